@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# One entry point for everything: set-up on a fresh Debian machine, build, tests, demo, benchmarks.
+#   ./build.sh test    install missing packages, build with sanitizers, run every test
+#   ./build.sh demo    install missing packages, build in Release, run the demo program
+#   ./build.sh bench   build the benchmarks in Release and run them
+#   ./build.sh fuzz    build the fuzz targets with clang (libFuzzer) and run each for FUZZ_SECONDS
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Debian packages the build needs; GUI and sound packages join when code needing them lands.
+BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+               liblapack-dev libopenblas-dev libfftw3-dev)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() { # dir, build type, extra cmake args...
+  local dir=$1 type=$2; shift 2
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_fuzz() {
+  ensure_packages "${FUZZ_PACKAGES[@]}"
+  local dir=build/fuzz seconds=${FUZZ_SECONDS:-20}
+  configure_and_build "$dir" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+    -DZUNDRA_FUZZ=ON -DZUNDRA_TESTS=OFF
+  local target found=0
+  for target in "$dir"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    found=1
+    local name corpus work
+    name=$(basename "$target")
+    corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    echo "Fuzzing $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work"
+    rm -rf "$work"
+  done
+  [ $found -eq 1 ] || echo "No fuzz targets are built yet."
+}
+
+case "${1:-}" in
+  test)
+    ensure_packages "${BASE_PACKAGES[@]}"
+    configure_and_build build/test Debug -DZUNDRA_SANITIZE=ON
+    OPENBLAS_NUM_THREADS=1 ctest --test-dir build/test --output-on-failure -j "$JOBS"
+    [ -d fuzz ] && run_fuzz
+    ;;
+  demo)
+    ensure_packages "${BASE_PACKAGES[@]}"
+    configure_and_build build/release Release
+    if [ -x build/release/demo/Sigdemo ]; then
+      exec build/release/demo/Sigdemo
+    else
+      echo "Everything is built; the demo program Sigdemo is not built yet."
+    fi
+    ;;
+  bench)
+    ensure_packages "${BASE_PACKAGES[@]}"
+    configure_and_build build/release Release
+    found=0
+    for b in build/release/bench/bench_*; do
+      [ -x "$b" ] || continue
+      found=1
+      OPENBLAS_NUM_THREADS=1 "$b"
+    done
+    [ $found -eq 1 ] || echo "No benchmarks are built yet."
+    ;;
+  fuzz)
+    ensure_packages "${BASE_PACKAGES[@]}"
+    run_fuzz
+    ;;
+  *)
+    echo "usage: $0 test|demo|bench|fuzz" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,24 @@
+#pragma once
+// The platform's exception classes. `Exception` is the plain class that `ERaise` throws and that
+// every check of the library reports through; the others keep the platform's names and derive from it.
+
+#include <exception>
+#include <string>
+#include <utility>
+
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string msg) : FMessage(std::move(msg)) {}
+  const std::string& Message() const noexcept { return FMessage; }
+  void SetMessage(std::string msg) { FMessage = std::move(msg); }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+  std::string FMessage;
+};
+
+// Text-to-number conversion failed.
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
