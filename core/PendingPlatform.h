@@ -1,0 +1,19 @@
+#pragma once
+// Stand-ins for names of the platform layer and of ScalarMath that are being written alongside
+// (TObject, TPersistent, TNotifyEvent, ERaise). This file goes away when they land.
+
+#include "platform/vcl/SysUtils.h"
+
+#include <functional>
+#include <string>
+
+class TObject {
+public:
+  virtual ~TObject() = default;
+};
+
+class TPersistent : public TObject {};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+[[noreturn]] inline void ERaise(const std::string& Msg) { throw Exception(Msg); }
