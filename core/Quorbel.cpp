@@ -3,6 +3,7 @@
 #include "core/Quorbel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -347,17 +348,35 @@ void TVecs::PoolReset() {
   if (FBlockLevel > 0) ERaise("BlockLevel > 0");
 }
 
-TPoolLock& PoolLock() {
-  static TPoolLock lock;
-  return lock;
+bool DetectLeaks = false;
+
+namespace {
+
+// The unit's shared state, made on first use and destroyed at exit: the pooled matrices first, then the
+// pooled vectors, then the lock. An exception cannot leave a destructor run at exit, so the leak check
+// writes its message to stderr instead of raising it.
+struct TQuorbelUnit {
+  TPoolLock Lock;
+  TObjectPool<TVec> Vecs{"VecCache"};
+
+  ~TQuorbelUnit() {
+    if (DetectLeaks && Vecs.UsedCount() > 0) {
+      const std::string msg = "Memory leak detected. " + std::to_string(Vecs.UsedCount()) +
+                              " calls to CreateIt for TVec do not have a matching FreeIt!";
+      std::fprintf(stderr, "%s\n", msg.c_str());
+    }
+  }
+};
+
+TQuorbelUnit& Unit() {
+  static TQuorbelUnit unit;
+  return unit;
 }
 
-TObjectPool<TVec>& VecCache() {
-  // The lock outlives the pool: construct it first.
-  PoolLock();
-  static TObjectPool<TVec> pool("VecCache");
-  return pool;
-}
+}  // namespace
+
+TPoolLock& PoolLock() { return Unit().Lock; }
+TObjectPool<TVec>& VecCache() { return Unit().Vecs; }
 
 void CreateIt(TVec*& V) { PoolTake(VecCache(), PoolLock(), V); }
 void CreateIt(TVec*& V1, TVec*& V2) { PoolTake(VecCache(), PoolLock(), V1, V2); }

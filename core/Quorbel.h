@@ -300,6 +300,9 @@ void Dismiss(std::span<TCplx>& A1, std::span<TCplx>& A2);
 // --- Object pool ---------------------------------------------------------------------------------------
 
 using TCacheVec = TCacheItem<TVec>;
+// When set, vectors still taken from the pool at exit are reported ("Memory leak detected. ...", on
+// stderr, since nothing can be raised at exit). Off; nothing in the library sets it.
+extern bool DetectLeaks;
 // The lock of both pools and the vector pool ("VecCache").
 TPoolLock& PoolLock();
 TObjectPool<TVec>& VecCache();

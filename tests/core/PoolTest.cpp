@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -248,4 +249,19 @@ TEST_F(PoolTest, ThreadsTakeAndReturnConcurrently) {
     slots.insert(VecCache().Slot(i).Obj);
   }
   EXPECT_EQ(slots.size(), 6u);
+}
+
+// Leaves one pooled vector taken and ends the process.
+[[noreturn]] static void LeakOnePooledVectorAndExit() {
+  DetectLeaks = true;
+  SetVecCacheSize(1, 4);
+  TVec *v, *outside;
+  CreateIt(v, outside);  // the second one comes from outside the pool: not counted
+  FreeIt(outside);
+  std::exit(0);
+}
+
+TEST(PoolShutDown, LeakCheckReportsVectorsStillTaken) {
+  EXPECT_EXIT(LeakOnePooledVectorAndExit(), ::testing::ExitedWithCode(0),
+              "^Memory leak detected\\. 1 calls to CreateIt for TVec do not have a matching FreeIt!\n$");
 }
