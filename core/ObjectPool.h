@@ -22,6 +22,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Re-entrant lock of the pools (the platform's critical section).
