@@ -220,6 +220,7 @@ std::string FormatSample(double X, const std::string& Format);
 // "3+4i", "3-i", "-i", "2", "0"; a NaN imaginary part is written "+NANi".
 std::string CplxToStr(const TCplx& Z, int Digits);
 // The parts formatted with their own formats, side by side; CplxToStr(Z, 0) when either is empty.
+// A NaN or infinite imaginary part, which no format can place, is written as CplxToStr writes it.
 std::string FormatCplx(const TCplx& Z, const std::string& ReFormat, const std::string& ImFormat);
 // Reads a number with either decimal separator, or a text naming NaN or infinity; raises
 // EConvertError "'<text>' is not a valid floating point value" otherwise.

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int MaxShownDigits = 15;  // significant digits a double carries reliably
+constexpr int MaxFixedIntDigits = 18;  // beyond this a fixed format gives way to the general one
 
 // Text for NaN and the infinities, or empty for a finite value.
 std::string NonFiniteText(double Value) {
@@ -294,6 +295,9 @@ std::string FormatFloat(const std::string& Format, double Value) {
   const bool ownNegative = negative && sections.size() >= 2 && !sections[1].empty();
   const std::string& section = ownNegative ? sections[1] : sections[0];
   if (section.empty()) return FloatToStrGeneral(Value, 15, 0);
+  if (magnitude != 0 && !Analyse(Tokenize(section)).Scientific &&
+      ToSignificant(magnitude, MaxShownDigits).Exp > MaxFixedIntDigits)
+    return FloatToStrGeneral(Value, 15, 0);
   bool nonZero = false;
   std::string text = RenderSection(section, magnitude, nonZero);
   if (!nonZero) {

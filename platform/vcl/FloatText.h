@@ -30,8 +30,8 @@ std::string FloatToStrGeneral(double Value, int Precision, int Digits);
 // '0' digit or zero, '#' digit or nothing, '.' decimal separator, ',' thousands grouping,
 // "E+", "E-", "e+", "e-" with up to four '0's for scientific notation, text in "" or '' and any
 // other character as literal text. An empty negative or zero section falls back to the first; the
-// zero section applies when the value rounds to zero. An empty Format gives the general format with
-// precision 15.
+// zero section applies when the value rounds to zero. An empty Format, and a format without exponent
+// for a value of more than 18 integer digits, give the general format with precision 15.
 std::string FormatFloat(const std::string& Format, double Value);
 
 // Reads a decimal number written with the given separator: blanks around it, an optional sign,
