@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for names of the platform layer and of ScalarMath that are being written alongside
-// (TObject, TPersistent, TNotifyEvent, ERaise). This file goes away when they land.
+// Stand-ins for names of the platform layer that are being written alongside (TObject, TPersistent,
+// TNotifyEvent). This file goes away when they land.
 
 #include "platform/vcl/SysUtils.h"
 
@@ -15,5 +15,3 @@ public:
 class TPersistent : public TObject {};
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-[[noreturn]] inline void ERaise(const std::string& Msg) { throw Exception(Msg); }

@@ -343,8 +343,8 @@ void TVecs::PoolReset() {
   FRandUniInit = false;
   FRandGausInit = false;
   FCaption.clear();
-  FCZero = Cplx(0, 0);
-  FCOne = Cplx(1, 0);
+  FCZero = C_ZERO;
+  FCOne = C_ONE;
   if (FBlockLevel > 0) ERaise("BlockLevel > 0");
 }
 

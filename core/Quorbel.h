@@ -212,8 +212,8 @@ protected:
   TGoertzState FGoertz;
 
   // Scalar factors of vector-matrix products, restored by the pool's reset.
-  TCplx FCZero{0, 0};
-  TCplx FCOne{1, 0};
+  TCplx FCZero = C_ZERO;
+  TCplx FCOne = C_ONE;
 
 private:
   // The storage block: aligned, zero-filled, FBlockDoubles long.
