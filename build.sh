@@ -70,7 +70,7 @@ case "${1:-}" in
     configure_and_build build/test Debug -DZUNDRA_SANITIZE=ON
     OPENBLAS_NUM_THREADS=1 ctest --test-dir build/test --output-on-failure -j "$JOBS"
     run_tsan
-    [ -d fuzz ] && run_fuzz
+    if [ -d fuzz ]; then run_fuzz; fi
     ;;
   tsan)
     ensure_packages "${BASE_PACKAGES[@]}"

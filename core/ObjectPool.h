@@ -18,22 +18,15 @@
 
 #include "core/PendingPlatform.h"
 #include "core/ScalarMath.h"
+#include "platform/vcl/SyncObjs.h"
 
 #include <exception>
-#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-// Re-entrant lock of the pools (the platform's critical section).
-class TPoolLock {
-public:
-  void Enter() { FMutex.lock(); }
-  void Leave() { FMutex.unlock(); }
-
-private:
-  std::recursive_mutex FMutex;
-};
+// The pools' lock: the platform's re-entrant critical section.
+using TPoolLock = TCriticalSection;
 
 // One slot of a pool (TCacheVec for vectors, TCacheZundra for matrices).
 template <class T>
