@@ -29,6 +29,7 @@
 #include <cmath>
 #undef NAN
 
+#include "core/ScalarTypes.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <array>
@@ -37,21 +38,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-// A complex number; arrays of TCplx are interleaved (re, im) pairs of doubles.
-struct TCplx {
-  double Re;
-  double Im;
-};
-static_assert(sizeof(TCplx) == 2 * sizeof(double), "TCplx must be two adjacent doubles");
-
-constexpr TCplx Cplx(double Re, double Im) { return TCplx{Re, Im}; }
-
-using TSampleArray = std::vector<double>;
-using TCplxArray = std::vector<TCplx>;
-using TIntArray = std::vector<int32_t>;
-using T2DSampleArray = std::vector<TSampleArray>;
-using T2DCplxArray = std::vector<TCplxArray>;
 
 // ---- Constants ----
 inline constexpr double PI = 3.141592653589793;

@@ -27,10 +27,10 @@ std::vector<TCplx> CplxNoise(size_t n, uint32_t seed) {
   return v;
 }
 
-TCplx CMul(TCplx a, TCplx b) { return TCplx{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
-TCplx CAdd(TCplx a, TCplx b) { return TCplx{a.Re + b.Re, a.Im + b.Im}; }
-TCplx CSub(TCplx a, TCplx b) { return TCplx{a.Re - b.Re, a.Im - b.Im}; }
-TCplx CDiv(TCplx a, TCplx b) {
+TCplx RefMul(TCplx a, TCplx b) { return TCplx{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
+TCplx RefAdd(TCplx a, TCplx b) { return TCplx{a.Re + b.Re, a.Im + b.Im}; }
+TCplx RefSub(TCplx a, TCplx b) { return TCplx{a.Re - b.Re, a.Im - b.Im}; }
+TCplx RefDiv(TCplx a, TCplx b) {
   const double d = b.Re * b.Re + b.Im * b.Im;
   return TCplx{(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
 }
@@ -48,7 +48,7 @@ std::vector<TCplx> ReferenceFir(const std::vector<TCplx>& h, const std::vector<T
   for (int64_t m = downPhase; m < len; m += down) {
     TCplx acc{0, 0};
     for (size_t j = 0; j < h.size(); ++j)
-      if (m - int64_t(j) >= 0) acc = CAdd(acc, CMul(h[j], u[m - j]));
+      if (m - int64_t(j) >= 0) acc = RefAdd(acc, RefMul(h[j], u[m - j]));
     y.push_back(acc);
   }
   return y;
@@ -230,9 +230,9 @@ std::vector<TCplx> ReferenceIir(const std::vector<TCplx>& taps, const std::vecto
   std::vector<TCplx> y(x.size());
   for (size_t i = 0; i < x.size(); ++i) {
     TCplx acc{0, 0};
-    for (size_t k = 0; k < n && k <= i; ++k) acc = CAdd(acc, CMul(taps[k], x[i - k]));
-    for (size_t k = 1; k < n && k <= i; ++k) acc = CSub(acc, CMul(taps[n + k], y[i - k]));
-    y[i] = CDiv(acc, taps[n]);
+    for (size_t k = 0; k < n && k <= i; ++k) acc = RefAdd(acc, RefMul(taps[k], x[i - k]));
+    for (size_t k = 1; k < n && k <= i; ++k) acc = RefSub(acc, RefMul(taps[n + k], y[i - k]));
+    y[i] = RefDiv(acc, taps[n]);
   }
   return y;
 }
