@@ -23,8 +23,8 @@
 // Every Enlist is paired with a Dismiss before the vector changes size.
 
 #include "core/ObjectPool.h"
-#include "core/PendingPlatform.h"
 #include "core/ScalarMath.h"
+#include "platform/vcl/Classes.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -61,8 +61,10 @@ struct TGoertzState {
 };
 
 // All state and most methods of the vector. Not created on its own: every vector is a TVec.
+// Published, in this order (Complex is read before Length): Complex, ConditionCheck, Caption, Length, Tag.
 class TVecs : public TPersistent {
-public:
+  ZUNDRA_CLASS(TVecs, TPersistent)
+
   ~TVecs() override;
   TVecs(const TVecs&) = delete;
   TVecs& operator=(const TVecs&) = delete;
@@ -95,8 +97,10 @@ public:
 
   // Self := Vec (complex flag, length and values).
   void Copy(TVec* Vec);
-  // Copies ConditionCheck, Caption and Tag, then Copy(Vec). Not the persistence framework's Assign.
+  // Copies ConditionCheck, Caption and Tag, then Copy(Vec). Not the persistence framework's Assign,
+  // which a vector leaves as it is.
   void Assign(TVec* Vec);
+  using TPersistent::Assign;
   // Self := the values of M row after row (matrix unit).
   void CopyZundra(TZundra* M);
   // Self := the k-th diagonal of M; raises "Zundra = nil", "k out of range" (matrix unit).
@@ -246,7 +250,8 @@ private:
 };
 
 class TVec0 : public TVecs {
-public:
+  ZUNDRA_CLASS(TVec0, TVecs)
+
   using TVecs::Size;
   // Takes Complex and Length of Vec (values not copied).
   TVec* Size(TVec* Vec);
@@ -258,7 +263,8 @@ protected:
 };
 
 class TVec1 : public TVec0 {
-public:
+  ZUNDRA_CLASS(TVec1, TVec0)
+
   using TVec0::Copy;
   using TVec0::GetRow;
   using TVec0::Resize;
@@ -275,7 +281,8 @@ protected:
 
 // The vector every interface takes and returns.
 class TVec : public TVec1 {
-public:
+  ZUNDRA_CLASS(TVec, TVec1)
+
   TVec() = default;
 
   using TVec1::Copy;
