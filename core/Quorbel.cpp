@@ -93,6 +93,17 @@ double* TVecs::Reserve() {
   return FValues + DoubleCount();
 }
 
+TViewReserveScope::TViewReserveScope(TVecs& V) : FPastValues(nullptr), FReserve(V.FViewReserve) {
+  if (V.FIsSubRange && V.FValues != nullptr) {
+    FPastValues = V.FValues + V.DoubleCount();
+    std::swap_ranges(FPastValues, FPastValues + kReserveDoubles, FReserve);
+  }
+}
+
+TViewReserveScope::~TViewReserveScope() {
+  if (FPastValues != nullptr) std::swap_ranges(FPastValues, FPastValues + kReserveDoubles, FReserve);
+}
+
 // --- Length and complex flag ----------------------------------------------------------------------
 
 void TVecs::FireSetLength() {

@@ -7,8 +7,11 @@
 //
 // Storage: one 32-byte aligned block per vector, zero-filled when taken, holding ActualLength values of
 // the current kind plus a reserve of at least two TCplx (four Doubles) after them; the real FFT keeps
-// its Nyquist term there. Routines reach the reserve only through Reserve()/CReserve(): on a sub-range
-// view that is a private buffer of the vector, so a view never writes into its parent's values.
+// its Nyquist term there. Any storage a view may point into (a matrix's too) keeps the same reserve.
+// Routines reach the reserve through Reserve()/CReserve(): on a sub-range view that is a private buffer
+// of the vector, so a view never writes into its parent's values. A primitive that itself reads or
+// writes just past the values (the in-place real FFTs) runs inside a TViewReserveScope.
+// When a new block cannot be had, the allocation failure propagates and the vector stays as it was.
 //
 // Checks: every check that guards memory (indices, lengths, ranges, the complex flag of a copy) runs
 // always; ConditionCheck switches off only checks that cannot lead outside the storage. So element
@@ -128,6 +131,7 @@ class TVecs : public TPersistent {
   // vector on its own storage, a private buffer of the vector for a view.
   double* Reserve();
   TCplx* CReserve() { return reinterpret_cast<TCplx*>(Reserve()); }
+  friend class TViewReserveScope;
 
   // --- Work areas ------------------------------------------------------------------------------------
 
@@ -294,6 +298,22 @@ class TVec : public TVec1 {
   // Makes the vector a view of Len elements of M's values from element Index, with M's Complex; a
   // negative Len means all of them. Raises "(Index + Len) > Src.Length" (matrix unit).
   void SetSubRange(TZundra* M, int Index, int Len);
+};
+
+// For the span of a primitive call that reads or writes the four Doubles just past a view's values,
+// puts the view's private reserve there and gives the parent's values back afterwards, so the parent
+// is untouched and the view's reserve holds what the call wrote. Does nothing for a vector on its own
+// storage. The vector may change Length and Complex inside the scope, not its storage.
+class TViewReserveScope {
+public:
+  explicit TViewReserveScope(TVecs& V);
+  ~TViewReserveScope();
+  TViewReserveScope(const TViewReserveScope&) = delete;
+  TViewReserveScope& operator=(const TViewReserveScope&) = delete;
+
+private:
+  double* FPastValues;
+  double* FReserve;
 };
 
 // Lend a vector's values without copying; always paired with Dismiss.
