@@ -73,6 +73,7 @@ public:
       delete obj;
       return;
     }
+    if (!FCache[static_cast<size_t>(slot)].Used) return;  // given back twice: the counts stay right
     std::exception_ptr failure;
     try {
       obj->PoolReset();
