@@ -61,17 +61,18 @@ void CheckFir(const NSPFirState* s, bool tapsComplex, bool dataComplex, const ch
     FirFail(std::string(name) + ": state made for other taps or data");
 }
 
-// Sum of one polyphase branch: taps p, p+U, ... against x[0], x[-1], ...
+// Sum of one polyphase branch: taps p, p+U, ... against x[0], x[-1], ... (64-bit index: p + U may
+// pass the int range for a huge up factor).
 inline double BranchSum(const double* h, int tapsLen, int up, int p, const double* x) {
   double acc = 0.0;
-  for (int j = p, l = 0; j < tapsLen; j += up, ++l) acc += h[j] * x[-l];
+  for (int64_t j = p, l = 0; j < tapsLen; j += up, ++l) acc += h[j] * x[-l];
   return acc;
 }
 
 inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int up, int p,
                            const double* xr, const double* xi) {
   double re = 0.0, im = 0.0;
-  for (int j = p, l = 0; j < tapsLen; j += up, ++l) {
+  for (int64_t j = p, l = 0; j < tapsLen; j += up, ++l) {
     re += hr[j] * xr[-l] - hi[j] * xi[-l];
     im += hr[j] * xi[-l] + hi[j] * xr[-l];
   }
@@ -270,6 +271,7 @@ struct TFirKind {
 
   static int Run(NSPFirState* s, const TIn* src, TOut* dst, int n, const char* name) {
     CheckFir(s, TC, DC, name);
+    nspFirOutCount(s, n);  // raises before any work when the count passes the int range
     int out = 0;
     for (int start = 0; start < n; start += kFirChunk) {
       const int len = std::min(kFirChunk, n - start);
