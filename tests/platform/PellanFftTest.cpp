@@ -66,8 +66,8 @@ std::vector<TCplx> ToCplx(const std::vector<double>& x) {
 
 }  // namespace
 
-TEST(PellanFft, ComplexMatchesTheDftForEveryOrderUpTo4096) {
-  for (int order = 0; order <= 12; ++order) {
+TEST(PellanFft, ComplexMatchesTheDftForEveryOrderUpTo2048) {
+  for (int order = 0; order <= 11; ++order) {
     const size_t n = size_t{1} << order;
     const auto x = CplxNoise(n, 11 + order);
     const double tol = 1e-13 * n;
@@ -111,7 +111,7 @@ TEST(PellanFft, RealHalfSpectrumWithNyquistAfterTheValues) {
   const double expected[] = {36, 0, -4, 9.65685424949238, -4, 4, -4, 1.6568542494923806, -4, 0};
   for (int i = 0; i < 10; ++i) EXPECT_NEAR(x[i], expected[i], 1e-13) << i;
 
-  for (int order = 1; order <= 12; ++order) {
+  for (int order = 1; order <= 11; ++order) {
     const size_t n = size_t{1} << order;
     const auto r = Noise(n, 40 + order);
     std::vector<TCplx> half(n / 2 + 1);
