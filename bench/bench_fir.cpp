@@ -2,6 +2,7 @@
 // 2^20 samples in blocks of 4096, real and complex (complex taps on complex data).
 
 #include "platform/pellan/Pellan.h"
+#include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,23 +14,6 @@ namespace {
 constexpr int kTaps = 64;
 constexpr int kSamples = 1 << 20;
 constexpr int kBlock = 4096;
-
-std::vector<double> Noise(size_t n, uint32_t seed) {
-  std::vector<double> v(n);
-  uint32_t s = seed;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<double>(s >> 8) / 16777216.0 - 0.5;
-  }
-  return v;
-}
-
-std::vector<TCplx> CplxNoise(size_t n, uint32_t seed) {
-  auto re = Noise(n, seed), im = Noise(n, seed + 1);
-  std::vector<TCplx> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = TCplx{re[i], im[i]};
-  return v;
-}
 
 void BM_FirRealPellan(benchmark::State& st) {
   const auto h = Noise(kTaps, 1);

@@ -1,4 +1,5 @@
 #include "platform/pellan/Pellan.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Repeatable test data without depending on the library's distributions.
-std::vector<double> Noise(size_t n, uint32_t seed) {
-  std::vector<double> v(n);
-  uint32_t s = seed;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<double>(s >> 8) / 16777216.0 - 0.5;
-  }
-  return v;
-}
-
-std::vector<TCplx> CplxNoise(size_t n, uint32_t seed) {
-  auto re = Noise(n, seed), im = Noise(n, seed + 7);
-  std::vector<TCplx> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = TCplx{re[i], im[i]};
-  return v;
-}
 
 // Reference: the DFT by its definition, in long double. sign -1 forward, +1 inverse (unscaled).
 std::vector<TCplx> NaiveDft(const std::vector<TCplx>& x, int sign) {
