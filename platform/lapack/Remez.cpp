@@ -95,6 +95,7 @@ public:
     for (int j = 0; j < r; ++j) {
       const double sign = (j % 2 == 0) ? 1.0 : -1.0;
       const double w = g.wt[ext[j]];
+      // A point of weight 0 allows any error; keeping DES there avoids 0/0.
       c_[j] = (w == 0) ? g.des[ext[j]] : g.des[ext[j]] - sign * delta_ / w;
     }
     return std::isfinite(delta_);
@@ -129,7 +130,8 @@ public:
       num[0] += t[j] * cs[j];
       den[0] += t[j];
     }
-    const double p = ((num[0] + num[1]) + (num[2] + num[3])) / ((den[0] + den[1]) + (den[2] + den[3]));
+    const double p =
+        ((num[0] + num[1]) + (num[2] + num[3])) / ((den[0] + den[1]) + (den[2] + den[3]));
     if (std::isfinite(p)) return p;
     for (std::size_t k = 0; k < r; ++k)
       if (x == xs[k]) return cs[k];
