@@ -59,7 +59,7 @@ case "${1:-}" in
     ensure_packages "${BASE_PACKAGES[@]}"
     configure_and_build build/test Debug -DZUNDRA_SANITIZE=ON
     OPENBLAS_NUM_THREADS=1 ctest --test-dir build/test --output-on-failure -j "$JOBS"
-    [ -d fuzz ] && run_fuzz
+    if [ -d fuzz ]; then run_fuzz; fi
     ;;
   demo)
     ensure_packages "${BASE_PACKAGES[@]}"
