@@ -11,7 +11,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               liblapack-dev libopenblas-dev libfftw3-dev)
+               liblapack-dev libopenblas-dev libfftw3-dev locales)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {
