@@ -45,6 +45,14 @@ void MultiplyRange(TVec* Vec, int Index, int Len, F Value) {
   }
 }
 
+void SetZero(TVec* Vec, int i) {
+  if (Vec->Complex()) {
+    Vec->CValues()[i] = C_ZERO;
+  } else {
+    Vec->Values()[i] = 0;
+  }
+}
+
 // Range handling of the library windows: Len below 3 does nothing, before any check.
 bool LibraryRange(TVec* Vec, int Index, int& Len) {
   CheckVec(Vec, "Vec = nil");
@@ -293,6 +301,9 @@ TVec* Kaiser(TVec* Vec, double Beta, int Index, int Len) {
     const double f = 1 - r * r;
     return f > 0 ? scale * BesselI0(Beta * std::sqrt(f)) : 0.0;
   });
+  // The ends are set, not multiplied, so that they are 0 also where the data held NaN or infinity.
+  SetZero(Vec, Index);
+  SetZero(Vec, Index + last);
   return Vec;
 }
 

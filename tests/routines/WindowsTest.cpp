@@ -146,6 +146,12 @@ TEST(Windows, RangeHandling) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(v[i], 2.0);
   Kaiser(&v, 5, 0, 1);
   EXPECT_EQ(v[0], 0.0);
+  // Kaiser's ends are 0 whatever they held.
+  v[1] = INF;
+  v[4] = NAN;
+  Kaiser(&v, 5, 1, -1);
+  EXPECT_EQ(v[1], 0.0);
+  EXPECT_EQ(v[4], 0.0);
 }
 
 TEST(Windows, BlackmanOptimalClosedForms) {
