@@ -129,7 +129,7 @@ void IirFree(TIirState& State);
 // Mask size MaskSize, widened to odd; the history starts at zeros. Raises "MaskSize < 0".
 void MedianInit(int MaskSize, TMedianState& State);
 // Streaming median of real data: Dst takes Src's length. Raises "Src.Complex = True" and
-// "State.Length < 1" for a record MedianInit did not fill.
+// "State.Length < 1" and "State.History.Length <> State.Length" for a record MedianInit did not fill.
 void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State);
 void MedianFree(TMedianState& State);
 // Median of Src[SrcIndex .. +Len) into Dst from DstIndex (Dst takes Src's length). Raises

@@ -409,7 +409,8 @@ void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   NeedVec(Dst, "Dst");
   if (Src->Complex()) ERaise("Src.Complex = True");
   const int m = State.Length;
-  if (m < 1 || State.History.size() != static_cast<size_t>(m)) ERaise("State.Length < 1");
+  if (m < 1) ERaise("State.Length < 1");
+  if (State.History.size() != static_cast<size_t>(m)) ERaise("State.History.Length <> State.Length");
   const int n = Src->Length();
   if (int64_t(n) + m > INT_MAX) ERaise("Src.Length too large");
   // History then the new block; output i is the median of working values i .. i+m-1.
