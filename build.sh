@@ -4,6 +4,7 @@
 #   ./build.sh demo    install missing packages, build in Release, run the demo program
 #   ./build.sh bench   build the benchmarks in Release and run them
 #   ./build.sh fuzz    build the fuzz targets with clang (libFuzzer) and run each for FUZZ_SECONDS
+#   ./build.sh tsan    build with ThreadSanitizer and run the threaded tests (names matching TSAN_TESTS)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -11,7 +12,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               liblapack-dev libopenblas-dev libfftw3-dev)
+               liblapack-dev libopenblas-dev libfftw3-dev locales)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {
@@ -31,6 +32,15 @@ configure_and_build() { # dir, build type, extra cmake args...
   local dir=$1 type=$2; shift 2
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   cmake --build "$dir" -j "$JOBS"
+}
+
+# Tests that run several threads carry "Threads" in their names; they run again under ThreadSanitizer.
+TSAN_TESTS=${TSAN_TESTS:-Threads}
+
+run_tsan() {
+  configure_and_build build/tsan Debug -DZUNDRA_TSAN=ON
+  OPENBLAS_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -R "$TSAN_TESTS"
 }
 
 run_fuzz() {
@@ -59,7 +69,12 @@ case "${1:-}" in
     ensure_packages "${BASE_PACKAGES[@]}"
     configure_and_build build/test Debug -DZUNDRA_SANITIZE=ON
     OPENBLAS_NUM_THREADS=1 ctest --test-dir build/test --output-on-failure -j "$JOBS"
-    [ -d fuzz ] && run_fuzz
+    run_tsan
+    if [ -d fuzz ]; then run_fuzz; fi
+    ;;
+  tsan)
+    ensure_packages "${BASE_PACKAGES[@]}"
+    run_tsan
     ;;
   demo)
     ensure_packages "${BASE_PACKAGES[@]}"
@@ -86,7 +101,7 @@ case "${1:-}" in
     run_fuzz
     ;;
   *)
-    echo "usage: $0 test|demo|bench|fuzz" >&2
+    echo "usage: $0 test|tsan|demo|bench|fuzz" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,13 @@
 #include "platform/vcl/Streams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int64_t TStream::Size() {
   const int64_t pos = Seek(0, soCurrent);
@@ -81,4 +87,117 @@ void TMemoryStream::LoadFromStream(TStream& Stream) {
 
 void TMemoryStream::SaveToStream(TStream& Stream) {
   if (!FData.empty()) Stream.WriteBuffer(FData.data(), static_cast<int>(FData.size()));
+}
+
+// ---- TStringStream ----
+
+TStringStream::TStringStream(const std::string& AString) { FData.assign(AString.begin(), AString.end()); }
+
+std::string TStringStream::DataString() const { return std::string(FData.begin(), FData.end()); }
+
+std::string TStringStream::ReadString(int Count) {
+  if (Count <= 0 || FPosition >= Size()) return std::string();
+  const int64_t n = std::min<int64_t>(Count, Size() - FPosition);
+  std::string result(FData.begin() + FPosition, FData.begin() + FPosition + n);
+  FPosition += n;
+  return result;
+}
+
+void TStringStream::WriteString(const std::string& AString) {
+  WriteBuffer(AString.data(), static_cast<int>(AString.size()));
+}
+
+// ---- TFileStream ----
+
+namespace {
+
+std::string SystemMessage(int error) { return std::system_category().message(error); }
+
+std::string FileError(const char* what, const std::string& name, int error) {
+  return std::string(what) + " \"" + name + "\". " + SystemMessage(error);
+}
+
+// Opens with O_CLOEXEC and refuses folders, which open(2) would accept for reading.
+int OpenFile(const std::string& name, int flags, int& error) {
+  int fd;
+  do fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName(FileName) {
+  int error = 0;
+  if (Mode == fmCreate) {
+    FHandle = OpenFile(FileName, O_RDWR | O_CREAT | O_TRUNC, error);
+    if (FHandle < 0) throw EFCreateError(FileError("Cannot create file", FileName, error));
+    return;
+  }
+  static constexpr int access[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  const unsigned a = Mode & 3u;
+  if (a > 2) throw EFOpenError(FileError("Cannot open file", FileName, EINVAL));
+  FHandle = OpenFile(FileName, access[a], error);
+  if (FHandle < 0) throw EFOpenError(FileError("Cannot open file", FileName, error));
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int TFileStream::Read(void* Buffer, int Count) {
+  int done = 0;
+  while (done < Count) {
+    const ssize_t n = ::read(FHandle, static_cast<char*>(Buffer) + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+int TFileStream::Write(const void* Buffer, int Count) {
+  int done = 0;
+  while (done < Count) {
+    const ssize_t n =
+        ::write(FHandle, static_cast<const char*>(Buffer) + done, static_cast<size_t>(Count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int64_t base = 0;
+  if (Origin == soCurrent) base = ::lseek(FHandle, 0, SEEK_CUR);
+  if (Origin == soEnd) base = Size();
+  int64_t target = base + Offset;
+  if (target < 0) target = 0;
+  const off_t pos = ::lseek(FHandle, static_cast<off_t>(target), SEEK_SET);
+  if (pos < 0) throw EStreamError(FileError("Cannot seek in file", FFileName, errno));
+  return pos;
+}
+
+void TFileStream::SetSize(int64_t NewSize) {
+  if (NewSize < 0) NewSize = 0;
+  if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
+    throw EStreamError(FileError("Cannot resize file", FFileName, errno));
+  Seek(NewSize, soBeginning);
+}
+
+int64_t TFileStream::Size() {
+  struct stat st {};
+  if (::fstat(FHandle, &st) != 0) throw EStreamError(FileError("Cannot read the size of file", FFileName, errno));
+  return st.st_size;
 }

@@ -1,0 +1,515 @@
+// FIR, IIR and median kernels. The FIR works chunk by chunk in a buffer that holds the branch
+// history followed by the chunk's input, de-interleaved for complex data, so every inner product runs
+// over contiguous doubles. Every output is summed in ascending tap order whatever the block split,
+// which makes streaming exact.
+
+#include "platform/pellan/Pellan.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+// ----------------------------------------------------------------------------------------- FIR
+
+constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
+constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
+
+[[noreturn]] void FirFail(const std::string& msg) { throw Exception(msg); }
+
+void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, int up, int upPhase,
+             int down, int downPhase, bool dataComplex) {
+  if (!s) FirFail("nspFirInit: state = nil");
+  if (tapsLen < 1) FirFail("nspFirInit: tapsLen < 1");
+  if (up < 1 || down < 1) FirFail("nspFirInitMr: (downFactor < 1) or (upFactor < 1)");
+  if (upPhase < 0 || upPhase >= up) FirFail("nspFirInitMr: upPhase outside 0 .. upFactor-1");
+  if (downPhase < 0 || downPhase >= down) FirFail("nspFirInitMr: downPhase outside 0 .. downFactor-1");
+  nspFirFree(s);
+  const size_t t = static_cast<size_t>(tapsLen);
+  s->TapsLen = tapsLen;
+  s->UpFactor = up;
+  s->UpPhase = upPhase;
+  s->DownFactor = down;
+  s->DownPhase = downPhase;
+  s->TapsComplex = cplx != nullptr;
+  s->DataComplex = dataComplex;
+  s->TapsRe.resize(t);
+  if (cplx) {
+    s->TapsIm.resize(t);
+    for (size_t k = 0; k < t; ++k) {
+      s->TapsRe[k] = cplx[k].Re;
+      s->TapsIm[k] = cplx[k].Im;
+    }
+  } else {
+    std::copy(re, re + t, s->TapsRe.begin());
+  }
+  s->SubLen = (tapsLen - 1) / up + 1;
+  const size_t work = static_cast<size_t>(s->SubLen) + kFirChunk;
+  s->WorkRe.assign(work, 0.0);
+  if (dataComplex) s->WorkIm.assign(work, 0.0);
+  s->NextOut = downPhase;
+  s->Live = true;
+}
+
+void CheckFir(const NSPFirState* s, bool tapsComplex, bool dataComplex, const char* name) {
+  if (!s || !s->Live) FirFail(std::string(name) + ": state not initialized");
+  if (s->TapsComplex != tapsComplex || s->DataComplex != dataComplex)
+    FirFail(std::string(name) + ": state made for other taps or data");
+}
+
+// Sum of one polyphase branch: taps p, p+U, ... against x[0], x[-1], ... (64-bit index: p + U may
+// pass the int range for a huge up factor).
+inline double BranchSum(const double* h, int tapsLen, int up, int p, const double* x) {
+  double acc = 0.0;
+  for (int64_t j = p, l = 0; j < tapsLen; j += up, ++l) acc += h[j] * x[-l];
+  return acc;
+}
+
+inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int up, int p,
+                           const double* xr, const double* xi) {
+  double re = 0.0, im = 0.0;
+  for (int64_t j = p, l = 0; j < tapsLen; j += up, ++l) {
+    re += hr[j] * xr[-l] - hi[j] * xi[-l];
+    im += hr[j] * xi[-l] + hi[j] * xr[-l];
+  }
+  return TCplx{re, im};
+}
+
+// kFirBlock consecutive single-rate outputs y[b] = sum_l h[l] x[b - l], each summed in the same
+// order as BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go
+// side by side (left alone, the compiler vectorises over the taps and spends its time shuffling).
+// V holds W doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at
+// run time. Both do the same IEEE products and sums (no contraction), so results are identical.
+typedef double TVec2 __attribute__((vector_size(16)));
+typedef double TVec4 __attribute__((vector_size(32)));
+
+template <typename V, int W>
+[[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, const double* x, double* out) {
+  constexpr int n = kFirBlock / W;
+  V acc[n] = {};
+  for (int l = 0; l < tapsLen; ++l) {
+    const double* xs = x - l;
+    V hl;
+    for (int w = 0; w < W; ++w) hl[w] = h[l];
+    for (int v = 0; v < n; ++v) {
+      V xv;
+      std::memcpy(&xv, xs + W * v, sizeof(V));
+      acc[v] += hl * xv;
+    }
+  }
+  std::memcpy(out, acc, sizeof(acc));
+}
+
+// Complex: eight outputs per pass, so that both accumulator sets stay in registers.
+template <typename V, int W>
+[[gnu::always_inline]] inline void BlockSumCplxT(const double* hr, const double* hi, int tapsLen,
+                                                 const double* xr, const double* xi, double* outRe,
+                                                 double* outIm) {
+  constexpr int pass = 8, n = pass / W;
+  for (int o = 0; o < kFirBlock; o += pass) {
+    V accRe[n] = {}, accIm[n] = {};
+    for (int l = 0; l < tapsLen; ++l) {
+      V hrl, hil;
+      for (int w = 0; w < W; ++w) {
+        hrl[w] = hr[l];
+        hil[w] = hi[l];
+      }
+      const double* xrs = xr + o - l;
+      const double* xis = xi + o - l;
+      for (int v = 0; v < n; ++v) {
+        V a, b;
+        std::memcpy(&a, xrs + W * v, sizeof(V));
+        std::memcpy(&b, xis + W * v, sizeof(V));
+        accRe[v] += hrl * a - hil * b;
+        accIm[v] += hrl * b + hil * a;
+      }
+    }
+    std::memcpy(outRe + o, accRe, sizeof(accRe));
+    std::memcpy(outIm + o, accIm, sizeof(accIm));
+  }
+}
+
+void BlockSumSse(const double* h, int tapsLen, const double* x, double* out) {
+  BlockSumT<TVec2, 2>(h, tapsLen, x, out);
+}
+void BlockSumCplxSse(const double* hr, const double* hi, int tapsLen, const double* xr,
+                     const double* xi, double* outRe, double* outIm) {
+  BlockSumCplxT<TVec2, 2>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, const double* x, double* out) {
+  BlockSumT<TVec4, 4>(h, tapsLen, x, out);
+}
+[[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen,
+                                             const double* xr, const double* xi, double* outRe,
+                                             double* outIm) {
+  BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
+  HasAvx2() ? BlockSumAvx(h, tapsLen, x, out) : BlockSumSse(h, tapsLen, x, out);
+}
+
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
+                         const double* xi, double* outRe, double* outIm) {
+  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, xr, xi, outRe, outIm)
+            : BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+#else
+inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
+  BlockSumSse(h, tapsLen, x, out);
+}
+
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
+                         const double* xi, double* outRe, double* outIm) {
+  BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+#endif
+
+// The four kinds as one template: TC complex taps, DC complex data; the output is complex when
+// either is.
+template <bool TC, bool DC>
+struct TFirKind {
+  static constexpr bool CplxOut = TC || DC;
+  using TIn = std::conditional_t<DC, TCplx, double>;
+  using TOut = std::conditional_t<CplxOut, TCplx, double>;
+
+  static void Load(NSPFirState& s, const TIn* src, int len) {
+    double* re = s.WorkRe.data() + s.SubLen;
+    if constexpr (DC) {
+      double* im = s.WorkIm.data() + s.SubLen;
+      for (int i = 0; i < len; ++i) {
+        re[i] = src[i].Re;
+        im[i] = src[i].Im;
+      }
+    } else {
+      std::memcpy(re, src, static_cast<size_t>(len) * sizeof(double));
+    }
+  }
+
+  static void KeepHistory(NSPFirState& s, int len) {
+    const size_t bytes = static_cast<size_t>(s.SubLen) * sizeof(double);
+    std::memmove(s.WorkRe.data(), s.WorkRe.data() + len, bytes);
+    if constexpr (DC) std::memmove(s.WorkIm.data(), s.WorkIm.data() + len, bytes);
+  }
+
+  // Output whose newest input is x[q] of the chunk, on branch p.
+  static TOut One(const NSPFirState& s, int p, int q) {
+    const double* xr = s.WorkRe.data() + s.SubLen + q;
+    const double* hr = s.TapsRe.data();
+    const int t = s.TapsLen, u = s.UpFactor;
+    if constexpr (TC && DC) {
+      return BranchSumCplx(hr, s.TapsIm.data(), t, u, p, xr, s.WorkIm.data() + s.SubLen + q);
+    } else if constexpr (TC) {
+      return TCplx{BranchSum(hr, t, u, p, xr), BranchSum(s.TapsIm.data(), t, u, p, xr)};
+    } else if constexpr (DC) {
+      return TCplx{BranchSum(hr, t, u, p, xr), BranchSum(hr, t, u, p, s.WorkIm.data() + s.SubLen + q)};
+    } else {
+      return BranchSum(hr, t, u, p, xr);
+    }
+  }
+
+  // kFirBlock single-rate outputs from x[q] on.
+  static void Block(const NSPFirState& s, int q, TOut* dst) {
+    double re[kFirBlock], im[kFirBlock];
+    const double* xr = s.WorkRe.data() + s.SubLen + q;
+    const double* hr = s.TapsRe.data();
+    const int t = s.TapsLen;
+    if constexpr (TC && DC) {
+      BlockSumCplx(hr, s.TapsIm.data(), t, xr, s.WorkIm.data() + s.SubLen + q, re, im);
+    } else if constexpr (TC) {
+      BlockSum(hr, t, xr, re);
+      BlockSum(s.TapsIm.data(), t, xr, im);
+    } else if constexpr (DC) {
+      BlockSum(hr, t, xr, re);
+      BlockSum(hr, t, s.WorkIm.data() + s.SubLen + q, im);
+    } else {
+      BlockSum(hr, t, xr, re);
+    }
+    for (int b = 0; b < kFirBlock; ++b) {
+      if constexpr (CplxOut) dst[b] = TCplx{re[b], im[b]};
+      else dst[b] = re[b];
+    }
+  }
+
+  // Outputs of one loaded chunk of len inputs; returns their count.
+  static int Chunk(NSPFirState& s, int len, TOut* dst) {
+    const int u = s.UpFactor, d = s.DownFactor;
+    int count = 0;
+    if (u == 1 && d == 1) {
+      int m = 0;
+      for (; m + kFirBlock <= len; m += kFirBlock) Block(s, m, dst + m);
+      for (; m < len; ++m) dst[m] = One(s, 0, m);
+      count = len;
+    } else {
+      const int64_t end = static_cast<int64_t>(len) * u;
+      int64_t m = s.NextOut;
+      for (; m < end; m += d) {
+        // Up-sampled position m - UpPhase holds input floor((m - UpPhase) / U); m >= 0 keeps q >= -1.
+        const int64_t r = m - s.UpPhase + u;  // shifted to stay non-negative
+        const int p = static_cast<int>(r % u);
+        const int q = static_cast<int>(r / u) - 1;
+        dst[count++] = One(s, p, q);
+      }
+      s.NextOut = m - end;
+    }
+    return count;
+  }
+
+  static int Run(NSPFirState* s, const TIn* src, TOut* dst, int n, const char* name) {
+    CheckFir(s, TC, DC, name);
+    nspFirOutCount(s, n);  // raises before any work when the count passes the int range
+    int out = 0;
+    for (int start = 0; start < n; start += kFirChunk) {
+      const int len = std::min(kFirChunk, n - start);
+      Load(*s, src + start, len);
+      out += Chunk(*s, len, dst + out);
+      KeepHistory(*s, len);
+    }
+    return out;  // equals nspFirOutCount(s, n) taken before the call
+  }
+};
+
+// ----------------------------------------------------------------------------------------- IIR
+
+inline TCplx Mul(TCplx a, TCplx b) { return TCplx{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
+inline TCplx Mul(double a, TCplx b) { return TCplx{a * b.Re, a * b.Im}; }
+inline TCplx Mul(TCplx a, double b) { return TCplx{a.Re * b, a.Im * b}; }
+inline double Mul(double a, double b) { return a * b; }
+inline TCplx Add(TCplx a, TCplx b) { return TCplx{a.Re + b.Re, a.Im + b.Im}; }
+inline double Add(double a, double b) { return a + b; }
+inline TCplx Sub(TCplx a, TCplx b) { return TCplx{a.Re - b.Re, a.Im - b.Im}; }
+inline double Sub(double a, double b) { return a - b; }
+
+TCplx Div(TCplx a, TCplx b) {
+  if (b.Im == 0.0) return TCplx{a.Re / b.Re, a.Im / b.Re};
+  const double den = b.Re * b.Re + b.Im * b.Im;
+  return TCplx{(a.Re * b.Re + a.Im * b.Im) / den, (a.Im * b.Re - a.Re * b.Im) / den};
+}
+
+void InitIir(int iirType, const TCplx* cplx, const double* re, int order, NSPIirState* s, bool dataComplex) {
+  if (!s) throw Exception("nspIirInit: state = nil");
+  if (iirType != NSP_IirDefault) throw Exception("nspIirInit: unsupported filter kind " + std::to_string(iirType));
+  if (order < 0) throw Exception("nspIirInit: order < 0");
+  const size_t n = static_cast<size_t>(order) + 1;
+  auto tap = [&](size_t k) { return cplx ? cplx[k] : TCplx{re[k], 0.0}; };
+  const TCplx a0 = tap(n);
+  if (a0.Re == 0.0 && a0.Im == 0.0) throw Exception("nspIirInit: a0 = 0");
+  nspIirFree(s);
+  s->Order = order;
+  s->TapsComplex = cplx != nullptr;
+  s->DataComplex = dataComplex;
+  s->B.resize(n);
+  s->A.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    s->B[k] = Div(tap(k), a0);
+    s->A[k] = Div(tap(n + k), a0);
+  }
+  s->A[0] = TCplx{1.0, 0.0};
+  s->Z.assign(static_cast<size_t>(order), TCplx{0.0, 0.0});
+  s->Live = true;
+}
+
+void CheckIir(const NSPIirState* s, bool tapsComplex, bool dataComplex, const char* name) {
+  if (!s || !s->Live) throw Exception(std::string(name) + ": state not initialized");
+  if (s->TapsComplex != tapsComplex || s->DataComplex != dataComplex)
+    throw Exception(std::string(name) + ": state made for other taps or data");
+}
+
+// Transposed direct form II: y = b0 x + z0; z[i] = b[i+1] x - a[i+1] y + z[i+1]; z[N-1] = b[N] x - a[N] y.
+template <bool TC, bool DC>
+void RunIir(NSPIirState* s, const std::conditional_t<DC, TCplx, double>* src,
+            std::conditional_t<TC || DC, TCplx, double>* dst, int n, const char* name) {
+  using TOut = std::conditional_t<TC || DC, TCplx, double>;
+  CheckIir(s, TC, DC, name);
+  auto b = [&](int k) {
+    if constexpr (TC) return s->B[k];
+    else return s->B[k].Re;
+  };
+  auto a = [&](int k) {
+    if constexpr (TC) return s->A[k];
+    else return s->A[k].Re;
+  };
+  const int order = s->Order;
+  // Real delay values live in the real parts of Z; a local typed copy keeps the loop plain.
+  TOut z[64];
+  std::vector<TOut> zHeap;
+  TOut* zp = z;
+  if (order > 64) {
+    zHeap.resize(static_cast<size_t>(order));
+    zp = zHeap.data();
+  }
+  for (int i = 0; i < order; ++i) {
+    if constexpr (TC || DC) zp[i] = s->Z[i];
+    else zp[i] = s->Z[i].Re;
+  }
+  for (int k = 0; k < n; ++k) {
+    const auto x = src[k];
+    if (order == 0) {
+      dst[k] = Mul(b(0), x);
+      continue;
+    }
+    const TOut y = Add(Mul(b(0), x), zp[0]);
+    for (int i = 0; i + 1 < order; ++i) zp[i] = Add(Sub(Mul(b(i + 1), x), Mul(a(i + 1), y)), zp[i + 1]);
+    zp[order - 1] = Sub(Mul(b(order), x), Mul(a(order), y));
+    dst[k] = y;
+  }
+  for (int i = 0; i < order; ++i) {
+    if constexpr (TC || DC) s->Z[i] = zp[i];
+    else s->Z[i] = TCplx{zp[i], 0.0};
+  }
+}
+
+// -------------------------------------------------------------------------------------- median
+
+// A total order for the window: NaN above everything, so sorting and searching stay defined.
+inline bool MedianLess(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+constexpr int kMaxMedianMask = 1 << 24;
+
+}  // namespace
+
+// --------------------------------------------------------------------------------------- FIR API
+
+void nspdFirInit(const double* taps, int tapsLen, NSPFirState* state) {
+  InitFir(state, taps, nullptr, tapsLen, 1, 0, 1, 0, false);
+}
+void nspdzFirInit(const TCplx* taps, int tapsLen, NSPFirState* state) {
+  InitFir(state, nullptr, taps, tapsLen, 1, 0, 1, 0, false);
+}
+void nspzdFirInit(const double* taps, int tapsLen, NSPFirState* state) {
+  InitFir(state, taps, nullptr, tapsLen, 1, 0, 1, 0, true);
+}
+void nspzFirInit(const TCplx* taps, int tapsLen, NSPFirState* state) {
+  InitFir(state, nullptr, taps, tapsLen, 1, 0, 1, 0, true);
+}
+
+void nspdFirInitMr(const double* taps, int tapsLen, int upFactor, int upPhase, int downFactor,
+                   int downPhase, NSPFirState* state) {
+  InitFir(state, taps, nullptr, tapsLen, upFactor, upPhase, downFactor, downPhase, false);
+}
+void nspdzFirInitMr(const TCplx* taps, int tapsLen, int upFactor, int upPhase, int downFactor,
+                    int downPhase, NSPFirState* state) {
+  InitFir(state, nullptr, taps, tapsLen, upFactor, upPhase, downFactor, downPhase, false);
+}
+void nspzdFirInitMr(const double* taps, int tapsLen, int upFactor, int upPhase, int downFactor,
+                    int downPhase, NSPFirState* state) {
+  InitFir(state, taps, nullptr, tapsLen, upFactor, upPhase, downFactor, downPhase, true);
+}
+void nspzFirInitMr(const TCplx* taps, int tapsLen, int upFactor, int upPhase, int downFactor,
+                   int downPhase, NSPFirState* state) {
+  InitFir(state, nullptr, taps, tapsLen, upFactor, upPhase, downFactor, downPhase, true);
+}
+
+int nspFirOutCount(const NSPFirState* state, int n) {
+  if (!state || !state->Live) FirFail("nspFirOutCount: state not initialized");
+  if (n <= 0) return 0;
+  const int64_t end = static_cast<int64_t>(n) * state->UpFactor;
+  if (state->NextOut >= end) return 0;
+  const int64_t count = (end - state->NextOut + state->DownFactor - 1) / state->DownFactor;
+  if (count > INT_MAX) FirFail("nspFirOutCount: output count beyond the integer range");
+  return static_cast<int>(count);
+}
+
+int nspdbFir(NSPFirState* state, const double* src, double* dst, int n) {
+  return TFirKind<false, false>::Run(state, src, dst, n, "nspdbFir");
+}
+int nspdzbFir(NSPFirState* state, const double* src, TCplx* dst, int n) {
+  return TFirKind<true, false>::Run(state, src, dst, n, "nspdzbFir");
+}
+int nspzdbFir(NSPFirState* state, const TCplx* src, TCplx* dst, int n) {
+  return TFirKind<false, true>::Run(state, src, dst, n, "nspzdbFir");
+}
+int nspzbFir(NSPFirState* state, const TCplx* src, TCplx* dst, int n) {
+  return TFirKind<true, true>::Run(state, src, dst, n, "nspzbFir");
+}
+
+double nspdFir(NSPFirState* state, double sample) {
+  CheckFir(state, false, false, "nspdFir");
+  if (state->UpFactor != 1 || state->DownFactor != 1) FirFail("nspdFir: state is multi-rate");
+  double y = 0.0;
+  nspdbFir(state, &sample, &y, 1);
+  return y;
+}
+
+void nspFirFree(NSPFirState* state) {
+  if (!state) return;
+  *state = NSPFirState{};
+}
+
+// --------------------------------------------------------------------------------------- IIR API
+
+void nspdIirInit(int iirType, const double* taps, int order, NSPIirState* state) {
+  InitIir(iirType, nullptr, taps, order, state, false);
+}
+void nspdzIirInit(int iirType, const TCplx* taps, int order, NSPIirState* state) {
+  InitIir(iirType, taps, nullptr, order, state, false);
+}
+void nspzdIirInit(int iirType, const double* taps, int order, NSPIirState* state) {
+  InitIir(iirType, nullptr, taps, order, state, true);
+}
+void nspzIirInit(int iirType, const TCplx* taps, int order, NSPIirState* state) {
+  InitIir(iirType, taps, nullptr, order, state, true);
+}
+
+void nspdbIir(NSPIirState* state, const double* src, double* dst, int n) {
+  RunIir<false, false>(state, src, dst, n, "nspdbIir");
+}
+void nspdzbIir(NSPIirState* state, const double* src, TCplx* dst, int n) {
+  RunIir<true, false>(state, src, dst, n, "nspdzbIir");
+}
+void nspzdbIir(NSPIirState* state, const TCplx* src, TCplx* dst, int n) {
+  RunIir<false, true>(state, src, dst, n, "nspzdbIir");
+}
+void nspzbIir(NSPIirState* state, const TCplx* src, TCplx* dst, int n) {
+  RunIir<true, true>(state, src, dst, n, "nspzbIir");
+}
+
+void nspIirFree(NSPIirState* state) {
+  if (!state) return;
+  *state = NSPIirState{};
+}
+
+// ------------------------------------------------------------------------------------ median API
+
+// A sorted window slides along the values: each step takes out the value that leaves and puts in
+// the one that enters, so a step costs one shift of at most mask values.
+void nspdbMedianFilter2(const double* src, double* dst, int len, int mask) {
+  if (len <= 0 || mask <= 0) return;
+  if (mask > kMaxMedianMask) throw Exception("nspdbMedianFilter: mask too large");
+  const int h = mask / 2;  // an even mask widens to 2h + 1
+  auto at = [&](int64_t i) { return src[std::clamp<int64_t>(i, 0, len - 1)]; };
+  std::vector<double> win(static_cast<size_t>(2 * h + 1));
+  for (int j = 0; j <= 2 * h; ++j) win[static_cast<size_t>(j)] = at(j - h);
+  std::sort(win.begin(), win.end(), MedianLess);
+  std::vector<double> out(static_cast<size_t>(len));  // src may be dst
+  out[0] = win[static_cast<size_t>(h)];
+  for (int i = 1; i < len; ++i) {
+    const double leaving = at(static_cast<int64_t>(i) - 1 - h);
+    const double entering = at(static_cast<int64_t>(i) + h);
+    auto pos = std::lower_bound(win.begin(), win.end(), leaving, MedianLess);
+    win.erase(pos);
+    win.insert(std::upper_bound(win.begin(), win.end(), entering, MedianLess), entering);
+    out[static_cast<size_t>(i)] = win[static_cast<size_t>(h)];
+  }
+  std::copy(out.begin(), out.end(), dst);
+}
+
+void nspdbMedianFilter1(double* vals, int len, int mask) { nspdbMedianFilter2(vals, vals, len, mask); }

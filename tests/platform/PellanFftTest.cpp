@@ -1,0 +1,202 @@
+#include "platform/pellan/Pellan.h"
+#include "tests/support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Reference: the DFT by its definition, in long double. sign -1 forward, +1 inverse (unscaled).
+std::vector<TCplx> NaiveDft(const std::vector<TCplx>& x, int sign) {
+  const size_t n = x.size();
+  const long double pi = 3.141592653589793238462643383279502884L;
+  std::vector<long double> c(n), s(n);
+  for (size_t j = 0; j < n; ++j) {
+    const long double a = sign * 2 * pi * static_cast<long double>(j) / n;
+    c[j] = cosl(a);
+    s[j] = sinl(a);
+  }
+  std::vector<TCplx> y(n);
+  for (size_t k = 0; k < n; ++k) {
+    long double re = 0, im = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const size_t w = (k * j) % n;
+      re += x[j].Re * c[w] - x[j].Im * s[w];
+      im += x[j].Re * s[w] + x[j].Im * c[w];
+    }
+    y[k] = TCplx{static_cast<double>(re), static_cast<double>(im)};
+  }
+  return y;
+}
+
+void ExpectNear(const std::vector<TCplx>& a, const std::vector<TCplx>& b, double tol) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i].Re, b[i].Re, tol) << "at " << i;
+    EXPECT_NEAR(a[i].Im, b[i].Im, tol) << "at " << i;
+  }
+}
+
+std::vector<TCplx> ToCplx(const std::vector<double>& x) {
+  std::vector<TCplx> c(x.size());
+  for (size_t i = 0; i < x.size(); ++i) c[i] = TCplx{x[i], 0.0};
+  return c;
+}
+
+}  // namespace
+
+TEST(PellanFft, ComplexMatchesTheDftForEveryOrderUpTo2048) {
+  for (int order = 0; order <= 11; ++order) {
+    const size_t n = size_t{1} << order;
+    const auto x = CplxNoise(n, 11 + order);
+    const double tol = 1e-13 * n;
+    auto y = x;
+    nspzFft(y.data(), order, NSP_Forw);
+    ExpectNear(y, NaiveDft(x, -1), tol);
+
+    std::vector<TCplx> z(n);
+    nspzFftNip(y.data(), z.data(), order, NSP_Inv);
+    ExpectNear(z, x, 1e-14 * n);
+
+    nspzFftNip(y.data(), z.data(), order, NSP_Inv | NSP_NoScale);
+    auto scaled = x;
+    for (auto& v : scaled) v = TCplx{v.Re * n, v.Im * n};
+    ExpectNear(z, scaled, 1e-13 * n * n);
+  }
+}
+
+TEST(PellanFft, ClosedForms) {
+  // An impulse transforms to all ones; a cosine of 3 periods over 16 to 8 at bins 3 and 13.
+  std::vector<TCplx> x(16, TCplx{0, 0});
+  x[0] = TCplx{1, 0};
+  nspzFft(x.data(), 4, NSP_Forw);
+  for (const auto& v : x) {
+    EXPECT_DOUBLE_EQ(v.Re, 1.0);
+    EXPECT_DOUBLE_EQ(v.Im, 0.0);
+  }
+  std::vector<double> c(16 + 2);
+  for (int i = 0; i < 16; ++i) c[i] = std::cos(2 * M_PI * 3 * i / 16);
+  nspdRealFft(c.data(), 4, NSP_Forw);
+  for (int k = 0; k <= 8; ++k) {
+    EXPECT_NEAR(c[2 * k], k == 3 ? 8.0 : 0.0, 1e-13) << k;
+    EXPECT_NEAR(c[2 * k + 1], 0.0, 1e-13) << k;
+  }
+}
+
+TEST(PellanFft, RealHalfSpectrumWithNyquistAfterTheValues) {
+  // numpy.fft.rfft([1..8]) = 36, -4+9.65685424949238i, -4+4i, -4+1.6568542494923806i, -4
+  std::vector<double> x{1, 2, 3, 4, 5, 6, 7, 8, -99, -99};
+  nspdRealFft(x.data(), 3, NSP_Forw);
+  const double expected[] = {36, 0, -4, 9.65685424949238, -4, 4, -4, 1.6568542494923806, -4, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(x[i], expected[i], 1e-13) << i;
+
+  for (int order = 1; order <= 11; ++order) {
+    const size_t n = size_t{1} << order;
+    const auto r = Noise(n, 40 + order);
+    std::vector<TCplx> half(n / 2 + 1);
+    nspdRealFftNip(r.data(), half.data(), order, NSP_Forw);
+    auto full = NaiveDft(ToCplx(r), -1);
+    full.resize(n / 2 + 1);
+    ExpectNear(half, full, 1e-13 * n);
+  }
+}
+
+TEST(PellanFft, InverseRealRoundTripsAndKeepsItsInput) {
+  for (int order = 1; order <= 12; ++order) {  // order 1 is N = 2
+    const size_t n = size_t{1} << order;
+    const auto x = Noise(n, 70 + order);
+    std::vector<TCplx> half(n / 2 + 1);
+    nspdRealFftNip(x.data(), half.data(), order, NSP_Forw);
+    const auto kept = half;
+
+    std::vector<double> back(n);
+    nspdCcsFftNip(half.data(), back.data(), order, NSP_Inv);
+    for (size_t i = 0; i < n; ++i) EXPECT_NEAR(back[i], x[i], 1e-14 * n) << order << " " << i;
+    for (size_t i = 0; i < half.size(); ++i) {
+      EXPECT_EQ(half[i].Re, kept[i].Re);
+      EXPECT_EQ(half[i].Im, kept[i].Im);
+    }
+
+    nspdCcsFftNip(half.data(), back.data(), order, NSP_Inv | NSP_NoScale);
+    for (size_t i = 0; i < n; ++i) EXPECT_NEAR(back[i], x[i] * n, 1e-13 * n * n);
+
+    // In place: N values grow into N + 2 and shrink back.
+    std::vector<double> buf(x);
+    buf.resize(n + 2);
+    nspdRealFft(buf.data(), order, NSP_Forw);
+    nspdCcsFft(buf.data(), order, NSP_Inv);
+    for (size_t i = 0; i < n; ++i) EXPECT_NEAR(buf[i], x[i], 1e-14 * n);
+  }
+}
+
+TEST(PellanFft, BadOrdersAndFlagsRaise) {
+  std::vector<TCplx> c(4);
+  std::vector<double> d(6);
+  EXPECT_THROW(nspzFft(c.data(), -1, NSP_Forw), Exception);
+  EXPECT_THROW(nspzFft(c.data(), 31, NSP_Forw), Exception);
+  EXPECT_THROW(nspzFft(c.data(), 2, 0), Exception);
+  EXPECT_THROW(nspzFft(c.data(), 2, 3), Exception);
+  EXPECT_THROW(nspdRealFft(d.data(), 2, NSP_Inv), Exception);
+  EXPECT_THROW(nspdCcsFft(d.data(), 2, NSP_Forw), Exception);
+  EXPECT_THROW(nspdDct(d.data(), d.data(), 4, 18), Exception);
+}
+
+TEST(PellanFft, PlansAreSharedSafelyBetweenThreads) {
+  // Several threads ask for the same and for new lengths at once; each must get the right result.
+  std::vector<std::thread> threads;
+  std::vector<int> ok(8, 0);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &ok] {
+      const int order = 5 + t % 4;
+      const size_t n = size_t{1} << order;
+      auto x = CplxNoise(n, 100 + t);
+      auto y = x;
+      nspzFft(y.data(), order, NSP_Forw);
+      nspzFft(y.data(), order, NSP_Inv);
+      bool good = true;
+      for (size_t i = 0; i < n; ++i)
+        good = good && std::fabs(y[i].Re - x[i].Re) < 1e-12 && std::fabs(y[i].Im - x[i].Im) < 1e-12;
+      ok[t] = good;
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_TRUE(ok[t]) << t;
+}
+
+TEST(PellanDct, OrthonormalPair) {
+  // scipy.fft.dct(x, norm='ortho') (scipy 1.10.1)
+  struct Case {
+    std::vector<double> x, y;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, {5.000000000000001, -2.2304424973876635, 0.0, -0.15851266778110706}},
+      {{1, -2, 0.5}, {-0.2886751345948129, 0.35355339059327384, 2.2453655975512463}},
+      {{7}, {7}},
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.x.size());
+    std::vector<double> y(n), back(n);
+    nspdDct(c.x.data(), y.data(), n, NSP_Forw);
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(y[k], c.y[k], 1e-14) << n << " " << k;
+    nspdDct(y.data(), back.data(), n, NSP_Inv);
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(back[k], c.x[k], 1e-14);
+  }
+  // Any length, in place, against the definition.
+  const int n = 37;
+  auto x = Noise(n, 5);
+  auto y = x;
+  nspdDct(y.data(), y.data(), n, NSP_Forw);
+  for (int k = 0; k < n; ++k) {
+    long double s = 0;
+    for (int j = 0; j < n; ++j) s += x[j] * cosl(3.141592653589793238L * (j + 0.5L) * k / n);
+    s *= sqrtl((k == 0 ? 1.0L : 2.0L) / n);
+    EXPECT_NEAR(y[k], static_cast<double>(s), 1e-13) << k;
+  }
+  nspdDct(y.data(), y.data(), n, NSP_Inv);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(y[k], x[k], 1e-14);
+  nspdDct(x.data(), y.data(), 0, NSP_Forw);  // nothing to do
+}
