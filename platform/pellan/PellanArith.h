@@ -6,7 +6,8 @@
 // Conventions:
 // - Suffix 1 works in place on `vec`/`dst`, 2 reads `src` and updates `dst`, 3 reads `src1` and
 //   `src2` and writes `dst`. Value i of a result depends only on value i of the operands, so a
-//   destination may be one of its sources; other overlaps are not allowed.
+//   destination of the same element type may be one of its sources; other overlaps (also those of
+//   the real/complex conversions, whose arrays differ in element size) are not allowed.
 // - Counts are int64_t: a complex vector of any length is 2*Length Doubles for the real routines.
 //   A count below 1 does nothing.
 // - Complex arrays are interleaved TCplx pairs.
