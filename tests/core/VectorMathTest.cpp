@@ -592,3 +592,26 @@ TEST(VectorMathReorder, ReverseThreshAndReplace) {
   z.Replace(-INF, -2, 0);
   ExpectCplx(z, {{9, 0}, {1, 1}, {-1, 0}, {-2, 0}}, 0, "complex Replace");
 }
+
+TEST(VectorMathFunctions, RangedFormsTouchOnlyTheirRange) {
+  TVec src, dst;
+  src.SetIt(false, {-1, -2, -3});
+  dst.SetIt(false, {9, 9, 9, 9});
+  dst.Abs(&src, 1, 2, 2);
+  ExpectReal(dst, {9, 9, 2, 3}, 0, "ranged Abs");
+  TVec z, zs;
+  z.SetCplx({{1, 1}, {0, 2}});
+  zs.SetCplx({{5, 5}, {5, 5}, {5, 5}});
+  zs.Sqr(&z, 0, 1, 2);  // (1+i)^2 = 2i, (2i)^2 = -4
+  ExpectCplx(zs, {{5, 5}, {0, 2}, {-4, 0}}, 0, "ranged Sqr");
+  TVec omega;
+  omega.SetIt(false, {0, PI, PI / 2});
+  zs.Expj(&omega, 1, 0, 2);
+  ExpectCplx(zs, {{-1, 0}, {0, 1}, {-4, 0}}, 1e-15, "ranged Expj");
+  zs.Expj(&omega, -1, 0, 2);  // nothing for a negative index
+  ExpectCplx(zs, {{-1, 0}, {0, 1}, {-4, 0}}, 1e-15, "ranged Expj that does nothing");
+  TVec r;
+  r.SetIt(false, {0, 0, 0});
+  r.Sin(&omega, 0, 1, 2);
+  ExpectReal(r, {0, 0, std::sin(PI)}, 1e-300, "ranged Sin");
+}
