@@ -188,6 +188,84 @@ class TVecs : public TPersistent {
   void PoolReset();
   static void SetPoolElements(int Elements) { VecCacheElements = Elements; }
 
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  // A real operand meeting a complex one is widened to (v, v): products and quotients scale both
+  // parts by v, sums and differences add v to (subtract v from) both parts; the result is complex.
+  // Checks that keep an access inside the vectors (lengths, ranges, negative indices, the complex
+  // flag of a ranged operand) run whether ConditionCheck is set or not; ConditionCheck switches off
+  // only the checks that cannot lead outside the storage ("Self = Vec" and the like). Numeric faults
+  // never raise: they give infinities and NaN.
+
+  // Self := Self * Vec. Raises "Length <> Vec.Length", "Self = Vec".
+  void Mul(TVec* Vec);
+  // Self := Self + (Re + i*Im)*Vec. Raises "TVec.Add: Self = Vec" (ConditionCheck), "Vec.Length <> Length";
+  // a factor other than (1, 0) needs both of one kind: "TVec.Add: Vec.Complex <> Complex" (Im ignored
+  // for real vectors).
+  void Add(TVec* Vec, double Re = 1, double Im = 0);
+  // Self := Self - Vec. Raises "Vec.Length <> Length", "Vec = Src".
+  void Sub(TVec* Vec);
+  // Self := Self * InvThresh(Vec) (thresholded reciprocal, see PellanArith.h).
+  // Raises "TVec.Divide: Length <> Vec.Length", "TVec.Divide: Self = Vec".
+  void Divide(TVec* Vec, double Threshold);
+  // Z := sum of Self[Index+k] * Vec[VecIndex+k] (Conj: conj(Vec[..]) * Self[..]) for k < Len; Len -1 means
+  // as many as both vectors hold from their indices, Len < 1 gives C_ZERO. Raises
+  // "not CheckRange(0,ALength,Min(Vec.Length,Length))", "(Index < 0) or (VecIndex < 0)",
+  // "VecIndex + Len) > Vec.Length", "(Index + Len) > Length", "not (Vec.Complex or Complex)" and, for
+  // Conj with one real operand, "Operation not supported: Conj(complex vector)*(real vector)!".
+  void DotProd(TVec* Vec, TCplx& Z, bool Conj, int VecIndex = 0, int Index = 0, int Len = -1);
+  // Self += X; a complex vector gets X on its real parts only.
+  void Offset(double X);
+  // Self *= X (both parts of complex values); no work for X = 1.
+  void Scale(double X);
+  // Self := -Self.
+  void Sign();
+  // Self := InvThresh(Self); a complex vector compares its magnitudes with the square root of Threshold.
+  void Inv(double Threshold);
+  // Every value := X ((X, 0) when complex).
+  void SetVal(double X);
+  void SetZero();
+  // Value i := i ((i, 0) when complex).
+  void Ramp();
+  // |values| of Index..Index+Len-1 (Len -1: to the end). A complex vector becomes real holding its
+  // magnitudes; only its whole range is accepted, a part raises "Vec.Complex <> Complex". Raises
+  // "(Len < 0) or (Index < 0)", "(Index + Len) > Length".
+  void Abs(int Index = 0, int Len = -1);
+  // Self real := |Vec| of a complex Vec. Raises "Complex = False", "Self = Vec".
+  void Mag(TVec* Vec);
+  void Sqr();
+  // Principal square roots; real values below 0 give NaN.
+  void Sqrt();
+  void Exp();
+  // Complex: (Ln |z|, phase of z).
+  void Ln();
+  // Complex conjugate in place; a real vector is left as it is.
+  void Conj();
+  // Self real := Re of Vec (a real Vec is copied). Raises "Self = Vec".
+  void RealPart(TVec* Vec);
+  // Self real := Im, phase, Re^2 + Im^2 of a complex Vec. Raise "Vec.Complex = False", "Self = Vec".
+  void ImagPart(TVec* Vec);
+  void PhaseSpectrum(TVec* Vec);
+  // An empty Vec only makes Self real; otherwise the checks run before Self changes.
+  void PowerSpectrum(TVec* Vec);
+  // AmpVec, PhaseVec real, sized like Self: magnitudes and phases. Raises "TVec.CartToPolar: Not complex!"
+  // for a non-empty real Self, "(Self = AmpVec) or (Self = PhaseVec)".
+  void CartToPolar(TVec* AmpVec, TVec* PhaseVec);
+  // ReVec, ImVec real, sized like Self. Raises "Complex = False", "(Self = ReVec) or (Self = ImVec)".
+  void CplxToReal(TVec* ReVec, TVec* ImVec);
+  // Self complex := ReVec + i*ImVec. Raises "ReVec.Length <> ImVec.Length", "(Self = ReVec) or (Self = ImVec)".
+  void RealToCplx(TVec* ReVec, TVec* ImVec);
+  // A real vector becomes complex: imaginary parts 0 with Zeros, equal to the real parts without.
+  void ExtendToComplex(bool Zeros);
+  void Reverse();
+  // Circular shift: a positive Offset moves values towards higher indices. An empty vector is left.
+  void Rotate(int Offset);
+  // Values below Threshold become Threshold (complex: by magnitude, the phase kept).
+  void ThreshBottom(double Threshold);
+  // Values within Tol of Value become NewValue (complex: real part so, imaginary part exactly 0); for a
+  // NaN Value every NaN, for an infinite Value every infinity of either sign (complex: in either part).
+  void Replace(double Value, double NewValue, double Tol);
+  // --- End of element-wise math -------------------------------------------------------------------
 protected:
   TVecs();
 
@@ -262,6 +340,53 @@ class TVec0 : public TVecs {
   // Self := row Row of M (matrix unit).
   void GetRow(TZundra* M, int Row);
 
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  using TVecs::Add;
+  using TVecs::DotProd;
+  using TVecs::Mul;
+  using TVecs::Offset;
+  using TVecs::Ramp;
+  using TVecs::Reverse;
+  using TVecs::Scale;
+  using TVecs::SetVal;
+  using TVecs::Sub;
+  // Ranged forms: Self[Index+k] op= Vec[VecIndex+k] for k < Len; Len 0 does nothing. Raise, in order,
+  // "(Len <= 0) or (Index < 0) or (VecIndex < 0)" (for a negative value), "VecIndex + Len) > Vec.Length",
+  // "(Index + Len) > Length", "Complex <> Vec.Complex", "Self = Vec" (ConditionCheck).
+  void Mul(TVec* Vec, int VecIndex, int Index, int Len);
+  void Add(TVec* Vec, int VecIndex, int Index, int Len, double Re = 1, double Im = 0);
+  void Sub(TVec* Vec, int VecIndex, int Index, int Len);
+  // Ranged Self *= conj(Vec); Vec's range is conjugated for the product and restored on every path.
+  void ConjMul(TVec* Vec, int VecIndex, int Index, int Len);
+  // Self := Num / Den, sized like Num (complex: reciprocal with the threshold 7.458340731200208e-155).
+  // Raises "Num.Length <> Den.Length", "Num.Complex  <> Den.Complex", "(Self = Num) or (Self = Den)".
+  void DivideVec(TVec* Num, TVec* Den);
+  // Sum of Self[Index+k] * Vec[VecIndex+k] of real vectors; Len as in the complex form, Len < 1 gives NAN.
+  // Raises the range messages of the complex form and "Vec.Complex or Self.Complex".
+  double DotProd(TVec* Vec, int VecIndex = 0, int Index = 0, int Len = -1);
+  // Ranged Self += Z (a real vector gets Z.Re). Raises "(Len <= 0) or (Index < 0)" for a negative value,
+  // "(Index + Len) > Length".
+  void Offset(const TCplx& Z, int Index, int Len);
+  // Ranged Self *= Z (a real vector by Z.Re). Raises "(Len <= 0) or (Index < 0)", "Index+Len > Length".
+  void Scale(const TCplx& Z, int Index, int Len);
+  // Every value := Z (a real vector gets Z.Re).
+  void SetVal(const TCplx& Z);
+  // Value Index+k := Offset + Step*k ((.., 0) when complex); nothing for Len <= 0 or Index < 0.
+  // Raises "Index+Len > fLength".
+  void Ramp(double Offset, double Step, int Index, int Len);
+  // Complex: Ln, then Scale(1/LN10) or Scale(1/Ln N). LogN raises "N = 0" also for a NaN N.
+  void Log10();
+  void LogN(double N);
+  // Complex: sin x cosh y + i cos x sinh y; cos x cosh y - i sin x sinh y;
+  // (sin 2x + i sinh 2y) / (cos 2x + cosh 2y).
+  void Sin();
+  void Cos();
+  void Tan();
+  // Self[Index+k] := Vec[VecIndex+Len-1-k]; Len 0 does nothing. Raises "(Len < 0) or (Index < 0) or
+  // (VecIndex < 0)", "(Len + VecIndex) > Vec.Length", "(Len + Index) > fLength", "Vec.Complex <> Complex".
+  void Reverse(TVec* Vec, int VecIndex, int Index, int Len);
+  // --- End of element-wise math -------------------------------------------------------------------
 protected:
   TVec0() = default;
 };
@@ -279,6 +404,30 @@ class TVec1 : public TVec0 {
   // Copies Len values of row Row of M from column Col into Self from Index (matrix unit).
   void GetRow(TZundra* M, int Row, int Col, int Index, int Len);
 
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  using TVec0::DivideVec;
+  using TVec0::Mul;
+  using TVec0::Offset;
+  using TVec0::Ramp;
+  using TVec0::Scale;
+  using TVec0::SetVal;
+  // Self[Index+k] := Vec1[Vec1Index+k] * Vec2[Vec2Index+k]. Raises, in order, "(Len <= 0) or (Index < 0) or
+  // (Vec1Index < 0) or (Vec2Index < 0)" (negative value), "(Vec1Index + Len) > Vec1.Length",
+  // "(Vec2Index + Len) > Vec2.Length", "(Index + Len) > Length", "Vec1.Complex  <> Vec2.Complex",
+  // "Complex <> Vec1.Complex", "(Self = Vec1) or (Self = Vec2)" (ConditionCheck).
+  void Mul(TVec* Vec1, TVec* Vec2, int Vec1Index, int Vec2Index, int Index, int Len);
+  // Self := Self / Vec. Raises "Vec.Length <> Length", "Vec.Complex  <> Complex", "(Self = Vec)".
+  void DivideVec(TVec* Vec);
+  // Ranged Self += X (complex: X added to both parts) and Self *= X. Raise "(Len <= 0) or (Index < 0)"
+  // for a negative value, "(Index + Len) > Length" / "Index+Len > Length".
+  void Offset(double X, int Index, int Len);
+  void Scale(double X, int Index, int Len);
+  // Ranged fill with X ((X, 0) when complex); nothing for Len <= 0 or Index < 0; raises "Index+Len > Length".
+  void SetVal(double X, int Index, int Len);
+  // Value i := Offset + Step*i ((.., 0) when complex).
+  void Ramp(double Offset, double Step);
+  // --- End of element-wise math -------------------------------------------------------------------
 protected:
   TVec1() = default;
 };
@@ -298,6 +447,76 @@ class TVec : public TVec1 {
   // Makes the vector a view of Len elements of M's values from element Index, with M's Complex; a
   // negative Len means all of them. Raises "(Index + Len) > Src.Length" (matrix unit).
   void SetSubRange(TZundra* M, int Index, int Len);
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  using TVec1::Abs;
+  using TVec1::Add;
+  using TVec1::ConjMul;
+  using TVec1::Cos;
+  using TVec1::Divide;
+  using TVec1::ExtendToComplex;
+  using TVec1::Inv;
+  using TVec1::Mag;
+  using TVec1::Mul;
+  using TVec1::Offset;
+  using TVec1::Scale;
+  using TVec1::SetVal;
+  using TVec1::SetZero;
+  using TVec1::Sin;
+  using TVec1::Sqr;
+  using TVec1::Sqrt;
+  using TVec1::Sub;
+  using TVec1::Tan;
+  // Self := Vec1 op Vec2, sized like Vec1. Mul: complex when either is; raises "Vec1.Length <> Vec2.Length",
+  // "(Self = Vec1) or (Self = Vec2)". Add, Sub: raise also "Vec1.Complex <> Vec2.Complex" (Sub:
+  // "Vec1.Complex  <> Vec2.Complex").
+  void Mul(TVec* Vec1, TVec* Vec2);
+  void Add(TVec* Vec1, TVec* Vec2);
+  void Sub(TVec* Vec1, TVec* Vec2);
+  // Self := Vec1 * conj(Vec2). Raises "Vec1.Length <> Vec2.Length", "(Self = Vec1) or (Self = Vec2)".
+  void ConjMul(TVec* Vec1, TVec* Vec2);
+  // Self := Vec1 * InvThresh(Vec2). Raises "Vec1.Length <> Vec2.Length", "Vec1.Complex  <> Vec2.Complex",
+  // "(Self = Vec1) or (Self = Vec2)".
+  void Divide(TVec* Vec1, TVec* Vec2, double Threshold);
+  // Self += Z; a real vector becomes complex (v + Z.Re, Z.Im).
+  void Offset(const TCplx& Z);
+  // Self *= Z; a real vector becomes complex (v*Z.Re, v*Z.Im); no work on a complex one for Z = (1, 0).
+  void Scale(const TCplx& Z);
+  // Self := InvThresh(Vec), sized like Vec (Threshold as given also for complex).
+  void Inv(TVec* Vec, double Threshold);
+  // Ranged fill with Z (a real vector gets Z.Re); nothing for Len <= 0 or Index < 0. Raises "Index+Len > Length".
+  void SetVal(const TCplx& Z, int Index, int Len);
+  // Ranged zero fill; nothing for Len <= 0 or Index < 0. Raises "Len + Index > Length".
+  void SetZero(int Index, int Len);
+  // Self real := |Vec|. Raises "Self = Vec".
+  void Abs(TVec* Vec);
+  // Ranged |Vec| and magnitudes into a real Self. Raise, in order, "Vec.Length = 0" (ConditionCheck),
+  // "VecIndex + Len) > Vec.Length", "(Index + Len) > Length", "(Len <= 0) or (Index < 0) or (VecIndex < 0)"
+  // (for a negative value; Len 0 does nothing), "Self = Vec" (ConditionCheck), "Complex = True" (Self
+  // complex); Mag also "Vec.Complex = False".
+  void Abs(TVec* Vec, int VecIndex, int Index, int Len);
+  void Mag(TVec* Vec, int VecIndex, int Index, int Len);
+  // Ranged squares. Raises "(Len < 0) or (Index < 0) or (VecIndex < 0)", "VecIndex + Len) > Vec.Length",
+  // "(Index + Len) > Length", "Complex <> Vec.Complex", "Self = Vec" (ConditionCheck).
+  void Sqr(TVec* Vec, int VecIndex, int Index, int Len);
+  // Self := sqrt(Vec), sin(Vec), tan(Vec), sized like Vec.
+  void Sqrt(TVec* Vec);
+  void Sin(TVec* X);
+  void Tan(TVec* X);
+  // Self[Index+k] := sin / cos of X[XIndex+k]; nothing for XIndex < 0, Index < 0 or Len <= 0. Raises
+  // "XIndex + Len) > X.Length", "(Index + Len) > Length", "Complex <> X.Complex".
+  void Sin(TVec* X, int XIndex, int Index, int Len);
+  void Cos(TVec* X, int XIndex, int Index, int Len);
+  // A real vector of angles becomes complex (cos x, sin x). Raises "Complex = True" for a complex one.
+  void Expj();
+  // Self complex := (cos w, sin w) of a real Omega. Raises "Self = Omega", "Omega.Complex := True".
+  void Expj(TVec* Omega);
+  // Ranged form; nothing for OmegaIndex < 0, Index < 0 or Len <= 0. Raises "Self = Omega",
+  // "OmegaIndex + Len) > Omega.Length", "(Index + Len) > Length", "Omega.Complex := True", "Complex = False".
+  void Expj(TVec* Omega, int OmegaIndex, int Index, int Len);
+  // Self := Vec made complex as ExtendToComplex(Zeros) does (a complex Vec is copied). Raises "Self = Src".
+  void ExtendToComplex(TVec* Vec, bool Zeros);
+  // --- End of element-wise math -------------------------------------------------------------------
 };
 
 // For the span of a primitive call that reads or writes the four Doubles just past a view's values,
