@@ -6,10 +6,10 @@
 // (through ERaise) and leaves the states and vectors as they were.
 //
 // Definitions of this library:
-// - Tone: sample k after ToneInit is Magnitude*sin(2*pi*f*k + Phase) for real tones, with f the wrapped
-//   frequency; a complex tone is Magnitude*exp(i*(2*pi*f*k + Phase - pi/2)), whose real part is the
-//   real tone. The generator behind it is Magnitude*cos(2*pi*|f|*k + Phase - pi/2) (PellanTone.h),
-//   conjugated for a negative complex frequency.
+// - Tone: sample k after ToneInit is Magnitude*sin(2*pi*|f|*k + Phase) for real tones, with f the
+//   wrapped frequency; a complex tone is Magnitude*exp(i*(2*pi*|f|*k + Phase - pi/2)), conjugated as a
+//   whole when f < 0 (phase included), so its real part is always the real tone. The generator behind
+//   it is Magnitude*cos(2*pi*|f|*k + Phase - pi/2) (PellanTone.h).
 // - A constant tone (wrapped frequency 0 or +-0.5) is produced exactly: the same wave with its
 //   magnitude, at 0.5 alternating in sign from sample to sample and across block borders.
 //   TToneState carries the first sample (ConstantValue) and whether it alternates for that purpose.
