@@ -47,6 +47,7 @@ int CountEnd(TVec* Data, int Index, int& Len) {
   CheckReal(Data, "Src.Complex = True");
   if (Index < 0) ERaise("Index < 0");
   if (Len < -1) ERaise("Len < -1");
+  if (Index > Data->Length()) ERaise("(Index+Len) > Src.Length");
   if (Len == -1) Len = Data->Length() - Index;
   const int64_t e = int64_t{Index} + Len;
   if (e > Data->Length()) ERaise("(Index+Len) > Src.Length");
@@ -226,6 +227,7 @@ void SortConj(TVec* Vec, int Index, int Len, double Tolerance) {
   if (!(Tolerance >= 0)) ERaise("Tolerance < 0");
   if (Index < 0) ERaise("Index < 0");
   if (Len < -1) ERaise("Len < -1");
+  if (Index > Vec->Length()) ERaise("(Index+Len) > Src.Length");
   if (Len == -1) Len = Vec->Length() - Index;
   if (int64_t{Index} + Len > Vec->Length()) ERaise("(Index+Len) > Src.Length");
   if (Len <= 0) return;

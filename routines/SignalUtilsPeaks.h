@@ -12,7 +12,8 @@
 //   index there and Value its sample. When the walk ends without a crossing (the level is not
 //   between the two samples it stopped on), the interpolation is not extended beyond them either:
 //   Pos and Value are those of the sample, as without interpolation.
-// - Counts raise "Index < 0" for a negative Index and "Len < -1" below -1.
+// - Counts raise "Index < 0" for a negative Index, "Len < -1" below -1, and "(Index+Len) > Src.Length"
+//   for an Index beyond the end also with Len -1.
 // - FindNearest answers -1 for an empty vector; NaN values are never nearest (0 when all are NaN).
 // - SortConj raises "Tolerance < 0", "Index < 0", "Len < -1" and "(Index+Len) > Src.Length"; Len -1
 //   means to the end.

@@ -81,7 +81,9 @@ double CircularPhase(double Phase) {
   double p = Phase;
   if (p < 0) p += (TruncToInt64(std::fabs(p / TWOPI)) + 1.0) * TWOPI;
   if (p > 0) p = Rem(p, TWOPI);
-  // Rounding in the shift above can land exactly on 2*pi.
+  // Rounding in the shift above can land exactly on 2*pi; a phase beyond the shift's integer range
+  // is reduced directly.
+  if (p < 0) p = std::fmod(p, TWOPI) + TWOPI;
   return p >= TWOPI ? 0 : p;
 }
 

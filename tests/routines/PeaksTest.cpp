@@ -156,6 +156,9 @@ TEST(Counts, Tables) {
   EXPECT_EQ(RaisedMessage([&] { MaximumCount(&z4, 2, 3); }), "(Index+Len) > Src.Length");
   EXPECT_EQ(RaisedMessage([&] { DCCrossingCount(&z4, 0.0, true, 1, 4); }), "(Index+Len) > Src.Length");
   EXPECT_EQ(RaisedMessage([&] { ZeroCrossingCount(&z4, -1, 2); }), "Index < 0");
+  // Len -1 from beyond the end reads nothing.
+  EXPECT_EQ(RaisedMessage([&] { DCCrossingCount(&z4, 0.0, true, 6, -1); }), "(Index+Len) > Src.Length");
+  EXPECT_EQ(RaisedMessage([&] { MaximumCount(&z4, 6, -1); }), "(Index+Len) > Src.Length");
 }
 
 TEST(Search, ComplexDataRaise) {

@@ -51,7 +51,7 @@ TEST(Wrapping, CircularFrequencyAndPhase) {
   EXPECT_EQ(CircularPhase(0), 0.0);
   EXPECT_NEAR(CircularPhase(-5 * TWOPI - 1), TWOPI - 1, 1e-12);
   EXPECT_NEAR(CircularPhase(7 * TWOPI + 1), 1, 1e-12);
-  for (double p : {-1e-17, -TWOPI, -3 * TWOPI, 1e6}) {
+  for (double p : {-1e-17, -TWOPI, -3 * TWOPI, 1e6, -1e25}) {
     const double w = CircularPhase(p);
     EXPECT_TRUE(w >= 0 && w < TWOPI) << p;
   }
