@@ -348,14 +348,14 @@ TVec* Hilbert(TVec* Vec) {
   }
   if (n < 2 || (n & (n - 1)) != 0) ERaise("Length is not power of two!");
   const int order = LargestLog2(n);
-  std::vector<TCplx> spec(n / 2 + 1);
+  std::vector<TCplx> spectrum(n / 2 + 1);
   std::vector<double> h(n);
-  nspdRealFftNip(Vec->Values(), spec.data(), order, NSP_Forw);
+  nspdRealFftNip(Vec->Values(), spectrum.data(), order, NSP_Forw);
   // -i on the positive frequencies; DC and the half-sampling-frequency term have no quadrature part.
-  spec[0] = C_ZERO;
-  spec[n / 2] = C_ZERO;
-  for (int k = 1; k < n / 2; ++k) spec[k] = TCplx{spec[k].Im, -spec[k].Re};
-  nspdCcsFftNip(spec.data(), h.data(), order, NSP_Inv);
+  spectrum[0] = C_ZERO;
+  spectrum[n / 2] = C_ZERO;
+  for (int k = 1; k < n / 2; ++k) spectrum[k] = TCplx{spectrum[k].Im, -spectrum[k].Re};
+  nspdCcsFftNip(spectrum.data(), h.data(), order, NSP_Inv);
   std::vector<double> x(Vec->Values(), Vec->Values() + n);
   Vec->Size(n, true);
   TCplx* z = Vec->CValues();
