@@ -2,8 +2,8 @@
 // and the reduction for drawing.
 //
 // The half spectrum of a real transform is N/2 + 1 complex values; the last lies in the reserve after
-// the vector's values. On a vector's own storage the reserve follows the values, so the primitives run
-// straight on it; on a view (whose reserve is a private buffer) the transform goes through a copy.
+// the vector's values, where the primitives read and write it directly (on a view through a
+// TViewReserveScope, so the view's own reserve takes it and the parent stays whole).
 
 #include "core/Quorbel.h"
 #include "core/QuorbelTemp.h"
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -37,44 +36,24 @@ int TransformOrder(TVecs* V) {
 // (the half spectrum of two real values).
 int RealOrderOfHalfSpectrum(TVecs* V) { return V->Length() == 1 ? 1 : TransformOrder(V) + 1; }
 
-// True when the reserve directly follows the values, so that N/2 + 1 complex values are contiguous.
-bool ReserveFollows(TVecs* V) {
-  const int64_t doubles = V->Complex() ? 2 * int64_t{V->Length()} : V->Length();
-  return V->Values() != nullptr && V->Reserve() == V->Values() + doubles;
-}
-
 int InverseFlags(bool NoScale) { return NoScale ? (NSP_Inv | NSP_NoScale) : NSP_Inv; }
 
 void NilCheck(const void* P, const char* Msg) {
   if (P == nullptr) ERaise(Msg);
 }
 
-// Forward real transform of V's N = 2^Order values into the half spectrum Dst (N/2 values, the last
+// Forward real transform of N = 2^Order values into the half spectrum Dst (N/2 values, the last
 // term into Dst's reserve).
 void RealForward(const double* Src, TVecs* Dst, int Order) {
-  const int half = 1 << (Order - 1);
-  if (ReserveFollows(Dst)) {
-    nspdRealFftNip(Src, Dst->CValues(), Order, NSP_Forw);
-    return;
-  }
-  std::vector<TCplx> t(static_cast<size_t>(half) + 1);
-  nspdRealFftNip(Src, t.data(), Order, NSP_Forw);
-  std::copy(t.begin(), t.begin() + half, Dst->CValues());
-  Dst->CReserve()[0] = t[static_cast<size_t>(half)];
+  TViewReserveScope reserve(*Dst);
+  nspdRealFftNip(Src, Dst->CValues(), Order, NSP_Forw);
 }
 
 // Inverse real transform of the half spectrum Src (its reserve term included) into Dst's N = 2^Order
 // doubles; Src is left as it is.
 void RealInverse(TVecs* Src, double* Dst, int Order, int Flags) {
-  const int half = 1 << (Order - 1);
-  if (ReserveFollows(Src)) {
-    nspdCcsFftNip(Src->CValues(), Dst, Order, Flags);
-    return;
-  }
-  std::vector<TCplx> t(static_cast<size_t>(half) + 1);
-  std::copy(Src->CValues(), Src->CValues() + half, t.begin());
-  t[static_cast<size_t>(half)] = Src->CReserve()[0];
-  nspdCcsFftNip(t.data(), Dst, Order, Flags);
+  TViewReserveScope reserve(*Src);
+  nspdCcsFftNip(Src->CValues(), Dst, Order, Flags);
 }
 
 // The three autocorrelations differ only in kind and messages.
@@ -124,17 +103,10 @@ void TVecs::FFT() {
     nspzFft(CValues(), order, NSP_Forw);
     return;
   }
-  if (ReserveFollows(this)) {
+  {
+    TViewReserveScope reserve(*this);
     nspdRealFft(Values(), order, NSP_Forw);
-    SetComplex(true);
-    return;
   }
-  // A view: through a copy, the last term into the view's own reserve.
-  const int half = Length() / 2;
-  std::vector<TCplx> t(static_cast<size_t>(half) + 1);
-  nspdRealFftNip(Values(), t.data(), order, NSP_Forw);
-  std::copy(t.begin(), t.begin() + half, CValues());
-  CReserve()[0] = t[static_cast<size_t>(half)];
   SetComplex(true);
 }
 
@@ -142,13 +114,9 @@ void TVecs::IRealFFT(bool NoScale) {
   if (Length() == 0) return;
   if (!Complex()) ERaise("Complex = False");
   const int order = RealOrderOfHalfSpectrum(this);
-  if (ReserveFollows(this)) {
+  {
+    TViewReserveScope reserve(*this);
     nspdCcsFft(Values(), order, InverseFlags(NoScale));
-  } else {
-    const int half = Length();
-    std::vector<TCplx> t(CValues(), CValues() + half);
-    t.push_back(CReserve()[0]);
-    nspdCcsFftNip(t.data(), Values(), order, InverseFlags(NoScale));
   }
   SetComplex(false);
 }
