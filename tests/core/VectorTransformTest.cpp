@@ -170,6 +170,9 @@ TEST(VectorFFT, LengthRulesAndMessages) {
   EXPECT_EQ(RaisedMessage([&] { s.IRealFFT(&v, false); }), "Length is not power of two!");
   EXPECT_EQ(s.Length(), 6);
   EXPECT_EQ(RaisedMessage([&] { s.IFFT(&v, false); }), "Length is not power of two!");
+  v.Size(4, false);
+  EXPECT_EQ(RaisedMessage([&] { s.IFFT(&v, false); }), "Vec.Complex = False");
+  EXPECT_EQ(RaisedMessage([&] { v.IRealFFT(false); }), "Complex = False");
 }
 
 // A view's reserve is its own: transforms of a view touch nothing of the parent beyond the view.
@@ -372,6 +375,10 @@ TEST(VectorGoertzel, GivesTheDftTerm) {
   TVec e;
   e.GoertzInit(0.25);
   EXPECT_EQ(e.Goertz().Re, 0.0);
+  // A state made for real data does not run over complex data.
+  r.GoertzInit(0.25);
+  r.SetComplex(true);
+  EXPECT_EQ(RaisedMessage([&] { r.Goertz(); }), "nspzbGoertz: state made for real data");
 }
 
 // --- Down-sampling --------------------------------------------------------------------------------------
