@@ -337,10 +337,7 @@ void TWriter::WriteProperty(TPersistent& Instance, const TPropInfo& Prop) {
       const double v = Prop.GetFloat(Instance);
       if (v == 0) return;
       WritePropName(Prop.Name);
-      if (Prop.IsSingle)
-        WriteSingle(static_cast<float>(v));
-      else
-        WriteFloat(v);
+      WriteFloat(v);  // singles too: every float becomes an extended, exactly
       break;
     }
     case tkInt64: {
