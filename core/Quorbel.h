@@ -27,6 +27,8 @@
 
 #include "core/ObjectPool.h"
 #include "core/ScalarMath.h"
+#include "platform/pellan/PellanRandom.h"
+#include "platform/pellan/PellanTransform.h"
 #include "platform/vcl/Classes.h"
 
 #include <cstdint>
@@ -44,24 +46,9 @@ extern int VecCacheElements;
 
 // State records of a vector's uniform and Gaussian generators and of its Goertzel filter, filled and
 // used by the signal primitives. The Gaussian record begins with its mean and standard deviation.
-struct TRandUniState {
-  double Low = 0;
-  double High = 0;
-  uint64_t Gen[2] = {0, 0};
-};
-struct TRandGausState {
-  double Mean = 0;
-  double StdDev = 0;
-  uint64_t Gen[2] = {0, 0};
-  double Spare = 0;
-  bool HasSpare = false;
-};
-struct TGoertzState {
-  double Freq = 0;
-  bool Complex = false;
-  TCplx S1{0, 0};
-  TCplx S2{0, 0};
-};
+using TRandUniState = NSPRandUniState;
+using TRandGausState = NSPRandGausState;
+using TGoertzState = NSPGoertzState;
 
 // All state and most methods of the vector. Not created on its own: every vector is a TVec.
 // Published, in this order (Complex is read before Length): Complex, ConditionCheck, Caption, Length, Tag.
@@ -266,6 +253,86 @@ class TVecs : public TPersistent {
   // NaN Value every NaN, for an infinite Value every infinity of either sign (complex: in either part).
   void Replace(double Value, double NewValue, double Tol);
   // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  // Real reductions raise "Complex = True" for a complex vector. Sorting and the median run the
+  // quicksort below over the range, so they stay inside it and end with NaN present (where NaN values
+  // land is not defined). The random fills leave an empty vector as it is.
+
+  // Mean of all values; 0 for an empty vector.
+  double Mean();
+  // Sum of all values; NAN for an empty vector.
+  double Sum();
+  // Largest (smallest) value and its first position; Max leaves X and Idx alone for an empty vector,
+  // Min gives NAN and 0.
+  void Max(double& X, int& Idx);
+  void Min(double& X, int& Idx);
+  // Product of all values; a real vector gives (product, 0), an empty one (1, 0).
+  void Product(TCplx& Z);
+  // Standard deviation of the real values about Mean, divisor n - 1 (0 for one value, NAN for none).
+  double StdDev(double Mean);
+  // Sorts Index .. Index+Len-1 ascending: reals by value, complex values in the complex order
+  // (squared magnitude, then quadrant and real part). Nothing for Len <= 0 or Index < 0; raises
+  // "Index+Len > Length".
+  void SortAscend(int Index, int Len);
+  // Median of Index .. Index+Len-1 (Len -1: Length). Raises "(Index < 0) or (Len < -1)",
+  // "(Index + Len) > FLength" and, for a complex vector, "Vec.Complex <> Complex". NAN for Len 0;
+  // the mean of the two middle values for an even Len.
+  double Median(int Index, int Len);
+  // Gaussian (uniform) values; the generator is re-seeded from the system and warmed up only when the
+  // parameters changed or it is not initialised, otherwise the vector's sequence continues.
+  void RandGauss(double Mean, double StdDev);
+  void RandUniform(double Low, double High);
+  // The next draw of either generator re-initialises it.
+  void ResetRand();
+
+  // --- Transforms (QuorbelTransforms.cpp) -----------------------------------------------------------
+  // Forward transforms are unscaled, sum of x[n]·exp(-2 pi i k n / N). Lengths must be powers of two
+  // (2, 4, 8, ...; raises "Length is not power of two!"); the order is kept until the length changes.
+  // The half spectrum of N real values is N/2 complex values for the frequencies 0 .. N/2 - 1, the
+  // term at half the sampling frequency lying in the reserve after them (CReserve()[0]), where the
+  // inverse real transforms read it back.
+
+  // In place: complex -> its transform; real N -> half spectrum (Complex set). Nothing for Length 0.
+  void FFT();
+  // In place: half spectrum of N/2 values (and the reserve term) -> N real values (Complex cleared);
+  // scaled by 1/N unless NoScale. A half spectrum of one value (N = 2) is accepted. Nothing for
+  // Length 0.
+  void IRealFFT(bool NoScale);
+  // Orthonormal DCT-II (DCT) and DCT-III (IDCT) of a real Vec; IDCT(DCT(x)) = x. Self is real with
+  // Vec's length. Raise "TVec.DCT: Vec.Complex = True", "TVec.DCT: Self = Vec" (IDCT: "Vec.Complex =
+  // True", "Self = Vec").
+  void DCT(TVec* Vec);
+  void IDCT(TVec* Vec);
+  // Analytic signal: Self := Vec + i·H(Vec) for a real Vec of power-of-two length; the DC and the
+  // half-sampling-frequency terms are removed from H. Raises "Vec.Complex = True", "Self = Vec" and
+  // the order message.
+  void Hilbert(TVec* Vec);
+  // Self := X * H, X.Length + H.Length - 1 values, complex when either is. Raises
+  // "TVec.Convolve: (Self = X) or (Self = H)" (before anything changes) and "Value < 0" for two
+  // empty sources.
+  void Convolve(TVec* X, TVec* H);
+  // Lags values r[0 .. Lags-1] with Vec's Complex, r[k] = sum of Vec[n+k]·conj(Vec[n]) (numpy's
+  // correlate), scaled by 1/N (biased), 1/(N-k) (unbiased) or not at all (normal). Raise
+  // "TVec.AutoCorrBiased: Lags > Vec.Length", then "TVec.AutoCorrBiased: Self = Vec" (and likewise
+  // with their own names); a negative Lags raises "Value < 0".
+  void AutoCorrBiased(TVec* Vec, int Lags);
+  void AutoCorrNormal(TVec* Vec, int Lags);
+  void AutoCorrUnBiased(TVec* Vec, int Lags);
+  // r[k] = sum of Vec1[n+k]·conj(Vec2[n]) for k = LoLag .. HiLag (numpy's correlate), complex when
+  // either is. Raises "TVec.CrossCorr: HiLag <= LoLag", "TVec.CrossCorr: (Self = Vec1) or
+  // (Self = Vec2)".
+  void CrossCorr(TVec* Vec1, TVec* Vec2, int HiLag, int LoLag);
+  // Prepares Goertz for the frequency Freq (relative to the sampling frequency) and the vector's
+  // current Complex. With ConditionCheck raises "(not Complex) and (Freq >= 0.5)", "Freq >= 1)",
+  // "Freq <= 0)".
+  void GoertzInit(double Freq);
+  // The DFT term of all values at the initialised frequency; (0, 0) for an empty vector. Raises when
+  // GoertzInit ran for the other Complex.
+  TCplx Goertz();
+  // Self := Src[Phase], Src[Phase + Factor], ... with Src's Complex. Raises "Factor < 1",
+  // "(Phase+1) >= Factor", "Phase < 0", "Self = Src".
+  void DownSample(TVec* Src, int Factor, int Phase);
+
 protected:
   TVecs();
 
@@ -387,6 +454,36 @@ class TVec0 : public TVecs {
   // (VecIndex < 0)", "(Len + VecIndex) > Vec.Length", "(Len + Index) > fLength", "Vec.Complex <> Complex".
   void Reverse(TVec* Vec, int VecIndex, int Index, int Len);
   // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  using TVecs::Max;
+  using TVecs::Mean;
+  using TVecs::Min;
+  using TVecs::Product;
+  // Product of all real values in index order; 1 for an empty vector.
+  void Product(double& X);
+  // Largest (smallest) value of Index .. Index+Len-1 and its position in the whole vector; NAN and
+  // -1 for Len 0. Raise "Complex = True", "(Index < 0) or (Len < 0)", "Len+Index > Length".
+  void Max(double& X, int& Idx, int Index, int Len);
+  void Min(double& X, int& Idx, int Index, int Len);
+  // sqrt(sum of v^2 / Len) over the range; NAN for Len 0. Raises "(Index < 0) or (Len < 0)",
+  // "Len+Index > Length", "Complex = True".
+  double RMS(int Index, int Len);
+  // Euclidean norm of the values, real or complex; NAN for an empty vector.
+  double NormL2();
+  // Mean of all values of a complex vector; C_ZERO for an empty one. Raises "Complex = False".
+  void Mean(TCplx& Z);
+
+  // --- Transforms (QuorbelTransforms.cpp) -----------------------------------------------------------
+  // Reduces Src (Y values) for drawing into (maximum, minimum) pairs, about Width pairs: b =
+  // Trunc(Length / Width) values per pair; b <= 2 (or Width <= 0) copies Src (and X into NX).
+  // Uniform: pairs of b consecutive values, the rest in a last pair; NX (when X and NX are given)
+  // := X[0] + k·b/2. X,Y form (Uniform clear): the X range is cut into Length/2 equal intervals and
+  // every interval holding values gives one pair, in increasing X order, NX the interval's X
+  // positions; a constant X gives one pair. Self and NX end with equal lengths of at most
+  // 2·ceil(Length/b). Raise "Index+Len > Src.Length", "Src.Complex = True"; the X,Y form first
+  // "(X = nil) or (NX = nil)" and "SrcX.Length <> SrcY.Length".
+  void PixelDownSample(int Width, TVec* Src, TVec* X, TVec* NX, bool Uniform);
+
 protected:
   TVec0() = default;
 };
@@ -428,6 +525,32 @@ class TVec1 : public TVec0 {
   // Value i := Offset + Step*i ((.., 0) when complex).
   void Ramp(double Offset, double Step);
   // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  using TVec0::Max;
+  using TVec0::Mean;
+  using TVec0::Min;
+  using TVec0::Product;
+  using TVecs::RandGauss;
+  using TVecs::RandUniform;
+  using TVecs::StdDev;
+  // Product of the real values Index .. Index+Len-1; 1 for Len 0. Raises "Complex = True",
+  // "(Index < 0) or (Len < 0)", "Index+Len > Length".
+  void Product(double& X, int Index, int Len);
+  // Mean of the complex values of the range; C_ZERO for Len <= 0 or Index < 0. Raises
+  // "Index + Len > Length", "Complex = False".
+  void Mean(TCplx& Z, int Index, int Len);
+  // Largest (smallest) complex value of the range in the complex order, first one of equals; answers
+  // its position in the whole vector. C_NAN and 0 for Len 0. Raise "Complex = False",
+  // "(Index < 0) or (Len < 0)", "Len+Index > Length".
+  int Max(TCplx& Z, int Index, int Len);
+  int Min(TCplx& Z, int Index, int Len);
+  // Standard deviation of the complex values about Mean: sqrt(sum |v - Mean|^2 / (n - 1)) (0 for one
+  // value, NAN for none). Raises "Complex = False".
+  double StdDev(const TCplx& Mean);
+  // Continue the vector's sequence; an uninitialised generator starts at (0, 1) with a system seed.
+  void RandGauss();
+  void RandUniform();
+
 protected:
   TVec1() = default;
 };
@@ -517,6 +640,40 @@ class TVec : public TVec1 {
   // Self := Vec made complex as ExtendToComplex(Zeros) does (a complex Vec is copied). Raises "Self = Src".
   void ExtendToComplex(TVec* Vec, bool Zeros);
   // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  using TVec1::Max;
+  using TVec1::Mean;
+  using TVec1::Min;
+  using TVec1::RandGauss;
+  using TVec1::RandUniform;
+  using TVec1::Sum;
+  // Largest (smallest) value; NAN for an empty vector. Raise "Complex = True".
+  double Max();
+  double Min();
+  // X := mean of Index .. Index+Len-1; 0 for Len 0. Raises "Complex = True",
+  // "(Index < 0) or (Len < 0)", "Index+Len > Length".
+  void Mean(double& X, int Index, int Len);
+  // X := sum of Index .. Index+Len-1; X unchanged for Len 0 and for a negative Index or Len. Raises
+  // "Index+Len > Length" and, with ConditionCheck, "Complex = True".
+  void Sum(double& X, int Index, int Len);
+  // With an explicit seed: re-initialised (without warm-up) when the seed or the parameters differ
+  // from the last ones or the generator is not initialised, so a fresh vector repeats a sequence.
+  void RandGauss(double Seed, double Mean, double StdDev);
+  void RandUniform(double Seed, double Low, double High);
+
+  // --- Transforms (QuorbelTransforms.cpp) -----------------------------------------------------------
+  using TVec1::FFT;
+  using TVec1::IRealFFT;
+  // Self := transform of Vec: complex Vec.Length values, or the half spectrum of a real Vec.
+  // Raises "Self = Vec", then (Self already sized) the order message for Vec.
+  void FFT(TVec* Vec);
+  // Self := inverse transform of the complex Vec, scaled by 1/N unless NoScale. Raises the order
+  // message and "Vec.Complex = False".
+  void IFFT(TVec* Vec, bool NoScale);
+  // Self := the 2·Vec.Length real values of the half spectrum Vec (its reserve term included); Vec is
+  // left as it was. Raises "Vec.Complex = False", "Self = Vec", then (Self already sized) the order
+  // message.
+  void IRealFFT(TVec* Vec, bool NoScale);
 };
 
 // For the span of a primitive call that reads or writes the four Doubles just past a view's values,
@@ -568,3 +725,6 @@ void FreeIt(TVec*& V1, TVec*& V2, TVec*& V3, TVec*& V4);
 // Re-sizes the vector pool to Count vectors of capacity Elements and sets VecCacheElements. Raises
 // "VecCache[i] = Used" (nothing destroyed then). Runs without the lock, while no other thread uses the pool.
 void SetVecCacheSize(int Count, int Elements);
+
+// True for N = 2, 4, 8, ...; False for N <= 1.
+bool IsPowerOfTwo(int N);
