@@ -32,6 +32,9 @@
 #include <string>
 #include <utility>
 
+// The matrix enumerations, which vector methods take too.
+#include "core/QuorbelTypes.h"
+
 class TZundra;
 class TVec;
 
@@ -163,6 +166,14 @@ public:
     FFFTOrder = Order;
     FFFTOrderStale = false;
   }
+
+  // --- Vector-matrix product (matrix unit) -------------------------------------------------------------
+
+  // Self := Vec * op(Zundra), Vec taken as a row vector; Self takes Vec's Complex. Raises "Vec = nil",
+  // "Zundra = nil", "Length <> Zundra.Rows" (with a transposing Operation "Length <> Zundra.Cols"),
+  // "Complex <> Zundra.Complex", "Zundra.<Kind> and not Zundra.Quadratic" for the symmetric, Hermitian
+  // and triangular kinds, "ZundraType not supported" for kinds without a routine.
+  void TensorProd(TVec* Vec, TZundra* Zundra, TZundraType ZundraType, TZundraOperation Operation);
 
   // --- Random generators and Goertzel filter ------------------------------------------------------------
 
@@ -300,8 +311,8 @@ void Dismiss(std::span<TCplx>& A1, std::span<TCplx>& A2);
 // --- Object pool ---------------------------------------------------------------------------------------
 
 using TCacheVec = TCacheItem<TVec>;
-// When set, vectors still taken from the pool at exit are reported ("Memory leak detected. ...", on
-// stderr, since nothing can be raised at exit). Off; nothing in the library sets it.
+// When set, QuorbelFinalize reports vectors or matrices still taken from the pools ("Memory leak
+// detected. ..."). Off; nothing in the library sets it.
 extern bool DetectLeaks;
 // The lock of both pools and the vector pool ("VecCache").
 TPoolLock& PoolLock();
@@ -322,3 +333,6 @@ void FreeIt(TVec*& V1, TVec*& V2, TVec*& V3, TVec*& V4);
 // Re-sizes the vector pool to Count vectors of capacity Elements and sets VecCacheElements. Raises
 // "VecCache[i] = Used" (nothing destroyed then). Runs without the lock, while no other thread uses the pool.
 void SetVecCacheSize(int Count, int Elements);
+
+// The matrix half of the unit.
+#include "core/QuorbelMatrix.h"
