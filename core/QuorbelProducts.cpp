@@ -69,6 +69,7 @@ TZundra* HermitianOperand(TZundra* H, TZundraOperation Op, TOptionalTemp& Tmp) {
   if (Op != zoTrans) return H;
   Tmp.emplace();
   (*Tmp)->Copy(H);
+  (*Tmp)->SetTriangleForm(H->TriangleForm());  // the copy reads the same triangle
   return (*Tmp)->Conj();
 }
 
