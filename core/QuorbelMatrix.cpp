@@ -19,6 +19,8 @@ int ZundraCacheElements = 0;
 namespace {
 
 constexpr std::align_val_t kBlockAlign{32};
+// Doubles kept after the capacity, as every vector keeps them: two TCplx.
+constexpr size_t kReserveDoubles = 4;
 
 int RoundUpEven(int Value) { return Value + (Value & 1); }
 
@@ -33,6 +35,28 @@ void NotNegative(int64_t Value, const char* Msg) {
 using TTempZundra = TPooled<TZundra>;
 
 }  // namespace
+
+// --- Classes and published properties ---------------------------------------------------------------
+
+ZUNDRA_PUBLISH(TZundra1) {
+  P.Prop("AutoZundraType", &TZundra1::AutoZundraType, &TZundra1::SetAutoZundraType);
+  P.Prop("Balance", &TZundra1::Balance, &TZundra1::SetBalance);
+  P.Prop("ConditionCheck", &TZundra1::ConditionCheck, &TZundra1::SetConditionCheck);
+  // Complex before the shape: Rows and Cols are read in elements of the stored kind.
+  P.Prop("Complex", &TZundra1::Complex, &TZundra1::SetComplex);
+  P.Prop("Cols", &TZundra1::Cols, &TZundra1::SetCols);
+  P.Prop("ConditionNumber", &TZundra1::ConditionNumber, &TZundra1::SetConditionNumber);
+  P.Prop("Caption", &TZundra1::Caption, &TZundra1::SetCaption);
+  P.Prop("EigGenType", &TZundra1::EigGenType, &TZundra1::SetEigGenType);
+  P.Prop("RefineSolution", &TZundra1::RefineSolution, &TZundra1::SetRefineSolution);
+  P.Prop("Rows", &TZundra1::Rows, &TZundra1::SetRows);
+  P.Prop("SuperDiag", &TZundra1::SuperDiag, &TZundra1::SetSuperDiag);
+  P.Prop("SubDiag", &TZundra1::SubDiag, &TZundra1::SetSubDiag);
+  P.Prop("TriangleForm", &TZundra1::TriangleForm, &TZundra1::SetTriangleForm);
+  P.Prop("TriangleUnit", &TZundra1::TriangleUnit, &TZundra1::SetTriangleUnit);
+  P.Prop("Tag", &TZundra1::Tag, &TZundra1::SetTag);
+}
+ZUNDRA_PUBLISH(TZundra) {}
 
 // --- Construction and storage --------------------------------------------------------------------------
 
@@ -54,7 +78,8 @@ void TZundra1::SetActualSize(int Value) {
   // Take the new block first, so a failed allocation leaves the matrix as it was.
   double* block = nullptr;
   if (capacity > 0) {
-    const size_t doubles = static_cast<size_t>(capacity) * static_cast<size_t>(Width());
+    // A view into the values may reach the vector's reserve just past them.
+    const size_t doubles = (static_cast<size_t>(capacity) * static_cast<size_t>(Width()) + kReserveDoubles + 3) / 4 * 4;
     block = static_cast<double*>(::operator new(doubles * sizeof(double), kBlockAlign));
     std::memset(block, 0, doubles * sizeof(double));
   }

@@ -6,7 +6,8 @@
 // Storage: Rows x Cols values, row by row in one 32-byte aligned block (TCplx when Complex), element
 // (i, j) is value i*Cols + j. The capacity (ActualSize, in values of the current kind) is always even
 // and at least the pool preset (ZundraCacheElements squared, half of it complex); the block is replaced
-// only when the capacity changes, and a new block is zero-filled. A table of row pointers, rebuilt on
+// only when the capacity changes, and a new block is zero-filled. Like a vector's, the block keeps a
+// reserve of four Doubles after the capacity, which a vector viewing the values may reach. A table of row pointers, rebuilt on
 // every change of shape or complex flag, is what Enlist lends.
 //
 // Checks follow the vector's rule: every check that guards memory (indices, counts, shapes, the complex
@@ -49,8 +50,12 @@ extern int ZundraCacheElements;
 
 // All state and nearly every method of the matrix. Not created on its own: every matrix is a TZundra.
 // Producing operations write Self and answer it.
+// Published, in this order (Complex is read before the shape): AutoZundraType, Balance, ConditionCheck,
+// Complex, Cols, ConditionNumber, Caption, EigGenType, RefineSolution, Rows, SuperDiag, SubDiag,
+// TriangleForm, TriangleUnit, Tag; none has a default, so all are written.
 class TZundra1 : public TPersistent {
-public:
+  ZUNDRA_CLASS(TZundra1, TPersistent)
+
   ~TZundra1() override;
   TZundra1(const TZundra1&) = delete;
   TZundra1& operator=(const TZundra1&) = delete;
@@ -293,7 +298,8 @@ private:
 
 // The matrix every interface takes and returns.
 class TZundra : public TZundra1 {
-public:
+  ZUNDRA_CLASS(TZundra, TZundra1)
+
   TZundra() = default;
 
   using TZundra1::Mul;

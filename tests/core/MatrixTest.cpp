@@ -646,6 +646,22 @@ TEST(MatrixVector, SubRangeViewsTheMatrixValues) {
   EXPECT_FALSE(v.IsSubRange());
 }
 
+TEST(MatrixVector, AViewAtTheEndOfTheMatrixHasItsReserve) {
+  // A primitive working on the view may touch the four Doubles past its values; the matrix block has
+  // them, and the view's scope keeps the matrix's own values whole.
+  TZundra m;
+  Numbered(m, 2, 2, true);
+  TVec v;
+  v.SetSubRange(&m, 2, 2);
+  {
+    TViewReserveScope scope(v);
+    double* past = v.Values() + 4;
+    for (int i = 0; i < 4; ++i) past[i] = -1;
+  }
+  EXPECT_EQ(m.CValues()[3].Re, 11);
+  v.SetFullRange();
+}
+
 TEST(MatrixVector, EnlistLendsTheRows) {
   TZundra m;
   Numbered(m, 3, 2, false);
