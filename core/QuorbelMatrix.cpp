@@ -521,38 +521,46 @@ double TZundra1::Min() const {
 
 namespace {
 
+// Negates the imaginary part (nothing for a real value).
+template <class E>
+void Negate(E& V) {
+  if constexpr (std::is_same_v<E, TCplx>) V.Im = -V.Im;
+}
+
 // Dst (Cols x Rows of Src) := Src transposed, imaginary parts negated when Conjugate.
 template <class E>
 void TransposeInto(E* Dst, const E* Src, int Rows, int Cols, bool Conjugate) {
   // Tiles keep both sides in cache for large matrices.
-  constexpr int kTile = 32;
+  constexpr int kTile = 16;
   for (int i0 = 0; i0 < Rows; i0 += kTile)
     for (int j0 = 0; j0 < Cols; j0 += kTile)
       for (int i = i0; i < std::min(Rows, i0 + kTile); ++i)
         for (int j = j0; j < std::min(Cols, j0 + kTile); ++j) {
           E v = Src[static_cast<int64_t>(i) * Cols + j];
-          if constexpr (std::is_same_v<E, TCplx>)
-            if (Conjugate) v.Im = -v.Im;
+          if (Conjugate) Negate(v);
           Dst[static_cast<int64_t>(j) * Rows + i] = v;
         }
 }
 
+// Swaps (i, j) and (j, i) tile by tile, so both sides stay in cache; the diagonal stays in place.
 template <class E>
 void TransposeSquare(E* A, int N, bool Conjugate) {
-  for (int k = 0; k < N; ++k) {
-    for (int i = 0; i < k; ++i) {
-      E& a = A[static_cast<int64_t>(i) * N + k];
-      E& b = A[static_cast<int64_t>(k) * N + i];
-      std::swap(a, b);
-      if constexpr (std::is_same_v<E, TCplx>)
-        if (Conjugate) {
-          a.Im = -a.Im;
-          b.Im = -b.Im;
+  constexpr int kTile = 16;
+  const auto at = [&](int i, int j) -> E& { return A[static_cast<int64_t>(i) * N + j]; };
+  for (int i0 = 0; i0 < N; i0 += kTile)
+    for (int j0 = i0; j0 < N; j0 += kTile) {
+      const int i1 = std::min(N, i0 + kTile), j1 = std::min(N, j0 + kTile);
+      for (int i = i0; i < i1; ++i)
+        for (int j = std::max(j0, i + 1); j < j1; ++j) {
+          std::swap(at(i, j), at(j, i));
+          if (Conjugate) {
+            Negate(at(i, j));
+            Negate(at(j, i));
+          }
         }
     }
-    if constexpr (std::is_same_v<E, TCplx>)
-      if (Conjugate) A[static_cast<int64_t>(k) * N + k].Im = -A[static_cast<int64_t>(k) * N + k].Im;
-  }
+  if (Conjugate)
+    for (int k = 0; k < N; ++k) Negate(at(k, k));
 }
 
 }  // namespace
