@@ -574,6 +574,34 @@ TEST(Matrix, ConjugateTransposeInPlaceEqualsFromACopy) {
   EXPECT_EQ(Doubles(r), (std::vector<double>{0, 10, 1, 11, 2, 12}));
 }
 
+TEST(Matrix, LargeTransposesAcrossSeveralTiles) {
+  for (const bool complex : {false, true}) {
+    TZundra m, expected;
+    Numbered(m, 37, 37, complex);
+    expected.Size(37, 37, complex);
+    for (int i = 0; i < 37; ++i)
+      for (int j = 0; j < 37; ++j) {
+        const double v = 10 * j + i;
+        if (complex)
+          expected.CValues()[i * 37 + j] = TCplx{v, v};  // conjugate of (v, -v)
+        else
+          expected.Values()[i * 37 + j] = v;
+      }
+    TZundra fromCopy;
+    fromCopy.ConjTransp(&m);
+    m.ConjTransp();
+    EXPECT_EQ(Doubles(m), Doubles(expected));
+    EXPECT_EQ(Doubles(fromCopy), Doubles(expected));
+  }
+  TZundra wide, t;
+  Numbered(wide, 20, 41, false);
+  t.Transp(&wide);
+  bool same = true;
+  for (int i = 0; i < 41; ++i)
+    for (int j = 0; j < 20; ++j) same = same && t(i, j) == 10 * j + i;
+  EXPECT_TRUE(same);
+}
+
 // --- Vector members ---------------------------------------------------------------------------------------
 
 TEST(MatrixVector, CopyZundraGetRowAndDiag) {
