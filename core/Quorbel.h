@@ -37,6 +37,9 @@
 #include <string>
 #include <utility>
 
+// The matrix enumerations, which vector methods take too.
+#include "core/QuorbelTypes.h"
+
 class TZundra;
 class TVec;
 
@@ -158,6 +161,14 @@ class TVecs : public TPersistent {
     FFFTOrder = Order;
     FFFTOrderStale = false;
   }
+
+  // --- Vector-matrix product (matrix unit) -------------------------------------------------------------
+
+  // Self := Vec * op(Zundra), Vec taken as a row vector; Self takes Vec's Complex. Raises "Vec = nil",
+  // "Zundra = nil", "Length <> Zundra.Rows" (with a transposing Operation "Length <> Zundra.Cols"),
+  // "Complex <> Zundra.Complex", "Zundra.<Kind> and not Zundra.Quadratic" for the symmetric, Hermitian
+  // and triangular kinds, "ZundraType not supported" for kinds without a routine.
+  void TensorProd(TVec* Vec, TZundra* Zundra, TZundraType ZundraType, TZundraOperation Operation);
 
   // --- Random generators and Goertzel filter ------------------------------------------------------------
 
@@ -703,8 +714,8 @@ void Dismiss(std::span<TCplx>& A1, std::span<TCplx>& A2);
 // --- Object pool ---------------------------------------------------------------------------------------
 
 using TCacheVec = TCacheItem<TVec>;
-// When set, vectors still taken from the pool at exit are reported ("Memory leak detected. ...", on
-// stderr, since nothing can be raised at exit). Off; nothing in the library sets it.
+// When set, QuorbelFinalize reports vectors or matrices still taken from the pools ("Memory leak
+// detected. ..."). Off; nothing in the library sets it.
 extern bool DetectLeaks;
 // The lock of both pools and the vector pool ("VecCache").
 TPoolLock& PoolLock();
@@ -728,3 +739,6 @@ void SetVecCacheSize(int Count, int Elements);
 
 // True for N = 2, 4, 8, ...; False for N <= 1.
 bool IsPowerOfTwo(int N);
+
+// The matrix half of the unit.
+#include "core/QuorbelMatrix.h"
