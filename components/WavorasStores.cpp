@@ -314,6 +314,7 @@ void TStringStreamList::DefineProperties(TFiler& Filer) {
       "Strings",
       [this](TReader& Reader) {
         Reader.ReadListBegin();
+        if (FBeforeReadStrings) FBeforeReadStrings();
         BeginUpdate();
         try {
           Clear();
@@ -354,7 +355,15 @@ ZUNDRA_PUBLISH(TStreamTemplates) {
   P.Prop("Template", &TStreamTemplates::Template);
 }
 
-TStreamTemplates::TStreamTemplates(TComponent*) : FTemplates(new TStringStreamList) {}
+TStreamTemplates::TStreamTemplates(TComponent*) : FTemplates(new TStringStreamList) {
+  FTemplates->FBeforeReadStrings = [this] { DropCurrent(); };
+}
+
+void TStreamTemplates::DropCurrent() {
+  FTemplateIndex = -1;
+  FTemplateName.clear();
+  if (FTemplate) FTemplate->Clear();
+}
 
 TStreamTemplates::~TStreamTemplates() { delete FTemplates; }
 
@@ -439,7 +448,7 @@ void TStreamTemplates::Assign(const TPersistent* Source) {
     return;
   }
   if (source == this) return;
-  TStreamedList& list = CheckedTemplate();
+  CheckedTemplate();
   // The source's templates with the edits of its current one, without disturbing the source.
   TStringStreamList copy;
   copy.Assign(static_cast<const TPersistent*>(source->FTemplates));
@@ -452,9 +461,7 @@ void TStreamTemplates::Assign(const TPersistent* Source) {
   }
   // Our working list belongs to templates that are being replaced: drop it.
   FTemplates->Assign(static_cast<const TPersistent*>(&copy));
-  FTemplateIndex = -1;
-  FTemplateName.clear();
-  list.Clear();
+  DropCurrent();
   SetTemplateIndex(index);
 }
 

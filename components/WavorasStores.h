@@ -22,6 +22,9 @@
 // - TStreamTemplates.Assign copies the source's templates with the source's current edits and
 //   selects its index; the destination's old working list is dropped, not written over the copies.
 // - Operations of a template store that need its working list raise "Template = nil!" without one.
+// - When a component stream replaces the templates of a store (its "Templates.Strings"), the store
+//   first drops its current index and empties the working list, so that the index read afterwards
+//   loads the new template instead of writing the old working list over it.
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Lists.h"
@@ -29,6 +32,7 @@
 #include "platform/vcl/Strings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TFiler;
@@ -117,9 +121,13 @@ class TStringStreamList : public TPersistent, public TStringList {
   void DefineProperties(TFiler& Filer) override;
 
 private:
+  friend class TStreamTemplates;
   // Moves the strings and streams of Source here, replacing ours.
   void TakeFrom(TStringStreamList& Source);
   void ReadFrom(TStream& Stream);
+
+  // Runs before a component stream replaces the strings (the store drops its current index then).
+  std::function<void()> FBeforeReadStrings;
 };
 
 // A list of records of a descendant's type, kept in templates. The base streams nothing and its
@@ -188,6 +196,8 @@ class TStreamTemplates : public TPersistent {
 private:
   TStreamedList& CheckedTemplate() const;
   void StoreCurrent();
+  // Forgets the current template without storing the working list, and empties the list.
+  void DropCurrent();
 
   TStreamedList* FTemplate = nullptr;
   TStringStreamList* FTemplates;

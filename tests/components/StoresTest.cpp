@@ -443,3 +443,29 @@ TEST(TemplatesAsProperty, StreamWithTheirOwnerAndLoadTheChosenTemplate) {
   EXPECT_EQ(b.Store()->List.Values(), std::vector<int>{2});
   EXPECT_EQ(b.Store()->Templates()->Count(), 2);
 }
+
+TEST(TemplatesAsProperty, ReadingOverAStoreWithACurrentTemplateLoadsTheNewOne) {
+  TStoreOwner a(nullptr);
+  a.Store()->AddTemplate("A");
+  a.Store()->List.Append(1);
+  a.Store()->AddTemplate("B");
+  a.Store()->List.Append(2);
+  a.Store()->SetTemplateIndex(0);
+  TMemoryStream s;
+  a.SaveToStream(s);
+
+  for (int current : {0, 1}) {
+    TStoreOwner b(nullptr);
+    b.Store()->AddTemplate("X");
+    b.Store()->List.Append(8);
+    b.Store()->AddTemplate("Y");
+    b.Store()->List.Append(9);
+    b.Store()->SetTemplateIndex(current);
+    s.SetPosition(0);
+    b.LoadFromStream(s);
+    EXPECT_EQ(b.Store()->TemplateName(), "A") << current;
+    EXPECT_EQ(b.Store()->List.Values(), std::vector<int>{1}) << current;
+    b.Store()->SetTemplateIndex(1);
+    EXPECT_EQ(b.Store()->List.Values(), std::vector<int>{2}) << current;
+  }
+}
