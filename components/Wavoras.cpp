@@ -290,6 +290,8 @@ TAnalysisList::~TAnalysisList() { Clear(); }
 
 int TAnalysisList::Add(TAnalysis* Item) {
   if (!Item) ERaise("Item = nil!");
+  // A second entry would be destroyed twice.
+  if (std::find(FItems.begin(), FItems.end(), Item) != FItems.end()) ERaise("Item is already in the list");
   if (Item->Owner() != this) InsertComponent(Item);
   FItems.push_back(Item);
   return Count() - 1;

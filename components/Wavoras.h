@@ -19,7 +19,8 @@
 // - A collection item that dies unhooks the handler it installed on its input's `OnNotifyUpdate`
 //   (and only that one: a handler someone installed after it stays).
 // - `TAnalysisList.Delete` raises "Index < 0" for a negative index; lists whose `AddItem` makes no
-//   item raise `ENoOperation` when they are asked to grow, and `Add` refuses nil with "Item = nil!".
+//   item raise `ENoOperation` when they are asked to grow, and `Add` refuses nil with "Item = nil!"
+//   and an item it holds already with "Item is already in the list".
 //   A negative `Count` raises "Count < 0"; while a list is read from a stream, a `Count` that the
 //   rest of the stream cannot hold is a damaged stream (EReadError "Invalid stream format").
 // - `SetInputs` on a component without `Inputs` (MultiChannel off) raises "MultiChannel = False!".

@@ -380,6 +380,11 @@ TEST(AnalysisList, BaseListMakesNoItems) {
   EXPECT_THROW(list.SetCount(1), ENoOperation);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(MessageOf([&] { list.Add(nullptr); }), "Item = nil!");
+  auto* item = new TStage(nullptr);
+  EXPECT_EQ(list.Add(item), 0);
+  EXPECT_EQ(item->Owner(), &list);
+  EXPECT_EQ(MessageOf([&] { list.Add(item); }), "Item is already in the list");
+  EXPECT_EQ(list.Count(), 1);
 }
 
 TEST_F(ListTest, PropagateCopiesSettingsAndInputsOnlyWhenAsked) {
