@@ -16,7 +16,6 @@
 // usable); a CreateIt that fails part-way gives back what it took; a FreeIt that fails on one object
 // still returns the others and then raises the first failure.
 
-#include "core/PendingPlatform.h"
 #include "core/ScalarMath.h"
 #include "platform/vcl/SyncObjs.h"
 
@@ -74,6 +73,7 @@ public:
       delete obj;
       return;
     }
+    if (!FCache[static_cast<size_t>(slot)].Used) return;  // given back twice: the counts stay right
     std::exception_ptr failure;
     try {
       obj->PoolReset();

@@ -19,6 +19,20 @@ int RoundUpEven(int Value) { return Value + (Value & 1); }
 
 }  // namespace
 
+// --- Classes and published properties ---------------------------------------------------------------
+
+ZUNDRA_PUBLISH(TVecs) {
+  // Complex before Length: the length is read in elements of the stored kind.
+  P.Prop("Complex", &TVecs::Complex, &TVecs::SetComplex);
+  P.Prop("ConditionCheck", &TVecs::ConditionCheck, &TVecs::SetConditionCheck);
+  P.Prop("Caption", &TVecs::Caption, &TVecs::SetCaption);
+  P.Prop("Length", &TVecs::Length, &TVecs::SetLength);
+  P.Prop("Tag", &TVecs::Tag, &TVecs::SetTag);
+}
+ZUNDRA_PUBLISH(TVec0) {}
+ZUNDRA_PUBLISH(TVec1) {}
+ZUNDRA_PUBLISH(TVec) {}
+
 // --- Construction ------------------------------------------------------------------------------------
 
 TVecs::TVecs() = default;
@@ -77,6 +91,17 @@ void TVecs::SetActualLength(int Value) {
 double* TVecs::Reserve() {
   if (FIsSubRange || FValues == nullptr) return FViewReserve;
   return FValues + DoubleCount();
+}
+
+TViewReserveScope::TViewReserveScope(TVecs& V) : FPastValues(nullptr), FReserve(V.FViewReserve) {
+  if (V.FIsSubRange && V.FValues != nullptr) {
+    FPastValues = V.FValues + V.DoubleCount();
+    std::swap_ranges(FPastValues, FPastValues + kReserveDoubles, FReserve);
+  }
+}
+
+TViewReserveScope::~TViewReserveScope() {
+  if (FPastValues != nullptr) std::swap_ranges(FPastValues, FPastValues + kReserveDoubles, FReserve);
 }
 
 // --- Length and complex flag ----------------------------------------------------------------------

@@ -7,8 +7,11 @@
 //
 // Storage: one 32-byte aligned block per vector, zero-filled when taken, holding ActualLength values of
 // the current kind plus a reserve of at least two TCplx (four Doubles) after them; the real FFT keeps
-// its Nyquist term there. Routines reach the reserve only through Reserve()/CReserve(): on a sub-range
-// view that is a private buffer of the vector, so a view never writes into its parent's values.
+// its Nyquist term there. Any storage a view may point into (a matrix's too) keeps the same reserve.
+// Routines reach the reserve through Reserve()/CReserve(): on a sub-range view that is a private buffer
+// of the vector, so a view never writes into its parent's values. A primitive that itself reads or
+// writes just past the values (the in-place real FFTs) runs inside a TViewReserveScope.
+// When a new block cannot be had, the allocation failure propagates and the vector stays as it was.
 //
 // Checks: every check that guards memory (indices, lengths, ranges, the complex flag of a copy) runs
 // always; ConditionCheck switches off only checks that cannot lead outside the storage. So element
@@ -23,8 +26,8 @@
 // Every Enlist is paired with a Dismiss before the vector changes size.
 
 #include "core/ObjectPool.h"
-#include "core/PendingPlatform.h"
 #include "core/ScalarMath.h"
+#include "platform/vcl/Classes.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -61,8 +64,10 @@ struct TGoertzState {
 };
 
 // All state and most methods of the vector. Not created on its own: every vector is a TVec.
+// Published, in this order (Complex is read before Length): Complex, ConditionCheck, Caption, Length, Tag.
 class TVecs : public TPersistent {
-public:
+  ZUNDRA_CLASS(TVecs, TPersistent)
+
   ~TVecs() override;
   TVecs(const TVecs&) = delete;
   TVecs& operator=(const TVecs&) = delete;
@@ -95,8 +100,10 @@ public:
 
   // Self := Vec (complex flag, length and values).
   void Copy(TVec* Vec);
-  // Copies ConditionCheck, Caption and Tag, then Copy(Vec). Not the persistence framework's Assign.
+  // Copies ConditionCheck, Caption and Tag, then Copy(Vec). Not the persistence framework's Assign,
+  // which a vector leaves as it is.
   void Assign(TVec* Vec);
+  using TPersistent::Assign;
   // Self := the values of M row after row (matrix unit).
   void CopyZundra(TZundra* M);
   // Self := the k-th diagonal of M; raises "Zundra = nil", "k out of range" (matrix unit).
@@ -124,6 +131,7 @@ public:
   // vector on its own storage, a private buffer of the vector for a view.
   double* Reserve();
   TCplx* CReserve() { return reinterpret_cast<TCplx*>(Reserve()); }
+  friend class TViewReserveScope;
 
   // --- Work areas ------------------------------------------------------------------------------------
 
@@ -246,7 +254,8 @@ private:
 };
 
 class TVec0 : public TVecs {
-public:
+  ZUNDRA_CLASS(TVec0, TVecs)
+
   using TVecs::Size;
   // Takes Complex and Length of Vec (values not copied).
   TVec* Size(TVec* Vec);
@@ -258,7 +267,8 @@ protected:
 };
 
 class TVec1 : public TVec0 {
-public:
+  ZUNDRA_CLASS(TVec1, TVec0)
+
   using TVec0::Copy;
   using TVec0::GetRow;
   using TVec0::Resize;
@@ -275,7 +285,8 @@ protected:
 
 // The vector every interface takes and returns.
 class TVec : public TVec1 {
-public:
+  ZUNDRA_CLASS(TVec, TVec1)
+
   TVec() = default;
 
   using TVec1::Copy;
@@ -287,6 +298,22 @@ public:
   // Makes the vector a view of Len elements of M's values from element Index, with M's Complex; a
   // negative Len means all of them. Raises "(Index + Len) > Src.Length" (matrix unit).
   void SetSubRange(TZundra* M, int Index, int Len);
+};
+
+// For the span of a primitive call that reads or writes the four Doubles just past a view's values,
+// puts the view's private reserve there and gives the parent's values back afterwards, so the parent
+// is untouched and the view's reserve holds what the call wrote. Does nothing for a vector on its own
+// storage. The vector may change Length and Complex inside the scope, not its storage.
+class TViewReserveScope {
+public:
+  explicit TViewReserveScope(TVecs& V);
+  ~TViewReserveScope();
+  TViewReserveScope(const TViewReserveScope&) = delete;
+  TViewReserveScope& operator=(const TViewReserveScope&) = delete;
+
+private:
+  double* FPastValues;
+  double* FReserve;
 };
 
 // Lend a vector's values without copying; always paired with Dismiss.

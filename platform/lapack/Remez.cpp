@@ -78,7 +78,7 @@ std::vector<int> InitialReference(const Grid& g, const double* iext, int r) {
 // delta and the interpolant of one reference, in barycentric form over all its points.
 class Reference {
 public:
-  explicit Reference(int r) : x_(r), gamma_(r), c_(r), mant_(r), expo_(r) {}
+  explicit Reference(int r) : x_(r), gamma_(r), c_(r), mant_(r), t_(r), expo_(r) {}
 
   // False when delta is not a finite number (NaN data or a degenerate reference).
   bool Build(const Grid& g, const std::vector<int>& ext) {
@@ -95,6 +95,7 @@ public:
     for (int j = 0; j < r; ++j) {
       const double sign = (j % 2 == 0) ? 1.0 : -1.0;
       const double w = g.wt[ext[j]];
+      // A point of weight 0 allows any error; keeping DES there avoids 0/0.
       c_[j] = (w == 0) ? g.des[ext[j]] : g.des[ext[j]] - sign * delta_ / w;
     }
     return std::isfinite(delta_);
@@ -102,18 +103,39 @@ public:
 
   double Delta() const { return delta_; }
 
-  // P(x) by the second barycentric form; exact at the reference points.
+  // P(x) by the second barycentric form; exact at the reference points. The hot loop of the
+  // exchange: the quotients go into a scratch row first, which the compiler vectorises, and the
+  // sums run in four lanes. At a reference point a quotient is infinite, which the rare path
+  // below catches.
   double Eval(double x) const {
-    double num = 0, den = 0;
     const std::size_t r = x_.size();
-    for (std::size_t j = 0; j < r; ++j) {
-      const double d = x - x_[j];
-      if (d == 0) return c_[j];
-      const double t = gamma_[j] / d;
-      num += t * c_[j];
-      den += t;
+    const double* xs = x_.data();
+    const double* gs = gamma_.data();
+    double* t = t_.data();
+    for (std::size_t j = 0; j < r; ++j) t[j] = gs[j] / (x - xs[j]);
+    double num[4] = {0, 0, 0, 0}, den[4] = {0, 0, 0, 0};
+    const double* cs = c_.data();
+    std::size_t j = 0;
+    for (; j + 4 <= r; j += 4) {
+      num[0] += t[j] * cs[j];
+      num[1] += t[j + 1] * cs[j + 1];
+      num[2] += t[j + 2] * cs[j + 2];
+      num[3] += t[j + 3] * cs[j + 3];
+      den[0] += t[j];
+      den[1] += t[j + 1];
+      den[2] += t[j + 2];
+      den[3] += t[j + 3];
     }
-    return num / den;
+    for (; j < r; ++j) {
+      num[0] += t[j] * cs[j];
+      den[0] += t[j];
+    }
+    const double p =
+        ((num[0] + num[1]) + (num[2] + num[3])) / ((den[0] + den[1]) + (den[2] + den[3]));
+    if (std::isfinite(p)) return p;
+    for (std::size_t k = 0; k < r; ++k)
+      if (x == xs[k]) return cs[k];
+    return p;
   }
 
 private:
@@ -142,6 +164,7 @@ private:
   }
 
   std::vector<double> x_, gamma_, c_, mant_;
+  mutable std::vector<double> t_;  // scratch of Eval
   std::vector<int> expo_;
   double delta_ = 0;
 };

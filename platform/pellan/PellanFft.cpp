@@ -20,42 +20,39 @@ enum TPlanKind { pkCplxForw, pkCplxInv, pkRealForw, pkRealInv, pkDct2, pkDct3 };
 
 class TPlanCache {
 public:
-  fftw_plan Get(TPlanKind kind, size_t n, bool inPlace) {
+  // The caller's arrays serve for planning: FFTW_ESTIMATE leaves them untouched, and they tell FFTW
+  // the placement without a scratch allocation of the transform's size.
+  fftw_plan Get(TPlanKind kind, size_t n, const void* in, void* out) {
+    const bool inPlace = in == out;
     std::lock_guard<std::mutex> lock(FLock);
     auto key = std::make_tuple(kind, n, inPlace);
     auto it = FPlans.find(key);
     if (it != FPlans.end()) return it->second;
-    fftw_plan plan = Make(kind, n, inPlace);
+    fftw_plan plan = Make(kind, n, const_cast<void*>(in), out, inPlace);
     if (!plan) throw Exception("nsp: FFTW could not plan a transform of length " + std::to_string(n));
     FPlans.emplace(key, plan);
     return plan;
   }
 
 private:
-  // Planning with FFTW_ESTIMATE does not touch the arrays; they only tell FFTW the placement.
-  static fftw_plan Make(TPlanKind kind, size_t n, bool inPlace) {
+  static fftw_plan Make(TPlanKind kind, size_t n, void* in, void* out, bool inPlace) {
     const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
     const int len = static_cast<int>(n);
-    const size_t doubles = 2 * n + 2;
-    double* in = fftw_alloc_real(doubles);
-    double* out = inPlace ? in : fftw_alloc_real(doubles);
-    auto* cin = reinterpret_cast<fftw_complex*>(in);
-    auto* cout = reinterpret_cast<fftw_complex*>(out);
-    fftw_plan plan = nullptr;
+    auto* rin = static_cast<double*>(in);
+    auto* rout = static_cast<double*>(out);
+    auto* cin = static_cast<fftw_complex*>(in);
+    auto* cout = static_cast<fftw_complex*>(out);
     switch (kind) {
-      case pkCplxForw: plan = fftw_plan_dft_1d(len, cin, cout, FFTW_FORWARD, flags); break;
-      case pkCplxInv: plan = fftw_plan_dft_1d(len, cin, cout, FFTW_BACKWARD, flags); break;
-      case pkRealForw: plan = fftw_plan_dft_r2c_1d(len, in, cout, flags); break;
+      case pkCplxForw: return fftw_plan_dft_1d(len, cin, cout, FFTW_FORWARD, flags);
+      case pkCplxInv: return fftw_plan_dft_1d(len, cin, cout, FFTW_BACKWARD, flags);
+      case pkRealForw: return fftw_plan_dft_r2c_1d(len, rin, cout, flags);
       // The out-of-place inverse must leave its input (the caller's spectrum) alone.
       case pkRealInv:
-        plan = fftw_plan_dft_c2r_1d(len, cin, out, flags | (inPlace ? 0u : FFTW_PRESERVE_INPUT));
-        break;
-      case pkDct2: plan = fftw_plan_r2r_1d(len, in, out, FFTW_REDFT10, flags); break;
-      case pkDct3: plan = fftw_plan_r2r_1d(len, in, out, FFTW_REDFT01, flags); break;
+        return fftw_plan_dft_c2r_1d(len, cin, rout, flags | (inPlace ? 0u : FFTW_PRESERVE_INPUT));
+      case pkDct2: return fftw_plan_r2r_1d(len, rin, rout, FFTW_REDFT10, flags);
+      case pkDct3: return fftw_plan_r2r_1d(len, rin, rout, FFTW_REDFT01, flags);
     }
-    if (!inPlace) fftw_free(out);
-    fftw_free(in);
-    return plan;
+    return nullptr;
   }
 
   std::mutex FLock;
@@ -104,8 +101,7 @@ fftw_complex* AsFftw(const TCplx* p) { return reinterpret_cast<fftw_complex*>(co
 void nspzFftNip(const TCplx* inSamps, TCplx* outSamps, int order, int flags) {
   const size_t n = LengthOf("nspzFft", order);
   const bool inverse = IsInverse("nspzFft", flags);
-  const bool inPlace = inSamps == outSamps;
-  fftw_plan plan = Plans().Get(inverse ? pkCplxInv : pkCplxForw, n, inPlace);
+  fftw_plan plan = Plans().Get(inverse ? pkCplxInv : pkCplxForw, n, inSamps, outSamps);
   fftw_execute_dft(plan, AsFftw(inSamps), AsFftw(outSamps));
   if (inverse) ScaleInverse(&outSamps[0].Re, 2 * n, n, flags);
 }
@@ -115,8 +111,7 @@ void nspzFft(TCplx* samps, int order, int flags) { nspzFftNip(samps, samps, orde
 void nspdRealFftNip(const double* inSamps, TCplx* outSamps, int order, int flags) {
   const size_t n = LengthOf("nspdRealFft", order);
   CheckForward("nspdRealFft", flags);
-  const bool inPlace = static_cast<const void*>(inSamps) == static_cast<const void*>(outSamps);
-  fftw_plan plan = Plans().Get(pkRealForw, n, inPlace);
+  fftw_plan plan = Plans().Get(pkRealForw, n, inSamps, outSamps);
   fftw_execute_dft_r2c(plan, const_cast<double*>(inSamps), AsFftw(outSamps));
 }
 
@@ -127,8 +122,7 @@ void nspdRealFft(double* samps, int order, int flags) {
 void nspdCcsFftNip(const TCplx* inSamps, double* outSamps, int order, int flags) {
   const size_t n = LengthOf("nspdCcsFft", order);
   CheckInverse("nspdCcsFft", flags);
-  const bool inPlace = static_cast<const void*>(inSamps) == static_cast<const void*>(outSamps);
-  fftw_plan plan = Plans().Get(pkRealInv, n, inPlace);
+  fftw_plan plan = Plans().Get(pkRealInv, n, inSamps, outSamps);
   fftw_execute_dft_c2r(plan, AsFftw(inSamps), outSamps);
   ScaleInverse(outSamps, n, n, flags);
 }
@@ -147,7 +141,7 @@ void nspdDct(const double* src, double* dst, int len, int flags) {
   const double dn = static_cast<double>(n);
   if (flags == NSP_Forw) {
     if (src != dst) std::memmove(dst, src, n * sizeof(double));
-    fftw_execute_r2r(Plans().Get(pkDct2, n, true), dst, dst);
+    fftw_execute_r2r(Plans().Get(pkDct2, n, dst, dst), dst, dst);
     dst[0] *= std::sqrt(1.0 / (4.0 * dn));
     const double s = std::sqrt(1.0 / (2.0 * dn));
     for (size_t k = 1; k < n; ++k) dst[k] *= s;
@@ -155,6 +149,6 @@ void nspdDct(const double* src, double* dst, int len, int flags) {
     const double s = std::sqrt(1.0 / (2.0 * dn));
     dst[0] = src[0] * std::sqrt(1.0 / dn);
     for (size_t k = 1; k < n; ++k) dst[k] = src[k] * s;
-    fftw_execute_r2r(Plans().Get(pkDct3, n, true), dst, dst);
+    fftw_execute_r2r(Plans().Get(pkDct3, n, dst, dst), dst, dst);
   }
 }

@@ -17,7 +17,7 @@ namespace {
 // ----------------------------------------------------------------------------------------- FIR
 
 constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
-constexpr int kFirBlock = 8;     // outputs summed side by side in the single-rate kernel
+constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
 
 [[noreturn]] void FirFail(const std::string& msg) { throw Exception(msg); }
 
@@ -61,47 +61,123 @@ void CheckFir(const NSPFirState* s, bool tapsComplex, bool dataComplex, const ch
     FirFail(std::string(name) + ": state made for other taps or data");
 }
 
-// Sum of one polyphase branch: taps p, p+U, ... against x[0], x[-1], ...
+// Sum of one polyphase branch: taps p, p+U, ... against x[0], x[-1], ... (64-bit index: p + U may
+// pass the int range for a huge up factor).
 inline double BranchSum(const double* h, int tapsLen, int up, int p, const double* x) {
   double acc = 0.0;
-  for (int j = p, l = 0; j < tapsLen; j += up, ++l) acc += h[j] * x[-l];
+  for (int64_t j = p, l = 0; j < tapsLen; j += up, ++l) acc += h[j] * x[-l];
   return acc;
 }
 
 inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int up, int p,
                            const double* xr, const double* xi) {
   double re = 0.0, im = 0.0;
-  for (int j = p, l = 0; j < tapsLen; j += up, ++l) {
+  for (int64_t j = p, l = 0; j < tapsLen; j += up, ++l) {
     re += hr[j] * xr[-l] - hi[j] * xi[-l];
     im += hr[j] * xi[-l] + hi[j] * xr[-l];
   }
   return TCplx{re, im};
 }
 
-// kFirBlock consecutive single-rate outputs y[b] = sum_l h[l] x[b - l], in the same order as
-// BranchSum; the b loop is the one the compiler vectorises.
-inline void BlockSum(const double* h, int tapsLen, const double* x, double* acc) {
-  for (int b = 0; b < kFirBlock; ++b) acc[b] = 0.0;
+// kFirBlock consecutive single-rate outputs y[b] = sum_l h[l] x[b - l], each summed in the same
+// order as BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go
+// side by side (left alone, the compiler vectorises over the taps and spends its time shuffling).
+// V holds W doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at
+// run time. Both do the same IEEE products and sums (no contraction), so results are identical.
+typedef double TVec2 __attribute__((vector_size(16)));
+typedef double TVec4 __attribute__((vector_size(32)));
+
+template <typename V, int W>
+[[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, const double* x, double* out) {
+  constexpr int n = kFirBlock / W;
+  V acc[n] = {};
   for (int l = 0; l < tapsLen; ++l) {
-    const double hl = h[l];
     const double* xs = x - l;
-    for (int b = 0; b < kFirBlock; ++b) acc[b] += hl * xs[b];
+    V hl;
+    for (int w = 0; w < W; ++w) hl[w] = h[l];
+    for (int v = 0; v < n; ++v) {
+      V xv;
+      std::memcpy(&xv, xs + W * v, sizeof(V));
+      acc[v] += hl * xv;
+    }
+  }
+  std::memcpy(out, acc, sizeof(acc));
+}
+
+// Complex: eight outputs per pass, so that both accumulator sets stay in registers.
+template <typename V, int W>
+[[gnu::always_inline]] inline void BlockSumCplxT(const double* hr, const double* hi, int tapsLen,
+                                                 const double* xr, const double* xi, double* outRe,
+                                                 double* outIm) {
+  constexpr int pass = 8, n = pass / W;
+  for (int o = 0; o < kFirBlock; o += pass) {
+    V accRe[n] = {}, accIm[n] = {};
+    for (int l = 0; l < tapsLen; ++l) {
+      V hrl, hil;
+      for (int w = 0; w < W; ++w) {
+        hrl[w] = hr[l];
+        hil[w] = hi[l];
+      }
+      const double* xrs = xr + o - l;
+      const double* xis = xi + o - l;
+      for (int v = 0; v < n; ++v) {
+        V a, b;
+        std::memcpy(&a, xrs + W * v, sizeof(V));
+        std::memcpy(&b, xis + W * v, sizeof(V));
+        accRe[v] += hrl * a - hil * b;
+        accIm[v] += hrl * b + hil * a;
+      }
+    }
+    std::memcpy(outRe + o, accRe, sizeof(accRe));
+    std::memcpy(outIm + o, accIm, sizeof(accIm));
   }
 }
 
-inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
-                         const double* xi, double* accRe, double* accIm) {
-  for (int b = 0; b < kFirBlock; ++b) accRe[b] = accIm[b] = 0.0;
-  for (int l = 0; l < tapsLen; ++l) {
-    const double hrl = hr[l], hil = hi[l];
-    const double* xrs = xr - l;
-    const double* xis = xi - l;
-    for (int b = 0; b < kFirBlock; ++b) {
-      accRe[b] += hrl * xrs[b] - hil * xis[b];
-      accIm[b] += hrl * xis[b] + hil * xrs[b];
-    }
-  }
+void BlockSumSse(const double* h, int tapsLen, const double* x, double* out) {
+  BlockSumT<TVec2, 2>(h, tapsLen, x, out);
 }
+void BlockSumCplxSse(const double* hr, const double* hi, int tapsLen, const double* xr,
+                     const double* xi, double* outRe, double* outIm) {
+  BlockSumCplxT<TVec2, 2>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, const double* x, double* out) {
+  BlockSumT<TVec4, 4>(h, tapsLen, x, out);
+}
+[[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen,
+                                             const double* xr, const double* xi, double* outRe,
+                                             double* outIm) {
+  BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
+  HasAvx2() ? BlockSumAvx(h, tapsLen, x, out) : BlockSumSse(h, tapsLen, x, out);
+}
+
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
+                         const double* xi, double* outRe, double* outIm) {
+  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, xr, xi, outRe, outIm)
+            : BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+#else
+inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
+  BlockSumSse(h, tapsLen, x, out);
+}
+
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
+                         const double* xi, double* outRe, double* outIm) {
+  BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+}
+#endif
 
 // The four kinds as one template: TC complex taps, DC complex data; the output is complex when
 // either is.
@@ -195,6 +271,7 @@ struct TFirKind {
 
   static int Run(NSPFirState* s, const TIn* src, TOut* dst, int n, const char* name) {
     CheckFir(s, TC, DC, name);
+    nspFirOutCount(s, n);  // raises before any work when the count passes the int range
     int out = 0;
     for (int start = 0; start < n; start += kFirChunk) {
       const int len = std::min(kFirChunk, n - start);

@@ -206,6 +206,18 @@ TEST_F(PoolTest, ResizingWhileAVectorIsTakenRaisesAndLosesNothing) {
   EXPECT_EQ(RaisedMessage([] { SetVecCacheSize(-1, 0); }), "Count < 0");
 }
 
+TEST_F(PoolTest, AVectorGivenBackTwiceDoesNotUpsetTheCounts) {
+  Size(2, 2);
+  TVec *a, *b;
+  CreateIt(a, b);
+  TVec* again = a;
+  FreeIt(a);
+  FreeIt(again);
+  EXPECT_EQ(VecCache().UsedCount(), 1);
+  FreeIt(b);
+  EXPECT_EQ(VecCache().UsedCount(), 0);
+}
+
 TEST_F(PoolTest, TakenVectorsAreDistinct) {
   Size(3, 2);
   TVec *v[8];

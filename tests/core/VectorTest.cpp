@@ -458,3 +458,34 @@ TEST(VectorLending, EnlistLendsTheValuesInPlace) {
   Dismiss(a);
   Dismiss(z1);
 }
+
+TEST(VectorSubRange, PrimitivesWritingPastAViewKeepTheParentWhole) {
+  TVec v;
+  v.SetIt(false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  v.SetSubRange(2, 4);
+  {
+    // What an in-place real FFT does: write N + 2 Doubles and become N/2 complex values.
+    TViewReserveScope scope(v);
+    double* p = v.Values();
+    for (int i = 0; i < 6; ++i) p[i] = -1.0 - i;
+    v.SetComplex(true);
+  }
+  EXPECT_EQ(v.CReserve()[0].Re, -5.0);
+  EXPECT_EQ(v.CReserve()[0].Im, -6.0);
+  {
+    // The inverse reads the term past the values, where the scope put it.
+    TViewReserveScope scope(v);
+    EXPECT_EQ(v.Values()[4], -5.0);
+    EXPECT_EQ(v.Values()[5], -6.0);
+    v.SetComplex(false);
+  }
+  v.SetFullRange();
+  const double expected[] = {0, 1, -1, -2, -3, -4, 6, 7, 8, 9};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(v[i], expected[i]) << i;
+  // On its own storage the scope leaves everything where it is.
+  {
+    TViewReserveScope scope(v);
+    v.Reserve()[0] = 42;
+  }
+  EXPECT_EQ(v.Values()[10], 42.0);
+}

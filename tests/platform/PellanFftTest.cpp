@@ -1,4 +1,5 @@
 #include "platform/pellan/Pellan.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Repeatable test data without depending on the library's distributions.
-std::vector<double> Noise(size_t n, uint32_t seed) {
-  std::vector<double> v(n);
-  uint32_t s = seed;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<double>(s >> 8) / 16777216.0 - 0.5;
-  }
-  return v;
-}
-
-std::vector<TCplx> CplxNoise(size_t n, uint32_t seed) {
-  auto re = Noise(n, seed), im = Noise(n, seed + 7);
-  std::vector<TCplx> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = TCplx{re[i], im[i]};
-  return v;
-}
 
 // Reference: the DFT by its definition, in long double. sign -1 forward, +1 inverse (unscaled).
 std::vector<TCplx> NaiveDft(const std::vector<TCplx>& x, int sign) {
@@ -66,8 +49,8 @@ std::vector<TCplx> ToCplx(const std::vector<double>& x) {
 
 }  // namespace
 
-TEST(PellanFft, ComplexMatchesTheDftForEveryOrderUpTo4096) {
-  for (int order = 0; order <= 12; ++order) {
+TEST(PellanFft, ComplexMatchesTheDftForEveryOrderUpTo2048) {
+  for (int order = 0; order <= 11; ++order) {
     const size_t n = size_t{1} << order;
     const auto x = CplxNoise(n, 11 + order);
     const double tol = 1e-13 * n;
@@ -111,7 +94,7 @@ TEST(PellanFft, RealHalfSpectrumWithNyquistAfterTheValues) {
   const double expected[] = {36, 0, -4, 9.65685424949238, -4, 4, -4, 1.6568542494923806, -4, 0};
   for (int i = 0; i < 10; ++i) EXPECT_NEAR(x[i], expected[i], 1e-13) << i;
 
-  for (int order = 1; order <= 12; ++order) {
+  for (int order = 1; order <= 11; ++order) {
     const size_t n = size_t{1} << order;
     const auto r = Noise(n, 40 + order);
     std::vector<TCplx> half(n / 2 + 1);

@@ -1,4 +1,5 @@
 #include "platform/pellan/Pellan.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<double> Noise(size_t n, uint32_t seed) {
-  std::vector<double> v(n);
-  uint32_t s = seed;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<double>(s >> 8) / 16777216.0 - 0.5;
-  }
-  return v;
-}
-
-std::vector<TCplx> CplxNoise(size_t n, uint32_t seed) {
-  auto re = Noise(n, seed), im = Noise(n, seed + 3);
-  std::vector<TCplx> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = TCplx{re[i], im[i]};
-  return v;
-}
 
 TCplx RefMul(TCplx a, TCplx b) { return TCplx{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
 TCplx RefAdd(TCplx a, TCplx b) { return TCplx{a.Re + b.Re, a.Im + b.Im}; }

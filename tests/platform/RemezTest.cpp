@@ -88,7 +88,8 @@ std::vector<double> SymmetricTaps(const RemezRun& run, int taps) {
 // Weighted error of P(f) = sum alpha_k cos(2 pi k f) at grid point i.
 double WeightedError(const RemezRun& run, int i) {
   double p = 0;
-  for (int k = 0; k < run.nfcns; ++k) p += run.alpha[k] * std::cos(2 * std::numbers::pi * k * run.grid[i]);
+  for (int k = 0; k < run.nfcns; ++k)
+    p += run.alpha[k] * std::cos(2 * std::numbers::pi * k * run.grid[i]);
   return run.wt[i] * (run.des[i] - p);
 }
 
@@ -198,7 +199,8 @@ TEST(Remez, DesignsAreEquirippleAndMatchReferenceTaps) {
 // alternation exists, and scipy.signal.remez(41, [0, 0.25, 0.25, 0.5], [1, 0], fs=1.0) fails to
 // converge on it as well. NaN data cannot converge either. Both report NITER >= 50, no error.
 TEST(Remez, NonConvergenceIsReportedNotRaised) {
-  RemezRun abutting = PrepareSymmetric({"abutting bands", 41, {0, 0.25, 0.25, 0.5}, {1, 0}, {1, 1}});
+  RemezRun abutting =
+      PrepareSymmetric({"abutting bands", 41, {0, 0.25, 0.25, 0.5}, {1, 0}, {1, 1}});
   RemezRun withNaN = PrepareSymmetric(kLowPass);
   withNaN.des[7] = std::numeric_limits<double>::quiet_NaN();
   for (RemezRun* run : {&abutting, &withNaN}) {
@@ -290,4 +292,13 @@ TEST(Remez, BadArgumentsRaiseBeforeWritingResults) {
   EXPECT_EQ(run.dev, -1);
   EXPECT_EQ(run.niter, -1);
   EXPECT_EQ(run.iext, base.iext);
+}
+
+// A long filter: 152 reference points, whose plain Lagrange products would leave the double range.
+TEST(Remez, LongDesignStaysEquiripple) {
+  RemezRun run =
+      PrepareSymmetric({"low pass, 301 taps", 301, {0, 0.2, 0.21, 0.5}, {1, 0}, {1, 1}});
+  CallRemez(run);
+  EXPECT_LT(run.niter, 50);
+  ExpectEquiripple(run);
 }

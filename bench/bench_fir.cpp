@@ -1,0 +1,87 @@
+// The streaming FIR kernels against a plain scalar loop over the same data: a 64-tap filter over
+// 2^20 samples in blocks of 4096, real and complex (complex taps on complex data).
+
+#include "platform/pellan/Pellan.h"
+#include "tests/support/TestSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kTaps = 64;
+constexpr int kSamples = 1 << 20;
+constexpr int kBlock = 4096;
+
+void BM_FirRealPellan(benchmark::State& st) {
+  const auto h = Noise(kTaps, 1);
+  const auto x = Noise(kSamples, 2);
+  std::vector<double> y(kSamples);
+  for (auto _ : st) {
+    NSPFirState s;
+    nspdFirInit(h.data(), kTaps, &s);
+    for (int at = 0; at < kSamples; at += kBlock) nspdbFir(&s, x.data() + at, y.data() + at, kBlock);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+void BM_FirRealNaive(benchmark::State& st) {
+  const auto h = Noise(kTaps, 1);
+  const auto x = Noise(kSamples, 2);
+  std::vector<double> y(kSamples);
+  for (auto _ : st) {
+    for (int i = 0; i < kSamples; ++i) {
+      double acc = 0.0;
+      for (int k = 0; k < kTaps && k <= i; ++k) acc += h[k] * x[i - k];
+      y[i] = acc;
+    }
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+void BM_FirComplexPellan(benchmark::State& st) {
+  const auto h = CplxNoise(kTaps, 3);
+  const auto x = CplxNoise(kSamples, 4);
+  std::vector<TCplx> y(kSamples);
+  for (auto _ : st) {
+    NSPFirState s;
+    nspzFirInit(h.data(), kTaps, &s);
+    for (int at = 0; at < kSamples; at += kBlock) nspzbFir(&s, x.data() + at, y.data() + at, kBlock);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+void BM_FirComplexNaive(benchmark::State& st) {
+  const auto h = CplxNoise(kTaps, 3);
+  const auto x = CplxNoise(kSamples, 4);
+  std::vector<TCplx> y(kSamples);
+  for (auto _ : st) {
+    for (int i = 0; i < kSamples; ++i) {
+      double re = 0.0, im = 0.0;
+      for (int k = 0; k < kTaps && k <= i; ++k) {
+        const TCplx a = h[k], b = x[i - k];
+        re += a.Re * b.Re - a.Im * b.Im;
+        im += a.Re * b.Im + a.Im * b.Re;
+      }
+      y[i] = TCplx{re, im};
+    }
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirRealPellan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirRealNaive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirComplexPellan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirComplexNaive)->Unit(benchmark::kMillisecond);
