@@ -1,7 +1,10 @@
 // The streaming FIR kernels against a plain scalar loop over the same data: a 64-tap filter over
-// 2^20 samples in blocks of 4096, real and complex (complex taps on complex data).
+// 2^20 samples in blocks of 4096, real and complex (complex taps on complex data). The routine cases
+// run the same filter through FirFilter on vectors (a view of each block in, one output vector), to
+// show what the routine layer adds to the kernel.
 
 #include "platform/pellan/Pellan.h"
+#include "routines/SignalUtils.h"
 #include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -79,9 +82,47 @@ void BM_FirComplexNaive(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * kSamples);
 }
 
+// Streams x through FirFilter block by block, each block a view of x.
+void RoutineStream(benchmark::State& st, TVec& taps, TVec& x) {
+  TVec y;
+  for (auto _ : st) {
+    TFirState s;
+    FirInit(&taps, s, x.Complex(), 1, 0, 1, 0);
+    for (int at = 0; at < kSamples; at += kBlock) {
+      x.SetSubRange(at, kBlock);
+      FirFilter(&x, &y, s);
+      x.SetFullRange();
+    }
+    FirFree(s);
+    benchmark::DoNotOptimize(y.Values());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+void BM_FirRealRoutine(benchmark::State& st) {
+  const auto h = Noise(kTaps, 1);
+  const auto x = Noise(kSamples, 2);
+  TVec taps, data;
+  taps.SetIt(false, std::span<const double>(h));
+  data.SetIt(false, std::span<const double>(x));
+  RoutineStream(st, taps, data);
+}
+
+void BM_FirComplexRoutine(benchmark::State& st) {
+  const auto h = CplxNoise(kTaps, 3);
+  const auto x = CplxNoise(kSamples, 4);
+  TVec taps, data;
+  taps.SetCplx(std::span<const TCplx>(h));
+  data.SetCplx(std::span<const TCplx>(x));
+  RoutineStream(st, taps, data);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirRealPellan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirRealRoutine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirRealNaive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirComplexPellan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirComplexRoutine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirComplexNaive)->Unit(benchmark::kMillisecond);

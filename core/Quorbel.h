@@ -27,6 +27,8 @@
 
 #include "core/ObjectPool.h"
 #include "core/ScalarMath.h"
+#include "platform/pellan/PellanRandom.h"
+#include "platform/pellan/PellanTransform.h"
 #include "platform/vcl/Classes.h"
 
 #include <cstdint>
@@ -34,6 +36,9 @@
 #include <span>
 #include <string>
 #include <utility>
+
+// The matrix enumerations, which vector methods take too.
+#include "core/QuorbelTypes.h"
 
 class TZundra;
 class TVec;
@@ -44,24 +49,9 @@ extern int VecCacheElements;
 
 // State records of a vector's uniform and Gaussian generators and of its Goertzel filter, filled and
 // used by the signal primitives. The Gaussian record begins with its mean and standard deviation.
-struct TRandUniState {
-  double Low = 0;
-  double High = 0;
-  uint64_t Gen[2] = {0, 0};
-};
-struct TRandGausState {
-  double Mean = 0;
-  double StdDev = 0;
-  uint64_t Gen[2] = {0, 0};
-  double Spare = 0;
-  bool HasSpare = false;
-};
-struct TGoertzState {
-  double Freq = 0;
-  bool Complex = false;
-  TCplx S1{0, 0};
-  TCplx S2{0, 0};
-};
+using TRandUniState = NSPRandUniState;
+using TRandGausState = NSPRandGausState;
+using TGoertzState = NSPGoertzState;
 
 // All state and most methods of the vector. Not created on its own: every vector is a TVec.
 // Published, in this order (Complex is read before Length): Complex, ConditionCheck, Caption, Length, Tag.
@@ -172,6 +162,14 @@ class TVecs : public TPersistent {
     FFFTOrderStale = false;
   }
 
+  // --- Vector-matrix product (matrix unit) -------------------------------------------------------------
+
+  // Self := Vec * op(Zundra), Vec taken as a row vector; Self takes Vec's Complex. Raises "Vec = nil",
+  // "Zundra = nil", "Length <> Zundra.Rows" (with a transposing Operation "Length <> Zundra.Cols"),
+  // "Complex <> Zundra.Complex", "Zundra.<Kind> and not Zundra.Quadratic" for the symmetric, Hermitian
+  // and triangular kinds, "ZundraType not supported" for kinds without a routine.
+  void TensorProd(TVec* Vec, TZundra* Zundra, TZundraType ZundraType, TZundraOperation Operation);
+
   // --- Random generators and Goertzel filter ------------------------------------------------------------
 
   bool RandUniInitialized() const { return FRandUniInit; }
@@ -187,6 +185,164 @@ class TVecs : public TPersistent {
   // Raises "BlockLevel > 0".
   void PoolReset();
   static void SetPoolElements(int Elements) { VecCacheElements = Elements; }
+
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  // A real operand meeting a complex one is widened to (v, v): products and quotients scale both
+  // parts by v, sums and differences add v to (subtract v from) both parts; the result is complex.
+  // Checks that keep an access inside the vectors (lengths, ranges, negative indices, the complex
+  // flag of a ranged operand) run whether ConditionCheck is set or not; ConditionCheck switches off
+  // only the checks that cannot lead outside the storage ("Self = Vec" and the like). Numeric faults
+  // never raise: they give infinities and NaN.
+
+  // Self := Self * Vec. Raises "Length <> Vec.Length", "Self = Vec".
+  void Mul(TVec* Vec);
+  // Self := Self + (Re + i*Im)*Vec. Raises "TVec.Add: Self = Vec" (ConditionCheck), "Vec.Length <> Length";
+  // a factor other than (1, 0) needs both of one kind: "TVec.Add: Vec.Complex <> Complex" (Im ignored
+  // for real vectors).
+  void Add(TVec* Vec, double Re = 1, double Im = 0);
+  // Self := Self - Vec. Raises "Vec.Length <> Length", "Vec = Src".
+  void Sub(TVec* Vec);
+  // Self := Self * InvThresh(Vec) (thresholded reciprocal, see PellanArith.h).
+  // Raises "TVec.Divide: Length <> Vec.Length", "TVec.Divide: Self = Vec".
+  void Divide(TVec* Vec, double Threshold);
+  // Z := sum of Self[Index+k] * Vec[VecIndex+k] (Conj: conj(Vec[..]) * Self[..]) for k < Len; Len -1 means
+  // as many as both vectors hold from their indices, Len < 1 gives C_ZERO. Raises
+  // "not CheckRange(0,ALength,Min(Vec.Length,Length))", "(Index < 0) or (VecIndex < 0)",
+  // "VecIndex + Len) > Vec.Length", "(Index + Len) > Length", "not (Vec.Complex or Complex)" and, for
+  // Conj with one real operand, "Operation not supported: Conj(complex vector)*(real vector)!".
+  void DotProd(TVec* Vec, TCplx& Z, bool Conj, int VecIndex = 0, int Index = 0, int Len = -1);
+  // Self += X; a complex vector gets X on its real parts only.
+  void Offset(double X);
+  // Self *= X (both parts of complex values); no work for X = 1.
+  void Scale(double X);
+  // Self := -Self.
+  void Sign();
+  // Self := InvThresh(Self); a complex vector compares its magnitudes with the square root of Threshold.
+  void Inv(double Threshold);
+  // Every value := X ((X, 0) when complex).
+  void SetVal(double X);
+  void SetZero();
+  // Value i := i ((i, 0) when complex).
+  void Ramp();
+  // |values| of Index..Index+Len-1 (Len -1: to the end). A complex vector becomes real holding its
+  // magnitudes; only its whole range is accepted, a part raises "Vec.Complex <> Complex". Raises
+  // "(Len < 0) or (Index < 0)", "(Index + Len) > Length".
+  void Abs(int Index = 0, int Len = -1);
+  // Self real := |Vec| of a complex Vec. Raises "Complex = False", "Self = Vec".
+  void Mag(TVec* Vec);
+  void Sqr();
+  // Principal square roots; real values below 0 give NaN.
+  void Sqrt();
+  void Exp();
+  // Complex: (Ln |z|, phase of z).
+  void Ln();
+  // Complex conjugate in place; a real vector is left as it is.
+  void Conj();
+  // Self real := Re of Vec (a real Vec is copied). Raises "Self = Vec".
+  void RealPart(TVec* Vec);
+  // Self real := Im, phase, Re^2 + Im^2 of a complex Vec. Raise "Vec.Complex = False", "Self = Vec".
+  void ImagPart(TVec* Vec);
+  void PhaseSpectrum(TVec* Vec);
+  // An empty Vec only makes Self real; otherwise the checks run before Self changes.
+  void PowerSpectrum(TVec* Vec);
+  // AmpVec, PhaseVec real, sized like Self: magnitudes and phases. Raises "TVec.CartToPolar: Not complex!"
+  // for a non-empty real Self, "(Self = AmpVec) or (Self = PhaseVec)".
+  void CartToPolar(TVec* AmpVec, TVec* PhaseVec);
+  // ReVec, ImVec real, sized like Self. Raises "Complex = False", "(Self = ReVec) or (Self = ImVec)".
+  void CplxToReal(TVec* ReVec, TVec* ImVec);
+  // Self complex := ReVec + i*ImVec. Raises "ReVec.Length <> ImVec.Length", "(Self = ReVec) or (Self = ImVec)".
+  void RealToCplx(TVec* ReVec, TVec* ImVec);
+  // A real vector becomes complex: imaginary parts 0 with Zeros, equal to the real parts without.
+  void ExtendToComplex(bool Zeros);
+  void Reverse();
+  // Circular shift: a positive Offset moves values towards higher indices. An empty vector is left.
+  void Rotate(int Offset);
+  // Values below Threshold become Threshold (complex: by magnitude, the phase kept).
+  void ThreshBottom(double Threshold);
+  // Values within Tol of Value become NewValue (complex: real part so, imaginary part exactly 0); for a
+  // NaN Value every NaN, for an infinite Value every infinity of either sign (complex: in either part).
+  void Replace(double Value, double NewValue, double Tol);
+  // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  // Real reductions raise "Complex = True" for a complex vector. Sorting and the median run the
+  // quicksort below over the range, so they stay inside it and end with NaN present (where NaN values
+  // land is not defined). The random fills leave an empty vector as it is.
+
+  // Mean of all values; 0 for an empty vector.
+  double Mean();
+  // Sum of all values; NAN for an empty vector.
+  double Sum();
+  // Largest (smallest) value and its first position; Max leaves X and Idx alone for an empty vector,
+  // Min gives NAN and 0.
+  void Max(double& X, int& Idx);
+  void Min(double& X, int& Idx);
+  // Product of all values; a real vector gives (product, 0), an empty one (1, 0).
+  void Product(TCplx& Z);
+  // Standard deviation of the real values about Mean, divisor n - 1 (0 for one value, NAN for none).
+  double StdDev(double Mean);
+  // Sorts Index .. Index+Len-1 ascending: reals by value, complex values in the complex order
+  // (squared magnitude, then quadrant and real part). Nothing for Len <= 0 or Index < 0; raises
+  // "Index+Len > Length".
+  void SortAscend(int Index, int Len);
+  // Median of Index .. Index+Len-1 (Len -1: Length). Raises "(Index < 0) or (Len < -1)",
+  // "(Index + Len) > FLength" and, for a complex vector, "Vec.Complex <> Complex". NAN for Len 0;
+  // the mean of the two middle values for an even Len.
+  double Median(int Index, int Len);
+  // Gaussian (uniform) values; the generator is re-seeded from the system and warmed up only when the
+  // parameters changed or it is not initialised, otherwise the vector's sequence continues.
+  void RandGauss(double Mean, double StdDev);
+  void RandUniform(double Low, double High);
+  // The next draw of either generator re-initialises it.
+  void ResetRand();
+
+  // --- Transforms (QuorbelTransforms.cpp) -----------------------------------------------------------
+  // Forward transforms are unscaled, sum of x[n]·exp(-2 pi i k n / N). Lengths must be powers of two
+  // (2, 4, 8, ...; raises "Length is not power of two!"); the order is kept until the length changes.
+  // The half spectrum of N real values is N/2 complex values for the frequencies 0 .. N/2 - 1, the
+  // term at half the sampling frequency lying in the reserve after them (CReserve()[0]), where the
+  // inverse real transforms read it back.
+
+  // In place: complex -> its transform; real N -> half spectrum (Complex set). Nothing for Length 0.
+  void FFT();
+  // In place: half spectrum of N/2 values (and the reserve term) -> N real values (Complex cleared);
+  // scaled by 1/N unless NoScale. A half spectrum of one value (N = 2) is accepted. Nothing for
+  // Length 0.
+  void IRealFFT(bool NoScale);
+  // Orthonormal DCT-II (DCT) and DCT-III (IDCT) of a real Vec; IDCT(DCT(x)) = x. Self is real with
+  // Vec's length. Raise "TVec.DCT: Vec.Complex = True", "TVec.DCT: Self = Vec" (IDCT: "Vec.Complex =
+  // True", "Self = Vec").
+  void DCT(TVec* Vec);
+  void IDCT(TVec* Vec);
+  // Analytic signal: Self := Vec + i·H(Vec) for a real Vec of power-of-two length; the DC and the
+  // half-sampling-frequency terms are removed from H. Raises "Vec.Complex = True", "Self = Vec" and
+  // the order message.
+  void Hilbert(TVec* Vec);
+  // Self := X * H, X.Length + H.Length - 1 values, complex when either is. Raises
+  // "TVec.Convolve: (Self = X) or (Self = H)" (before anything changes) and "Value < 0" for two
+  // empty sources.
+  void Convolve(TVec* X, TVec* H);
+  // Lags values r[0 .. Lags-1] with Vec's Complex, r[k] = sum of Vec[n+k]·conj(Vec[n]) (numpy's
+  // correlate), scaled by 1/N (biased), 1/(N-k) (unbiased) or not at all (normal). Raise
+  // "TVec.AutoCorrBiased: Lags > Vec.Length", then "TVec.AutoCorrBiased: Self = Vec" (and likewise
+  // with their own names); a negative Lags raises "Value < 0".
+  void AutoCorrBiased(TVec* Vec, int Lags);
+  void AutoCorrNormal(TVec* Vec, int Lags);
+  void AutoCorrUnBiased(TVec* Vec, int Lags);
+  // r[k] = sum of Vec1[n+k]·conj(Vec2[n]) for k = LoLag .. HiLag (numpy's correlate), complex when
+  // either is. Raises "TVec.CrossCorr: HiLag <= LoLag", "TVec.CrossCorr: (Self = Vec1) or
+  // (Self = Vec2)".
+  void CrossCorr(TVec* Vec1, TVec* Vec2, int HiLag, int LoLag);
+  // Prepares Goertz for the frequency Freq (relative to the sampling frequency) and the vector's
+  // current Complex. With ConditionCheck raises "(not Complex) and (Freq >= 0.5)", "Freq >= 1)",
+  // "Freq <= 0)".
+  void GoertzInit(double Freq);
+  // The DFT term of all values at the initialised frequency; (0, 0) for an empty vector. Raises when
+  // GoertzInit ran for the other Complex.
+  TCplx Goertz();
+  // Self := Src[Phase], Src[Phase + Factor], ... with Src's Complex. Raises "Factor < 1",
+  // "(Phase+1) >= Factor", "Phase < 0", "Self = Src".
+  void DownSample(TVec* Src, int Factor, int Phase);
 
 protected:
   TVecs();
@@ -262,6 +418,83 @@ class TVec0 : public TVecs {
   // Self := row Row of M (matrix unit).
   void GetRow(TZundra* M, int Row);
 
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  using TVecs::Add;
+  using TVecs::DotProd;
+  using TVecs::Mul;
+  using TVecs::Offset;
+  using TVecs::Ramp;
+  using TVecs::Reverse;
+  using TVecs::Scale;
+  using TVecs::SetVal;
+  using TVecs::Sub;
+  // Ranged forms: Self[Index+k] op= Vec[VecIndex+k] for k < Len; Len 0 does nothing. Raise, in order,
+  // "(Len <= 0) or (Index < 0) or (VecIndex < 0)" (for a negative value), "VecIndex + Len) > Vec.Length",
+  // "(Index + Len) > Length", "Complex <> Vec.Complex", "Self = Vec" (ConditionCheck).
+  void Mul(TVec* Vec, int VecIndex, int Index, int Len);
+  void Add(TVec* Vec, int VecIndex, int Index, int Len, double Re = 1, double Im = 0);
+  void Sub(TVec* Vec, int VecIndex, int Index, int Len);
+  // Ranged Self *= conj(Vec); Vec's range is conjugated for the product and restored on every path.
+  void ConjMul(TVec* Vec, int VecIndex, int Index, int Len);
+  // Self := Num / Den, sized like Num (complex: reciprocal with the threshold 7.458340731200208e-155).
+  // Raises "Num.Length <> Den.Length", "Num.Complex  <> Den.Complex", "(Self = Num) or (Self = Den)".
+  void DivideVec(TVec* Num, TVec* Den);
+  // Sum of Self[Index+k] * Vec[VecIndex+k] of real vectors; Len as in the complex form, Len < 1 gives NAN.
+  // Raises the range messages of the complex form and "Vec.Complex or Self.Complex".
+  double DotProd(TVec* Vec, int VecIndex = 0, int Index = 0, int Len = -1);
+  // Ranged Self += Z (a real vector gets Z.Re). Raises "(Len <= 0) or (Index < 0)" for a negative value,
+  // "(Index + Len) > Length".
+  void Offset(const TCplx& Z, int Index, int Len);
+  // Ranged Self *= Z (a real vector by Z.Re). Raises "(Len <= 0) or (Index < 0)", "Index+Len > Length".
+  void Scale(const TCplx& Z, int Index, int Len);
+  // Every value := Z (a real vector gets Z.Re).
+  void SetVal(const TCplx& Z);
+  // Value Index+k := Offset + Step*k ((.., 0) when complex); nothing for Len <= 0 or Index < 0.
+  // Raises "Index+Len > fLength".
+  void Ramp(double Offset, double Step, int Index, int Len);
+  // Complex: Ln, then Scale(1/LN10) or Scale(1/Ln N). LogN raises "N = 0" also for a NaN N.
+  void Log10();
+  void LogN(double N);
+  // Complex: sin x cosh y + i cos x sinh y; cos x cosh y - i sin x sinh y;
+  // (sin 2x + i sinh 2y) / (cos 2x + cosh 2y).
+  void Sin();
+  void Cos();
+  void Tan();
+  // Self[Index+k] := Vec[VecIndex+Len-1-k]; Len 0 does nothing. Raises "(Len < 0) or (Index < 0) or
+  // (VecIndex < 0)", "(Len + VecIndex) > Vec.Length", "(Len + Index) > fLength", "Vec.Complex <> Complex".
+  void Reverse(TVec* Vec, int VecIndex, int Index, int Len);
+  // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  using TVecs::Max;
+  using TVecs::Mean;
+  using TVecs::Min;
+  using TVecs::Product;
+  // Product of all real values in index order; 1 for an empty vector.
+  void Product(double& X);
+  // Largest (smallest) value of Index .. Index+Len-1 and its position in the whole vector; NAN and
+  // -1 for Len 0. Raise "Complex = True", "(Index < 0) or (Len < 0)", "Len+Index > Length".
+  void Max(double& X, int& Idx, int Index, int Len);
+  void Min(double& X, int& Idx, int Index, int Len);
+  // sqrt(sum of v^2 / Len) over the range; NAN for Len 0. Raises "(Index < 0) or (Len < 0)",
+  // "Len+Index > Length", "Complex = True".
+  double RMS(int Index, int Len);
+  // Euclidean norm of the values, real or complex; NAN for an empty vector.
+  double NormL2();
+  // Mean of all values of a complex vector; C_ZERO for an empty one. Raises "Complex = False".
+  void Mean(TCplx& Z);
+
+  // --- Transforms (QuorbelTransforms.cpp) -----------------------------------------------------------
+  // Reduces Src (Y values) for drawing into (maximum, minimum) pairs, about Width pairs: b =
+  // Trunc(Length / Width) values per pair; b <= 2 (or Width <= 0) copies Src (and X into NX).
+  // Uniform: pairs of b consecutive values, the rest in a last pair; NX (when X and NX are given)
+  // := X[0] + k·b/2. X,Y form (Uniform clear): the X range is cut into Length/2 equal intervals and
+  // every interval holding values gives one pair, in increasing X order, NX the interval's X
+  // positions; a constant X gives one pair. Self and NX end with equal lengths of at most
+  // 2·ceil(Length/b). Raise "Index+Len > Src.Length", "Src.Complex = True"; the X,Y form first
+  // "(X = nil) or (NX = nil)" and "SrcX.Length <> SrcY.Length".
+  void PixelDownSample(int Width, TVec* Src, TVec* X, TVec* NX, bool Uniform);
+
 protected:
   TVec0() = default;
 };
@@ -278,6 +511,56 @@ class TVec1 : public TVec0 {
   void Copy(TVec* Vec1, TVec* Vec2);
   // Copies Len values of row Row of M from column Col into Self from Index (matrix unit).
   void GetRow(TZundra* M, int Row, int Col, int Index, int Len);
+
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  using TVec0::DivideVec;
+  using TVec0::Mul;
+  using TVec0::Offset;
+  using TVec0::Ramp;
+  using TVec0::Scale;
+  using TVec0::SetVal;
+  // Self[Index+k] := Vec1[Vec1Index+k] * Vec2[Vec2Index+k]. Raises, in order, "(Len <= 0) or (Index < 0) or
+  // (Vec1Index < 0) or (Vec2Index < 0)" (negative value), "(Vec1Index + Len) > Vec1.Length",
+  // "(Vec2Index + Len) > Vec2.Length", "(Index + Len) > Length", "Vec1.Complex  <> Vec2.Complex",
+  // "Complex <> Vec1.Complex", "(Self = Vec1) or (Self = Vec2)" (ConditionCheck).
+  void Mul(TVec* Vec1, TVec* Vec2, int Vec1Index, int Vec2Index, int Index, int Len);
+  // Self := Self / Vec. Raises "Vec.Length <> Length", "Vec.Complex  <> Complex", "(Self = Vec)".
+  void DivideVec(TVec* Vec);
+  // Ranged Self += X (complex: X added to both parts) and Self *= X. Raise "(Len <= 0) or (Index < 0)"
+  // for a negative value, "(Index + Len) > Length" / "Index+Len > Length".
+  void Offset(double X, int Index, int Len);
+  void Scale(double X, int Index, int Len);
+  // Ranged fill with X ((X, 0) when complex); nothing for Len <= 0 or Index < 0; raises "Index+Len > Length".
+  void SetVal(double X, int Index, int Len);
+  // Value i := Offset + Step*i ((.., 0) when complex).
+  void Ramp(double Offset, double Step);
+  // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  using TVec0::Max;
+  using TVec0::Mean;
+  using TVec0::Min;
+  using TVec0::Product;
+  using TVecs::RandGauss;
+  using TVecs::RandUniform;
+  using TVecs::StdDev;
+  // Product of the real values Index .. Index+Len-1; 1 for Len 0. Raises "Complex = True",
+  // "(Index < 0) or (Len < 0)", "Index+Len > Length".
+  void Product(double& X, int Index, int Len);
+  // Mean of the complex values of the range; C_ZERO for Len <= 0 or Index < 0. Raises
+  // "Index + Len > Length", "Complex = False".
+  void Mean(TCplx& Z, int Index, int Len);
+  // Largest (smallest) complex value of the range in the complex order, first one of equals; answers
+  // its position in the whole vector. C_NAN and 0 for Len 0. Raise "Complex = False",
+  // "(Index < 0) or (Len < 0)", "Len+Index > Length".
+  int Max(TCplx& Z, int Index, int Len);
+  int Min(TCplx& Z, int Index, int Len);
+  // Standard deviation of the complex values about Mean: sqrt(sum |v - Mean|^2 / (n - 1)) (0 for one
+  // value, NAN for none). Raises "Complex = False".
+  double StdDev(const TCplx& Mean);
+  // Continue the vector's sequence; an uninitialised generator starts at (0, 1) with a system seed.
+  void RandGauss();
+  void RandUniform();
 
 protected:
   TVec1() = default;
@@ -298,6 +581,110 @@ class TVec : public TVec1 {
   // Makes the vector a view of Len elements of M's values from element Index, with M's Complex; a
   // negative Len means all of them. Raises "(Index + Len) > Src.Length" (matrix unit).
   void SetSubRange(TZundra* M, int Index, int Len);
+
+  // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------
+  using TVec1::Abs;
+  using TVec1::Add;
+  using TVec1::ConjMul;
+  using TVec1::Cos;
+  using TVec1::Divide;
+  using TVec1::ExtendToComplex;
+  using TVec1::Inv;
+  using TVec1::Mag;
+  using TVec1::Mul;
+  using TVec1::Offset;
+  using TVec1::Scale;
+  using TVec1::SetVal;
+  using TVec1::SetZero;
+  using TVec1::Sin;
+  using TVec1::Sqr;
+  using TVec1::Sqrt;
+  using TVec1::Sub;
+  using TVec1::Tan;
+  // Self := Vec1 op Vec2, sized like Vec1. Mul: complex when either is; raises "Vec1.Length <> Vec2.Length",
+  // "(Self = Vec1) or (Self = Vec2)". Add, Sub: raise also "Vec1.Complex <> Vec2.Complex" (Sub:
+  // "Vec1.Complex  <> Vec2.Complex").
+  void Mul(TVec* Vec1, TVec* Vec2);
+  void Add(TVec* Vec1, TVec* Vec2);
+  void Sub(TVec* Vec1, TVec* Vec2);
+  // Self := Vec1 * conj(Vec2). Raises "Vec1.Length <> Vec2.Length", "(Self = Vec1) or (Self = Vec2)".
+  void ConjMul(TVec* Vec1, TVec* Vec2);
+  // Self := Vec1 * InvThresh(Vec2). Raises "Vec1.Length <> Vec2.Length", "Vec1.Complex  <> Vec2.Complex",
+  // "(Self = Vec1) or (Self = Vec2)".
+  void Divide(TVec* Vec1, TVec* Vec2, double Threshold);
+  // Self += Z; a real vector becomes complex (v + Z.Re, Z.Im).
+  void Offset(const TCplx& Z);
+  // Self *= Z; a real vector becomes complex (v*Z.Re, v*Z.Im); no work on a complex one for Z = (1, 0).
+  void Scale(const TCplx& Z);
+  // Self := InvThresh(Vec), sized like Vec (Threshold as given also for complex).
+  void Inv(TVec* Vec, double Threshold);
+  // Ranged fill with Z (a real vector gets Z.Re); nothing for Len <= 0 or Index < 0. Raises "Index+Len > Length".
+  void SetVal(const TCplx& Z, int Index, int Len);
+  // Ranged zero fill; nothing for Len <= 0 or Index < 0. Raises "Len + Index > Length".
+  void SetZero(int Index, int Len);
+  // Self real := |Vec|. Raises "Self = Vec".
+  void Abs(TVec* Vec);
+  // Ranged |Vec| and magnitudes into a real Self. Raise, in order, "Vec.Length = 0" (ConditionCheck),
+  // "VecIndex + Len) > Vec.Length", "(Index + Len) > Length", "(Len <= 0) or (Index < 0) or (VecIndex < 0)"
+  // (for a negative value; Len 0 does nothing), "Self = Vec" (ConditionCheck), "Complex = True" (Self
+  // complex); Mag also "Vec.Complex = False".
+  void Abs(TVec* Vec, int VecIndex, int Index, int Len);
+  void Mag(TVec* Vec, int VecIndex, int Index, int Len);
+  // Ranged squares. Raises "(Len < 0) or (Index < 0) or (VecIndex < 0)", "VecIndex + Len) > Vec.Length",
+  // "(Index + Len) > Length", "Complex <> Vec.Complex", "Self = Vec" (ConditionCheck).
+  void Sqr(TVec* Vec, int VecIndex, int Index, int Len);
+  // Self := sqrt(Vec), sin(Vec), tan(Vec), sized like Vec.
+  void Sqrt(TVec* Vec);
+  void Sin(TVec* X);
+  void Tan(TVec* X);
+  // Self[Index+k] := sin / cos of X[XIndex+k]; nothing for XIndex < 0, Index < 0 or Len <= 0. Raises
+  // "XIndex + Len) > X.Length", "(Index + Len) > Length", "Complex <> X.Complex".
+  void Sin(TVec* X, int XIndex, int Index, int Len);
+  void Cos(TVec* X, int XIndex, int Index, int Len);
+  // A real vector of angles becomes complex (cos x, sin x). Raises "Complex = True" for a complex one.
+  void Expj();
+  // Self complex := (cos w, sin w) of a real Omega. Raises "Self = Omega", "Omega.Complex := True".
+  void Expj(TVec* Omega);
+  // Ranged form; nothing for OmegaIndex < 0, Index < 0 or Len <= 0. Raises "Self = Omega",
+  // "OmegaIndex + Len) > Omega.Length", "(Index + Len) > Length", "Omega.Complex := True", "Complex = False".
+  void Expj(TVec* Omega, int OmegaIndex, int Index, int Len);
+  // Self := Vec made complex as ExtendToComplex(Zeros) does (a complex Vec is copied). Raises "Self = Src".
+  void ExtendToComplex(TVec* Vec, bool Zeros);
+  // --- End of element-wise math -------------------------------------------------------------------
+  // --- Statistics (QuorbelStats.cpp) ----------------------------------------------------------------
+  using TVec1::Max;
+  using TVec1::Mean;
+  using TVec1::Min;
+  using TVec1::RandGauss;
+  using TVec1::RandUniform;
+  using TVec1::Sum;
+  // Largest (smallest) value; NAN for an empty vector. Raise "Complex = True".
+  double Max();
+  double Min();
+  // X := mean of Index .. Index+Len-1; 0 for Len 0. Raises "Complex = True",
+  // "(Index < 0) or (Len < 0)", "Index+Len > Length".
+  void Mean(double& X, int Index, int Len);
+  // X := sum of Index .. Index+Len-1; X unchanged for Len 0 and for a negative Index or Len. Raises
+  // "Index+Len > Length" and, with ConditionCheck, "Complex = True".
+  void Sum(double& X, int Index, int Len);
+  // With an explicit seed: re-initialised (without warm-up) when the seed or the parameters differ
+  // from the last ones or the generator is not initialised, so a fresh vector repeats a sequence.
+  void RandGauss(double Seed, double Mean, double StdDev);
+  void RandUniform(double Seed, double Low, double High);
+
+  // --- Transforms (QuorbelTransforms.cpp) -----------------------------------------------------------
+  using TVec1::FFT;
+  using TVec1::IRealFFT;
+  // Self := transform of Vec: complex Vec.Length values, or the half spectrum of a real Vec.
+  // Raises "Self = Vec", then (Self already sized) the order message for Vec.
+  void FFT(TVec* Vec);
+  // Self := inverse transform of the complex Vec, scaled by 1/N unless NoScale. Raises the order
+  // message and "Vec.Complex = False".
+  void IFFT(TVec* Vec, bool NoScale);
+  // Self := the 2·Vec.Length real values of the half spectrum Vec (its reserve term included); Vec is
+  // left as it was. Raises "Vec.Complex = False", "Self = Vec", then (Self already sized) the order
+  // message.
+  void IRealFFT(TVec* Vec, bool NoScale);
 };
 
 // For the span of a primitive call that reads or writes the four Doubles just past a view's values,
@@ -327,8 +714,8 @@ void Dismiss(std::span<TCplx>& A1, std::span<TCplx>& A2);
 // --- Object pool ---------------------------------------------------------------------------------------
 
 using TCacheVec = TCacheItem<TVec>;
-// When set, vectors still taken from the pool at exit are reported ("Memory leak detected. ...", on
-// stderr, since nothing can be raised at exit). Off; nothing in the library sets it.
+// When set, QuorbelFinalize reports vectors or matrices still taken from the pools ("Memory leak
+// detected. ..."). Off; nothing in the library sets it.
 extern bool DetectLeaks;
 // The lock of both pools and the vector pool ("VecCache").
 TPoolLock& PoolLock();
@@ -349,3 +736,9 @@ void FreeIt(TVec*& V1, TVec*& V2, TVec*& V3, TVec*& V4);
 // Re-sizes the vector pool to Count vectors of capacity Elements and sets VecCacheElements. Raises
 // "VecCache[i] = Used" (nothing destroyed then). Runs without the lock, while no other thread uses the pool.
 void SetVecCacheSize(int Count, int Elements);
+
+// True for N = 2, 4, 8, ...; False for N <= 1.
+bool IsPowerOfTwo(int N);
+
+// The matrix half of the unit.
+#include "core/QuorbelMatrix.h"

@@ -337,10 +337,7 @@ void TWriter::WriteProperty(TPersistent& Instance, const TPropInfo& Prop) {
       const double v = Prop.GetFloat(Instance);
       if (v == 0) return;
       WritePropName(Prop.Name);
-      if (Prop.IsSingle)
-        WriteSingle(static_cast<float>(v));
-      else
-        WriteFloat(v);
+      WriteFloat(v);  // singles too: every float becomes an extended, exactly
       break;
     }
     case tkInt64: {
@@ -501,7 +498,14 @@ TValueType TReader::NextValue() {
   return v;
 }
 
-bool TReader::EndOfList() { return NextValue() == vaNull; }
+// Peeks the raw byte: where a list may end, the next byte is either the end or the length of a
+// property name, which can be any value, not only a value tag.
+bool TReader::EndOfList() {
+  uint8_t b;
+  ReadBytes(&b, 1);
+  FStream.Seek(-1, soCurrent);
+  return b == vaNull;
+}
 
 void TReader::ReadListBegin() {
   if (ReadValue() != vaList) PropValueError();

@@ -78,11 +78,11 @@ bool TPropInfo::IsStored(const TObject& Instance) const {
 }
 
 bool TPropInfo::IsCollection() const {
-  return Kind == tkClass && ClassType && ClassType->InheritsFrom(&TCollection::StaticClass());
+  return Kind == tkClass && ClassTypeOf && ClassType()->InheritsFrom(&TCollection::StaticClass());
 }
 
 bool TPropInfo::IsComponentRef() const {
-  return Kind == tkClass && ClassType && ClassType->InheritsFrom(&TComponent::StaticClass());
+  return Kind == tkClass && ClassTypeOf && ClassType()->InheritsFrom(&TComponent::StaticClass());
 }
 
 TClassInfo::TClassInfo(std::string AName, TClass AParent) : Name(std::move(AName)), Parent(AParent) {}

@@ -95,7 +95,8 @@ struct TPropInfo {
   std::string Name;
   TTypeKind Kind = tkUnknown;
   const TEnumInfo* EnumType = nullptr;  // enumeration identifiers, or the element type of a set
-  TClass ClassType = nullptr;           // declared class of an object property
+  TClass (*ClassTypeOf)() = nullptr;    // declared class of an object property (looked up late:
+                                        // a class may publish a property of its own type)
   int64_t MinValue = 0, MaxValue = 0;   // range of an ordinal property
   bool IsSingle = false;                // float property held as a single float
   bool HasDefault = false;              // declared default (ordinal kinds and variants)
@@ -117,6 +118,7 @@ struct TPropInfo {
   std::function<bool(const TObject&)> StoredProc;  // empty: StoredConst decides
   bool StoredConst = true;
 
+  TClass ClassType() const { return ClassTypeOf ? ClassTypeOf() : nullptr; }
   bool HasGetter() const;
   bool HasSetter() const;
   // The stored condition for this instance.
@@ -330,7 +332,7 @@ private:
     } else if constexpr (std::is_pointer_v<R> && std::is_class_v<std::remove_pointer_t<R>>) {
       using P = std::remove_cv_t<std::remove_pointer_t<R>>;
       p.Kind = tkClass;
-      p.ClassType = &P::StaticClass();
+      p.ClassTypeOf = []() -> TClass { return &P::StaticClass(); };
       p.GetObj = [get](const TObject& o) -> TObject* { return const_cast<P*>(get(o)); };
       if constexpr (hasSet)
         p.SetObj = [set](TObject& o, TObject* v) {

@@ -1,0 +1,176 @@
+#include "componentbase/ZundraBaseComp.h"
+
+#include "core/ScalarMath.h"
+#include "platform/vcl/ComponentStream.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Runs its action when the scope ends, on every path.
+template <class F>
+class TScopeExit {
+public:
+  explicit TScopeExit(F f) : FAction(std::move(f)) {}
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+  ~TScopeExit() { FAction(); }
+
+private:
+  F FAction;
+};
+
+// Empties the component's Name for the length of a scope and puts it back on every path, so that
+// the stream's root name is empty and no name is ever lost.
+class TNameHider {
+public:
+  explicit TNameHider(TComponent& Component) : FComponent(Component), FName(Component.Name()) {
+    FComponent.SetName("");
+  }
+  TNameHider(const TNameHider&) = delete;
+  TNameHider& operator=(const TNameHider&) = delete;
+  ~TNameHider() {
+    try {
+      FComponent.SetName(FName);
+    } catch (...) {  // the name was valid before; a failure here cannot happen short of memory
+    }
+  }
+
+private:
+  TComponent& FComponent;
+  std::string FName;
+};
+
+template <class F>
+void InTemplateMode(TZundraComponent& Component, F&& Action) {
+  Component.SetBlockAssign(true);
+  TScopeExit lower([&] { Component.SetBlockAssign(false); });
+  Action();
+}
+
+bool FileExists(const std::string& FileName) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(FileName, ec);
+}
+
+}  // namespace
+
+ZUNDRA_PUBLISH(TZundraComponent) {}
+
+void WriteClassNameHeader(TStream& Stream, const std::string& Name) {
+  const auto n = static_cast<int32_t>(Name.size());
+  uint8_t len[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                    static_cast<uint8_t>(n >> 24)};
+  Stream.WriteBuffer(len, 4);
+  if (n > 0) Stream.WriteBuffer(Name.data(), n);
+}
+
+std::string ReadClassNameHeader(TStream& Stream) {
+  uint8_t len[4];
+  Stream.ReadBuffer(len, 4);
+  int32_t n = static_cast<int32_t>(static_cast<uint32_t>(len[0]) | static_cast<uint32_t>(len[1]) << 8 |
+                                   static_cast<uint32_t>(len[2]) << 16 | static_cast<uint32_t>(len[3]) << 24);
+  if (n > 254) n = 254;
+  if (n < 0) n = 0;
+  std::string name(static_cast<size_t>(n), '\0');
+  if (n > 0) Stream.ReadBuffer(name.data(), n);
+  return name;
+}
+
+void TZundraComponent::SaveToStream(TStream& Stream) {
+  WriteClassNameHeader(Stream, ClassName());
+  TNameHider hide(*this);
+  WriteComponent(Stream, *this);
+}
+
+void TZundraComponent::LoadFromStream(TStream& Stream) {
+  const std::string stored = ReadClassNameHeader(Stream);
+  if (stored != ClassName()) ERaise("Data format type missmatch: " + stored + " <> " + ClassName());
+  TNameHider hide(*this);
+  ReadComponent(Stream, this);
+}
+
+void TZundraComponent::SaveToFile(const std::string& FileName) {
+  TFileStream file(FileName, fmCreate);
+  SaveToStream(file);
+}
+
+void TZundraComponent::LoadFromFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return;
+  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(file);
+}
+
+void TZundraComponent::LoadTemplateFromStream(TStream& Stream) {
+  InTemplateMode(*this, [&] { LoadFromStream(Stream); });
+}
+
+void TZundraComponent::LoadTemplateFromFile(const std::string& FileName) {
+  InTemplateMode(*this, [&] { LoadFromFile(FileName); });
+}
+
+void TZundraComponent::SaveTemplateToStream(TStream& Stream) {
+  InTemplateMode(*this, [&] { SaveToStream(Stream); });
+}
+
+void TZundraComponent::SaveTemplateToFile(const std::string& FileName) {
+  InTemplateMode(*this, [&] { SaveToFile(FileName); });
+}
+
+void TZundraComponent::AssignTemplate(TPersistent* Source) {
+  auto* source = dynamic_cast<TZundraComponent*>(Source);
+  if (!source) AssignError(Source);
+  InTemplateMode(*this, [&] { InTemplateMode(*source, [&] { Assign(source); }); });
+}
+
+void TZundraComponent::Assign(const TPersistent* Source) {
+  if (!Source || Source->ClassName() != ClassName()) {
+    inherited::Assign(Source);
+    return;
+  }
+  // The source streams itself (and empties its name for that), which the platform allows on a
+  // const source; the object itself is never const.
+  auto* source = const_cast<TZundraComponent*>(static_cast<const TZundraComponent*>(Source));
+  TMemoryStream stream;
+  source->SaveToStream(stream);
+  stream.SetPosition(0);
+  ResetPublishedDefaults(this);
+  LoadFromStream(stream);
+}
+
+void ResetPublishedDefaults(TPersistent* Instance) {
+  if (!Instance) return;
+  for (const TPropInfo* p : GetPropList(Instance->ClassType())) {
+    if (!p->IsStored(*Instance) || !p->HasGetter()) continue;
+    if (!p->HasSetter() && p->Kind != tkClass) continue;
+    switch (p->Kind) {
+      case tkInteger:
+      case tkChar:
+      case tkEnumeration:
+      case tkSet:
+        if (p->HasDefault) p->SetOrd(*Instance, p->Default);
+        break;
+      case tkFloat:
+        p->SetFloat(*Instance, 0.0);
+        break;
+      case tkInt64:
+        p->SetOrd(*Instance, 0);
+        break;
+      case tkVariant:
+        if (p->HasDefault) p->SetVar(*Instance, TVariant(p->Default));
+        break;
+      case tkClass: {
+        auto* object = dynamic_cast<TPersistent*>(p->GetObj(*Instance));
+        if (!object || object == Instance) break;
+        auto* component = dynamic_cast<TComponent*>(object);
+        if (!component || component->ComponentStyle().Contains(csSubComponent)) ResetPublishedDefaults(object);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,206 @@
+#pragma once
+// Unit Wavoras, its containers: the mark list of signals and spectra, the string list whose strings
+// own memory streams, the record lists kept in templates and the store of named templates. Each
+// owns a stream format (little-endian):
+//
+//   mark list         (Count + 1) records of four Doubles: a header (0, 0, 0, Count), then the marks
+//                     (Frequency, Amplitude, Phase, Time)
+//   string-stream     Int32 L, L bytes of text (every string followed by CR LF), then for every
+//   list              string Int32 size and size bytes of its stream
+//   template store    Int32 N and N bytes of the store's class name, Int32 TemplateIndex, then the
+//                     string-stream list of the templates (each a stream of the working list)
+//
+// Choices of this port:
+// - Readers check every count against the rest of the stream before allocating: a count that is
+//   negative, not a number, or larger than the bytes left raises EReadError "Invalid stream format".
+//   A failed read leaves the list or store as it was (mark and string-stream lists read into a
+//   temporary first).
+// - A string-stream list refuses strings holding a line break (CR or LF), which would split into
+//   two names on reload: "Names must not contain a line break".
+// - Every string of a TStringStreamList owns exactly one stream: strings assigned from another
+//   kind of string list get empty streams, and putting another object on a string raises ENoOperation.
+// - TStreamTemplates.Assign copies the source's templates with the source's current edits and
+//   selects its index; the destination's old working list is dropped, not written over the copies.
+// - Operations of a template store that need its working list raise "Template = nil!" without one.
+// - When a component stream replaces the templates of a store (its "Templates.Strings"), the store
+//   first drops its current index and empties the working list, so that the index read afterwards
+//   loads the new template instead of writing the old working list over it.
+
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Lists.h"
+#include "platform/vcl/Streams.h"
+#include "platform/vcl/Strings.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TFiler;
+
+// One mark; the in-memory and the stream form alike (32 bytes).
+struct TMarkRecord {
+  double Frequency;
+  double Amplitude;
+  double Phase;
+  double Time;
+};
+static_assert(sizeof(TMarkRecord) == 32, "a mark is four adjacent doubles");
+
+enum TSortType { srtFreq, srtAmplt, srtPhase, srtTime };
+
+// A sortable list of marks that it owns. Sorting is the list's quicksort: not stable.
+class TMarkList : public TList {
+public:
+  TMarkList() = default;
+  ~TMarkList() override;
+
+  // Appends a copy of Rec; answers its index.
+  int Add(const TMarkRecord& Rec);
+  // The mark by reference; EListError "List index out of bounds (i)" for a bad index.
+  TMarkRecord& GetValue(int Index) const;
+  void SetValue(int Index, const TMarkRecord& Rec);
+  // Frees and removes mark Index; an index above the last does nothing.
+  void Delete(int Index);
+  void Clear() override;
+  void Assign(const TMarkList& Source);
+
+  TSortType SortType() const { return FSortType; }
+  // Stores the type; does not sort.
+  void SetSortType(TSortType Value) { FSortType = Value; }
+  void Sort();
+  void SortFreq();
+  void SortAmplt();
+  void SortPhase();
+  void SortTime();
+
+  void SaveToStream(TStream& Stream) const;
+  void LoadFromStream(TStream& Stream);
+
+private:
+  TSortType FSortType = srtFreq;
+};
+
+// A string list whose every string owns a memory stream.
+class TStringStreamList : public TPersistent, public TStringList {
+  ZUNDRA_CLASS(TStringStreamList, TPersistent)
+
+  TStringStreamList() = default;
+  ~TStringStreamList() override;
+
+  // The stream of string Index (EStringListError for a bad index).
+  TMemoryStream& Streams(int Index) const;
+  // Empties stream Index and copies the whole of Source, from its start, into it.
+  void SetStreams(int Index, TStream& Source);
+
+  // Every string comes with a new empty stream; the given object is not taken.
+  int Add(const std::string& S) override;
+  int AddObject(const std::string& S, TObject* AObject) override;
+  void Insert(int Index, const std::string& S) override;
+  void Put(int Index, const std::string& S) override;
+  // Raises ENoOperation: the objects are the streams.
+  void PutObject(int Index, TObject* AObject) override;
+  void Delete(int Index) override;
+  void Clear() override;
+
+  // The string-stream list format (see the header comment).
+  void SaveToStream(TStream& Stream) override;
+  void LoadFromStream(TStream& Stream) override;
+  // The stream part alone; loading fills the streams of the strings present.
+  virtual void SaveBinaryStream(TStream& Stream) const;
+  virtual void LoadBinaryStream(TStream& Stream);
+  // Appends a whole string-stream list read from Stream.
+  virtual void AppendFromStream(TStream& Stream);
+  // Appends every string of List with a copy of its stream.
+  virtual void AppendFromList(TStringStreamList& List);
+
+  // From a TStringStreamList: names and streams, through a memory stream; from another string
+  // list: the strings, each with an empty stream.
+  void Assign(const TPersistent* Source) override;
+  void Assign(const TStrings& Source) override;
+  // "Strings" (the names) and "StreamBinaryData" (the streams), always.
+  void DefineProperties(TFiler& Filer) override;
+
+private:
+  friend class TStreamTemplates;
+  // Moves the strings and streams of Source here, replacing ours.
+  void TakeFrom(TStringStreamList& Source);
+  void ReadFrom(TStream& Stream);
+
+  // Runs before a component stream replaces the strings (the store drops its current index then).
+  std::function<void()> FBeforeReadStrings;
+};
+
+// A list of records of a descendant's type, kept in templates. The base streams nothing and its
+// Delete only removes the pointer; descendants free their records and give the record format.
+class TStreamedList : public TObject, public TList {
+  ZUNDRA_CLASS(TStreamedList, TObject)
+
+  TStreamedList() = default;
+
+  virtual void SaveToStream(TStream& Stream) { (void)Stream; }
+  virtual void LoadFromStream(TStream& Stream) { (void)Stream; }
+  virtual void Delete(int Index) { TList::Delete(Index); }
+  // Empties the list without Delete (for records owned elsewhere).
+  virtual void ClearPointers() { TList::Clear(); }
+  virtual void Update() {}
+  // Delete of every index from the last down, then empty.
+  void Clear() override;
+};
+
+// A store of named templates of one TStreamedList: each template is a stream of that list's
+// contents, and one at a time is loaded into the working list Template for editing. The stream of
+// the current template is brought up to date when the index changes, on Consolidate and on
+// SaveToStream.
+class TStreamTemplates : public TPersistent {
+  ZUNDRA_CLASS(TStreamTemplates, TPersistent)
+
+  // The owner is not stored.
+  explicit TStreamTemplates(TComponent* AOwner);
+  ~TStreamTemplates() override;
+
+  // The working list; not owned (the descendant sets and frees it).
+  TStreamedList* Template() const { return FTemplate; }
+  void SetTemplate(TStreamedList* List) { FTemplate = List; }
+  TStringStreamList* Templates() const { return FTemplates; }
+  // Raises "Operation not supported!": the templates are filled, never replaced.
+  void SetTemplates(TStringStreamList* Value);
+  int TemplateIndex() const { return FTemplateIndex; }
+  // Stores the working list into the current template, then loads template Index (an invalid
+  // index: no template, an empty working list). The same index again does nothing.
+  void SetTemplateIndex(int Index);
+  const std::string& TemplateName() const { return FTemplateName; }
+  // Selects the template of that name (ignoring case); an unknown name is ignored.
+  void SetTemplateName(const std::string& Name);
+
+  // A new empty template, made current.
+  virtual void AddTemplate(const std::string& Name);
+  // A copy of the working list under a new name, made current.
+  virtual void AddCopyTemplate(const std::string& Name);
+  virtual void Clear();
+  // Deletes template Index; afterwards none is current. A bad index raises EStringListError.
+  virtual void Delete(int Index);
+  // Template.Update.
+  virtual void Update();
+  // Stores the edits of the current template and reloads it.
+  void Consolidate();
+
+  virtual void SaveToStream(TStream& Stream);
+  // Raises "Data format type missmatch: <stored> <> <own>" for another store class.
+  virtual void LoadFromStream(TStream& Stream);
+  virtual void SaveToFile(const std::string& FileName);
+  // A missing file is no error: nothing happens.
+  virtual void LoadFromFile(const std::string& FileName);
+
+  void Assign(const TPersistent* Source) override;
+
+private:
+  TStreamedList& CheckedTemplate() const;
+  void StoreCurrent();
+  // Forgets the current template without storing the working list, and empties the list.
+  void DropCurrent();
+
+  TStreamedList* FTemplate = nullptr;
+  TStringStreamList* FTemplates;
+  int FTemplateIndex = -1;
+  std::string FTemplateName;
+};

@@ -1,0 +1,238 @@
+// Block arithmetic, thresholds, conversions and dot products: plain loops over contiguous arrays.
+
+#include "platform/pellan/PellanArith.h"
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+inline TCplx Mul(TCplx a, TCplx b) { return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
+
+// 1/x with the threshold rule of the header.
+inline double InvThresh(double x, double t) {
+  if (std::fabs(x) < t) return std::signbit(x) ? -1.0 / t : 1.0 / t;
+  return 1.0 / x;
+}
+
+inline TCplx InvThresh(TCplx z, double t) {
+  const double mag = std::hypot(z.Re, z.Im);
+  if (mag < t) {
+    if (mag == 0) return {1.0 / t, 0.0};
+    // 1 / (t * z / |z|) = conj(z) / (t * |z|)
+    const double s = 1.0 / (t * mag);
+    return {z.Re * s, -z.Im * s};
+  }
+  const double d = z.Re * z.Re + z.Im * z.Im;
+  return {z.Re / d, -z.Im / d};
+}
+
+inline TCplx Sqrt(TCplx z) {
+  const std::complex<double> r = std::sqrt(std::complex<double>(z.Re, z.Im));
+  return {r.real(), r.imag()};
+}
+
+}  // namespace
+
+// ---- Arithmetic ----
+
+void nspdbAdd1(double val, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] += val;
+}
+
+void nspzbAdd1(TCplx val, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    dst[i].Re += val.Re;
+    dst[i].Im += val.Im;
+  }
+}
+
+void nspdbAdd2(const double* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] += src[i];
+}
+
+void nspdbAdd3(const double* src1, const double* src2, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = src1[i] + src2[i];
+}
+
+void nspdbSub2(const double* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] -= src[i];
+}
+
+void nspdbSub3(const double* src1, const double* src2, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = src1[i] - src2[i];
+}
+
+void nspdbMpy1(double val, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] *= val;
+}
+
+void nspzbMpy1(TCplx val, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = Mul(dst[i], val);
+}
+
+void nspdbMpy2(const double* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] *= src[i];
+}
+
+void nspzbMpy2(const TCplx* src, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = Mul(dst[i], src[i]);
+}
+
+void nspdbMpy3(const double* src1, const double* src2, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = src1[i] * src2[i];
+}
+
+void nspzbMpy3(const TCplx* src1, const TCplx* src2, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = Mul(src1[i], src2[i]);
+}
+
+// ---- Fills ----
+
+void nspdbSet(double val, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = val;
+}
+
+void nspzbSet(TCplx val, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = val;
+}
+
+void nspdbZero(double* dst, int64_t n) { nspdbSet(0.0, dst, n); }
+
+// ---- Elementary functions ----
+
+void nspdbAbs1(double* vec, int64_t n) { nspdbAbs2(vec, vec, n); }
+
+void nspdbAbs2(const double* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = std::fabs(src[i]);
+}
+
+void nspdbSqr1(double* vec, int64_t n) { nspdbSqr2(vec, vec, n); }
+
+void nspdbSqr2(const double* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = src[i] * src[i];
+}
+
+void nspzbSqr1(TCplx* vec, int64_t n) { nspzbSqr2(vec, vec, n); }
+
+void nspzbSqr2(const TCplx* src, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = Mul(src[i], src[i]);
+}
+
+void nspzbSqrt1(TCplx* vec, int64_t n) { nspzbSqrt2(vec, vec, n); }
+
+void nspzbSqrt2(const TCplx* src, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = Sqrt(src[i]);
+}
+
+void nspdbInvThresh1(double* vec, int64_t n, double thresh) { nspdbInvThresh2(vec, vec, n, thresh); }
+
+void nspdbInvThresh2(const double* src, double* dst, int64_t n, double thresh) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = InvThresh(src[i], thresh);
+}
+
+void nspzbInvThresh1(TCplx* vec, int64_t n, double thresh) { nspzbInvThresh2(vec, vec, n, thresh); }
+
+void nspzbInvThresh2(const TCplx* src, TCplx* dst, int64_t n, double thresh) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = InvThresh(src[i], thresh);
+}
+
+void nspdbThresh1(double* vec, int64_t n, double level, int relOp) {
+  if (relOp == NSP_GT) {
+    for (int64_t i = 0; i < n; ++i)
+      if (vec[i] > level) vec[i] = level;
+  } else {
+    for (int64_t i = 0; i < n; ++i)
+      if (vec[i] < level) vec[i] = level;
+  }
+}
+
+void nspzbThresh1(TCplx* vec, int64_t n, double level, int relOp) {
+  for (int64_t i = 0; i < n; ++i) {
+    const double mag = std::hypot(vec[i].Re, vec[i].Im);
+    if (!(relOp == NSP_GT ? mag > level : mag < level)) continue;
+    if (mag == 0) {
+      vec[i] = {level, 0.0};
+    } else {
+      const double s = level / mag;
+      vec[i] = {vec[i].Re * s, vec[i].Im * s};
+    }
+  }
+}
+
+// ---- Complex conversions ----
+
+void nspzbConj1(TCplx* vec, int64_t n) { nspzbConj2(vec, vec, n); }
+
+void nspzbConj2(const TCplx* src, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = {src[i].Re, -src[i].Im};
+}
+
+void nspzbReal(const TCplx* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = src[i].Re;
+}
+
+void nspzbImag(const TCplx* src, double* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = src[i].Im;
+}
+
+void nspzbMag(const TCplx* src, double* mag, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) mag[i] = std::hypot(src[i].Re, src[i].Im);
+}
+
+void nspzbPhase(const TCplx* src, double* phase, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) phase[i] = std::atan2(src[i].Im, src[i].Re);
+}
+
+void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) spectr[i] = src[i].Re * src[i].Re + src[i].Im * src[i].Im;
+}
+
+void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    const TCplx z = src[i];
+    mag[i] = std::hypot(z.Re, z.Im);
+    phase[i] = std::atan2(z.Im, z.Re);
+  }
+}
+
+void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) {
+    const TCplx z = src[i];
+    re[i] = z.Re;
+    im[i] = z.Im;
+  }
+}
+
+void nspzb2RealToCplx(const double* re, const double* im, TCplx* dst, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) dst[i] = {re[i], im[i]};
+}
+
+// ---- Dot products ----
+
+double nspdDotProd(const double* a, const double* b, int64_t n) {
+  double s = 0;
+  for (int64_t i = 0; i < n; ++i) s += a[i] * b[i];
+  return s;
+}
+
+TCplx nspzDotProd(const TCplx* a, const TCplx* b, int64_t n) {
+  TCplx s{0, 0};
+  for (int64_t i = 0; i < n; ++i) {
+    const TCplx p = Mul(a[i], b[i]);
+    s.Re += p.Re;
+    s.Im += p.Im;
+  }
+  return s;
+}
+
+TCplx nspzdDotProd(const TCplx* a, const double* b, int64_t n) {
+  TCplx s{0, 0};
+  for (int64_t i = 0; i < n; ++i) {
+    s.Re += a[i].Re * b[i];
+    s.Im += a[i].Im * b[i];
+  }
+  return s;
+}
+
+TCplx nspdzDotProd(const double* a, const TCplx* b, int64_t n) { return nspzdDotProd(b, a, n); }

@@ -1,0 +1,813 @@
+// Streaming filters of unit SignalUtils: FIR, IIR, median, delay, circular buffer, holds, averages and
+// the small IIR designs. The block loops run over the vectors' contiguous values.
+
+#include "routines/SignalUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double MAXNUM = 1.797693134862315e308;
+
+void NeedVec(const TVec* V, const char* Name) {
+  if (V == nullptr) ERaise(std::string(Name) + " = nil");
+}
+
+// A temporary vector from the pool, given back on every path.
+class TTempVec {
+public:
+  TTempVec() { CreateIt(FVec); }
+  ~TTempVec() { FreeIt(FVec); }
+  TTempVec(const TTempVec&) = delete;
+  TTempVec& operator=(const TTempVec&) = delete;
+  TVec* operator->() const { return FVec; }
+  TVec* get() const { return FVec; }
+
+private:
+  TVec* FVec = nullptr;
+};
+
+// Copies count Doubles; the ranges may overlap.
+void MoveDoubles(double* Dst, const double* Src, int64_t Count) {
+  if (Count > 0) std::memmove(Dst, Src, static_cast<size_t>(Count) * sizeof(double));
+}
+
+int DoublesPerValue(const TVec* V) { return V->Complex() ? 2 : 1; }
+
+template <typename T>
+void ReverseValues(T* P, int N) {
+  std::reverse(P, P + N);
+}
+
+void Reverse(TVec* V) {
+  if (V->Complex())
+    ReverseValues(V->CValues(), V->Length());
+  else
+    ReverseValues(V->Values(), V->Length());
+}
+
+// --- FIR ---------------------------------------------------------------------------------------------
+
+void InitNspFir(TVec* Taps, bool ComplexData, int Up, int UpPhase, int Down, int DownPhase,
+                NSPFirState* S) {
+  const int n = Taps->Length();
+  const bool mr = Up != 1 || Down != 1;
+  if (Taps->Complex()) {
+    const TCplx* h = Taps->CValues();
+    if (ComplexData)
+      mr ? nspzFirInitMr(h, n, Up, UpPhase, Down, DownPhase, S) : nspzFirInit(h, n, S);
+    else
+      mr ? nspdzFirInitMr(h, n, Up, UpPhase, Down, DownPhase, S) : nspdzFirInit(h, n, S);
+  } else {
+    const double* h = Taps->Values();
+    if (ComplexData)
+      mr ? nspzdFirInitMr(h, n, Up, UpPhase, Down, DownPhase, S) : nspzdFirInit(h, n, S);
+    else
+      mr ? nspdFirInitMr(h, n, Up, UpPhase, Down, DownPhase, S) : nspdFirInit(h, n, S);
+  }
+}
+
+void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
+  if (S->TapsComplex) {
+    if (Src->Complex())
+      nspzbFir(S, Src->CValues(), Dst->CValues(), n);
+    else
+      nspdzbFir(S, Src->Values(), Dst->CValues(), n);
+  } else {
+    if (Src->Complex())
+      nspzdbFir(S, Src->CValues(), Dst->CValues(), n);
+    else
+      nspdbFir(S, Src->Values(), Dst->Values(), n);
+  }
+}
+
+// Frees a local FIR or IIR record on every path.
+template <typename TState, void (*Free)(TState&)>
+struct TStateGuard {
+  TState& S;
+  ~TStateGuard() { Free(S); }
+};
+
+// --- IIR ---------------------------------------------------------------------------------------------
+
+void InitNspIir(TVec* Taps, bool ComplexData, NSPIirState* S) {
+  const int order = Taps->Length() / 2 - 1;
+  if (Taps->Complex()) {
+    if (ComplexData)
+      nspzIirInit(NSP_IirDefault, Taps->CValues(), order, S);
+    else
+      nspdzIirInit(NSP_IirDefault, Taps->CValues(), order, S);
+  } else {
+    if (ComplexData)
+      nspzdIirInit(NSP_IirDefault, Taps->Values(), order, S);
+    else
+      nspdIirInit(NSP_IirDefault, Taps->Values(), order, S);
+  }
+}
+
+void RunIir(NSPIirState* S, TVec* Src, TVec* Dst, int n) {
+  if (S->TapsComplex) {
+    if (Src->Complex())
+      nspzbIir(S, Src->CValues(), Dst->CValues(), n);
+    else
+      nspdzbIir(S, Src->Values(), Dst->CValues(), n);
+  } else {
+    if (Src->Complex())
+      nspzdbIir(S, Src->CValues(), Dst->CValues(), n);
+    else
+      nspdbIir(S, Src->Values(), Dst->Values(), n);
+  }
+}
+
+// --- Circular buffer ---------------------------------------------------------------------------------
+
+// Positions and count of a record the caller may have filled by hand must lie inside the buffer.
+void CheckBufferState(const TCircularBufferState& S) {
+  if (S.BufferSize < 1) ERaise("State.BufferSize < 1");
+  if (S.WritePosition < 0 || S.WritePosition >= S.BufferSize || S.ReadPosition < 0 ||
+      S.ReadPosition >= S.BufferSize || S.Count < 0 || S.Count > S.BufferSize)
+    ERaise("State positions outside the buffer");
+}
+
+// Copies Count values of Buf (Size values of Width doubles) from position From on, wrapping, to Dst.
+void CopyOutOfRing(const double* Buf, int Size, int Width, int From, double* Dst, int Count) {
+  const int first = std::min(Count, Size - From);
+  MoveDoubles(Dst, Buf + int64_t(From) * Width, int64_t(first) * Width);
+  MoveDoubles(Dst + int64_t(first) * Width, Buf, int64_t(Count - first) * Width);
+}
+
+void CopyIntoRing(double* Buf, int Size, int Width, int At, const double* Src, int Count) {
+  const int first = std::min(Count, Size - At);
+  MoveDoubles(Buf + int64_t(At) * Width, Src, int64_t(first) * Width);
+  MoveDoubles(Buf, Src + int64_t(first) * Width, int64_t(Count - first) * Width);
+}
+
+// --- Real and complex helpers for the holds and averages -----------------------------------------------
+
+inline bool IsGreater(double A, double B) { return A > B; }
+inline bool IsGreater(const TCplx& A, const TCplx& B) { return Bigger(A, B); }
+inline double Scaled(double A, double F) { return A * F; }
+inline TCplx Scaled(const TCplx& A, double F) { return TCplx{A.Re * F, A.Im * F}; }
+inline double Sum(double A, double B) { return A + B; }
+inline TCplx Sum(const TCplx& A, const TCplx& B) { return TCplx{A.Re + B.Re, A.Im + B.Im}; }
+inline double HeldAs(const TCplx& H, double*) { return H.Re; }
+inline TCplx HeldAs(const TCplx& H, TCplx*) { return H; }
+inline TCplx AsHeld(double X) { return TCplx{X, 0}; }
+inline TCplx AsHeld(const TCplx& X) { return X; }
+
+template <typename T>
+void ExpAverage(T* X, int N, T& State, double Decay) {
+  const double a = Decay / 100.0, b = 1.0 - a;
+  T y = State;
+  for (int k = 0; k < N; ++k) {
+    y = Sum(Scaled(X[k], a), Scaled(y, b));
+    X[k] = y;
+  }
+  State = y;
+}
+
+template <typename T>
+void SampleAndDecay(T* X, int N, TSampleAndHoldState& S, double Decay) {
+  const T held = HeldAs(S.Value, static_cast<T*>(nullptr));
+  if (IsGreater(held, X[0])) X[0] = Scaled(held, Decay);
+  for (int k = 1; k < N; ++k)
+    if (IsGreater(X[k - 1], X[k])) X[k] = Scaled(X[k - 1], Decay);
+  S.Value = AsHeld(X[N - 1]);
+}
+
+template <typename T>
+void SampleAndHold(T* X, int N, TSampleAndHoldState& S, int HoldCount) {
+  const T held = HeldAs(S.Value, static_cast<T*>(nullptr));
+  int64_t c = int64_t(S.Count) + 1;  // 64-bit: a hand-filled counter may sit at the int limit
+  if (S.Count < HoldCount) {
+    if (IsGreater(held, X[0])) X[0] = held;
+  } else {
+    c = 0;
+  }
+  for (int k = 1; k < N; ++k) {
+    if (c < HoldCount) {
+      if (IsGreater(X[k - 1], X[k])) X[k] = X[k - 1];
+      ++c;
+    } else {
+      c = 0;
+    }
+  }
+  S.Value = AsHeld(X[N - 1]);
+  S.Count = static_cast<int>(std::min<int64_t>(c, INT_MAX));
+}
+
+// Re(A/B), NaN where B is zero.
+double RatioRe(const TCplx& A, const TCplx& B) {
+  const double d = B.Re * B.Re + B.Im * B.Im;
+  if (d == 0) return NAN;
+  return (A.Re * B.Re + A.Im * B.Im) / d;
+}
+
+// Re(FFT(k*c[k]) / FFT(c)) over N points for the coefficients of V.
+std::vector<double> DelayTerm(TVec* V, int N, int Order) {
+  std::vector<TCplx> c(static_cast<size_t>(N), C_ZERO), kc(static_cast<size_t>(N), C_ZERO);
+  for (int k = 0; k < V->Length(); ++k) {
+    c[k] = V->Complex() ? V->CValues()[k] : TCplx{V->Values()[k], 0};
+    kc[k] = TCplx{c[k].Re * k, c[k].Im * k};
+  }
+  nspzFft(c.data(), Order, NSP_Forw);
+  nspzFft(kc.data(), Order, NSP_Forw);
+  std::vector<double> r(static_cast<size_t>(N));
+  for (int k = 0; k < N; ++k) r[k] = RatioRe(kc[k], c[k]);
+  return r;
+}
+
+// Days since 1899-12-30 from the system clock.
+double SystemNowDays() {
+  using namespace std::chrono;
+  const double unixDays = duration<double>(system_clock::now().time_since_epoch()).count() / 86400.0;
+  return unixDays + 25569.0;  // 1970-01-01 as a date-time value
+}
+
+}  // namespace
+
+// ===================================================================================================
+// FIR
+// ===================================================================================================
+
+void FirInit(TVec* Taps, TFirState& State, bool ComplexData, int UpSample, int UpPhase, int DownSample,
+             int DownPhase) {
+  NeedVec(Taps, "Taps");
+  if (Taps->Length() == 0) throw Exception("FIRTaps.Length = 0");
+  if (DownSample < 1 || UpSample < 1) throw Exception("(DownSample < 1) or (UpSample < 1)");
+  NSPFirState fresh;
+  InitNspFir(Taps, ComplexData, UpSample, UpPhase, DownSample, DownPhase, &fresh);
+  // Only a good init replaces the record, so a failing one neither leaks nor loses it.
+  FirFree(State);
+  State.NspState = std::move(fresh);
+  State.UpSample = UpSample;
+  State.DownSample = DownSample;
+  State.TapsComplex = Taps->Complex();
+  State.Initialized = true;
+}
+
+void FirFilter(TVec* Src, TVec* Dst, TFirState& State) {
+  NeedVec(Src, "Src");
+  NeedVec(Dst, "Dst");
+  const int n = Src->Length();
+  if (n == 0) {
+    Dst->Size(0, Src->Complex());
+    return;
+  }
+  if (!State.Initialized) ERaise("First.Initialized = false");
+  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+  const bool outComplex = Src->Complex() || State.TapsComplex;
+  // The kernel tells the count, also for a block that is not a multiple of DownSample.
+  const int m = nspFirOutCount(&State.NspState, n);
+  if (Src == Dst) {
+    TTempVec out;
+    out->Size(m, outComplex);
+    RunFir(&State.NspState, Src, out.get(), n);
+    Dst->Copy(out.get());
+  } else {
+    Dst->Size(m, outComplex);
+    RunFir(&State.NspState, Src, Dst, n);
+  }
+}
+
+void FirFree(TFirState& State) {
+  if (State.Initialized) nspFirFree(&State.NspState);
+  State.Initialized = false;
+}
+
+void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
+  NeedVec(Data, "Src");
+  NeedVec(Taps, "Taps");
+  const int n = Data->Length();
+  if (n == 0) return;
+  const int t = Taps->Length();
+  if (int64_t(n) + t > INT_MAX) ERaise("Src.Length + Taps.Length too large");
+  TFirState state;
+  TStateGuard<TFirState, FirFree> guard{state};
+  FirInit(Taps, state, Data->Complex(), UpSample, 0, DownSample, 0);
+  const int keep = nspFirOutCount(&state.NspState, n);
+  const int64_t offset = (int64_t(UpSample) * t / DownSample) / 2;
+  TTempVec padded, out;
+  padded->Copy(Data);
+  padded->Resize(n + t, true);
+  FirFilter(padded.get(), out.get(), state);
+  // offset + keep never passes the outputs of n + t inputs; the clamp only guards.
+  const int avail = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(keep, out->Length() - offset)));
+  const int w = DoublesPerValue(out.get());
+  Data->Size(keep, out->Complex());
+  std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
+  MoveDoubles(Data->Values(), out->Values() + offset * w, int64_t(avail) * w);
+}
+
+// ===================================================================================================
+// IIR
+// ===================================================================================================
+
+void IirInit(TVec* Taps, TIirState& State, bool ComplexData) {
+  NeedVec(Taps, "Taps");
+  if (Taps->Length() == 0) ERaise("Taps.Length = 0");
+  // Numerator and denominator share the length: an odd count cannot be split.
+  if (Taps->Length() % 2 != 0) ERaise("(Taps.Length mod 2) <> 0");
+  NSPIirState fresh;
+  InitNspIir(Taps, ComplexData, &fresh);
+  IirFree(State);
+  State.NspState = std::move(fresh);
+  State.TapsComplex = Taps->Complex();
+  State.Initialized = true;
+}
+
+void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
+  NeedVec(Num, "Num");
+  NeedVec(Den, "Den");
+  if (Num->Length() == 0) throw Exception("Num.Length = 0");
+  if (Den->Length() == 0) throw Exception("Den.Length = 0");
+  if (Num->Length() != Den->Length()) ERaise("Num.Length <> Den.Length");
+  if (Num->Complex() != Den->Complex()) ERaise("Num.Complex <> Den.Complex");
+  TTempVec taps;
+  taps->Copy(Num, Den);
+  IirInit(taps.get(), State, ComplexData);
+}
+
+void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
+  NeedVec(Src, "Src");
+  NeedVec(Dst, "Dst");
+  const int n = Src->Length();
+  if (n == 0) {
+    Dst->Size(0, Src->Complex());
+    return;
+  }
+  if (!State.Initialized) ERaise("not IirState.Initialized");
+  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+  const bool outComplex = Src->Complex() || State.TapsComplex;
+  if (Src == Dst && outComplex != Src->Complex()) {
+    TTempVec out;
+    out->Size(n, outComplex);
+    RunIir(&State.NspState, Src, out.get(), n);
+    Dst->Copy(out.get());
+  } else {
+    Dst->Size(n, outComplex);
+    RunIir(&State.NspState, Src, Dst, n);
+  }
+}
+
+void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
+  NeedVec(Data, "Data");
+  if (!ZeroPhase) {
+    IirFilter(Data, Data, State);
+    return;
+  }
+  const int n = Data->Length();
+  if (n == 0) return;
+  if (!State.Initialized) ERaise("not IirState.Initialized");
+  if (Data->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+  if (State.TapsComplex && !Data->Complex()) ERaise("ZeroPhase: complex taps need complex data");
+  // Both passes work on copies, so Data stays whole when a pass fails.
+  TTempVec work, pass;
+  work->Copy(Data);
+  work->Resize(std::max(n, RoundToInt(1.1 * n)), true);
+  IirFilter(work.get(), pass.get(), State);
+  Reverse(pass.get());
+  IirFilter(pass.get(), work.get(), State);
+  Reverse(work.get());
+  work->Resize(n, false);
+  Data->Copy(work.get());
+}
+
+void IirFilter(TVec* Data, TVec* Num, TVec* Den, bool ZeroPhase) {
+  NeedVec(Data, "Data");
+  TIirState state;
+  TStateGuard<TIirState, IirFree> guard{state};
+  IirInit(Num, Den, state, Data->Complex());
+  IirFilter(Data, state, ZeroPhase);
+}
+
+void IirFree(TIirState& State) {
+  if (State.Initialized) nspIirFree(&State.NspState);
+  State.Initialized = false;
+}
+
+// ===================================================================================================
+// Median filter and delay line
+// ===================================================================================================
+
+void MedianInit(int MaskSize, TMedianState& State) {
+  if (MaskSize < 0) ERaise("MaskSize < 0");
+  if (MaskSize % 2 == 0) ++MaskSize;
+  State.History.assign(static_cast<size_t>(MaskSize), 0.0);
+  State.Length = MaskSize;
+}
+
+void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
+  NeedVec(Src, "Src");
+  NeedVec(Dst, "Dst");
+  if (Src->Complex()) ERaise("Src.Complex = True");
+  const int m = State.Length;
+  if (m < 1) ERaise("State.Length < 1");
+  if (State.History.size() != static_cast<size_t>(m)) ERaise("State.History.Length <> State.Length");
+  const int n = Src->Length();
+  if (int64_t(n) + m > INT_MAX) ERaise("Src.Length too large");
+  // History then the new block; output i is the median of working values i .. i+m-1.
+  TTempVec work;
+  work->Size(m + n, false);
+  double* w = work->Values();
+  std::copy(State.History.begin(), State.History.end(), w);
+  MoveDoubles(w + m, Src->Values(), n);
+  Dst->Size(n, false);
+  if (n == 0) return;
+  std::copy(w + n, w + n + m, State.History.begin());
+  // The centred median at m div 2 + i sees exactly working values i .. i+m-1: no end is repeated.
+  nspdbMedianFilter1(w, m + n, m);
+  MoveDoubles(Dst->Values(), w + m / 2, n);
+}
+
+void MedianFree(TMedianState& State) {
+  State.Length = 0;
+  State.History.clear();
+}
+
+void MedianFilter(TVec* Src, TVec* Dst, int MaskSize, int SrcIndex, int DstIndex, int Len) {
+  NeedVec(Src, "Src");
+  NeedVec(Dst, "Dst");
+  if (MaskSize < 1) ERaise("MaskSize < 1");
+  if (SrcIndex < 0 || DstIndex < 0) ERaise("(SrcIndex < 0) or (DstIndex < 0)");
+  if (Src->Complex()) ERaise("Src.Complex = True");
+  if (SrcIndex > Src->Length()) ERaise("(SrcIndex+Len) > Src.Length");
+  if (Len <= 0) Len = Src->Length() - SrcIndex;
+  if (int64_t(SrcIndex) + Len > Src->Length()) ERaise("(SrcIndex+Len) > Src.Length");
+  if (int64_t(DstIndex) + Len > Src->Length()) ERaise("(DstIndex+Len) > Dst.Length");
+  Dst->Size(Src->Length(), false);
+  if (Len == 0) return;
+  const int mask = Dst->Length() < MaskSize ? Len : MaskSize;
+  nspdbMedianFilter2(Src->Values() + SrcIndex, Dst->Values() + DstIndex, Len, mask);
+}
+
+void MedianFilter(TVec* Data, int MaskSize, int DataIndex, int Len) {
+  NeedVec(Data, "Data");
+  if (MaskSize < 1) ERaise("MaskSize < 1");
+  if (DataIndex < 0) ERaise("DataIndex < 0");
+  if (DataIndex > Data->Length()) ERaise("(DataIndex + Len) > Data.Length");
+  // Len <= 0: the rest of the vector from DataIndex.
+  if (Len <= 0) Len = Data->Length() - DataIndex;
+  if (Len == 0) return;
+  if (int64_t(DataIndex) + Len > Data->Length()) ERaise("(DataIndex + Len) > Data.Length");
+  if (Data->Complex()) ERaise("Data.Complex = True");
+  nspdbMedianFilter1(Data->Values() + DataIndex, Len, MaskSize);
+}
+
+void DelayInit(int Delay, TMedianState& State) {
+  // Room for complex data: 2*Delay doubles.
+  State.History.assign(2 * static_cast<size_t>(std::max(Delay, 0)), 0.0);
+  State.Length = Delay;
+}
+
+void DelayFilter(TVec* Src, TVec* Dst, TMedianState& State) {
+  NeedVec(Src, "Src");
+  NeedVec(Dst, "Dst");
+  const int d = State.Length;
+  if (d <= 0) {
+    if (Dst != Src) Dst->Copy(Src);
+    return;
+  }
+  const int w = DoublesPerValue(Src);
+  if (State.History.size() < static_cast<size_t>(w) * d) ERaise("State.History.Length < Delay");
+  const int n = Src->Length();
+  TTempVec copy;
+  TVec* src = Src;
+  if (Src == Dst) {
+    copy->Copy(Src);
+    src = copy.get();
+  }
+  Dst->Size(n, Src->Complex());
+  if (n == 0) return;
+  const double* s = src->Values();
+  double* y = Dst->Values();
+  double* h = State.History.data();
+  const int64_t wd = int64_t(w) * d, wn = int64_t(w) * n;
+  if (n >= d) {
+    MoveDoubles(y, h, wd);
+    MoveDoubles(y + wd, s, wn - wd);
+    MoveDoubles(h, s + wn - wd, wd);
+  } else {
+    MoveDoubles(y, h, wn);
+    MoveDoubles(h, h + wn, wd - wn);
+    MoveDoubles(h + wd - wn, s, wn);
+  }
+}
+
+void DelayFree(TMedianState& State) { MedianFree(State); }
+
+// ===================================================================================================
+// Circular buffer
+// ===================================================================================================
+
+void InitCircularBuffer(int BufferSize, TCircularBufferState& State) {
+  if (BufferSize < 1) ERaise("BufferSize < 1");
+  State = TCircularBufferState{};
+  State.BufferSize = BufferSize;
+}
+
+int PeekCircularBuffer(const TCircularBufferState& State) { return State.Count; }
+
+int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) {
+  NeedVec(Buffer, "Buffer");
+  NeedVec(Src, "Src");
+  CheckBufferState(State);
+  const int size = State.BufferSize, m = Src->Length();
+  if (m > size) ERaise("Src.Length > State.BufferSize");
+  if (Buffer == Src) ERaise("Buffer = Src");
+  if (Buffer->Complex() != Src->Complex() && State.Count > 0) ERaise("Src.Complex <> Buffer.Complex");
+  Buffer->SetComplex(Src->Complex());
+  Buffer->Resize(size, true);
+  const int w = DoublesPerValue(Src);
+  const int at = State.WritePosition;
+  CopyIntoRing(Buffer->Values(), size, w, at, Src->Values(), m);
+  if (!State.Overrun && size - State.Count < m) State.Overrun = true;
+  const int64_t end = int64_t(at) + m;
+  State.WritePosition = static_cast<int>(end % size);
+  const int64_t stored = int64_t(State.Count) + m;
+  if (stored > size) {
+    // The oldest values were overwritten: the oldest one kept sits at the write position.
+    State.Count = size;
+    State.ReadPosition = State.WritePosition;
+  } else {
+    State.Count = static_cast<int>(stored);
+  }
+  return static_cast<int>(end / size);
+}
+
+int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State, double Overlap) {
+  NeedVec(Buffer, "Buffer");
+  NeedVec(Dst, "Dst");
+  CheckBufferState(State);
+  const int size = State.BufferSize, len = Dst->Length();
+  if (len > size) ERaise("Dst.Length > State.BufferSize");
+  if (Buffer->Length() != size) ERaise("Buffer.Length <> BufferSize");
+  if (Buffer == Dst) ERaise("Buffer = Dst");
+  if (len == 0) return 0;
+  Dst->Size(len, Buffer->Complex());
+  const int at = State.ReadPosition;
+  CopyOutOfRing(Buffer->Values(), size, DoublesPerValue(Buffer), at, Dst->Values(), len);
+  if (!State.Underrun && State.Count < len) State.Underrun = true;
+  const int step = std::clamp(RoundToInt((100.0 - Overlap) * len / 100.0), 1, len);
+  // Never past the writer: only stored values are consumed.
+  const int advance = std::min(step, State.Count);
+  const int64_t end = int64_t(at) + advance;
+  State.ReadPosition = static_cast<int>(end % size);
+  State.Count -= advance;
+  return static_cast<int>(end / size);
+}
+
+int MonitorCircularBuffer(TVec* Buffer, TVec* Dst, const TCircularBufferState& State) {
+  NeedVec(Buffer, "Buffer");
+  NeedVec(Dst, "Dst");
+  CheckBufferState(State);
+  const int size = State.BufferSize, len = Dst->Length();
+  if (len > size) ERaise("Dst.Length > State.BufferSize");
+  if (Buffer->Length() != size) ERaise("Buffer.Length <> BufferSize");
+  if (Buffer == Dst) ERaise("Buffer = Dst");
+  int from = State.WritePosition - len;
+  if (from < 0) from += size;
+  Dst->Size(len, Buffer->Complex());
+  CopyOutOfRing(Buffer->Values(), size, DoublesPerValue(Buffer), from, Dst->Values(), len);
+  return static_cast<int>((int64_t(from) + len) / size);
+}
+
+void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer) {
+  NeedVec(Buffer, "Buffer");
+  if (NewSize == State.BufferSize) return;
+  if (NewSize < 1) ERaise("NewSize < 1");
+  CheckBufferState(State);
+  const int size = State.BufferSize;
+  // A buffer vector that no longer matches the record (its kind was switched) holds nothing readable.
+  const int stored = Buffer->Length() == size ? State.Count : 0;
+  const int keep = std::min(stored, NewSize);
+  const bool dropped = State.Count > keep;
+  TTempVec fresh;
+  fresh->Size(NewSize, Buffer->Complex());
+  const int w = DoublesPerValue(Buffer);
+  std::fill(fresh->Values(), fresh->Values() + int64_t(NewSize) * w, 0.0);
+  if (keep > 0) {
+    const int from = static_cast<int>((int64_t(State.ReadPosition) + (stored - keep)) % size);
+    CopyOutOfRing(Buffer->Values(), size, w, from, fresh->Values(), keep);
+  }
+  Buffer->Copy(fresh.get());
+  State.ReadPosition = 0;
+  State.WritePosition = keep % NewSize;
+  State.BufferSize = NewSize;
+  State.Count = keep;
+  State.Overrun = dropped;
+  State.Underrun = false;
+}
+
+void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
+  NeedVec(Buffer, "Buffer");
+  NeedVec(Src, "Src");
+  if (Len < 0) ERaise("Len < 0");
+  if (Buffer == Src) ERaise("Buffer = Src");
+  if (Buffer->Length() > Len) Buffer->SetLength(0);
+  const int l = Buffer->Length();
+  if (l > 0 && Buffer->Complex() != Src->Complex()) ERaise("Buffer.Complex <> Src.Complex");
+  int m = Src->Length(), skip = 0;
+  if (m > Len) {  // only the last Len values of Src can stay
+    skip = m - Len;
+    m = Len;
+  }
+  const int w = DoublesPerValue(Src);
+  if (int64_t(l) + m < Len) {
+    Buffer->SetComplex(Src->Complex());
+    Buffer->Resize(l + m, false);
+  } else {
+    const int shift = l < Len ? l + m - Len : m;
+    MoveDoubles(Buffer->Values(), Buffer->Values() + int64_t(shift) * w, int64_t(l - shift) * w);
+    Buffer->SetComplex(Src->Complex());
+    Buffer->Resize(Len, false);
+  }
+  MoveDoubles(Buffer->Values() + int64_t(Buffer->Length() - m) * w, Src->Values() + int64_t(skip) * w,
+              int64_t(m) * w);
+}
+
+// ===================================================================================================
+// Other filters and small designs
+// ===================================================================================================
+
+void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
+  NeedVec(Src, "Src");
+  NeedVec(Dst, "Dst");
+  if (FrameSize < 1) ERaise("FrameSize < 1");
+  const int n = Src->Length();
+  if (n % FrameSize != 0) ERaise("(Src.Length mod FrameSize) <> 0");
+  const int frames = n / FrameSize;
+  TTempVec out;
+  out->Size(frames, false);
+  double* y = out->Values();
+  for (int b = 0; b < frames; ++b) {
+    double acc = 0;
+    const int64_t from = int64_t(b) * FrameSize;
+    if (Src->Complex())
+      for (int k = 0; k < FrameSize; ++k) acc += CAbs(Src->CValues()[from + k]);
+    else
+      for (int k = 0; k < FrameSize; ++k) acc += std::abs(Src->Values()[from + k]);
+    y[b] = acc / FrameSize;
+  }
+  Dst->Copy(out.get());
+}
+
+void ExpAverageFilter(double Decay, TVec* Num, TVec* Den) {
+  NeedVec(Num, "Num");
+  NeedVec(Den, "Den");
+  if (!(Decay >= 1.0 / MAXNUM && Decay <= MAXNUM)) ERaise("not (1/MAXNUM < Decay < MAXNUM)");
+  Num->SetIt(false, {1.0 / Decay, 0.0});
+  Den->SetIt(false, {1.0, -(Decay - 1.0) / Decay});
+}
+
+namespace {
+void CheckDecayPercent(double Decay) {
+  if (!(Decay > 0)) ERaise("Decay <= 0");
+  if (Decay >= 100) ERaise("Decay >= 100");
+}
+}  // namespace
+
+void ExpAverageFilter(TVec* Data, double& State, double Decay) {
+  NeedVec(Data, "Data");
+  if (Data->Complex()) ERaise("Data.Complex = True");
+  CheckDecayPercent(Decay);
+  ExpAverage(Data->Values(), Data->Length(), State, Decay);
+}
+
+void ExpAverageFilter(TVec* Data, TCplx& State, double Decay) {
+  NeedVec(Data, "Data");
+  if (!Data->Complex()) ERaise("Data.Complex = false");
+  CheckDecayPercent(Decay);
+  ExpAverage(Data->CValues(), Data->Length(), State, Decay);
+}
+
+void MovingAverageImpulse(TVec* H, int N) {
+  NeedVec(H, "H");
+  if (N < 1) ERaise("N < 1");
+  H->Size(N, false);
+  std::fill(H->Values(), H->Values() + N, 1.0 / N);
+}
+
+void MovingAverageFilter(TVec* Data, int N, int Index, int Len) {
+  NeedVec(Data, "Data");
+  if (N < 1) ERaise("N < 1");
+  if (Index < 0) ERaise("Index < 0");
+  if (Index > Data->Length()) ERaise("(Index+Len) > Data.Length");
+  if (Len < 0) Len = Data->Length() - Index;  // to the end
+  if (int64_t(Index) + Len > Data->Length()) ERaise("(Index+Len) > Data.Length");
+  if (Len == 0) return;
+  TTempVec h;
+  MovingAverageImpulse(h.get(), N);
+  if (Len == Data->Length()) {
+    FirFilter(Data, h.get(), 1, 1);
+    return;
+  }
+  TTempVec part;
+  part->Size(Len, Data->Complex());
+  part->Copy(Data, Index, 0, Len);
+  FirFilter(part.get(), h.get(), 1, 1);
+  Data->Copy(part.get(), 0, Index, Len);
+}
+
+void SampleAndDecayFilter(TVec* Data, TSampleAndHoldState& State, double Decay) {
+  NeedVec(Data, "Data");
+  const int n = Data->Length();
+  if (n == 0) return;
+  if (Data->Complex())
+    SampleAndDecay(Data->CValues(), n, State, Decay);
+  else
+    SampleAndDecay(Data->Values(), n, State, Decay);
+}
+
+void SampleAndHoldFilter(TVec* Data, TSampleAndHoldState& State, int HoldCount) {
+  NeedVec(Data, "Data");
+  const int n = Data->Length();
+  if (n == 0) return;
+  if (Data->Complex())
+    SampleAndHold(Data->CValues(), n, State, HoldCount);
+  else
+    SampleAndHold(Data->Values(), n, State, HoldCount);
+}
+
+void NotchFilter(double NotchFrequency, double r, TVec* Num, TVec* Den, double FS) {
+  NeedVec(Num, "Num");
+  NeedVec(Den, "Den");
+  if (!(r >= 0 && r <= 1)) ERaise("not (0 < r < 1)");
+  if (!(FS > 0)) ERaise("FS <= 0");
+  if (!(NotchFrequency >= 0 && NotchFrequency <= FS / 2)) ERaise("not (0 < NotchFrequency < FS/2)");
+  const double c = std::cos(TWOPI * NotchFrequency / FS);
+  Num->SetIt(false, {1.0, -2.0 * c, 1.0});
+  Den->SetIt(false, {1.0, -2.0 * r * c, r * r});
+}
+
+void DcFilter(double TransitionBandwidth, double FS, TVec* Num, TVec* Den) {
+  if (!(FS > 0)) ERaise("FS <= 0");
+  if (!(TransitionBandwidth >= 0 && TransitionBandwidth <= FS / 2)) ERaise("0 < TransitionBandwidth < FS/2");
+  DcFilter(1.0 - PI * TransitionBandwidth / FS, Num, Den);
+}
+
+void DcFilter(double r, TVec* Num, TVec* Den) {
+  NeedVec(Num, "Num");
+  NeedVec(Den, "Den");
+  if (r == -1) ERaise("r = -1");
+  const double g = 2 * r / (1 + r);
+  Num->SetIt(false, {g, -g});
+  Den->SetIt(false, {1.0, -r});
+}
+
+double DcFilter(double Sample, TCplx& State, double r) {
+  const double y = r * State.Re + Sample - State.Im;
+  State = TCplx{y, Sample};
+  return y;
+}
+
+void GroupDelay(TVec* GD, TVec* Num, TVec* Den, int ZeroPadding) {
+  NeedVec(GD, "GD");
+  NeedVec(Num, "Num");
+  if (ZeroPadding < 1) ERaise("ZeroPadding < 1");
+  if (Num->Length() == 0) ERaise("Num.Length = 0");
+  if (Den != nullptr && Den->Length() == 0) ERaise("Den.Length = 0");
+  const int L = Den != nullptr ? std::max(Num->Length(), Den->Length()) : Num->Length();
+  const int64_t padded = int64_t(ZeroPadding) * L;
+  if (padded > (int64_t(1) << 30)) ERaise("LargestExp2: N > 2^30");
+  const int N = LargestExp2(static_cast<int32_t>(padded));
+  const int order = LargestLog2(N);
+  std::vector<double> gd = DelayTerm(Num, N, order);
+  if (Den != nullptr) {
+    const std::vector<double> a = DelayTerm(Den, N, order);
+    for (int k = 0; k < N; ++k) gd[k] -= a[k];
+  }
+  GD->SetIt(false, gd);
+}
+
+TDateTimeClock ConsistentParameterClock = SystemNowDays;
+
+namespace {
+double NowDays() { return ConsistentParameterClock ? ConsistentParameterClock() : SystemNowDays(); }
+}  // namespace
+
+void ConsistentParameterInit(double Value, TConsistentParam& Param) {
+  Param.Value = Value;
+  Param.TimeStamp = NowDays();
+}
+
+bool ConsistentParameterFilter(double Value, double Seconds, TConsistentParam& Param) {
+  const double now = NowDays();
+  if (Value != Param.Value || IsNanInf(Value)) {
+    Param.Value = Value;
+    Param.TimeStamp = now;
+    return false;
+  }
+  return (now - Param.TimeStamp) * 86400.0 > Seconds;
+}
+
+bool ConsistentParameterFilter(bool Value, double Seconds, TConsistentParam& Param) {
+  return ConsistentParameterFilter(Value ? 1.0 : 0.0, Seconds, Param);
+}
