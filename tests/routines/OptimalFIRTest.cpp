@@ -102,11 +102,11 @@ ErrorScan ScanError(const Design& D, const Result& R, double Deviation) {
 
 int Nfcns(const Design& D) { return D.n / 2 + (IsSymmetricType(D.type) && D.n % 2 == 1 ? 1 : 0); }
 
-// Taps from scipy.signal.remez (SciPy 1.10.1, its grid density 16 and default weights 1), printed with
-// 10 significant digits. Its grid differs a little from ours (its step divides by the coefficient
-// count, and it ends each band differently), so the taps agree to about 1e-3 of the largest tap, not
-// to rounding; its Hilbert transformer has the opposite sign and its differentiator follows f instead
-// of 2*pi*FS*f, hence the scale.
+// Taps from scipy.signal.remez (SciPy 1.10.1, grid density 16, weights 1), printed with 10 significant
+// digits. Its grid differs a little from ours (its step divides by the coefficient count, and it ends
+// the bands differently), so the taps agree to within 1e-4 of the largest tap (7e-5 seen), not to
+// rounding: the tolerance is 2e-4 of the largest tap. Its Hilbert transformer has the opposite sign
+// and its differentiator follows f instead of 2*pi*FS*f, hence the scale.
 struct Reference {
   Design design;
   double scale;
@@ -169,7 +169,7 @@ TEST(OptimalFIR, TapsCloseToTheReferenceDesigns) {
     ASSERT_EQ(r.h.size(), ref.taps.size());
     double peak = 0;
     for (double t : ref.taps) peak = std::max(peak, std::abs(ref.scale * t));
-    for (size_t i = 0; i < r.h.size(); ++i) EXPECT_NEAR(r.h[i], ref.scale * ref.taps[i], 2e-3 * peak) << "tap " << i;
+    for (size_t i = 0; i < r.h.size(); ++i) EXPECT_NEAR(r.h[i], ref.scale * ref.taps[i], 2e-4 * peak) << "tap " << i;
   }
 }
 
