@@ -213,6 +213,15 @@ TEST(OptimalFIR, SymmetryAndSigns) {
   EXPECT_GT(h[16], 0);
   for (int k = 0; k < 31; ++k) EXPECT_EQ(h[k], -h[30 - k]);
 
+  // The differentiator follows g*2*pi*FS*f: at FS = 1000 (edges in Hz) the taps are 1000 times larger.
+  TVec h1000;
+  h1000.Size(31, false);
+  h.Size(31, false);
+  EXPECT_TRUE(RemezImpulse(&h, {0, 0.4}, ftDifferentiatorIII, 1, 1));
+  EXPECT_TRUE(RemezImpulse(&h1000, {0, 400}, ftDifferentiatorIII, 1, 1000));
+  for (int k = 0; k < 31; ++k) EXPECT_NEAR(h1000[k], 1000 * h[k], 1e-9 * 1000);
+  EXPECT_LT(h[16], 0);
+
   h.Size(30, true);  // made real at its length
   EXPECT_TRUE(RemezImpulse(&h, {0, 0}, ftDifferentiatorIV, 1, 1));
   EXPECT_FALSE(h.Complex());
@@ -303,17 +312,25 @@ TEST(OptimalFIR, NonConvergenceIsReportedNotRaised) {
 }
 
 TEST(OptimalFIR, NarrowBandsOfOneOrNoGridPoint) {
-  // N = 31: step 0.5/(16*15); a band of 1.5 steps gets one point, of half a step none.
+  // N = 31: the grid step is 0.5/(16*15). A band just narrower than a step gets no point and changes
+  // nothing; one just wider gets one point (no division by zero) and pulls the response there.
   const double step = 0.5 / (16 * 15);
-  for (double width : {1.5 * step, 0.5 * step, 0.0}) {
-    SCOPED_TRACE(width);
+  auto design = [](const TSampleArray& Bands) {
     std::vector<double> taps(31);
     double dev = 0;
-    const int niter = remez(taps, {0, 0.2, 0.25, 0.4, 0.45, 0.45 + width}, {1, 0, 0}, {1, 1, 1}, rmtBandPass, dev, 1,
-                            false);
-    EXPECT_LT(niter, 50);
+    const TSampleArray ones(Bands.size() / 2, 1.0);
+    TSampleArray gains(Bands.size() / 2, 0.0);
+    gains[0] = 1;
+    EXPECT_LT(remez(taps, Bands, gains, ones, rmtBandPass, dev, 1, false), 50);
     for (double t : taps) EXPECT_TRUE(std::isfinite(t));
-  }
+    return taps;
+  };
+  const std::vector<double> base = design({0, 0.2, 0.25, 0.4});
+  EXPECT_EQ(design({0, 0.2, 0.25, 0.4, 0.45, 0.45 + 0.99 * step}), base);
+  EXPECT_EQ(design({0, 0.2, 0.25, 0.4, 0.45, 0.45}), base);
+  const std::vector<double> onePoint = design({0, 0.2, 0.25, 0.4, 0.45, 0.45 + 1.01 * step});
+  EXPECT_NE(onePoint, base);
+  EXPECT_LT(std::abs(Amplitude(onePoint, 0.45, true)), std::abs(Amplitude(base, 0.45, true)));
 }
 
 TEST(OptimalFIR, BadInputRaises) {
