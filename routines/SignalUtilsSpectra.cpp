@@ -470,7 +470,7 @@ double PhaseUnwrap(TVec* Src, TVec* Dst, TRunningPhase Mode, double Param, bool 
       return e * (n - 1);
     case rpIntegerLag: {
       const double end = d[n - 1];
-      double L = std::ceil(std::fabs(end) / (P / 2));
+      double L = RoundToInt(std::fabs(end) / (P / 2));
       if (end > 0) L = -L;
       const double slope = P * L / (2.0 * n);
       for (int i = 1; i < n; ++i) d[i] += slope * i;

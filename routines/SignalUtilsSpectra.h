@@ -15,8 +15,10 @@
 //   Without Den, Num is data and gets the window over its own values. With Den the Nyquist term of
 //   the quotient is kept in the reserve as well.
 // - PhaseUnwrap's rpIntegerLag removes the linear phase of the end value with its sign: the result
-//   L is the delay in samples (positive when the end phase is negative, as for a delayed signal) and
-//   Dst[i] increases by (P*L/(2n))*i, so a positive end phase is brought down, not doubled.
+//   L is the delay in samples, |end phase|/(P/2) rounded to the nearest integer, positive when the
+//   end phase is negative (a delayed signal), and Dst[i] increases by (P*L/(2n))*i, so a positive end
+//   phase is brought down, not doubled. Rounding up instead would take a delay of one sample out of
+//   any signal whose end phase is not exactly 0 and shift its complex cepstrum.
 //   CplxCepstrumInv puts that same delay back. rpConstPhase and rpPartial raise "Param <= 0" for a
 //   Param that is not above 0 (it divides the period).
 // - PhaseWrap writes Dst[0] = Src[0] (nothing is subtracted at index 0).
