@@ -106,7 +106,6 @@ void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response)
   Response->Copy(num.Get());
 }
 
-#ifdef ZUNDRA_HAVE_WINDOWS
 double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, bool Scale,
                          TSignalWindowType Window, double WindowParam) {
   CheckNil(Num, "Num = nil");
@@ -146,7 +145,6 @@ double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, 
   }
   return c;
 }
-#endif
 
 void LogRamp(TVec* Vec, double StartExp, double StopExp) {
   CheckNil(Vec, "Vec = nil");
@@ -353,7 +351,6 @@ void BandFlip(TVec* X) {
 
 // --- Cepstra ------------------------------------------------------------------------------------------
 
-#ifdef ZUNDRA_HAVE_WINDOWS
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude) {
   CheckNil(Src, "Src = nil");
   CheckNil(Dst, "Dst = nil");
@@ -375,7 +372,6 @@ void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window,
   Dst->IRealFFT(work.Get(), false);
   Dst->Resize(Dst->Length() / 2, false);
 }
-#endif
 
 double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
   CheckNil(Src, "Src = nil");

@@ -44,10 +44,7 @@
 //   band form). An empty Src gives M zeros.
 
 #include "core/Quorbel.h"
-#if __has_include("routines/SignalUtilsWindows.h")
 #include "routines/SignalUtilsWindows.h"
-#define ZUNDRA_HAVE_WINDOWS 1
-#endif
 
 #include <span>
 
@@ -65,10 +62,8 @@ void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response)
 // spectrum of the windowed Num zero-padded to LargestExp2(ZeroPadding*Num.Length) points, scaled by
 // 2/Num.Length (real) or 1/Num.Length (complex) when Scale is set. Returns the output points per
 // input value. Raises "ZeroPadding < 1", "Num.Length = 0".
-#ifdef ZUNDRA_HAVE_WINDOWS
 double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, bool Scale,
                          TSignalWindowType Window, double WindowParam);
-#endif
 // Vec[i] := 10^(StartExp + i*(StopExp - StartExp)/(n - 1)); a single value is 10^StartExp.
 void LogRamp(TVec* Vec, double StartExp, double StopExp);
 
@@ -113,9 +108,7 @@ void BandFlip(TVec* X);
 // Real cepstrum of Src: inverse transform of the log magnitude spectrum (half of it), or with
 // Magnitude the magnitudes of its forward transform. Log values that are NaN or infinite become
 // 0.0001.
-#ifdef ZUNDRA_HAVE_WINDOWS
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude);
-#endif
 // Complex cepstrum of the real Src zero-padded to LargestExp2(ZeroPadding*Src.Length) points; returns
 // the delay removed from the phase (see PhaseUnwrap). Raises "Src.Complex = True!", "ZeroPadding < 1",
 // "Src.Length = 0".

@@ -285,3 +285,71 @@ TEST(Spectra, DistinctCDF) {
   const std::vector<double> one = {1};
   EXPECT_EQ(RaisedMessage([&] { DistinctCDF(same, one, 10, 10); }), "Length(Means) <> Length(StdDevs)");
 }
+
+// scipy.signal.freqz([0.2, 0.3, 0.2], [1, -0.5, 0.25, -0.1], worN=4) and at worN=[pi] for the Nyquist
+// term: ZeroPadding 2 of four coefficients gives 8 points, half of them. The window is not applied to
+// coefficients, so every window gives the same response.
+TEST(FrequencyResponse, TransferFunctionAgainstScipyFreqz) {
+  TVec num, den, h;
+  num.SetIt(false, {0.2, 0.3, 0.2});
+  den.SetIt(false, {1.0, -0.5, 0.25, -0.1});
+  for (TSignalWindowType w : {wtRectangular, wtHanning, wtKaiser}) {
+    SCOPED_TRACE(w);
+    EXPECT_DOUBLE_EQ(FrequencyResponse(&num, &den, &h, 2, false, w, 4), 4.0 / 3);
+    ExpectCplx(h,
+               {{1.0769230769230766, 0}, {0.41077815055764055, -0.67449067955400299},
+                {-0.16608996539792384, -0.31141868512110721}, {-0.011304808519517977, -0.0035153243057254504}},
+               1e-14);
+    EXPECT_NEAR(h.CReserve()[0].Re, 0.054054054054054064, 1e-14);
+    EXPECT_NEAR(h.CReserve()[0].Im, 0, 1e-14);
+  }
+  // The coefficient vectors are left as they were.
+  EXPECT_EQ(num.Length(), 3);
+  EXPECT_EQ(num[1], 0.3);
+}
+
+TEST(FrequencyResponse, SpectrumOfData) {
+  TVec x, h;
+  x.SetIt(false, Noise(100, 4));
+  EXPECT_DOUBLE_EQ(FrequencyResponse(&x, nullptr, &h, 2, false, wtRectangular, 0), 2.56);
+  EXPECT_EQ(h.Length(), 128);
+  // Scaled: a cosine of amplitude 3 on bin 8 reads 3 there, real data and complex data alike.
+  x.Size(64, false);
+  for (int n = 0; n < 64; ++n) x[n] = 3 * std::cos(TWOPI * 8 * n / 64);
+  EXPECT_DOUBLE_EQ(FrequencyResponse(&x, nullptr, &h, 1, true, wtRectangular, 0), 1);
+  EXPECT_NEAR(CAbs(h.CValues()[8]), 3, 1e-12);
+  EXPECT_NEAR(CAbs(h.CValues()[7]), 0, 1e-12);
+  // The data window spreads the line into its neighbours (Hann: half the line each).
+  FrequencyResponse(&x, nullptr, &h, 1, true, wtHanning, 0);
+  EXPECT_NEAR(CAbs(h.CValues()[7]), 1.5, 0.05);
+  TVec z;
+  z.Size(64, true);
+  for (int n = 0; n < 64; ++n) z.CValues()[n] = CMul(Expj(TWOPI * 8 * n / 64), 3.0);
+  EXPECT_DOUBLE_EQ(FrequencyResponse(&z, nullptr, &z, 1, true, wtRectangular, 0), 1);
+  EXPECT_EQ(z.Length(), 64);
+  EXPECT_NEAR(CAbs(z.CValues()[8]), 3, 1e-12);
+  TVec empty;
+  EXPECT_EQ(RaisedMessage([&] { FrequencyResponse(&empty, nullptr, &h, 1, true, wtRectangular, 0); }),
+            "Num.Length = 0");
+  EXPECT_EQ(RaisedMessage([&] { FrequencyResponse(&x, nullptr, &h, 0, true, wtRectangular, 0); }),
+            "ZeroPadding < 1");
+}
+
+// numpy: x = Noise(12, 9) padded to 16, L = log|fft(x)[:8]|; the cepstrum is irfft([L, 0], 16)[:8],
+// its magnitude form |fft(L)[:4]|.
+TEST(Cepstrum, RealCepstrumAgainstNumpy) {
+  TVec x, c;
+  x.SetIt(false, Noise(12, 9));
+  RealCepstrum(&x, &c, false, wtRectangular, false);
+  ExpectReal(c,
+             {0.13749249517553933, -0.11422007406266332, -0.048310387140456983, 0.089729165670789701,
+              0.017490235269829763, 0.064825672303885001, -0.12289084494656763, -0.073863089720679703},
+             1e-13);
+  RealCepstrum(&x, &x, false, wtRectangular, true);
+  ExpectReal(x, {1.0328833097869783, 1.2421471999419436, 0.084499314122707017, 1.3092744905339191}, 1e-13);
+  // Removing the mean puts a zero into the spectrum; its log stands in as 0.0001, so all stays finite.
+  x.SetIt(false, Noise(12, 9));
+  RealCepstrum(&x, &c, true, wtHanning, false);
+  ASSERT_EQ(c.Length(), 8);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(std::isfinite(c[i])) << i;
+}
