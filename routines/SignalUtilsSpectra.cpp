@@ -111,6 +111,7 @@ double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, 
   CheckNil(Num, "Num = nil");
   CheckNil(Response, "Response = nil");
   const int numLen = Num->Length();
+  const bool numComplex = Num->Complex();  // Response may be Num, which the transform makes complex
   if (numLen == 0) ERaise("Num.Length = 0");
   if (Den != nullptr) {
     // Coefficients: transformed as they are, never windowed.
@@ -136,12 +137,12 @@ double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, 
   Response->Resize(N, true);
   SignalWindow(Response, Window, WindowParam, true, 0, numLen);
   Response->FFT();
-  const int m = Num->Complex() ? Response->Length() : 2 * Response->Length();
+  const int m = numComplex ? Response->Length() : 2 * Response->Length();
   const double c = static_cast<double>(m) / numLen;
   if (Scale) {
     const double f = c / Response->Length();
     Response->Scale(f);
-    if (!Num->Complex()) Response->CReserve()[0] = CMul(Response->CReserve()[0], f);
+    if (!numComplex) Response->CReserve()[0] = CMul(Response->CReserve()[0], f);
   }
   return c;
 }

@@ -322,6 +322,11 @@ TEST(FrequencyResponse, SpectrumOfData) {
   // The data window spreads the line into its neighbours (Hann: half the line each).
   FrequencyResponse(&x, nullptr, &h, 1, true, wtHanning, 0);
   EXPECT_NEAR(CAbs(h.CValues()[7]), 1.5, 0.05);
+  // In place on real data: the same factor and scaling.
+  TVec y;
+  y.Copy(&x);
+  EXPECT_DOUBLE_EQ(FrequencyResponse(&y, nullptr, &y, 1, true, wtRectangular, 0), 1);
+  EXPECT_NEAR(CAbs(y.CValues()[8]), 3, 1e-12);
   TVec z;
   z.Size(64, true);
   for (int n = 0; n < 64; ++n) z.CValues()[n] = CMul(Expj(TWOPI * 8 * n / 64), 3.0);
