@@ -6,6 +6,7 @@
 #include "core/Quorbel.h"
 #include "platform/pellan/Pellan.h"
 #include "routines/SignalUtilsPeaks.h"
+#include "routines/SignalUtilsSpectra.h"
 #include "routines/SignalUtilsTones.h"
 #include "routines/SignalUtilsWindows.h"
 
