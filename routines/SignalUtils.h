@@ -1,7 +1,7 @@
 #pragma once
 // Unit SignalUtils: stand-alone signal routines on vectors. Each block below is one group of them; the
-// windows and windowed FIR designs, the tone, wavelet and elementary routines and the peak and
-// crossing search have headers of their own, included here.
+// windows and windowed FIR designs, the spectral routines, the tone, wavelet and elementary routines
+// and the peak and crossing search have headers of their own, included here.
 
 #include "core/Quorbel.h"
 #include "platform/pellan/Pellan.h"
