@@ -14,10 +14,11 @@ namespace {
 
 // ---- Elliptic integrals and functions ----
 
-// Complete elliptic integral of the first kind K(m) through the arithmetic-geometric mean.
-double EllipK(double m) {
-  if (m >= 1.0) return INF;
-  double a = 1.0, b = std::sqrt(1.0 - m);
+// K of the parameter whose complement is Mc (K(1 - Mc)) through the arithmetic-geometric mean; the
+// complement is passed so that parameters close to 1 keep their precision.
+double EllipKc(double Mc) {
+  if (Mc <= 0.0) return INF;
+  double a = 1.0, b = std::sqrt(Mc);
   for (int i = 0; i < 60 && std::fabs(a - b) > EPS * a; ++i) {
     const double t = (a + b) / 2.0;
     b = std::sqrt(a * b);
@@ -26,22 +27,22 @@ double EllipK(double m) {
   return PI / (a + b);  // pi / (2 * AGM)
 }
 
-// sn, cn, dn(u | m) by the descending Landen (AGM) scheme.
-void EllipJ(double u, double m, double& sn, double& cn, double& dn) {
+// sn, cn, dn(u | m) by the descending Landen (AGM) scheme; Mc = 1 - m, given apart for precision.
+void EllipJ(double u, double m, double Mc, double& sn, double& cn, double& dn) {
   if (m < 1e-300) {
     sn = std::sin(u);
     cn = std::cos(u);
     dn = 1.0;
     return;
   }
-  if (m >= 1.0) {
+  if (Mc <= 0.0) {
     sn = std::tanh(u);
     cn = dn = 1.0 / std::cosh(u);
     return;
   }
   double a[32], c[32];
   a[0] = 1.0;
-  double b = std::sqrt(1.0 - m);
+  double b = std::sqrt(Mc);
   c[0] = std::sqrt(m);
   int n = 0;
   while (std::fabs(c[n]) > EPS && n < 30) {
@@ -78,20 +79,25 @@ double CarlsonRF(double x, double y, double z) {
   return 1.0 / std::sqrt((x + y + z) / 3.0);
 }
 
-// Incomplete elliptic integral F(phi | m) for 0 <= phi <= pi/2.
-double EllipF(double phi, double m) {
+// Incomplete elliptic integral F(phi | 1 - Mc) for 0 <= phi <= pi/2.
+double EllipFc(double phi, double Mc) {
   const double s = std::sin(phi), c = std::cos(phi);
-  return s * CarlsonRF(c * c, 1.0 - m * s * s, 1.0);
+  return s * CarlsonRF(c * c, c * c + Mc * s * s, 1.0);
 }
 
-// Parameter m with K(m)/K(1-m) = Ratio, from the nome q = exp(-pi/Ratio).
-double EllipDegree(double Ratio) {
+// Parameter m with K(m)/K(1-m) = Ratio and its complement, from the nome q = exp(-pi/Ratio):
+// m = (theta2/theta3)^4, 1 - m = (theta4/theta3)^4.
+void EllipDegree(double Ratio, double& m, double& mc) {
   const double q = std::exp(-PI / Ratio);
-  double num = 0, den = 0;
-  for (int k = 0; k < 8; ++k) num += std::pow(q, k * (k + 1.0));
-  for (int k = 1; k <= 8; ++k) den += std::pow(q, static_cast<double>(k) * k);
-  den = 1.0 + 2.0 * den;
-  return std::min(1.0, 16.0 * q * std::pow(num / den, 4));
+  double t2 = 0, t3 = 1, t4 = 1;
+  for (int k = 0; k < 40; ++k) t2 += std::pow(q, k * (k + 1.0));
+  for (int k = 1; k <= 40; ++k) {
+    const double term = 2.0 * std::pow(q, static_cast<double>(k) * k);
+    t3 += term;
+    t4 += k % 2 == 1 ? -term : term;
+  }
+  m = std::min(1.0, 16.0 * q * std::pow(t2 / t3, 4));
+  mc = std::pow(t4 / t3, 4);
 }
 
 // Brent's minimiser on [a, b] (golden sections with parabolic steps).
@@ -215,18 +221,20 @@ void EllipProto(int N, double Rp, double Rs, CVec& z, CVec& p, double& k) {
   const double k1 = eps / std::sqrt(std::pow(10.0, 0.1 * Rs) - 1.0);
   const double k1p = std::sqrt(1.0 - k1 * k1);
   if (k1p == 1.0) ERaise("Ripple out of range!");
-  const double kk1 = EllipK(k1 * k1);
-  const double m = EllipDegree(N * kk1 / EllipK(k1p * k1p));
-  const double km = EllipK(m);
-  const double v0 = EllipF(std::atan(1.0 / eps), k1p * k1p);
+  const double m1 = k1 * k1, mc1 = (1.0 - k1) * (1.0 + k1);
+  const double kk1 = EllipKc(mc1);
+  double m, mc;
+  EllipDegree(N * kk1 / EllipKc(m1), m, mc);
+  const double km = EllipKc(mc);
+  const double v0 = EllipFc(std::atan(1.0 / eps), m1);  // sc(v0 | 1 - m1) = 1/eps
   const double f = km * v0 / (N * kk1);
   double sf, cf, df;
-  EllipJ(f, 1.0 - m, sf, cf, df);
+  EllipJ(f, mc, m, sf, cf, df);
   const int count = N % 2 == 0 ? N / 2 : (N - 1) / 2 + 1;
   for (int l = 0; l < count; ++l) {
     const double a = N % 2 == 0 ? 2.0 * l + 1.0 : 2.0 * l;
     double s, c, d;
-    EllipJ(a * km / N, m, s, c, d);
+    EllipJ(a * km / N, m, mc, s, c, d);
     if (std::fabs(s) > EPS) {
       const double zi = 1.0 / (std::sqrt(m) * s);
       z.emplace_back(0.0, zi);
@@ -245,13 +253,54 @@ void EllipProto(int N, double Rp, double Rs, CVec& z, CVec& p, double& k) {
   if (N % 2 == 0) k /= std::sqrt(eps * eps + 1.0);
 }
 
-// Horner value and derivative of a complex polynomial, highest power first.
-void PolyValue(const CVec& c, Cx x, Cx& v, Cx& dv) {
-  v = 0.0;
-  dv = 0.0;
-  for (const Cx& a : c) {
-    dv = dv * x + v;
-    v = v * x + a;
+// Complex numbers in quadruple precision, only what the Newton steps below need.
+struct Quad {
+  __float128 Re, Im;
+};
+Quad operator+(Quad a, Quad b) { return {a.Re + b.Re, a.Im + b.Im}; }
+Quad operator-(Quad a, Quad b) { return {a.Re - b.Re, a.Im - b.Im}; }
+Quad operator*(Quad a, Quad b) { return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
+Quad operator*(__float128 x, Quad a) { return {x * a.Re, x * a.Im}; }
+Quad operator/(Quad a, Quad b) {
+  const __float128 d = b.Re * b.Re + b.Im * b.Im;
+  return {(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
+}
+__float128 Abs1(Quad a) { return (a.Re < 0 ? -a.Re : a.Re) + (a.Im < 0 ? -a.Im : a.Im); }
+
+// theta_N(s)/theta_N'(s) of the reverse Bessel polynomial, evaluated by its three-term recurrence.
+Quad BesselRatio(int N, Quad s) {
+  Quad t0{1, 0}, t1 = s + Quad{1, 0}, d0{0, 0}, d1{1, 0};  // theta_0, theta_1 and derivatives
+  const Quad s2 = s * s;
+  for (int i = 1; i < N; ++i) {
+    const __float128 f = 2 * i + 1;
+    const Quad t2 = f * t1 + s2 * t0;
+    const Quad d2 = f * d1 + 2 * (s * t0) + s2 * d0;
+    t0 = t1;
+    t1 = t2;
+    d0 = d1;
+    d1 = d2;
+  }
+  return t1 / d1;
+}
+
+// Aberth-Ehrlich iteration on all roots at once (no two estimates run into one root). The roots are
+// so ill-conditioned (about 1e12 at order 25) that it runs in quadruple precision to give
+// double-precision poles.
+void BesselAberth(int N, std::vector<Quad>& z) {
+  const size_t n = z.size();
+  for (int it = 0; it < 60; ++it) {
+    __float128 largest = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const Quad w = BesselRatio(N, z[i]);
+      Quad sum{0, 0};
+      for (size_t j = 0; j < n; ++j)
+        if (j != i) sum = sum + Quad{1, 0} / (z[i] - z[j]);
+      const Quad step = w / (Quad{1, 0} - w * sum);
+      z[i] = z[i] - step;
+      const __float128 rel = Abs1(step) / Abs1(z[i]);
+      if (rel > largest) largest = rel;
+    }
+    if (largest <= static_cast<__float128>(1e-28)) break;
   }
 }
 
@@ -280,14 +329,23 @@ void BesselProto(int N, CVec& z, CVec& p, double& k) {
     scaled[j] = std::exp(std::log(cur[j]) + (power - N) * logc);
   }
   p = Roots(scaled);
-  for (Cx& r : p) {
-    for (int it = 0; it < 3; ++it) {
-      Cx v, dv;
-      PolyValue(scaled, r, v, dv);
-      if (dv == 0.0) break;
-      r -= v / dv;
-    }
+  // The scale in full precision: a0 = (2N)!/(2^N N!) is an exact integer of the recurrence.
+  __float128 a0 = 1;
+  for (int i = N + 1; i <= 2 * N; ++i) a0 *= i;
+  for (int i = 0; i < N; ++i) a0 /= 2;
+  const __float128 c = static_cast<__float128>(std::exp(logc));
+  // c = a0^(1/N) refined by Newton on c^N = a0.
+  __float128 cq = c;
+  for (int it = 0; it < 3; ++it) {
+    __float128 pw = 1;
+    for (int i = 0; i < N - 1; ++i) pw *= cq;
+    cq -= (pw * cq - a0) / (N * pw);
   }
+  std::vector<Quad> q;
+  for (const Cx& r : p) q.push_back(Quad{r.real() * cq, r.imag() * cq});
+  BesselAberth(N, q);
+  for (size_t i = 0; i < q.size(); ++i)
+    p[i] = Cx(static_cast<double>(q[i].Re / cq), static_cast<double>(q[i].Im / cq));
 }
 
 void PutProto(const CVec& z, const CVec& p, TVec* Z, TVec* P) {
@@ -306,7 +364,7 @@ double OrderFormula(Method M, double WA, double Rp, double Rs) {
     const double gp = std::pow(10.0, 0.1 * Rp) - 1.0, gs = std::pow(10.0, 0.1 * Rs) - 1.0;
     const double k = 1.0 / WA, k1 = std::sqrt(gp) / std::sqrt(gs);
     if (1.0 - k1 * k1 == 1.0 || k * k == 1.0) ERaise("Order = Inf");
-    return EllipK(k * k) * EllipK(1.0 - k1 * k1) / (EllipK(1.0 - k * k) * EllipK(k1 * k1));
+    return EllipKc((1.0 - k) * (1.0 + k)) * EllipKc(k1 * k1) / (EllipKc(k * k) * EllipKc((1.0 - k1) * (1.0 + k1)));
   }
   const double gp = std::pow(10.0, 0.1 * std::fabs(Rp)) - 1.0, gs = std::pow(10.0, 0.1 * std::fabs(Rs)) - 1.0;
   if (M == Method::Butter) return std::log10(gs / gp) / (2.0 * std::log10(WA));

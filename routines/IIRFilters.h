@@ -22,27 +22,7 @@
 #include "core/Quorbel.h"
 #include "routines/LinearSystems.h"
 
-#if __has_include("routines/SignalUtilsWindows.h")
 #include "routines/SignalUtilsWindows.h"
-#else
-// Filter kinds (shared with the window designs, which own this list).
-enum TFilterType {
-  ftLowPass,
-  ftHighPass,
-  ftBandPass,
-  ftBandStop,
-  ftHilbertIII,
-  ftHilbertIV,
-  ftDifferentiatorIII,
-  ftDifferentiatorIV,
-  ftDoubleDifferentiatorIII,
-  ftDoubleDifferentiatorIV,
-  ftIntegratorIII,
-  ftIntegratorIV,
-  ftDoubleIntegratorIII,
-  ftDoubleIntegratorIV
-};
-#endif
 
 #include <string>
 
