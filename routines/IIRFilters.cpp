@@ -85,19 +85,23 @@ double EllipFc(double phi, double Mc) {
   return s * CarlsonRF(c * c, c * c + Mc * s * s, 1.0);
 }
 
-// Parameter m with K(m)/K(1-m) = Ratio and its complement, from the nome q = exp(-pi/Ratio):
-// m = (theta2/theta3)^4, 1 - m = (theta4/theta3)^4.
+// Parameter m with K(m)/K(1-m) = Ratio and its complement, from the theta series of the nome:
+// m = (theta2/theta3)^4, 1 - m = (theta4/theta3)^4 with q = exp(-pi/Ratio). Above Ratio 1 the
+// complementary nome exp(-pi*Ratio) is used with the roles swapped, so q stays below exp(-pi) and
+// the series converge within a few terms.
 void EllipDegree(double Ratio, double& m, double& mc) {
-  const double q = std::exp(-PI / Ratio);
+  const bool swap = Ratio > 1.0;
+  const double q = std::exp(-PI * (swap ? Ratio : 1.0 / Ratio));
   double t2 = 0, t3 = 1, t4 = 1;
-  for (int k = 0; k < 40; ++k) t2 += std::pow(q, k * (k + 1.0));
-  for (int k = 1; k <= 40; ++k) {
+  for (int k = 0; k < 12; ++k) t2 += std::pow(q, k * (k + 1.0));
+  for (int k = 1; k <= 12; ++k) {
     const double term = 2.0 * std::pow(q, static_cast<double>(k) * k);
     t3 += term;
     t4 += k % 2 == 1 ? -term : term;
   }
-  m = std::min(1.0, 16.0 * q * std::pow(t2 / t3, 4));
-  mc = std::pow(t4 / t3, 4);
+  const double a = 16.0 * q * std::pow(t2 / t3, 4), b = std::pow(t4 / t3, 4);
+  m = swap ? b : a;
+  mc = swap ? a : b;
 }
 
 // Brent's minimiser on [a, b] (golden sections with parabolic steps).
