@@ -54,3 +54,9 @@ TEST(QuorbelReport, TheUnitsReportObject) {
   QuorbelReport().WriteRealArray({}, "t");
   EXPECT_NE(QuorbelReport().DataString().find("t\r\n\r\n"), std::string::npos);
 }
+
+TEST(QuorbelReport, ShutDownFreesTheUnitsReport) {
+  QuorbelReport().WriteRealArray({}, "t");
+  QuorbelFinalize();
+  EXPECT_EQ(QuorbelReport().DataString(), "");  // a fresh one with the next start-up
+}

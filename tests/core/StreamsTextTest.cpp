@@ -205,6 +205,8 @@ TEST(MatrixGrid, GridRoundTrip) {
   EXPECT_EQ(n.Values()[0], 1);
 }
 
+// The written files were read back with scipy.io.mmread (real 2 x 3 and complex 2 x 1) when this was
+// written; the test pins the text itself.
 TEST(MatrixMarket, ColumnOrderAndDotDecimals) {
   const std::string path = (std::filesystem::temp_directory_path() / "quorbel_mm.mtx").string();
   const char saved = DecimalSeparator;
