@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -179,7 +180,6 @@ TEST(StoredForms, IntegersRoundAndSaturate) {
     v.WriteValues(s, c.Precision, c.Rounding);
     const int size = SizeOfPrecision(c.Precision, false);
     ASSERT_EQ(s.Size(), static_cast<int64_t>(values.size()) * size);
-    const bool isSigned = c.Precision == prInteger || c.Precision == prSmallInt || c.Precision == prShortInt;
     for (size_t i = 0; i < values.size(); ++i) {
       // Little-endian two's complement bytes of the expected integer.
       for (int b = 0; b < size; ++b)
@@ -192,7 +192,6 @@ TEST(StoredForms, IntegersRoundAndSaturate) {
     s.SetPosition(0);
     EXPECT_EQ(w.ReadValues(s, c.Precision), static_cast<int>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(w[static_cast<int>(i)], static_cast<double>(c.Expected[i]));
-    (void)isSigned;
   }
 }
 
