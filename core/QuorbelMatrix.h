@@ -248,6 +248,47 @@ class TZundra1 : public TPersistent {
   void PoolReset();
   static void SetPoolElements(int Elements) { ZundraCacheElements = Elements; }
 
+  // --- Streams, files and grids (QuorbelStreams.cpp, QuorbelStreamsText.cpp) -------------------------
+  // The values block: Rows*Cols values row by row, as the vector's. Raises the platform's write error.
+  void WriteValues(TStream& Stream, TPrecision Precision, TRounding Rounding);
+  // Reads Rows*Cols values; answers the numbers read (a complex value counts two). On a short stream
+  // the values not reached keep theirs.
+  int ReadValues(TStream& Stream, TPrecision Precision);
+  // Header (104 bytes), caption, values. Raises "Rows > 16777216", "Cols > 16777216".
+  void SaveToStream(TStream& Stream, TPrecision Precision, TRounding Rounding);
+  // Reads a matrix stream; the matrix changes only when all of it was read. Raises "TZundra: Error
+  // reading stream!" (short header), "Wrong file format!" (no magic number, bad counts, precision or
+  // settings) and the platform's read error (short caption or values).
+  void LoadFromStream(TStream& Stream);
+  // As the vector's (prDouble, rnTrunc).
+  void SaveToFile(const std::string& FileName, bool Append);
+  void LoadFromFile(const std::string& FileName);
+  // The MatrixMarket array format, values column by column, numbers with "." whatever the
+  // DecimalSeparator; replaces an existing file.
+  void SaveToMatrixMarketFile(const std::string& FileName);
+  // Appends one line per row, the values formatted as the vector's and joined by Delimiter.
+  void ValuesToStrings(TStrings& Strings, const std::string& Delimiter, const std::string& ReFormat,
+                       const std::string& ImFormat);
+  // Size(Strings.Count, the field count of line 0, real), then every line into the matrix.
+  void StringsToValues(TStrings& Strings, const std::string& Delimiter);
+  // Lines ListIndex .. ListIndex+ListLen-1 into the block at (Row, Col); fields missing at the end of
+  // a line give 0; any non-zero imaginary part makes a real matrix complex first. Raises
+  // "Delimiter = ''", "Row > AList.Count-1", "(ListIndex < 0) or (ListLen < 0) or (Row < 0) or (Col < 0)",
+  // "(Row + ListLen-1) > fRows", "(Col + ColumnCount) > fCols", "(ListIndex+ListLen-1) > Alist.Count",
+  // "k > AZundra.Cols-1" and the conversion error (the matrix unchanged then).
+  void StringsToValues(TStrings& Strings, int ListIndex, int ListLen, int Row, int Col, const std::string& Delimiter);
+  // Writes the matrix into the grid from (DstCol, DstRow), with Headers row and column numbers first
+  // ("k-Re", "k-Im" for complex columns). Raises "(DstRow < 0) or (DstCol < 0)",
+  // "(Dst.ColCount+1) < (ColCount*(1+Integer(Src.Complex))+DstCol)" and
+  // "(Dst.RowCount+1) < (RowCount+DstRow)" when the cells, headers included, do not fit.
+  void ValuesToGrid(TGridCells& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers);
+  // Sizes the matrix from the grid (Headers skips the first row and column; a complex value takes two
+  // cells) and reads it with StrToSample; the matrix is unchanged when a cell does not parse.
+  void GridToValues(TGridCells& Grid, bool IsComplex, bool Headers);
+  // The binary property "DataValues": the whole matrix stream (prDouble, rnTrunc).
+  void DefineProperties(TFiler& Filer) override;
+  // --- End of streams ------------------------------------------------------------------------------
+
 protected:
   TZundra1();
 
