@@ -196,6 +196,8 @@ class TZundra1 : public TPersistent {
   // --- Solvers ---
   // LAPACK factorizations (core/QuorbelSolvers.cpp); results in LapackInfo, LapackMessage, RCond, FErr,
   // BErr. The band kinds read Self as LAPACK's band layout, column j of Self holding column j of A.
+  // Our choices (added checks, the largest bounds in FErr/BErr, the failure reports of Inv, Eig and
+  // LQRSolve) are listed at the top of that file.
 
   // Solves op(Self) * X = B for the columns of B; X receives the solutions as its columns (X may be B).
   // Raises "B = Self", "X = Self", "B.Complex <> Complex"; for the dense kinds "Quadratic = False",
