@@ -8,6 +8,7 @@
 // (the estimator never exceeds the norm of the inverse), by a small factor.
 
 #include "core/Quorbel.h"
+#include "platform/vcl/Fpu.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,58 @@ TEST(MatrixSolver, MatrixFormSolvesEveryColumnAndInPlace) {
     a.LUSolve(&b, &b, k.Kind, k.Op);
     for (int i = 0; i < n * 2 * w; ++i) EXPECT_DOUBLE_EQ(b.Values()[i], x.Values()[i]) << Label(k);
   }
+}
+
+// The symmetric-like kinds read only the triangle TriangleForm names: NaN in the other one must not
+// reach the solution, the inverse or the eigenvalues.
+TEST(MatrixSolver, OnlyTheNamedTriangleIsRead) {
+  for (const auto& k : SolveCases()) {
+    if (k.Kind != ztSymmPosDef && k.Kind != ztHermPosDef && k.Kind != ztSymmetric && k.Kind != ztHermitian) continue;
+    for (const TTriangleForm tri : {tfUpper, tfLower}) {
+      TZundra a, full;
+      Load(a, k);
+      Load(full, k);
+      a.SetTriangleForm(tri);
+      full.SetTriangleForm(tri);
+      const int n = a.Rows(), w = k.Cplx ? 2 : 1;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (tri == tfUpper ? i > j : i < j)
+            for (int p = 0; p < w; ++p) a.Values()[(i * n + j) * w + p] = NAN;
+      TVec b, x, e, eFull;
+      b.SetIt(k.Cplx, k.B);
+      a.LUSolve(&b, &x, k.Kind, k.Op);
+      ExpectValues(x.Values(), k.X, 1e-12, Label(k) + " poisoned");
+      if (!(k.Cplx && k.Kind == ztSymmetric)) {
+        a.Eig(&e, k.Kind);
+        full.Eig(&eFull, k.Kind);
+        ExpectValues(e.Values(), std::vector<double>(eFull.Values(), eFull.Values() + n), 1e-12, Label(k) + " eig");
+      }
+      a.Inv(k.Kind);
+      full.Inv(k.Kind);
+      EXPECT_EQ(a.LapackInfo(), 0);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          if (tri == tfUpper ? i <= j : i >= j) {
+            for (int p = 0; p < w; ++p)
+              EXPECT_NEAR(a.Values()[(i * n + j) * w + p], full.Values()[(i * n + j) * w + p], 1e-13) << Label(k);
+          }
+    }
+  }
+}
+
+TEST(MatrixSolver, ControlWordIsRestoredOnEveryPath) {
+  TZundra a;
+  TVec b, x;
+  a.SetIt(2, 2, false, {1, 2, 2, 4});
+  b.SetIt(false, {1, 1});
+  Set8087CW(0x133F);
+  EXPECT_NE(RaisedMessage([&] { a.LUSolve(&b, &x, ztGeneral); }), "");
+  EXPECT_EQ(Get8087CW(), 0x133F);
+  a.Eig(&x, ztSymmPosDef);
+  EXPECT_EQ(Get8087CW(), 0x133F);
+  a.LQRSolve(&b, &x, nullptr);
+  EXPECT_EQ(Get8087CW(), 0x133F);
 }
 
 TEST(MatrixSolver, LUSolveSmallClosedForms) {
