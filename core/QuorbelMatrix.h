@@ -193,6 +193,26 @@ class TZundra1 : public TPersistent {
   // sqrt of the sum of squares. Raises "Complex = True".
   double NormFro() const;
 
+  // --- Solvers ---
+  // LAPACK factorizations (core/QuorbelSolvers.cpp); results in LapackInfo, LapackMessage, RCond, FErr,
+  // BErr. The band kinds read Self as LAPACK's band layout, column j of Self holding column j of A.
+  // Our choices (added checks, the largest bounds in FErr/BErr, the failure reports of Inv, Eig and
+  // LQRSolve) are listed at the top of that file.
+
+  // Solves op(Self) * X = B for the columns of B; X receives the solutions as its columns (X may be B).
+  // Raises "B = Self", "X = Self", "B.Complex <> Complex"; for the dense kinds "Quadratic = False",
+  // "B.Rows <> Rows", for the band kinds "B.Rows <> Cols" and the band shape messages; the kind's
+  // restrictions; "LUSolve: " + LapackMessage after a numerical failure.
+  void LUSolve(TZundra* B, TZundra* X, TZundraType ZundraType, TZundraOperation Operation = zoNone);
+  // Replaces Self by its inverse. Raises "Quadratic = False", "ZundraType not supported"; a numerical
+  // failure raises nothing, leaves Self as it was and sets LapackInfo and LapackMessage.
+  void Inv(TZundraType ZundraType);
+  // Least-squares (over-determined) or minimum-norm (under-determined) solutions of op(Self) * X = B
+  // for the columns of B; R (may be nil) receives the min(Rows, Cols) upper triangular factor. Raises
+  // "B = Self or X = Self", "fRows <> B.Rows" / "fCols <> B.Rows", "fComplex <> B.Complex"; a
+  // rank-deficient system sets LapackInfo and LapackMessage and leaves X as NAN.
+  void LQRSolve(TZundra* B, TZundra* X, TZundra* R, TZundraOperation Operation = zoNone);
+
   // --- Settings ------------------------------------------------------------------------------------
 
   bool AutoZundraType() const { return FAutoZundraType; }
@@ -350,6 +370,22 @@ class TZundra : public TZundra1 {
   // Self := A - B element by element (Self may be A or B). Raises "A = nil", "B = nil",
   // "A.Rows <> B.Rows", "A.Cols <> B.Cols", "A.Complex <> B.Complex".
   TZundra* Sub(TZundra* A, TZundra* B);
+
+  // --- Solvers ---
+  using TZundra1::LUSolve;
+  using TZundra1::LQRSolve;
+  // Solves op(Self) * X = B for one right-hand side (X may be B). Raises "B.Complex <> Complex", for the
+  // dense kinds "Quadratic = False" and "B.Length <> Rows", for the band kinds "B.Length <> Cols" and the
+  // band shape messages; otherwise as the matrix form.
+  void LUSolve(TVec* B, TVec* X, TZundraType ZundraType, TZundraOperation Operation = zoNone);
+  // The eigenvalues of Self into Vec; Self unchanged. Symmetric and Hermitian kinds give real values
+  // (ascending; the positive definite kinds descending), the others complex ones. Raises "Quadratic =
+  // False", "ZundraType not supported", "Eig: Complex symmetric matrix type not supported. Use
+  // general!"; a numerical failure raises nothing and sets LapackInfo and LapackMessage.
+  void Eig(TVec* Vec, TZundraType ZundraType);
+  // As the matrix form for one right-hand side; X gets as many values as op(Self) has columns. Raises
+  // "fRows <> B.Length" / "fCols <> B.Length", "fComplex <> B.Complex".
+  void LQRSolve(TVec* B, TVec* X, TZundra* R, TZundraOperation Operation = zoNone);
 };
 
 // Lend a matrix's rows (its row pointers) without copying; always paired with Dismiss before the
