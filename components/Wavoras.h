@@ -150,6 +150,9 @@ private:
 //   template brings no samples.
 // - Length and Complex mirror Data also while BlockAssign is set (SetData still copies then).
 // - BandWidthH follows also when a duration on empty data zeroes the bandwidth.
+// - While LoadFromStream reads, a Length whose samples the rest of the stream could not hold is a
+//   damaged stream (EReadError "Invalid stream format"): the samples follow in the same stream,
+//   so nothing is allocated for a length no stream of this class can justify. (TSpectrum alike.)
 class TSignal : public TAnalysis {
   ZUNDRA_CLASS(TSignal, TAnalysis)
 
@@ -219,8 +222,11 @@ class TSignal : public TAnalysis {
   // Takes channel count, complex flag, BandWidthL and sampling frequency of the input (of Inputs
   // item 0 with MultiChannel), while UsesInputs.
   void BeforeInternalUpdate() override;
+  // The component stream; a Length that the rest of the stream cannot hold raises EReadError.
+  void LoadFromStream(TStream& Stream) override;
 
 private:
+  TStream* FReading = nullptr;  // the stream being read, for the length check
   std::unique_ptr<TVec> FData;
   std::unique_ptr<TMarkList> FMarks;
   int FChannelCount = 1;
@@ -398,8 +404,11 @@ class TSpectrum : public TAnalysis {
   void DefineProperties(TFiler& Filer) override;
   // Takes the complex flag, BandWidthL and sampling frequency of the input, while UsesInputs.
   void BeforeInternalUpdate() override;
+  // The component stream; a Length that the rest of the stream cannot hold raises EReadError.
+  void LoadFromStream(TStream& Stream) override;
 
 private:
+  TStream* FReading = nullptr;
   double Factor() const { return FComplex ? 1.0 : 2.0; }
   void ToDegrees();
   template <bool Integrating>

@@ -95,7 +95,9 @@ void TSignal::SetChannelCount(int Value) {
 }
 
 void TSignal::SetLength(int Value) {
-  if (!BlockAssign()) FData->SetLength(Value);
+  if (BlockAssign()) return;
+  CheckStreamedLength(FReading, Value);
+  FData->SetLength(Value);
 }
 
 void TSignal::SetComplex(bool Value) {
@@ -226,4 +228,15 @@ void TSignal::DefineProperties(TFiler& Filer) {
         if (!BlockAssign()) LoadBinaryStream(Stream);
       },
       [this](TStream& Stream) { SaveBinaryStream(Stream); }, hasData);
+}
+
+void TSignal::LoadFromStream(TStream& Stream) {
+  FReading = &Stream;
+  try {
+    inherited::LoadFromStream(Stream);
+  } catch (...) {
+    FReading = nullptr;
+    throw;
+  }
+  FReading = nullptr;
 }

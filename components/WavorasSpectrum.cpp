@@ -121,6 +121,7 @@ void TSpectrum::SetZeroPadding(int Value) {
 
 void TSpectrum::SetLength(int Value) {
   if (BlockAssign()) return;
+  CheckStreamedLength(FReading, Value);
   FAmplt->SetLength(Value);
   FPhase->SetLength(Value);
 }
@@ -594,4 +595,15 @@ void TSpectrum::DefineProperties(TFiler& Filer) {
         if (!BlockAssign()) LoadBinaryStream(Stream);
       },
       [this](TStream& Stream) { SaveBinaryStream(Stream); }, hasData);
+}
+
+void TSpectrum::LoadFromStream(TStream& Stream) {
+  FReading = &Stream;
+  try {
+    inherited::LoadFromStream(Stream);
+  } catch (...) {
+    FReading = nullptr;
+    throw;
+  }
+  FReading = nullptr;
 }

@@ -21,3 +21,9 @@ void WriteVectorStream(TStream& Stream, TVec& Vec);
 // fires). Raises "Error reading stream!" for a header cut short, "Wrong file format!" for a
 // version above 104 without the magic number, EReadError for the damaged streams above.
 void ReadVectorStream(TStream& Stream, TVec& Vec);
+
+// Refuses, while a component stream is read, a length of Doubles the rest of it cannot hold.
+inline void CheckStreamedLength(TStream* Reading, int Length) {
+  if (Reading && Length > 0 && Length > (Reading->Size() - Reading->Position()) / 8)
+    throw EReadError("Invalid stream format");
+}

@@ -411,3 +411,26 @@ TEST(Signal, UpdateTakesTheInputsTimingButKeepsItsLength) {
   multi.Pull();
   EXPECT_DOUBLE_EQ(multi.SamplingFrequency(), 8000);
 }
+
+TEST(Signal, StreamedLengthMustFitTheStream) {
+  TSignal big(nullptr);
+  big.SetLength(100000);
+  big.SetDesigning(true);  // no samples follow the length
+  TMemoryStream m;
+  big.SaveToStream(m);
+  m.SetPosition(0);
+  TSignal r(nullptr);
+  EXPECT_EQ(MessageOf([&] { r.LoadFromStream(m); }), "Invalid stream format");
+  r.SetLength(100000);  // outside a stream read any length goes
+  EXPECT_EQ(r.Length(), 100000);
+
+  TSpectrum spectrum(nullptr);
+  spectrum.SetLength(100000);
+  spectrum.SetDesigning(true);
+  TMemoryStream sm;
+  spectrum.SaveToStream(sm);
+  sm.SetPosition(0);
+  TSpectrum rs(nullptr);
+  EXPECT_EQ(MessageOf([&] { rs.LoadFromStream(sm); }), "Invalid stream format");
+  EXPECT_EQ(rs.Length(), 64);
+}
