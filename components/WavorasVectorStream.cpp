@@ -15,6 +15,7 @@ constexpr int HeaderBytes = HeaderSlots * 4;
 constexpr float StreamVersion = 150;
 constexpr int MagicNumber = 64019;
 constexpr int MaxCaption = 254;
+constexpr int MaxHeaderLength = 1 << 24;
 
 void WriteShortString(TStream& Stream, const std::string& S) {
   const auto n = static_cast<int32_t>(S.size());
@@ -38,6 +39,8 @@ constexpr int64_t MaxBlock = int64_t{1} << 30;
 }  // namespace
 
 void WriteVectorStream(TStream& Stream, TVec& Vec) {
+  // The header holds the length as a float: beyond 2^24 it would not read back.
+  if (Vec.Length() > MaxHeaderLength) ERaise("Length > 16777216");
   const float header[HeaderSlots] = {Vec.Complex() ? 1.0f : 0.0f,
                                      static_cast<float>(Vec.Length()),
                                      0,

@@ -15,7 +15,8 @@
 #include "core/Quorbel.h"
 #include "platform/vcl/Streams.h"
 
-// Header, caption and values of Vec, the values written as Doubles.
+// Header, caption and values of Vec, the values written as Doubles. Raises "Length > 16777216"
+// for a length the float header cannot hold exactly.
 void WriteVectorStream(TStream& Stream, TVec& Vec);
 // Reads a stream written by WriteVectorStream into Vec (Complex before Length, so OnSetLength
 // fires). Raises "Error reading stream!" for a header cut short, "Wrong file format!" for a
