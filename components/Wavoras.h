@@ -263,7 +263,7 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // - A sampling time below 0 is stored as 0; SetDt(0) sets the sampling frequency 0, not infinity.
 // - AmpltEst and PhaseEst raise the vector's index messages for a frequency outside the band.
 // - The distortion measures treat a mark whose main lobe reaches outside Amplt like any other
-//   failure: they answer 0 (and leave the marks in the order their Part of the work left them).
+//   failure: they answer 0 (the marks stay in the order the measure had reached).
 //   They answer 0 for a complex Amplt too. RMS, like the others, answers 0 without marks.
 // - ValuesToStrings leaves the phase column empty for bins that Phase does not hold (pmIgnore).
 // - The arithmetic raises "Spectrum = nil" for a nil operand.
