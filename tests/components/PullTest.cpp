@@ -1,4 +1,5 @@
 #include "components/Wavoras.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +55,6 @@ class TStageList : public TAnalysisList {
   TAnalysis* AddItem() override { return new TStage(this); }
 };
 ZUNDRA_PUBLISH(TStageList) {}
-
-namespace {
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
-
-}  // namespace
 
 class PullTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "components/Wavoras.h"
+#include "tests/support/TestHelpers.h"
 
 #include "platform/vcl/Strings.h"
 
@@ -9,27 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
-
-// Little-endian byte images of the stream fields.
-template <class T>
-std::string Bytes(T Value) {
-  std::string s(sizeof(T), '\0');
-  std::memcpy(s.data(), &Value, sizeof(T));
-  return s;
-}
-
-std::string Contents(TMemoryStream& M) {
-  return std::string(reinterpret_cast<const char*>(M.Memory()), static_cast<size_t>(M.Size()));
-}
 
 // The vector stream of a caption-less vector with Tag 0 and ConditionCheck on, values as Doubles.
 std::string VectorImage(bool Complex, const std::vector<double>& Doubles) {

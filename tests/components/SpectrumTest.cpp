@@ -1,4 +1,5 @@
 #include "components/Wavoras.h"
+#include "tests/support/TestHelpers.h"
 
 #include "platform/vcl/Strings.h"
 
@@ -11,26 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
-
-template <class T>
-std::string Bytes(T Value) {
-  std::string s(sizeof(T), '\0');
-  std::memcpy(s.data(), &Value, sizeof(T));
-  return s;
-}
-
-std::string Contents(TMemoryStream& M) {
-  return std::string(reinterpret_cast<const char*>(M.Memory()), static_cast<size_t>(M.Size()));
-}
 
 std::string RealVectorImage(const std::vector<double>& Values) {
   std::string s;

@@ -1,4 +1,5 @@
 #include "components/Wavoras.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,15 +92,6 @@ double DoubleAt(TMemoryStream& s, int64_t Offset) {
   double d;
   std::memcpy(&d, s.Memory() + Offset, 8);
   return d;
-}
-
-std::string MessageOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
 }
 
 }  // namespace
