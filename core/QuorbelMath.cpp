@@ -23,6 +23,7 @@
 //   sums and differences widen the real operand into one pooled temporary, as the family states.
 
 #include "core/Quorbel.h"
+#include "core/QuorbelPooled.h"
 #include "platform/lapack/BlasDot.h"
 #include "platform/lapack/Lapack.h"
 #include "platform/lapack/VectorMath.h"
@@ -51,20 +52,6 @@ double* At(TVec* V, int Index) { return V->Values() + static_cast<int64_t>(Index
 TCplx* CAt(TVec* V, int Index) { return V->CValues() + Index; }
 bool Beyond(int Index, int Len, int Length) { return static_cast<int64_t>(Index) + Len > Length; }
 
-// One temporary vector of the pool, given back on every path.
-class TTemp {
-public:
-  TTemp() { CreateIt(FVec); }
-  ~TTemp() { FreeIt(FVec); }
-  TTemp(const TTemp&) = delete;
-  TTemp& operator=(const TTemp&) = delete;
-  TVec* operator->() const { return FVec; }
-  TVec* Get() const { return FVec; }
-
-private:
-  TVec* FVec = nullptr;
-};
-
 // Runs its action when the scope ends, also through an exception.
 template <class F>
 class TFinally {
@@ -89,7 +76,7 @@ void Widen(TVec* Real, TVec* Dst) {
 template <class F>
 void TurnComplex(TVec* S, F ToCplx) {
   const int n = S->Length();
-  TTemp t;
+  TPooled<TVec> t;
   t->Copy(S);
   S->Size(n, true);
   const double* src = t->Values();
@@ -113,7 +100,7 @@ void CombineInto(TVec* S, TVec* V, TBinOp Op) {
       nspdbSub2(V->Values(), S->Values(), DoublesOf(S));
     return;
   }
-  TTemp t;
+  TPooled<TVec> t;
   const int64_t doubles = 2 * static_cast<int64_t>(n);
   if (S->Complex()) {
     Widen(V, t.Get());
@@ -192,7 +179,7 @@ void RampFill(TVec* S, double Offset, double Step, int Index, int Len) {
 
 // Complex sine (Cosine clear) or cosine of N values; Dst may be Src.
 void CplxSinCos(const TCplx* Src, TCplx* Dst, int N, bool Cosine) {
-  TTemp a, b;
+  TPooled<TVec> a, b;
   double *x, *y, *s, *c, *ch, *sh, *unused1, *unused2;
   a->WorkAreas(N, N, N, N, x, y, s, c);
   b->WorkAreas(N, N, 0, 0, ch, sh, unused1, unused2);
@@ -209,7 +196,7 @@ void CplxSinCos(const TCplx* Src, TCplx* Dst, int N, bool Cosine) {
 
 // Complex tangent (sin 2x + i sinh 2y) / (cos 2x + cosh 2y) of N values; Dst may be Src.
 void CplxTan(const TCplx* Src, TCplx* Dst, int N) {
-  TTemp a, b;
+  TPooled<TVec> a, b;
   double *x, *y, *s, *c, *ch, *sh, *unused1, *unused2;
   a->WorkAreas(N, N, N, N, x, y, s, c);
   b->WorkAreas(N, N, 0, 0, ch, sh, unused1, unused2);
@@ -226,7 +213,7 @@ void CplxTan(const TCplx* Src, TCplx* Dst, int N) {
 
 // Dst[k] := (cos w, sin w) of N real angles.
 void ExpjInto(const double* Omega, TCplx* Dst, int N) {
-  TTemp t;
+  TPooled<TVec> t;
   double *s, *c, *unused1, *unused2;
   t->WorkAreas(N, N, 0, 0, s, c, unused1, unused2);
   VDSINCOS(N, Omega, s, c);
@@ -266,7 +253,7 @@ void TVec::Mul(TVec* Vec1, TVec* Vec2) {
       nspdbMpy3(Vec1->Values(), Vec2->Values(), Values(), n);
     return;
   }
-  TTemp t;
+  TPooled<TVec> t;
   TVec* cplx = Vec1->Complex() ? Vec1 : Vec2;
   Widen(Vec1->Complex() ? Vec2 : Vec1, t.Get());
   nspdbMpy3(cplx->Values(), t->Values(), Values(), 2 * static_cast<int64_t>(n));
@@ -387,7 +374,7 @@ void TVecs::Divide(TVec* Vec, double Threshold) {
   Nil(Vec, "Vec = nil");
   if (Length() != Vec->Length()) ERaise("TVec.Divide: Length <> Vec.Length");
   if (Vec == this) ERaise("TVec.Divide: Self = Vec");
-  TTemp t;
+  TPooled<TVec> t;
   t->Inv(Vec, Threshold);
   CombineInto(AsVec(this), t.Get(), boMul);
 }
@@ -398,7 +385,7 @@ void TVec::Divide(TVec* Vec1, TVec* Vec2, double Threshold) {
   if (Vec1->Length() != Vec2->Length()) ERaise("Vec1.Length <> Vec2.Length");
   if (Vec1->Complex() != Vec2->Complex()) ERaise("Vec1.Complex  <> Vec2.Complex");
   if (Vec1 == this || Vec2 == this) ERaise("(Self = Vec1) or (Self = Vec2)");
-  TTemp t;
+  TPooled<TVec> t;
   t->Inv(Vec2, Threshold);
   Mul(Vec1, t.Get());
 }
@@ -429,7 +416,7 @@ void TVec1::DivideVec(TVec* Vec) {
     VDDIV(n, Values(), Vec->Values(), Values());
     return;
   }
-  TTemp t;
+  TPooled<TVec> t;
   t->Size(n, true);
   nspzbInvThresh2(Vec->CValues(), t->CValues(), n, kDivideVecThreshold);
   nspzbMpy2(t->CValues(), CValues(), n);
@@ -605,7 +592,7 @@ void TVec0::Ramp(double Offset, double Step, int Index, int Len) {
 void TVecs::Abs(int Index, int Len) {
   if (Complex()) {
     if (Index != 0 || (Len != -1 && Len != Length())) ERaise("Vec.Complex <> Complex");
-    TTemp t;
+    TPooled<TVec> t;
     t->Mag(AsVec(this));
     Copy(t.Get());
     return;
@@ -711,7 +698,7 @@ void TVecs::Ln() {
     VDLN(Length(), Values(), Values());
     return;
   }
-  TTemp amp, phase;
+  TPooled<TVec> amp, phase;
   CartToPolar(amp.Get(), phase.Get());
   amp->Ln();
   RealToCplx(amp.Get(), phase.Get());
@@ -797,7 +784,7 @@ void TVec::Cos(TVec* X, int XIndex, int Index, int Len) { RangedSinCos(this, X, 
 void TVec::Expj() {
   if (Complex()) ERaise("Complex = True");
   const int n = Length();
-  TTemp angles;
+  TPooled<TVec> angles;
   angles->Copy(this);
   Size(n, true);
   ExpjInto(angles->Values(), CValues(), n);
@@ -938,7 +925,7 @@ void TVec0::Reverse(TVec* Vec, int VecIndex, int Index, int Len) {
   TVec* self = AsVec(this);
   if (Vec == self) {
     // The ranges may overlap: reverse in place through a copy of the source range.
-    TTemp t;
+    TPooled<TVec> t;
     t->Size(Len, Complex());
     t->Copy(Vec, VecIndex, 0, Len);
     Vec = t.Get();

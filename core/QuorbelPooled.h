@@ -1,6 +1,6 @@
 #pragma once
 // A temporary vector or matrix from the pool for the duration of a scope: CreateIt on entry, FreeIt on
-// every way out. For the unit's own sources.
+// every way out. For the library's own sources.
 
 #include "core/Quorbel.h"
 

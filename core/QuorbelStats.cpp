@@ -6,7 +6,7 @@
 // shared under a lock.
 
 #include "core/Quorbel.h"
-#include "core/QuorbelTemp.h"
+#include "core/QuorbelPooled.h"
 #include "platform/pellan/PellanRandom.h"
 
 #include <chrono>
@@ -252,7 +252,7 @@ void TVecs::SortAscend(int Index, int Len) {
     SortReal(Values() + Index, Len);
     return;
   }
-  TTempVec keys;
+  TPooled<TVec> keys;
   keys->SetLength(Len);
   TCplx* a = CValues() + Index;
   double* k = keys->Values();
@@ -267,7 +267,7 @@ double TVecs::Median(int Index, int Len) {
   if (static_cast<int64_t>(Index) + Len > Length()) ERaise("(Index + Len) > FLength");
   if (Len == 0) return NAN;
   if (Complex()) ERaise("Vec.Complex <> Complex");
-  TTempVec t;
+  TPooled<TVec> t;
   t->SetLength(Len);
   double* a = t->Values();
   std::copy(Values() + Index, Values() + Index + Len, a);

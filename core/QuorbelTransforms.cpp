@@ -6,7 +6,7 @@
 // TViewReserveScope, so the view's own reserve takes it and the parent stays whole).
 
 #include "core/Quorbel.h"
-#include "core/QuorbelTemp.h"
+#include "core/QuorbelPooled.h"
 #include "platform/lapack/VectorMath.h"
 #include "platform/pellan/Pellan.h"
 #include "platform/pellan/PellanTransform.h"
@@ -80,7 +80,7 @@ void MaxMinOf(const double* A, int N, double& Max, double& Min) {
 }
 
 // A copy of V in Temp when V is one of the vectors being written, else V itself.
-TVec* Unaliased(TVec* V, const TVecs* W1, const TVecs* W2, TTempVec& Temp) {
+TVec* Unaliased(TVec* V, const TVecs* W1, const TVecs* W2, TPooled<TVec>& Temp) {
   if (V == nullptr || (V != W1 && V != W2)) return V;
   Temp->Copy(V);
   return Temp.Get();
@@ -181,7 +181,7 @@ void TVecs::Hilbert(TVec* Vec) {
   }
   const int order = TransformOrder(Vec);
   const int half = n / 2;
-  TTempVec spectrum;
+  TPooled<TVec> spectrum;
   spectrum->Size(half + 1, true);  // the whole half spectrum in the values
   TCplx* t = spectrum->CValues();
   nspdRealFftNip(Vec->Values(), t, order, NSP_Forw);
@@ -309,7 +309,7 @@ void TVec0::PixelDownSample(int Width, TVec* Src, TVec* X, TVec* NX, bool Unifor
     return;
   }
   // Read from copies when a source is also written.
-  TTempVec srcCopy, xCopy;
+  TPooled<TVec> srcCopy, xCopy;
   Src = Unaliased(Src, this, NX, srcCopy);
   X = Unaliased(X, this, NX, xCopy);
   const int n = len / b;

@@ -2,6 +2,7 @@
 // the small IIR designs. The block loops run over the vectors' contiguous values.
 
 #include "routines/SignalUtils.h"
+#include "core/QuorbelPooled.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,20 +20,6 @@ constexpr double MAXNUM = 1.797693134862315e308;
 void NeedVec(const TVec* V, const char* Name) {
   if (V == nullptr) ERaise(std::string(Name) + " = nil");
 }
-
-// A temporary vector from the pool, given back on every path.
-class TTempVec {
-public:
-  TTempVec() { CreateIt(FVec); }
-  ~TTempVec() { FreeIt(FVec); }
-  TTempVec(const TTempVec&) = delete;
-  TTempVec& operator=(const TTempVec&) = delete;
-  TVec* operator->() const { return FVec; }
-  TVec* get() const { return FVec; }
-
-private:
-  TVec* FVec = nullptr;
-};
 
 // Copies count Doubles; the ranges may overlap.
 void MoveDoubles(double* Dst, const double* Src, int64_t Count) {
@@ -267,10 +254,10 @@ void FirFilter(TVec* Src, TVec* Dst, TFirState& State) {
   // The kernel tells the count, also for a block that is not a multiple of DownSample.
   const int m = nspFirOutCount(&State.NspState, n);
   if (Src == Dst) {
-    TTempVec out;
+    TPooled<TVec> out;
     out->Size(m, outComplex);
-    RunFir(&State.NspState, Src, out.get(), n);
-    Dst->Copy(out.get());
+    RunFir(&State.NspState, Src, out.Get(), n);
+    Dst->Copy(out.Get());
   } else {
     Dst->Size(m, outComplex);
     RunFir(&State.NspState, Src, Dst, n);
@@ -294,13 +281,13 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
   FirInit(Taps, state, Data->Complex(), UpSample, 0, DownSample, 0);
   const int keep = nspFirOutCount(&state.NspState, n);
   const int64_t offset = (int64_t(UpSample) * t / DownSample) / 2;
-  TTempVec padded, out;
+  TPooled<TVec> padded, out;
   padded->Copy(Data);
   padded->Resize(n + t, true);
-  FirFilter(padded.get(), out.get(), state);
+  FirFilter(padded.Get(), out.Get(), state);
   // offset + keep never passes the outputs of n + t inputs; the clamp only guards.
   const int avail = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(keep, out->Length() - offset)));
-  const int w = DoublesPerValue(out.get());
+  const int w = DoublesPerValue(out.Get());
   Data->Size(keep, out->Complex());
   std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
   MoveDoubles(Data->Values(), out->Values() + offset * w, int64_t(avail) * w);
@@ -330,9 +317,9 @@ void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
   if (Den->Length() == 0) throw Exception("Den.Length = 0");
   if (Num->Length() != Den->Length()) ERaise("Num.Length <> Den.Length");
   if (Num->Complex() != Den->Complex()) ERaise("Num.Complex <> Den.Complex");
-  TTempVec taps;
+  TPooled<TVec> taps;
   taps->Copy(Num, Den);
-  IirInit(taps.get(), State, ComplexData);
+  IirInit(taps.Get(), State, ComplexData);
 }
 
 void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
@@ -347,10 +334,10 @@ void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
   if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
   const bool outComplex = Src->Complex() || State.TapsComplex;
   if (Src == Dst && outComplex != Src->Complex()) {
-    TTempVec out;
+    TPooled<TVec> out;
     out->Size(n, outComplex);
-    RunIir(&State.NspState, Src, out.get(), n);
-    Dst->Copy(out.get());
+    RunIir(&State.NspState, Src, out.Get(), n);
+    Dst->Copy(out.Get());
   } else {
     Dst->Size(n, outComplex);
     RunIir(&State.NspState, Src, Dst, n);
@@ -369,15 +356,15 @@ void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
   if (Data->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
   if (State.TapsComplex && !Data->Complex()) ERaise("ZeroPhase: complex taps need complex data");
   // Both passes work on copies, so Data stays whole when a pass fails.
-  TTempVec work, pass;
+  TPooled<TVec> work, pass;
   work->Copy(Data);
   work->Resize(std::max(n, RoundToInt(1.1 * n)), true);
-  IirFilter(work.get(), pass.get(), State);
-  Reverse(pass.get());
-  IirFilter(pass.get(), work.get(), State);
-  Reverse(work.get());
+  IirFilter(work.Get(), pass.Get(), State);
+  Reverse(pass.Get());
+  IirFilter(pass.Get(), work.Get(), State);
+  Reverse(work.Get());
   work->Resize(n, false);
-  Data->Copy(work.get());
+  Data->Copy(work.Get());
 }
 
 void IirFilter(TVec* Data, TVec* Num, TVec* Den, bool ZeroPhase) {
@@ -414,7 +401,7 @@ void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   const int n = Src->Length();
   if (int64_t(n) + m > INT_MAX) ERaise("Src.Length too large");
   // History then the new block; output i is the median of working values i .. i+m-1.
-  TTempVec work;
+  TPooled<TVec> work;
   work->Size(m + n, false);
   double* w = work->Values();
   std::copy(State.History.begin(), State.History.end(), w);
@@ -478,11 +465,11 @@ void DelayFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   const int w = DoublesPerValue(Src);
   if (State.History.size() < static_cast<size_t>(w) * d) ERaise("State.History.Length < Delay");
   const int n = Src->Length();
-  TTempVec copy;
+  TPooled<TVec> copy;
   TVec* src = Src;
   if (Src == Dst) {
     copy->Copy(Src);
-    src = copy.get();
+    src = copy.Get();
   }
   Dst->Size(n, Src->Complex());
   if (n == 0) return;
@@ -589,7 +576,7 @@ void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer
   const int stored = Buffer->Length() == size ? State.Count : 0;
   const int keep = std::min(stored, NewSize);
   const bool dropped = State.Count > keep;
-  TTempVec fresh;
+  TPooled<TVec> fresh;
   fresh->Size(NewSize, Buffer->Complex());
   const int w = DoublesPerValue(Buffer);
   std::fill(fresh->Values(), fresh->Values() + int64_t(NewSize) * w, 0.0);
@@ -597,7 +584,7 @@ void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer
     const int from = static_cast<int>((int64_t(State.ReadPosition) + (stored - keep)) % size);
     CopyOutOfRing(Buffer->Values(), size, w, from, fresh->Values(), keep);
   }
-  Buffer->Copy(fresh.get());
+  Buffer->Copy(fresh.Get());
   State.ReadPosition = 0;
   State.WritePosition = keep % NewSize;
   State.BufferSize = NewSize;
@@ -644,7 +631,7 @@ void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
   const int n = Src->Length();
   if (n % FrameSize != 0) ERaise("(Src.Length mod FrameSize) <> 0");
   const int frames = n / FrameSize;
-  TTempVec out;
+  TPooled<TVec> out;
   out->Size(frames, false);
   double* y = out->Values();
   for (int b = 0; b < frames; ++b) {
@@ -656,7 +643,7 @@ void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
       for (int k = 0; k < FrameSize; ++k) acc += std::abs(Src->Values()[from + k]);
     y[b] = acc / FrameSize;
   }
-  Dst->Copy(out.get());
+  Dst->Copy(out.Get());
 }
 
 void ExpAverageFilter(double Decay, TVec* Num, TVec* Den) {
@@ -703,17 +690,17 @@ void MovingAverageFilter(TVec* Data, int N, int Index, int Len) {
   if (Len < 0) Len = Data->Length() - Index;  // to the end
   if (int64_t(Index) + Len > Data->Length()) ERaise("(Index+Len) > Data.Length");
   if (Len == 0) return;
-  TTempVec h;
-  MovingAverageImpulse(h.get(), N);
+  TPooled<TVec> h;
+  MovingAverageImpulse(h.Get(), N);
   if (Len == Data->Length()) {
-    FirFilter(Data, h.get(), 1, 1);
+    FirFilter(Data, h.Get(), 1, 1);
     return;
   }
-  TTempVec part;
+  TPooled<TVec> part;
   part->Size(Len, Data->Complex());
   part->Copy(Data, Index, 0, Len);
-  FirFilter(part.get(), h.get(), 1, 1);
-  Data->Copy(part.get(), 0, Index, Len);
+  FirFilter(part.Get(), h.Get(), 1, 1);
+  Data->Copy(part.Get(), 0, Index, Len);
 }
 
 void SampleAndDecayFilter(TVec* Data, TSampleAndHoldState& State, double Decay) {

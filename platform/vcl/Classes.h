@@ -45,8 +45,6 @@ public:
   using Exception::Exception;
 };
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
 // Class declaration helpers; see the header comment.
 #define ZUNDRA_CLASS(Type, Parent)                                   \
 public:                                                              \

@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-class TObject;
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
 // Errors of string lists; index errors carry the list message "List index out of bounds (<i>)".
 class EStringListError : public EListError {
 public:

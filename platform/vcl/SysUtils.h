@@ -3,8 +3,13 @@
 // every check of the library reports through; the others keep the platform's names and derive from it.
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
+
+class TObject;
+// The platform's plain event: a handler called with the object that fires it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class Exception : public std::exception {
 public:
