@@ -99,9 +99,13 @@ void PolyEval(TVec* X, TVec* Coeffs, TVec* Y) {
     if (!c->Complex()) c->ExtendToComplex(true);
     y->Size(n, true);
     TCplx* r = y->CValues();
-    for (int i = 0; i < n; ++i) {
-      const TCplx x = X->Complex() ? X->CValues()[i] : TCplx{X->Values()[i], 0};
-      r[i] = Horner(c->CValues(), nc, x);
+    const TCplx* cc = c->CValues();
+    if (X->Complex()) {
+      const TCplx* x = X->CValues();
+      for (int i = 0; i < n; ++i) r[i] = Horner(cc, nc, x[i]);
+    } else {
+      const double* x = X->Values();
+      for (int i = 0; i < n; ++i) r[i] = Horner(cc, nc, TCplx{x[i], 0});
     }
   }
   Y->Copy(y.Get());

@@ -9,11 +9,13 @@
 namespace scalar_generic {
 
 inline double Add(double A, double B) { return A + B; }
-inline TCplx Add(const TCplx& A, const TCplx& B) { return CAdd(A, B); }
+inline TCplx Add(const TCplx& A, const TCplx& B) { return {A.Re + B.Re, A.Im + B.Im}; }
 inline double Sub(double A, double B) { return A - B; }
-inline TCplx Sub(const TCplx& A, const TCplx& B) { return CSub(A, B); }
+inline TCplx Sub(const TCplx& A, const TCplx& B) { return {A.Re - B.Re, A.Im - B.Im}; }
 inline double Mul(double A, double B) { return A * B; }
-inline TCplx Mul(const TCplx& A, const TCplx& B) { return CMul(A, B); }
+inline TCplx Mul(const TCplx& A, const TCplx& B) {
+  return {A.Re * B.Re - A.Im * B.Im, A.Re * B.Im + A.Im * B.Re};
+}
 inline double Div(double A, double B) { return A / B; }
 inline TCplx Div(const TCplx& A, const TCplx& B) { return CDiv(A, B); }
 inline double ConjOf(double A) { return A; }
