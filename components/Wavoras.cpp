@@ -173,9 +173,6 @@ void TAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
 }
 
-ZUNDRA_PUBLISH(TSignal) {}
-ZUNDRA_PUBLISH(TSpectrum) {}
-
 // ---- Input items ----
 
 template <class TInputClass>

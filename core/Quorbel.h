@@ -39,6 +39,8 @@
 
 // The matrix enumerations, which vector methods take too.
 #include "core/QuorbelTypes.h"
+// The stored forms of values, the caption routines and the grid interface.
+#include "core/QuorbelStreams.h"
 
 class TZundra;
 class TVec;
@@ -343,6 +345,45 @@ class TVecs : public TPersistent {
   // Self := Src[Phase], Src[Phase + Factor], ... with Src's Complex. Raises "Factor < 1",
   // "(Phase+1) >= Factor", "Phase < 0", "Self = Src".
   void DownSample(TVec* Src, int Factor, int Phase);
+
+  // --- Streams, files and grids (QuorbelStreams.cpp, QuorbelStreamsText.cpp) -------------------------
+  // The values block: Length values (two numbers each when complex) in the stored form Precision,
+  // with one stream write; nothing for an empty vector. Raises the platform's write error.
+  void WriteValues(TStream& Stream, TPrecision Precision, TRounding Rounding);
+  // Reads Length values in the stored form Precision into the vector; answers the numbers read (a
+  // complex value counts two). On a short stream the values not reached keep theirs.
+  int ReadValues(TStream& Stream, TPrecision Precision);
+  // Header (44 bytes), caption, values. Raises "Length > 16777216".
+  void SaveToStream(TStream& Stream, TPrecision Precision, TRounding Rounding);
+  // Reads a vector stream; the vector changes only when all of it was read. Raises "Error reading
+  // stream!" (short header), "Wrong file format!" (no magic number, bad counts or precision) and the
+  // platform's read error (short caption or values).
+  void LoadFromStream(TStream& Stream);
+  // SaveToStream at prDouble, rnTrunc into the file: created or emptied, or with Append added at the
+  // end of an existing file (a missing one is created). File errors propagate.
+  void SaveToFile(const std::string& FileName, bool Append);
+  // LoadFromStream of the file's first stream.
+  void LoadFromFile(const std::string& FileName);
+  // Appends one line per value: FormatSample(ReFormat, X), FormatCplx(Z, ReFormat, ImFormat).
+  void ValuesToStrings(TStrings& Strings, const std::string& ReFormat, const std::string& ImFormat);
+  // Length := Strings.Count, then every line into the values.
+  void StringsToValues(TStrings& Strings);
+  // Lines ListIndex .. ListIndex+Len-1 (Len < 0: Strings.Count) parsed with StrToCplx into the values
+  // from Index on; a non-zero imaginary part makes a real vector complex first. Raises
+  // "(Index < 0) or (ListIndex < 0)", "(Index + Len) > fLength", "ListIndex + Len > AList.Count" and
+  // the conversion error (the vector unchanged then).
+  void StringsToValues(TStrings& Strings, int ListIndex, int Index, int Len);
+  // Sizes the vector from the grid (down the rows when Vertical, else along the columns, a complex value
+  // taking two cells; Headers skips the first row and column) and reads it.
+  void GridToValues(TGridCells& Grid, bool IsComplex, bool Vertical, bool Headers);
+  // Len values from the grid at (SrcRow, SrcCol) into the values from Index on, parsed with
+  // StrToSample. Raises "(SrcRow < 0) or (SrcCol < 0) or (Index < 0) or (Len < 0)", "(Index + Len) >
+  // fLength", "((SrcRow + Len) > Src.RowCount) and Vertical", "(SrcCol+(Byte(IsComplex)+1)) >
+  // Src.ColCount", "(SrcRow+1) > Src.RowCount", "((SrcCol + Len) > Src.ColCount) and not Vertical".
+  void GridToValues(TGridCells& Grid, int SrcRow, int SrcCol, int Index, int Len, bool IsComplex, bool Vertical);
+  // The binary property "DataValues": the whole vector stream (prDouble, rnTrunc).
+  void DefineProperties(TFiler& Filer) override;
+  // --- End of streams ------------------------------------------------------------------------------
 
 protected:
   TVecs();

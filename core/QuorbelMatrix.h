@@ -193,6 +193,26 @@ class TZundra1 : public TPersistent {
   // sqrt of the sum of squares. Raises "Complex = True".
   double NormFro() const;
 
+  // --- Solvers ---
+  // LAPACK factorizations (core/QuorbelSolvers.cpp); results in LapackInfo, LapackMessage, RCond, FErr,
+  // BErr. The band kinds read Self as LAPACK's band layout, column j of Self holding column j of A.
+  // Our choices (added checks, the largest bounds in FErr/BErr, the failure reports of Inv, Eig and
+  // LQRSolve) are listed at the top of that file.
+
+  // Solves op(Self) * X = B for the columns of B; X receives the solutions as its columns (X may be B).
+  // Raises "B = Self", "X = Self", "B.Complex <> Complex"; for the dense kinds "Quadratic = False",
+  // "B.Rows <> Rows", for the band kinds "B.Rows <> Cols" and the band shape messages; the kind's
+  // restrictions; "LUSolve: " + LapackMessage after a numerical failure.
+  void LUSolve(TZundra* B, TZundra* X, TZundraType ZundraType, TZundraOperation Operation = zoNone);
+  // Replaces Self by its inverse. Raises "Quadratic = False", "ZundraType not supported"; a numerical
+  // failure raises nothing, leaves Self as it was and sets LapackInfo and LapackMessage.
+  void Inv(TZundraType ZundraType);
+  // Least-squares (over-determined) or minimum-norm (under-determined) solutions of op(Self) * X = B
+  // for the columns of B; R (may be nil) receives the min(Rows, Cols) upper triangular factor. Raises
+  // "B = Self or X = Self", "fRows <> B.Rows" / "fCols <> B.Rows", "fComplex <> B.Complex"; a
+  // rank-deficient system sets LapackInfo and LapackMessage and leaves X as NAN.
+  void LQRSolve(TZundra* B, TZundra* X, TZundra* R, TZundraOperation Operation = zoNone);
+
   // --- Settings ------------------------------------------------------------------------------------
 
   bool AutoZundraType() const { return FAutoZundraType; }
@@ -247,6 +267,47 @@ class TZundra1 : public TPersistent {
   // Back to the settings of a fresh matrix, 0 x 0, keeping the block, SuperDiag, SubDiag and Tag.
   void PoolReset();
   static void SetPoolElements(int Elements) { ZundraCacheElements = Elements; }
+
+  // --- Streams, files and grids (QuorbelStreams.cpp, QuorbelStreamsText.cpp) -------------------------
+  // The values block: Rows*Cols values row by row, as the vector's. Raises the platform's write error.
+  void WriteValues(TStream& Stream, TPrecision Precision, TRounding Rounding);
+  // Reads Rows*Cols values; answers the numbers read (a complex value counts two). On a short stream
+  // the values not reached keep theirs.
+  int ReadValues(TStream& Stream, TPrecision Precision);
+  // Header (104 bytes), caption, values. Raises "Rows > 16777216", "Cols > 16777216".
+  void SaveToStream(TStream& Stream, TPrecision Precision, TRounding Rounding);
+  // Reads a matrix stream; the matrix changes only when all of it was read. Raises "TZundra: Error
+  // reading stream!" (short header), "Wrong file format!" (no magic number, bad counts, precision or
+  // settings) and the platform's read error (short caption or values).
+  void LoadFromStream(TStream& Stream);
+  // As the vector's (prDouble, rnTrunc).
+  void SaveToFile(const std::string& FileName, bool Append);
+  void LoadFromFile(const std::string& FileName);
+  // The MatrixMarket array format, values column by column, numbers with "." whatever the
+  // DecimalSeparator; replaces an existing file.
+  void SaveToMatrixMarketFile(const std::string& FileName);
+  // Appends one line per row, the values formatted as the vector's and joined by Delimiter.
+  void ValuesToStrings(TStrings& Strings, const std::string& Delimiter, const std::string& ReFormat,
+                       const std::string& ImFormat);
+  // Size(Strings.Count, the field count of line 0, real), then every line into the matrix.
+  void StringsToValues(TStrings& Strings, const std::string& Delimiter);
+  // Lines ListIndex .. ListIndex+ListLen-1 into the block at (Row, Col); fields missing at the end of
+  // a line give 0; any non-zero imaginary part makes a real matrix complex first. Raises
+  // "Delimiter = ''", "Row > AList.Count-1", "(ListIndex < 0) or (ListLen < 0) or (Row < 0) or (Col < 0)",
+  // "(Row + ListLen-1) > fRows", "(Col + ColumnCount) > fCols", "(ListIndex+ListLen-1) > Alist.Count",
+  // "k > AZundra.Cols-1" and the conversion error (the matrix unchanged then).
+  void StringsToValues(TStrings& Strings, int ListIndex, int ListLen, int Row, int Col, const std::string& Delimiter);
+  // Writes the matrix into the grid from (DstCol, DstRow), with Headers row and column numbers first
+  // ("k-Re", "k-Im" for complex columns). Raises "(DstRow < 0) or (DstCol < 0)",
+  // "(Dst.ColCount+1) < (ColCount*(1+Integer(Src.Complex))+DstCol)" and
+  // "(Dst.RowCount+1) < (RowCount+DstRow)" when the cells, headers included, do not fit.
+  void ValuesToGrid(TGridCells& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers);
+  // Sizes the matrix from the grid (Headers skips the first row and column; a complex value takes two
+  // cells) and reads it with StrToSample; the matrix is unchanged when a cell does not parse.
+  void GridToValues(TGridCells& Grid, bool IsComplex, bool Headers);
+  // The binary property "DataValues": the whole matrix stream (prDouble, rnTrunc).
+  void DefineProperties(TFiler& Filer) override;
+  // --- End of streams ------------------------------------------------------------------------------
 
 protected:
   TZundra1();
@@ -309,6 +370,22 @@ class TZundra : public TZundra1 {
   // Self := A - B element by element (Self may be A or B). Raises "A = nil", "B = nil",
   // "A.Rows <> B.Rows", "A.Cols <> B.Cols", "A.Complex <> B.Complex".
   TZundra* Sub(TZundra* A, TZundra* B);
+
+  // --- Solvers ---
+  using TZundra1::LUSolve;
+  using TZundra1::LQRSolve;
+  // Solves op(Self) * X = B for one right-hand side (X may be B). Raises "B.Complex <> Complex", for the
+  // dense kinds "Quadratic = False" and "B.Length <> Rows", for the band kinds "B.Length <> Cols" and the
+  // band shape messages; otherwise as the matrix form.
+  void LUSolve(TVec* B, TVec* X, TZundraType ZundraType, TZundraOperation Operation = zoNone);
+  // The eigenvalues of Self into Vec; Self unchanged. Symmetric and Hermitian kinds give real values
+  // (ascending; the positive definite kinds descending), the others complex ones. Raises "Quadratic =
+  // False", "ZundraType not supported", "Eig: Complex symmetric matrix type not supported. Use
+  // general!"; a numerical failure raises nothing and sets LapackInfo and LapackMessage.
+  void Eig(TVec* Vec, TZundraType ZundraType);
+  // As the matrix form for one right-hand side; X gets as many values as op(Self) has columns. Raises
+  // "fRows <> B.Length" / "fCols <> B.Length", "fComplex <> B.Complex".
+  void LQRSolve(TVec* B, TVec* X, TZundra* R, TZundraOperation Operation = zoNone);
 };
 
 // Lend a matrix's rows (its row pointers) without copying; always paired with Dismiss before the

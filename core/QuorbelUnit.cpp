@@ -4,6 +4,7 @@
 // first use of a pool) and destroyed by QuorbelFinalize, which can then raise the leak message.
 
 #include "core/Quorbel.h"
+#include "core/QuorbelReport.h"
 
 #include <atomic>
 #include <cstdio>
@@ -14,9 +15,11 @@ bool DetectLeaks = false;
 
 namespace {
 
-// Members are destroyed in reverse order: the pooled matrices first, then the vectors, then the lock.
+// Members are destroyed in reverse order: the pooled matrices first, then the vectors, the report
+// object, the lock.
 struct TQuorbelUnit {
   TPoolLock Lock;
+  TQuorbelReport Report;
   TObjectPool<TVec> Vecs{"VecCache"};
   TObjectPool<TZundra> Zundras{"ZundraCache"};
 };
@@ -81,6 +84,7 @@ void QuorbelFinalize() {
 TPoolLock& PoolLock() { return Unit().Lock; }
 TObjectPool<TVec>& VecCache() { return Unit().Vecs; }
 TObjectPool<TZundra>& ZundraCache() { return Unit().Zundras; }
+TQuorbelReport& QuorbelReport() { return Unit().Report; }
 
 void CreateIt(TVec*& V) { PoolTake(VecCache(), PoolLock(), V); }
 void CreateIt(TVec*& V1, TVec*& V2) { PoolTake(VecCache(), PoolLock(), V1, V2); }

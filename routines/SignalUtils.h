@@ -1,12 +1,14 @@
 #pragma once
 // Unit SignalUtils: stand-alone signal routines on vectors. Each block below is one group of them; the
-// tone, wavelet and elementary routines and the peak and crossing search have headers of their own,
-// included here.
+// windows and windowed FIR designs, the spectral routines, the tone, wavelet and elementary routines
+// and the peak and crossing search have headers of their own, included here.
 
 #include "core/Quorbel.h"
 #include "platform/pellan/Pellan.h"
 #include "routines/SignalUtilsPeaks.h"
+#include "routines/SignalUtilsSpectra.h"
 #include "routines/SignalUtilsTones.h"
+#include "routines/SignalUtilsWindows.h"
 
 #include <functional>
 

@@ -1,0 +1,609 @@
+// The spectrum of unit Wavoras: storage, timing, conversions, arithmetic and distortion measures.
+
+#include "components/Wavoras.h"
+#include "components/WavorasVectorStream.h"
+
+#include "core/ScalarMath.h"
+#include "platform/vcl/ComponentStream.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::string Padded(std::string S, size_t Width) {
+  if (S.size() < Width) S.append(Width - S.size(), ' ');
+  return S;
+}
+
+size_t ColumnWidth() { return static_cast<size_t>(std::max(SignalTextColumnWidth, 0)); }
+
+// The header line of the spectrum listings: H1 padded, H2, blanks up to two columns, H3.
+void AddHeader(TStrings& Strings, const std::string& H1, const std::string& H2, const std::string& H3) {
+  if (H1.empty() && H2.empty() && H3.empty()) return;
+  Strings.Add(Padded(Padded(H1, ColumnWidth()) + H2, 2 * ColumnWidth()) + H3);
+}
+
+TSpectrum& Checked(TSpectrum* S) {
+  if (!S) ERaise("Spectrum = nil");
+  return *S;
+}
+
+// Runs a measure; any failure inside gives 0.
+template <class F>
+double Measured(F&& Measure) {
+  try {
+    return Measure();
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+ZUNDRA_PUBLISH(TSpectrum) {
+  P.Prop("Amplt", &TSpectrum::Amplt, &TSpectrum::SetAmplt).Stored(false);
+  P.Prop("Phase", &TSpectrum::Phase, &TSpectrum::SetPhase).Stored(false);
+  P.Prop("BandWidth", &TSpectrum::BandWidth);
+  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength).Default(64);
+  P.Prop("MainlobeWidth", &TSpectrum::MainlobeWidth, &TSpectrum::SetMainlobeWidth).Default(8);
+  P.Prop("PhaseMode", &TSpectrum::PhaseMode, &TSpectrum::SetPhaseMode).Default(pm360);
+  P.Prop("PhaseUnits", &TSpectrum::PhaseUnits, &TSpectrum::SetPhaseUnits).Default(puDeg);
+  P.Prop("SamplingFrequency", &TSpectrum::SamplingFrequency, &TSpectrum::SetSamplingFrequency);
+  P.Prop("SamplingTime", &TSpectrum::SamplingTime, &TSpectrum::SetSamplingTime);
+  P.Prop("HzRes", &TSpectrum::HzRes, &TSpectrum::SetHzRes);
+  P.Prop("Dt", &TSpectrum::Dt, &TSpectrum::SetDt);
+  P.Prop("Harmonics", &TSpectrum::Harmonics, &TSpectrum::SetHarmonics).Default(10);
+  P.Prop("Complex", &TSpectrum::Complex, &TSpectrum::SetComplex).Default(false);
+  P.Prop("ZeroPadding", &TSpectrum::ZeroPadding, &TSpectrum::SetZeroPadding).Default(1);
+}
+
+// ---- Construction and timing ----
+
+TSpectrum::TSpectrum(TComponent* AOwner)
+    : TAnalysis(AOwner),
+      FAmplt(std::make_unique<TVec>()),
+      FPhase(std::make_unique<TVec>()),
+      FMarks(std::make_unique<TMarkList>()) {
+  FMarks->SetSortType(srtFreq);
+  SetComplex(false);
+  FAmplt->SetOnSetLength([this](TObject* Sender) { UpdateSetLength(Sender); });
+  FPhase->SetOnSetLength([this](TObject* Sender) { UpdateSetLength(Sender); });
+  SetLength(64);
+  SetSamplingFrequency(1.0);
+}
+
+TSpectrum::~TSpectrum() {
+  FAmplt->SetOnSetLength(nullptr);
+  FPhase->SetOnSetLength(nullptr);
+}
+
+void TSpectrum::SetSamplingTime(double Value) {
+  // Length mirrors Amplt also in template mode.
+  FLength = FAmplt->Length();
+  if (BlockAssign()) return;
+  FSamplingTime = Value > 0 ? Value : 0;
+  if (Value > 0) {
+    if (FLength <= 0) {
+      FBandWidth = 0;
+      FSamplingTime = 0;
+      FDt = 0;
+      FHzRes = 0;
+    } else {
+      FSamplingFrequency = FLength * Factor() / FZeroPadding / Value;
+      FDt = 1 / FSamplingFrequency;
+      FBandWidth = FSamplingFrequency / Factor();
+      FHzRes = FBandWidth / FLength;
+    }
+  }
+  FBandWidthH = FBandWidthL + FBandWidth;
+}
+
+void TSpectrum::SetSamplingFrequency(double Value) {
+  if (BlockAssign()) return;
+  SetSamplingTime(Value > 0 ? FLength * Factor() / FZeroPadding / Value : 0);
+  FSamplingFrequency = Value;
+}
+
+void TSpectrum::SetDt(double Value) { SetSamplingFrequency(Value != 0 ? 1 / Value : 0); }
+
+void TSpectrum::SetComplex(bool Value) {
+  if (BlockAssign()) return;
+  FComplex = Value;
+  if (FZeroPadding > 0) SetSamplingTime(FLength * FDt * Factor() / FZeroPadding);
+}
+
+void TSpectrum::SetZeroPadding(int Value) {
+  if (Value == FZeroPadding) return;
+  FZeroPadding = std::max(Value, 1);
+  SetSamplingFrequency(FSamplingFrequency);
+}
+
+void TSpectrum::SetLength(int Value) {
+  if (BlockAssign()) return;
+  CheckStreamedLength(FReading, Value);
+  FAmplt->SetLength(Value);
+  FPhase->SetLength(Value);
+}
+
+void TSpectrum::UpdateSetLength(TObject*) {
+  // The timing follows Amplt: Phase may be empty (pmIgnore).
+  const int length = FAmplt->Length();
+  double t;
+  if (FSamplingFrequency > 0) {
+    t = length * Factor() / FZeroPadding / FSamplingFrequency;
+  } else {
+    t = FSamplingTime;
+    if (t > 0 && FLength > 0) t = t * length / FLength;
+  }
+  SetSamplingTime(t);
+}
+
+void TSpectrum::SetBandWidthL(double Value) {
+  FBandWidthL = Value;
+  FBandWidthH = Value + FBandWidth;
+}
+
+void TSpectrum::SetMainlobeWidth(int Value) { FMainlobeWidth = std::clamp(Value, 2, 100); }
+
+void TSpectrum::SetAmplt(TVec* Value) {
+  if (Value && Value != FAmplt.get()) FAmplt->Copy(Value);
+}
+
+void TSpectrum::SetPhase(TVec* Value) {
+  if (Value && Value != FPhase.get()) FPhase->Copy(Value);
+}
+
+void TSpectrum::BeforeInternalUpdate() {
+  if (!UsesInputs()) return;
+  TSignal* source = Input();
+  if (MultiChannel()) source = Inputs()->Count() > 0 ? Inputs()->Items(0)->Input() : nullptr;
+  if (!source) return;
+  SetComplex(source->Complex());
+  SetBandWidthL(source->BandWidthL());
+  SetSamplingFrequency(source->SamplingFrequency());
+}
+
+void TSpectrum::Size(TSpectrum* Src) {
+  TSpectrum& src = Checked(Src);
+  SetComplex(src.Complex());
+  SetLength(src.Length());
+  SetSamplingFrequency(src.SamplingFrequency());
+}
+
+// ---- Filling from a complex transform ----
+
+void TSpectrum::ToDegrees() {
+  if (FPhaseUnits == puDeg) FPhase->Scale(180 / PI);
+}
+
+void TSpectrum::AmpltSpectrum(TVec* X) {
+  switch (FPhaseMode) {
+    case pmIgnore:
+      FAmplt->Abs(X);
+      FPhase->SetLength(0);
+      break;
+    case pm360:
+    case pmPhaseDelay:
+      if (!X) ERaise("Vec = nil");
+      X->CartToPolar(FAmplt.get(), FPhase.get());
+      ToDegrees();
+      if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
+      break;
+    case pmGroupDelay:
+      FAmplt->Abs(X);
+      ComputeGroupDelay();
+      break;
+  }
+}
+
+void TSpectrum::PowerSpectrum(TVec* X) {
+  switch (FPhaseMode) {
+    case pmIgnore:
+      FAmplt->Abs(X);
+      FAmplt->Sqr();
+      FPhase->SetLength(0);
+      break;
+    case pm360:
+    case pmPhaseDelay:
+      if (!X) ERaise("Vec = nil");
+      X->CartToPolar(FAmplt.get(), FPhase.get());
+      ToDegrees();
+      FAmplt->Sqr();
+      if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
+      break;
+    case pmGroupDelay:
+      FAmplt->Abs(X);
+      FAmplt->Sqr();
+      ComputeGroupDelay();
+      break;
+  }
+}
+
+void TSpectrum::PhaseSpectrum(TVec* X) {
+  switch (FPhaseMode) {
+    case pmIgnore:
+      break;
+    case pm360:
+    case pmPhaseDelay:
+      FPhase->PhaseSpectrum(X);
+      ToDegrees();
+      if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
+      break;
+    case pmGroupDelay:
+      ComputeGroupDelay();
+      break;
+  }
+}
+
+void TSpectrum::RMSSpectrum(TVec* X) {
+  AmpltSpectrum(X);
+  FAmplt->Scale(1 / std::sqrt(2.0));
+}
+
+void TSpectrum::ComputeGroupDelay() { ERaise("Not implemented!"); }
+void TSpectrum::ComputePhaseDelay() { ERaise("Not implemented"); }
+
+// ---- Arithmetic ----
+
+void TSpectrum::Add(TSpectrum* S) {
+  TSpectrum& s = Checked(S);
+  FAmplt->Add(s.Amplt());
+  if (FPhaseMode != pmIgnore) FPhase->Add(s.Phase());
+}
+
+void TSpectrum::Subtract(TSpectrum* S) {
+  TSpectrum& s = Checked(S);
+  FAmplt->Sub(s.Amplt());
+  if (FPhaseMode != pmIgnore) FPhase->Sub(s.Phase());
+}
+
+void TSpectrum::Mul(TSpectrum* S) {
+  TSpectrum& s = Checked(S);
+  FAmplt->Mul(s.Amplt());
+  if (FPhaseMode != pmIgnore) FPhase->Add(s.Phase());
+}
+
+void TSpectrum::Divide(TSpectrum* S) {
+  TSpectrum& s = Checked(S);
+  FAmplt->Divide(s.Amplt(), 0);
+  if (FPhaseMode != pmIgnore) FPhase->Sub(s.Phase());
+}
+
+void TSpectrum::Scale(double X) {
+  FAmplt->Scale(X);
+  FPhase->Scale(X);
+}
+
+void TSpectrum::SetZero() {
+  FAmplt->SetZero();
+  FPhase->SetZero();
+}
+
+void TSpectrum::Copy(TSpectrum* S) {
+  TSpectrum& s = Checked(S);
+  if (&s == this) return;
+  FAmplt->Copy(s.Amplt());
+  FPhase->Copy(s.Phase());
+  SetSamplingFrequency(s.SamplingFrequency());
+}
+
+void CopySpectrum(TSpectrum* Src, TSpectrum* Dst, int SrcIndex, int DstIndex, int Len) {
+  TSpectrum& src = Checked(Src);
+  TSpectrum& dst = Checked(Dst);
+  dst.Amplt()->Copy(src.Amplt(), SrcIndex, DstIndex, Len);
+  if (src.PhaseMode() != pmIgnore) dst.Phase()->Copy(src.Phase(), SrcIndex, DstIndex, Len);
+  dst.SetSamplingFrequency(src.SamplingFrequency());
+}
+
+void TSpectrum::BandFlip() {
+  FAmplt->Reverse();
+  FPhase->Reverse();
+}
+
+// ---- Look-ups ----
+
+double TSpectrum::AmpltEst(double F) { return (*FAmplt)[TruncToInt((F - FBandWidthL) / FHzRes)]; }
+double TSpectrum::PhaseEst(double F) { return (*FPhase)[TruncToInt((F - FBandWidthL) / FHzRes)]; }
+double TSpectrum::PeakApproximate(double F) { return F; }
+void TSpectrum::FilterPeak(int) { throw Exception("Peak filter method not supported!"); }
+
+void TSpectrum::MinMaxAmplt() {
+  double x = NAN;
+  int index = 0;
+  FAmplt->Max(x, index);
+  FMaxAmplt = x;
+  FMaxFreqIndex = index;
+  FAmplt->Min(x, index);
+  FMinAmplt = x;
+}
+
+void TSpectrum::MinMaxPhase() {
+  if (FPhaseMode == pmIgnore) return;
+  FMaxPhase = FPhase->Max();
+  FMinPhase = FPhase->Min();
+}
+
+void TSpectrum::MinMax() {
+  MinMaxAmplt();
+  MinMaxPhase();
+}
+
+// ---- Integration, differentiation, decibels ----
+
+template <bool Integrating>
+void TSpectrum::ScaleByFrequency() {
+  const int n = FAmplt->Length();
+  if (n == 0) return;
+  const bool complex = FAmplt->Complex();
+  double* re = FAmplt->Values();
+  // Bin i of a real or complex amplitude vector, as one or two Doubles.
+  auto apply = [&](int i, double f) {
+    const double w = TWOPI * f;
+    const double m = Integrating ? 1 / w : w;
+    if (complex) {
+      re[2 * i] *= m;
+      re[2 * i + 1] *= m;
+    } else {
+      re[i] *= m;
+    }
+  };
+  auto copy = [&](int from, int to) {
+    if (complex) {
+      re[2 * to] = re[2 * from];
+      re[2 * to + 1] = re[2 * from + 1];
+    } else {
+      re[to] = re[from];
+    }
+  };
+  const int start = (Integrating && FBandWidthL == 0) ? 1 : 0;
+  if (!FConjExtend) {
+    for (int i = start; i < n; ++i) apply(i, FBandWidthL + i * FHzRes);
+    return;
+  }
+  const int h = n / 2;
+  if (FConjFlip) {
+    for (int i = start; i < h; ++i) {
+      apply(i, FBandWidthL + i * FHzRes);
+      if (i >= 1) copy(i, n - i);
+    }
+  } else {
+    for (int i = start; i < h; ++i) {
+      apply(h + i, FBandWidthL + (h + i) * FHzRes);
+      copy(h + i, h - i);
+    }
+  }
+}
+
+void TSpectrum::Integrate() { ScaleByFrequency<true>(); }
+void TSpectrum::Differentiate() { ScaleByFrequency<false>(); }
+
+void TSpectrum::LogAmplt(double Base, double Span, double Reference, bool Relative) {
+  if (FAmplt->Complex()) ERaise("Complex = True");
+  const int n = FAmplt->Length();
+  double* a = FAmplt->Values();
+  if (Reference <= 0) {
+    std::fill(a, a + n, -Span);
+    return;
+  }
+  const double b = std::pow(Base, 0.05);
+  const double lnB = std::log(b);
+  const double floor = Relative ? -Span : std::log(Reference) / lnB - Span;
+  const double divisor = Relative ? Reference : 1;
+  const double floorLinear = std::pow(b, floor);
+  for (int i = 0; i < n; ++i) {
+    const double x = a[i] / divisor;
+    double y = x < floorLinear ? floor : std::log(x) / lnB;
+    // A floor below the smallest double leaves tiny values at -inf otherwise.
+    if (y < floor) y = floor;
+    a[i] = y;
+  }
+}
+
+// ---- Distortion measures ----
+
+namespace {
+// Lobe edges far beyond any spectrum are held at this distance, so that the sums of edges that
+// the measures form stay exact integers.
+constexpr double FarBin = 1e15;
+
+int64_t BinOf(double X) { return RoundToInt64(std::clamp(X, -FarBin, FarBin)); }
+}  // namespace
+
+int64_t TSpectrum::LobeLeft(double F) const {
+  return BinOf((F - FBandWidthL - FMainlobeWidth * FHzRes / 2) / FHzRes);
+}
+
+int64_t TSpectrum::LobeRight(double F) const {
+  return BinOf((F - FBandWidthL + FMainlobeWidth * FHzRes / 2) / FHzRes);
+}
+
+double TSpectrum::BandSum(int64_t From, int64_t To, bool Squares) const {
+  if (From > To) return 0;
+  if (FAmplt->Complex()) ERaise("Complex = True");
+  if (From < 0 || To >= FAmplt->Length()) ERaise("Mark outside the spectrum");
+  const double* a = FAmplt->Values();
+  double sum = 0;
+  if (Squares)
+    for (int64_t i = From; i <= To; ++i) sum += a[i] * a[i];
+  else
+    for (int64_t i = From; i <= To; ++i) sum += std::abs(a[i]);
+  return sum;
+}
+
+// The noise of the bins outside the main lobes of the marks (sorted by frequency here): below the
+// first lobe, between neighbouring lobes (Widen 0: from R to L inclusive; 1: strictly between),
+// and above the last lobe (from R + Widen on).
+double TSpectrum::NoiseBetweenMarks(int Widen, bool Squares) {
+  FMarks->SortFreq();
+  const int count = FMarks->Count();
+  const int64_t last = FAmplt->Length() - 1;
+  double noise = BandSum(0, LobeLeft(FMarks->GetValue(0).Frequency) - 1, Squares);
+  for (int k = 0; k + 1 < count; ++k)
+    noise += BandSum(LobeRight(FMarks->GetValue(k).Frequency) + Widen,
+                     LobeLeft(FMarks->GetValue(k + 1).Frequency) - Widen, Squares);
+  noise += BandSum(LobeRight(FMarks->GetValue(count - 1).Frequency) + Widen, last, Squares);
+  return noise;
+}
+
+double TSpectrum::SNR() {
+  return Measured([&] {
+    if (FMarks->Count() == 0) return 0.0;
+    const double noise = NoiseBetweenMarks(0, false);
+    double signal = 0;
+    for (int k = 0; k < FMarks->Count(); ++k) signal += std::abs(FMarks->GetValue(k).Amplitude);
+    return 20 * std::log10(signal / noise);
+  });
+}
+
+double TSpectrum::SINAD() {
+  const double result = Measured([&] {
+    if (FMarks->Count() == 0) return 0.0;
+    double noise = NoiseBetweenMarks(1, false);
+    FMarks->SortAmplt();
+    const int count = FMarks->Count();
+    for (int k = 0; k + 1 < count; ++k) noise += std::abs(FMarks->GetValue(k).Amplitude);
+    return 20 * std::log10(FMarks->GetValue(count - 1).Amplitude / noise);
+  });
+  FMarks->SortFreq();
+  return result;
+}
+
+double TSpectrum::THD() {
+  return Measured([&] {
+    if (FMarks->Count() == 0) return 0.0;
+    FMarks->SortFreq();
+    const int n = std::min(FHarmonics, FMarks->Count()) - 1;
+    double sum = 0;
+    for (int k = 1; k <= n; ++k) sum += std::pow(FMarks->GetValue(k).Amplitude, 2);
+    return std::sqrt(sum) * 100 / std::abs(FMarks->GetValue(0).Amplitude);
+  });
+}
+
+double TSpectrum::THDN() {
+  return Measured([&] {
+    if (FMarks->Count() == 0) return 0.0;
+    double sum = NoiseBetweenMarks(0, true);
+    FMarks->SortAmplt();
+    const int count = FMarks->Count();
+    for (int k = 0; k + 1 < count; ++k) sum += std::pow(FMarks->GetValue(k).Amplitude, 2);
+    return std::sqrt(sum) * 100 / std::abs(FMarks->GetValue(count - 1).Amplitude);
+  });
+}
+
+double TSpectrum::SFDR() {
+  const double result = Measured([&] {
+    const int count = FMarks->Count();
+    if (count < 2) return 0.0;
+    FMarks->SortAmplt();
+    return 20 * std::log10(FMarks->GetValue(count - 1).Amplitude / FMarks->GetValue(count - 2).Amplitude);
+  });
+  FMarks->SortFreq();
+  return result;
+}
+
+double TSpectrum::NF() {
+  return Measured([&] {
+    const int count = FMarks->Count();
+    if (count == 0) return 0.0;
+    FMarks->SortFreq();
+    const int n = FAmplt->Length();
+    int64_t d = LobeLeft(FMarks->GetValue(0).Frequency);
+    double noise = d >= 0 ? BandSum(0, d, false) : 0;
+    for (int k = 0; k + 1 < count; ++k) {
+      const int64_t r = LobeRight(FMarks->GetValue(k).Frequency);
+      const int64_t l = LobeLeft(FMarks->GetValue(k + 1).Frequency);
+      noise += BandSum(r, l, false);
+      d += l - r;
+    }
+    const int64_t rLast = LobeRight(FMarks->GetValue(count - 1).Frequency);
+    noise += BandSum(rLast, n - 1, false);
+    FMarks->SortAmplt();
+    const double largest = FMarks->GetValue(count - 1).Amplitude;
+    return 20 * std::log10(noise / (largest * static_cast<double>(n + d - rLast - 1)));
+  });
+}
+
+double TSpectrum::RMS() {
+  return Measured([&] {
+    if (FMarks->Count() == 0) return 0.0;
+    const int n = FAmplt->Length();
+    if (n == 0) return 0.0;
+    const double s = BandSum(0, n - 1, true);
+    return std::sqrt(s) * std::sqrt(2.0) / 2;
+  });
+}
+
+// ---- Listings and streams ----
+
+void TSpectrum::MarksToStrings(TStrings& Strings, const std::string& Format, const std::string& H1,
+                               const std::string& H2, const std::string& H3) {
+  AddHeader(Strings, H1, H2, H3);
+  const size_t w = ColumnWidth();
+  for (int i = 0; i < FMarks->Count(); ++i) {
+    const TMarkRecord& m = FMarks->GetValue(i);
+    Strings.Add(Padded(FormatSample(Format, m.Frequency), w) + Padded(FormatSample(Format, m.Amplitude), w) +
+                FormatSample(Format, m.Phase));
+  }
+}
+
+void TSpectrum::ValuesToStrings(TStrings& Strings, const std::string& Format, const std::string& H1,
+                                const std::string& H2, const std::string& H3) {
+  AddHeader(Strings, H1, H2, H3);
+  const size_t w = ColumnWidth();
+  const int phases = FPhase->Length();
+  for (int i = 0; i < FAmplt->Length(); ++i) {
+    std::string line = Padded(FormatSample(Format, i * FHzRes), w) + Padded(FormatSample(Format, (*FAmplt)[i]), w);
+    if (i < phases) line += FormatSample(Format, (*FPhase)[i]);
+    Strings.Add(line);
+  }
+}
+
+void TSpectrum::SaveBinaryStream(TStream& Stream) {
+  FMarks->SaveToStream(Stream);
+  WriteVectorStream(Stream, *FAmplt);
+  WriteVectorStream(Stream, *FPhase);
+}
+
+void TSpectrum::LoadBinaryStream(TStream& Stream) {
+  TMarkList marks;
+  marks.LoadFromStream(Stream);
+  TVec amplt, phase;
+  ReadVectorStream(Stream, amplt);
+  ReadVectorStream(Stream, phase);
+  FMarks->Assign(marks);
+  FMarks->SetSortType(srtFreq);
+  FAmplt->Assign(&amplt);
+  FPhase->Assign(&phase);
+}
+
+void TSpectrum::Assign(const TPersistent* Source) {
+  inherited::Assign(Source);
+  if (BlockAssign()) return;
+  if (const auto* source = dynamic_cast<const TSpectrum*>(Source)) {
+    SetAmplt(source->Amplt());
+    SetPhase(source->Phase());
+  }
+}
+
+void TSpectrum::DefineProperties(TFiler& Filer) {
+  inherited::DefineProperties(Filer);
+  const bool hasData = !ComponentState().Contains(csDesigning) && !BlockAssign();
+  Filer.DefineBinaryProperty(
+      "SpectrumBinaryData",
+      [this](TStream& Stream) {
+        if (!BlockAssign()) LoadBinaryStream(Stream);
+      },
+      [this](TStream& Stream) { SaveBinaryStream(Stream); }, hasData);
+}
+
+void TSpectrum::LoadFromStream(TStream& Stream) {
+  FReading = &Stream;
+  try {
+    inherited::LoadFromStream(Stream);
+  } catch (...) {
+    FReading = nullptr;
+    throw;
+  }
+  FReading = nullptr;
+}

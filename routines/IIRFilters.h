@@ -1,0 +1,108 @@
+#pragma once
+// Unit IIRFilters: recursive filter design by the classical route: an analog low-pass prototype with
+// cutoff 1 rad/s (Butterworth, Chebyshev I and II, elliptic, Bessel), a frequency transformation to
+// low, high, band pass or band stop and, for digital filters, the bilinear transform with FS = 2.
+// Digital frequencies are normalised to Nyquist (1 = FS/2), analog ones are in rad/s; a cutoff array
+// holds one value (low, high pass) or the two band edges. Rp is the pass-band ripple and Rs the
+// stop-band attenuation, in dB. Every design exists in zero-pole, polynomial and state-space form and
+// answers Wn, the cutoff or band centre its frequency transform used (prewarped for digital designs
+// on the two analog routes).
+//
+// Choices of ours where the design left it open or was unsound:
+// - Filter kinds after ftBandStop raise "FilterType not supported!".
+// - The elliptic prototype raises "Order out of range [1..50]" for an order outside 1..50.
+// - The Bessel prototype (and so every Bessel design) raises "Order > MaxIirOrder" above MaxIirOrder;
+//   its roots are found on the polynomial scaled to unit pole magnitude and polished by Newton steps,
+//   so they are accurate up to that order.
+// - Orders below 1 give empty pole sets (Butterworth, Chebyshev, Bessel) and K = 1.
+// - The elliptic prototype's parameter m comes from the nome series (exact), the argument v0 from
+//   the incomplete elliptic integral F(arctan(1/eps) | k1'^2): the points the minimisers search for.
+// - The s-plane zero-pole transforms add every zero the transform needs (see LinearSystems.h).
+
+#include "core/Quorbel.h"
+#include "routines/LinearSystems.h"
+
+#include "routines/SignalUtilsWindows.h"
+
+#include <string>
+
+enum TIirFilterMethod { fimButter, fimChebyshevI, fimChebyshevII, fimElliptic, fimDC, fimNotch, fimBessel };
+
+// The three routes through prototype, frequency transform and bilinear transform.
+enum TIirFrequencyTransform { ftStateSpaceAnalog, ftZeroPoleAnalog, ftZeroPoleDiscrete };
+
+// The largest order the designs with an order check accept.
+inline constexpr int MaxIirOrder = 50;
+
+// ---- Analog low-pass prototypes, cutoff 1 rad/s (Z, P complex) ----
+void ButterAnalog(int Order, TVec* Z, TVec* P, double& K);
+void ChebyshevIAnalog(int Order, double Rp, TVec* Z, TVec* P, double& K);
+void ChebyshevIIAnalog(int Order, double Rs, TVec* Z, TVec* P, double& K);
+// Raises "Order out of range [1..50]", "Ripple out of range!".
+void EllipticAnalog(int Order, double Rp, double Rs, TVec* Z, TVec* P, double& K);
+// Unit DC gain, pole magnitudes multiplying to 1. Raises "Order > MaxIirOrder".
+void BesselAnalog(int Order, TVec* Z, TVec* P, double& K);
+
+// ---- Order estimators ----
+// BEdg: [Wp, Ws] low pass, [Ws, Wp] high pass, [Ws1, Wp1, Wp2, Ws2] band pass, [Wp1, Ws1, Ws2, Wp2]
+// band stop. CutoffFreq (half as long as BEdg) receives the cutoffs to design with. Raise
+// "(Length(CuttoffFreq)*2) <> Length(BEdg)", "Length(BEdg) <> 2", "Length(BEdg) <> 4"; EllipticOrder
+// also "Order = Inf".
+int ButterOrder(const TSampleArray& BEdg, double Rp, double Rs, TFilterType FilterType,
+                TSampleArray& CutoffFreq, bool Analog);
+int ChebyshevIOrder(const TSampleArray& BEdg, double Rp, double Rs, TFilterType FilterType,
+                    TSampleArray& CutoffFreq, bool Analog);
+int ChebyshevIIOrder(const TSampleArray& BEdg, double Rp, double Rs, TFilterType FilterType,
+                     TSampleArray& CutoffFreq, bool Analog);
+int EllipticOrder(const TSampleArray& BEdg, double Rp, double Rs, TFilterType FilterType,
+                  TSampleArray& CutoffFreq, bool Analog);
+
+// ---- Designs ----
+// Raise "(Length(CutoffFreq) <> 1)", "(Length(CutoffFreq) <> 2)"; the state-space route (and the
+// state-space form) of Chebyshev I, II and elliptic "Order > MaxIirOrder", of Chebyshev II and
+// elliptic first "CutoffFreq.Length > 2"; ftZeroPoleDiscrete with Analog set raises "Analog not
+// supported with ftZeroPoleDiscrete" for Chebyshev I, II and elliptic (Butterworth and Bessel give a
+// digital filter).
+double ButterFilter(int Order, const TSampleArray& CutoffFreq, TFilterType FilterType, bool Analog,
+                    TVec* Z, TVec* P, double& K, TIirFrequencyTransform FreqTransform);
+double ButterFilter(int Order, const TSampleArray& CutoffFreq, TFilterType FilterType, bool Analog,
+                    TVec* Num, TVec* Den, TIirFrequencyTransform FreqTransform);
+double ButterFilter(int Order, const TSampleArray& CutoffFreq, TFilterType FilterType, bool Analog,
+                    TZundra* A, TVec* B, TVec* C, double& D);
+
+double ChebyshevIFilter(int Order, double Rp, const TSampleArray& CutoffFreq, TFilterType FilterType,
+                        bool Analog, TVec* Z, TVec* P, double& K, TIirFrequencyTransform FreqTransform);
+double ChebyshevIFilter(int Order, double Rp, const TSampleArray& CutoffFreq, TFilterType FilterType,
+                        bool Analog, TVec* Num, TVec* Den, TIirFrequencyTransform FreqTransform);
+double ChebyshevIFilter(int Order, double Rp, const TSampleArray& CutoffFreq, TFilterType FilterType,
+                        bool Analog, TZundra* A, TVec* B, TVec* C, double& D);
+
+double ChebyshevIIFilter(int Order, double Rs, const TSampleArray& CutoffFreq, TFilterType FilterType,
+                         bool Analog, TVec* Z, TVec* P, double& K, TIirFrequencyTransform FreqTransform);
+double ChebyshevIIFilter(int Order, double Rs, const TSampleArray& CutoffFreq, TFilterType FilterType,
+                         bool Analog, TVec* Num, TVec* Den, TIirFrequencyTransform FreqTransform);
+double ChebyshevIIFilter(int Order, double Rs, const TSampleArray& CutoffFreq, TFilterType FilterType,
+                         bool Analog, TZundra* A, TVec* B, TVec* C, double& D);
+
+double EllipticFilter(int Order, double Rp, double Rs, const TSampleArray& CutoffFreq,
+                      TFilterType FilterType, bool Analog, TVec* Z, TVec* P, double& K,
+                      TIirFrequencyTransform FreqTransform);
+double EllipticFilter(int Order, double Rp, double Rs, const TSampleArray& CutoffFreq,
+                      TFilterType FilterType, bool Analog, TVec* Num, TVec* Den,
+                      TIirFrequencyTransform FreqTransform);
+double EllipticFilter(int Order, double Rp, double Rs, const TSampleArray& CutoffFreq,
+                      TFilterType FilterType, bool Analog, TZundra* A, TVec* B, TVec* C, double& D);
+
+double BesselFilter(int Order, const TSampleArray& CutoffFreq, TFilterType FilterType, bool Analog,
+                    TVec* Z, TVec* P, double& K, TIirFrequencyTransform FreqTransform);
+double BesselFilter(int Order, const TSampleArray& CutoffFreq, TFilterType FilterType, bool Analog,
+                    TVec* Num, TVec* Den, TIirFrequencyTransform FreqTransform);
+double BesselFilter(int Order, const TSampleArray& CutoffFreq, TFilterType FilterType, bool Analog,
+                    TZundra* A, TVec* B, TVec* C, double& D);
+
+// ---- Others ----
+// Z := the zeros a transformed all-pole prototype of the given order has (W: the prewarped centre of
+// a digital band stop, the analog one otherwise).
+void ExactIirZeros(int Order, double W, TFilterType FilterType, bool Analog, TVec* Z);
+// "Butterworth", "Chebyshev type I", ...
+std::string IirFilterMethodToString(TIirFilterMethod Method);

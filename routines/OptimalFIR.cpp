@@ -1,0 +1,357 @@
+#include "routines/OptimalFIR.h"
+
+#include "core/QuorbelPooled.h"
+#include "platform/lapack/Remez.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+int GridDensity = 16;
+
+namespace {
+
+constexpr int MinLength = 3;
+constexpr int MaxLength = 10000;
+constexpr int CoreArray = MaxLength / 2 + 3;     // the core's work arrays, 5003 doubles
+constexpr int MaxIterations = 50;                // NITER from here on means "not converged"
+constexpr double MaxGridPoints = 67108864.0;     // 2^26: far beyond any sane density, still allocatable
+constexpr double MaxEstimate = 1073741824.0;     // 2^30: caps an infinite length estimate
+constexpr double WeightFloor = 1e-6;             // the type weights apply above this frequency
+
+bool IsSymmetric(TRemezType T) { return T == rmtBandPass; }
+bool IsNegated(TRemezType T) { return T == rmtHilbert || T == rmtIntegrator || T == rmtDoubleIntegrator; }
+
+// The desired value and weight of one grid point, changed by the response type.
+void ApplyType(TRemezType T, double F, double FS, bool FixedWeights, double& Des, double& Wt) {
+  const double w = TWOPI * FS * F;
+  const bool weigh = !FixedWeights && F > WeightFloor;
+  switch (T) {
+    case rmtDifferentiator:
+      Des *= w;
+      if (weigh) Wt /= F;
+      break;
+    case rmtIntegrator:
+      Des /= w;
+      if (weigh) Wt *= F;
+      break;
+    case rmtDoubleDifferentiator:
+      Des *= w * w;
+      if (weigh) Wt /= F * F;
+      break;
+    case rmtDoubleIntegrator:
+      Des /= w * w;
+      if (weigh) Wt *= F * F;
+      break;
+    case rmtBandPass:
+    case rmtHilbert:
+      break;
+  }
+}
+
+struct DesignGrid {
+  std::vector<double> f, des, wt;
+};
+
+// The band edges as fractions of FS, checked, and moved off the zeros of the change of variable.
+std::vector<double> PrepareEdges(const TSampleArray& Bands, double FS, double Step, bool Symmetric, bool Odd) {
+  std::vector<double> e(Bands.size());
+  for (size_t i = 0; i < e.size(); ++i) e[i] = Bands[i] / FS;
+  for (size_t i = 0; i + 1 < e.size(); ++i)
+    if (e[i] > e[i + 1]) ERaise("Remez: Overlapping bands!");
+  for (double x : e)
+    if (!(x >= 0 && x <= 0.5)) ERaise("Remez: band edges outside 0 ... FS/2");
+  if (e.empty()) return e;
+  // Antisymmetric responses vanish at 0 (and at FS/2 for odd lengths), symmetric ones of even
+  // length at FS/2: no grid point may sit there.
+  if (!Symmetric && e.front() < Step) e.front() = Step;
+  if ((!Symmetric && Odd) || (Symmetric && !Odd)) e.back() = std::min(e.back(), 0.5 - Step);
+  return e;
+}
+
+DesignGrid BuildGrid(const std::vector<double>& Edges, const TSampleArray& Gains, const TSampleArray& Weights,
+                     double Step, TRemezType T, double FS, bool FixedWeights) {
+  const size_t nb = Gains.size();
+  std::vector<int> counts(nb);
+  double total = 0;
+  for (size_t j = 0; j < nb; ++j) {
+    // Negative for a band emptied by the moved edges: no points.
+    const double c = std::max(0.0, std::trunc((Edges[2 * j + 1] - Edges[2 * j]) / Step));
+    total += c;
+    if (total > MaxGridPoints) ERaise("Remez: grid too large");
+    counts[j] = TruncToInt(c);
+  }
+  DesignGrid g;
+  const size_t n = static_cast<size_t>(total);
+  g.f.reserve(n);
+  g.des.reserve(n);
+  g.wt.reserve(n);
+  for (size_t j = 0; j < nb; ++j) {
+    const double lo = Edges[2 * j], hi = Edges[2 * j + 1];
+    const int c = counts[j];
+    for (int i = 0; i < c; ++i) {
+      const double f = c == 1 ? lo : (i == c - 1 ? hi : lo + i * (hi - lo) / (c - 1));
+      double des = Gains[j], wt = Weights[j];
+      ApplyType(T, f, FS, FixedWeights, des, wt);
+      g.f.push_back(f);
+      g.des.push_back(des);
+      g.wt.push_back(wt);
+    }
+  }
+  return g;
+}
+
+// Taps from the cosine coefficients alpha of P(f) = sum alpha_k cos(2 pi k f). With the amplitude
+// A(f) = sum_i b_i trig(...), b_i = 2 h[M - i] for the side taps, the change of variable gives
+//   symmetric odd:        A = P                        b_i = alpha_i
+//   symmetric even:       A = cos(pi f) P              b_1 = alpha_0 + alpha_1/2, b_i = (alpha_{i-1} + alpha_i)/2
+//   antisymmetric odd:    A = sin(2 pi f) P            b_1 = alpha_0 - alpha_2/2, b_i = (alpha_{i-1} - alpha_{i+1})/2
+//   antisymmetric even:   A = sin(pi f) P              b_1 = alpha_0 - alpha_1/2, b_i = (alpha_{i-1} - alpha_i)/2
+// with alpha_k = 0 beyond NFCNS - 1, which also covers the shortest lengths.
+void RebuildTaps(const std::vector<double>& Alpha, int Nfcns, bool Symmetric, double* H, int N) {
+  auto a = [&](int k) { return k >= 0 && k < Nfcns ? Alpha[k] : 0.0; };
+  const int half = N / 2;
+  const bool odd = N % 2 == 1;
+  std::fill_n(H, N, 0.0);
+  // First half: H[half - i] (odd) or H[half - i] for i = 1 ... half.
+  for (int i = 1; i <= half; ++i) {
+    double b;
+    if (Symmetric && odd) {
+      b = a(i);
+    } else if (Symmetric) {
+      b = i == 1 ? a(0) + 0.5 * a(1) : 0.5 * (a(i - 1) + a(i));
+    } else if (odd) {
+      b = i == 1 ? a(0) - 0.5 * a(2) : 0.5 * (a(i - 1) - a(i + 1));
+    } else {
+      b = i == 1 ? a(0) - 0.5 * a(1) : 0.5 * (a(i - 1) - a(i));
+    }
+    H[half - i] = 0.5 * b;
+  }
+  if (odd) H[half] = Symmetric ? a(0) : 0.0;
+  const double sign = Symmetric ? 1.0 : -1.0;
+  for (int j = 0; j < half; ++j) H[(odd ? half + j + 1 : half + j)] = sign * H[half - j - 1];
+}
+
+// From the grid to the taps: change of variable, the exchange, the taps. Answers NITER.
+int RemezCore(double* H, int N, DesignGrid& G, bool Symmetric, double& Deviation) {
+  const bool odd = N % 2 == 1;
+  int nfcns = N / 2;
+  if (Symmetric && odd) ++nfcns;
+  const int ngrid = static_cast<int>(G.f.size());
+  if (ngrid < nfcns + 1) ERaise("Remez: too few grid points for the filter length");
+  for (int i = 0; i < ngrid; ++i) {
+    const double f = G.f[i];
+    double c = 1;
+    if (Symmetric && !odd) c = std::abs(std::cos(PI * f));
+    if (!Symmetric && !odd) c = std::abs(std::sin(PI * f));
+    if (!Symmetric && odd) c = std::abs(std::sin(TWOPI * f));
+    G.des[i] /= c;
+    G.wt[i] *= c;
+  }
+  std::vector<double> w1(CoreArray), w2(CoreArray), w3(CoreArray), w4(CoreArray), w5(CoreArray),
+      w6(CoreArray), alpha(CoreArray), iext(CoreArray);
+  const double t = (ngrid - 1.0) / nfcns;
+  for (int j = 0; j < nfcns; ++j) iext[j] = j * t + 1;
+  iext[nfcns] = ngrid;
+  double unused = 0, dev = 0;
+  int niter = 0;
+  REMEZ(w1.data(), unused, w2.data(), w3.data(), G.f.data(), G.des.data(), G.wt.data(), alpha.data(), iext.data(),
+        nfcns, ngrid, w4.data(), w5.data(), w6.data(), dev, niter);
+  Deviation = dev;
+  RebuildTaps(alpha, nfcns, Symmetric, H, N);
+  return niter;
+}
+
+int Design(double* H, int N, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
+           TRemezType RemezType, double& Deviation, double FS, bool FixedWeights) {
+  if (Weights.size() != Gains.size()) ERaise("Length(weights) <> Length(gains)");
+  if (Bands.size() != 2 * Gains.size()) ERaise("Length(bands) <> 2*Length(gains)");
+  if (!(FS > 0)) ERaise("FS <= 0");
+  if (N < MinLength || N > MaxLength) ERaise("Remez: length outside 3 ... 10000");
+  if (GridDensity < 1) ERaise("GridDensity < 1");
+  const bool symmetric = IsSymmetric(RemezType);
+  const double step = 0.5 / (static_cast<double>(GridDensity) * (N / 2));
+  const std::vector<double> edges = PrepareEdges(Bands, FS, step, symmetric, N % 2 == 1);
+  DesignGrid grid = BuildGrid(edges, Gains, Weights, step, RemezType, FS, FixedWeights);
+  const int niter = RemezCore(H, N, grid, symmetric, Deviation);
+  if (IsNegated(RemezType))
+    for (int i = 0; i < N; ++i) H[i] = -H[i];
+  return niter;
+}
+
+// Herrmann, Rabiner and Chan: taps for ripples D1, D2 over a transition of width DF (fractions of FS).
+double HerrmannEstimate(double D1, double D2, double DF) {
+  const double l1 = std::log10(D1), l2 = std::log10(D2);
+  const double d = (0.005309 * l1 * l1 + 0.07114 * l1 - 0.4761) * l2 - (0.00266 * l1 * l1 + 0.5941 * l1 + 0.4278);
+  const double f = 11.01217 + 0.51244 * (l1 - l2);
+  return d / DF - f * DF + 1;
+}
+
+bool IsKindIII(TFilterType T) {
+  return T == ftHilbertIII || T == ftDifferentiatorIII || T == ftDoubleDifferentiatorIII || T == ftIntegratorIII ||
+         T == ftDoubleIntegratorIII;
+}
+bool IsKindIV(TFilterType T) {
+  return T == ftHilbertIV || T == ftDifferentiatorIV || T == ftDoubleDifferentiatorIV || T == ftIntegratorIV ||
+         T == ftDoubleIntegratorIV;
+}
+bool IsFourEdgeKind(TFilterType T) { return T == ftBandPass || T == ftBandStop; }
+
+void CheckEdgeCount(const TSampleArray& W, TFilterType FilterType) {
+  if (W.size() != 4 && W.size() != 2) ERaise("(Length(W) <> 4) and (Length(W) <> 2)");
+  if ((W.size() == 4) != IsFourEdgeKind(FilterType)) ERaise("Length(W) does not match FilterType");
+}
+
+}  // namespace
+
+int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
+          TRemezType RemezType, double& Deviation, double FS, bool FixedWeights) {
+  // The size_t length is checked against 3 ... 10000 inside, after the cast saturates.
+  const int n = H.size() > static_cast<size_t>(MaxLength) ? MaxLength + 1 : static_cast<int>(H.size());
+  return Design(H.data(), n, Bands, Gains, Weights, RemezType, Deviation, FS, FixedWeights);
+}
+
+int RemezLength(const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Ripples, TVec* Weights,
+                double FS) {
+  if (Ripples.size() != Gains.size()) ERaise("Length(gains) <> Length(weigth)");
+  if (Bands.size() != 2 * Gains.size()) ERaise("Length(bands) <> 2*Length(gains)");
+  if (Weights == nullptr) ERaise("Weights = nil");
+  if (!(FS > 0)) ERaise("FS <= 0");
+  for (double r : Ripples)
+    if (!(r > 0)) ERaise("Ripples must be > 0");
+  const size_t nb = Gains.size();
+  std::vector<double> delta(Ripples);
+  for (size_t i = 0; i < nb; ++i)
+    if (Gains[i] > 1) delta[i] /= Gains[i];
+  double largest = 0;
+  for (size_t i = 0; i + 1 < nb; ++i) {
+    const double df = std::abs(Bands[2 * i + 1] / FS - Bands[2 * i + 2] / FS);
+    // NaN estimates (NaN edges) fail both comparisons and are ignored.
+    const double e1 = HerrmannEstimate(delta[i], delta[i + 1], df);
+    const double e2 = HerrmannEstimate(delta[i + 1], delta[i], df);
+    if (e1 > largest) largest = e1;
+    if (e2 > largest) largest = e2;
+  }
+  int l = std::max(TruncToInt(std::min(std::ceil(largest), MaxEstimate)), MinLength);
+  Weights->Size(static_cast<int>(nb), false);
+  const double maxRipple = nb == 0 ? 0.0 : *std::max_element(Ripples.begin(), Ripples.end());
+  for (size_t i = 0; i < nb; ++i) Weights->Values()[i] = maxRipple / Ripples[i];
+  if (nb > 0 && Gains.back() != 0 && l % 2 == 0) ++l;
+  return l;
+}
+
+int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType, double FS) {
+  CheckEdgeCount(W, FilterType);
+  const double ny = FS / 2, r = Ripple;
+  TSampleArray bands, gains, ripples;
+  switch (FilterType) {
+    case ftLowPass:
+      bands = {0, W[0], W[1], ny}, gains = {1, 0}, ripples = {r, r};
+      break;
+    case ftHighPass:
+      bands = {0, W[0], W[1], ny}, gains = {0, 1}, ripples = {r, r};
+      break;
+    case ftHilbertIV:
+    case ftIntegratorIV:
+    case ftDoubleIntegratorIV:
+      bands = {0, 0, 2 * W[0], ny}, gains = {1, 0}, ripples = {r / 2, r / 2};
+      break;
+    case ftDifferentiatorIII:
+    case ftDifferentiatorIV:
+    case ftDoubleDifferentiatorIII:
+    case ftDoubleDifferentiatorIV:
+      bands = {0, 2 * W[1] - ny, ny, ny}, gains = {1, 0}, ripples = {r / 2, r / 2};
+      break;
+    case ftHilbertIII:
+    case ftIntegratorIII:
+    case ftDoubleIntegratorIII:
+      bands = {0, 0, 2 * W[0], 2 * W[1] - ny, ny, ny}, gains = {0, 1, 0}, ripples = {r / 2, r / 2, r / 2};
+      break;
+    case ftBandPass:
+      bands = {0, W[0], W[1], W[2], W[3], ny}, gains = {0, 1, 0}, ripples = {r, r, r};
+      break;
+    case ftBandStop:
+      bands = {0, W[0], W[1], W[2], W[3], ny}, gains = {1, 0, 1}, ripples = {r, r, r};
+      break;
+  }
+  TPooled<TVec> weights;
+  int l = std::clamp(RemezLength(bands, gains, ripples, weights.Get(), FS), 4, MaxLength);
+  // Parity and clamp together: an odd kind never leaves the range by its extra tap.
+  if (IsKindIII(FilterType) && l % 2 == 0) l = l == MaxLength ? l - 1 : l + 1;
+  if (IsKindIV(FilterType) && l % 2 == 1) ++l;
+  return l;
+}
+
+bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS) {
+  if (H == nullptr) ERaise("H = nil");
+  CheckEdgeCount(W, FilterType);
+  const double ny = FS / 2, g = Gain;
+  TSampleArray bands, gains;
+  TRemezType type = rmtBandPass;
+  switch (FilterType) {
+    case ftLowPass:
+      bands = {0, W[0], W[1], ny}, gains = {g, 0};
+      break;
+    case ftHighPass:
+      bands = {0, W[0], W[1], ny}, gains = {0, g};
+      break;
+    case ftBandPass:
+      bands = {0, W[0], W[1], W[2], W[3], ny}, gains = {0, g, 0};
+      break;
+    case ftBandStop:
+      bands = {0, W[0], W[1], W[2], W[3], ny}, gains = {g, 0, g};
+      break;
+    case ftHilbertIII:
+    case ftHilbertIV:
+      bands = {W[0], W[1]}, gains = {g}, type = rmtHilbert;
+      break;
+    case ftDifferentiatorIII:
+    case ftDoubleDifferentiatorIII:
+    case ftIntegratorIII:
+    case ftDoubleIntegratorIII:
+      bands = {W[0], W[1]}, gains = {g};
+      break;
+    case ftDifferentiatorIV:
+    case ftDoubleDifferentiatorIV:
+    case ftIntegratorIV:
+    case ftDoubleIntegratorIV:
+      bands = {W[0], ny}, gains = {g};
+      break;
+  }
+  switch (FilterType) {
+    case ftDifferentiatorIII:
+    case ftDifferentiatorIV:
+      type = rmtDifferentiator;
+      break;
+    case ftDoubleDifferentiatorIII:
+    case ftDoubleDifferentiatorIV:
+      type = rmtDoubleDifferentiator;
+      break;
+    case ftIntegratorIII:
+    case ftIntegratorIV:
+      type = rmtIntegrator;
+      break;
+    case ftDoubleIntegratorIII:
+    case ftDoubleIntegratorIV:
+      type = rmtDoubleIntegrator;
+      break;
+    default:
+      break;
+  }
+  const TSampleArray weights(gains.size(), 1.0);
+  // Designed aside, so that bad input leaves H as it was.
+  const int n = H->Length();
+  TSampleArray taps(static_cast<size_t>(std::max(n, 0)));
+  double deviation = 0;
+  const int niter = remez(taps, bands, gains, weights, type, deviation, FS, false);
+  H->Size(n, false);
+  std::copy(taps.begin(), taps.end(), H->Values());
+  return niter < MaxIterations;
+}
+
+bool RemezImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain, double FS) {
+  if (H == nullptr) ERaise("H = nil");
+  const int n = RemezFirLength(W, Ripple, FilterType, FS);
+  H->Size(n, false);
+  return RemezImpulse(H, W, FilterType, Gain, FS);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Unit OptimalFIR: equiripple (Parks-McClellan) FIR design. The bands become a dense frequency grid,
+// every linear-phase case is turned into a cosine approximation, the Remez exchange (REMEZ of the
+// lapack layer) finds the best weighted approximation, and the taps are rebuilt from its cosine
+// coefficients. Also the length estimate of Herrmann, Rabiner and Chan for given ripples.
+//
+// Frequencies are in Hz together with the sampling frequency FS; inside they are fractions of FS.
+// Lengths run from 3 to 10000 taps. An exchange that does not converge (50 iterations or more) is no
+// error: remez returns the count and RemezImpulse false, with the taps of the last iterate.
+//
+// Sign conventions: the Hilbert transformer's tap right after the centre is positive (the ideal
+// 2/(pi n)); the differentiator follows g*2*pi*FS*f, its tap after the centre is negative.
+//
+// Choices of this port:
+// - A filter length outside 3 ... 10000 raises "Remez: length outside 3 ... 10000", checked before the
+//   grid is built (the grid step divides by N div 2).
+// - A symmetric design of even length has a response of 0 at FS/2, where its change of variable
+//   divides by zero: like the antisymmetric kinds at their zeros, its last edge is lowered to
+//   FS/2 - step when it lies above.
+// - A band gets trunc(width/step) grid points; a band of one point has it at its lower edge, a band of
+//   none (narrower than a step, or emptied by raising the first edge) is left out of the grid. Fewer
+//   grid points than the exchange needs raise "Remez: too few grid points for the filter length".
+// - Other bad input raises before anything is designed: "FS <= 0"; "Length(bands) <> 2*Length(gains)";
+//   "Remez: band edges outside 0 ... FS/2" (also NaN); "GridDensity < 1"; "Remez: grid too large" for
+//   more than 2^26 grid points; in RemezLength "Ripples must be > 0" and "Weights = nil"; "H = nil".
+// - RemezLength caps a runaway estimate (a transition of zero width) at 2^30 before it becomes an
+//   integer.
+// - RemezFirLength clamps to 4 ... 10000 together with the parity of the kind: a III kind gets at most
+//   9999 taps.
+// - Band pass and band stop with two edges, and the other kinds with four, define no design:
+//   RemezFirLength and RemezImpulse raise "Length(W) does not match FilterType" for them.
+
+#include "core/Quorbel.h"
+#include "routines/SignalUtilsWindows.h"
+
+// The kind of desired response handed to remez.
+enum TRemezType {
+  rmtBandPass,                // g, symmetric taps
+  rmtDifferentiator,          // g*2*pi*FS*f, weights w/f, antisymmetric
+  rmtHilbert,                 // g, antisymmetric, negated at the end
+  rmtIntegrator,              // g/(2*pi*FS*f), weights w*f, antisymmetric, negated at the end
+  rmtDoubleDifferentiator,    // g*(2*pi*FS*f)^2, weights w/f^2, antisymmetric
+  rmtDoubleIntegrator         // g/(2*pi*FS*f)^2, weights w*f^2, antisymmetric, negated at the end
+};
+
+// Density of the frequency grid: its step is 0.5/(GridDensity*(N div 2)) of FS.
+extern int GridDensity;
+
+// Designs a filter of length H.size() into H. Bands holds two ascending edges per band (Hz), Gains and
+// Weights one value per band. Deviation receives the weighted deviation |delta| of the result; the
+// result is the number of exchange iterations (50 or more: not converged). With FixedWeights the
+// weights are not changed by the type. Raises "Length(weights) <> Length(gains)", "Remez: Overlapping
+// bands!" and the errors of the header comment.
+int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
+          TRemezType RemezType, double& Deviation, double FS, bool FixedWeights);
+
+// Estimated length for bands, gains and ripples (maximum deviations, one per band); sets Weights to
+// the band weights that match the ripples (the largest ripple gets 1). Raises "Length(gains) <>
+// Length(weigth)", "Length(bands) <> 2*Length(gains)", "Ripples must be > 0", "FS <= 0".
+int RemezLength(const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Ripples, TVec* Weights,
+                double FS);
+
+// Estimated length for a filter kind with two or four edges W (Hz) and ripple Ripple, 4 ... 10000,
+// odd for the III kinds and even for the IV kinds. Raises "(Length(W) <> 4) and (Length(W) <> 2)".
+int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType, double FS);
+
+// Designs a filter of H's current length (made real) for the kind, edges W and gain; every band has
+// weight 1. True when the exchange converged.
+bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS);
+// Sizes H to RemezFirLength(W, Ripple, FilterType, FS) and designs as above.
+bool RemezImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain, double FS);

@@ -1,0 +1,534 @@
+// Unit SignalUtils: frequency responses, spectrum averaging and measures, half spectra, cepstra,
+// phase routines and peak separation.
+
+#include "routines/SignalUtilsSpectra.h"
+
+#include "core/QuorbelPooled.h"
+#include "platform/pellan/PellanArith.h"
+#include "routines/SignalUtilsSpectraImpl.h"
+#include "routines/SignalUtilsTones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace SpectraImpl;
+
+namespace SpectraImpl {
+
+void CheckNil(const void* P, const char* Msg) {
+  if (P == nullptr) ERaise(Msg);
+}
+
+int PaddedLength(int64_t ZeroPadding, int64_t Len) {
+  if (ZeroPadding < 1) ERaise("ZeroPadding < 1");
+  const int64_t n = ZeroPadding * Len;
+  if (n > (int64_t{1} << 30)) ERaise("LargestExp2: N > 2^30");
+  return LargestExp2(static_cast<int32_t>(n));
+}
+
+void PadAndTransform(TVec* Src, TVec* Dst, int N) {
+  if (Dst != Src) Dst->Copy(Src);
+  Dst->Resize(N, true);
+  Dst->FFT();
+}
+
+}  // namespace SpectraImpl
+
+namespace {
+
+// Log values that are not numbers stand in for 0.0001, as the cepstra expect.
+void LnFinite(TVec* V) {
+  V->Ln();
+  double* v = V->Values();
+  const int n = V->Complex() ? 2 * V->Length() : V->Length();
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) v[i] = 0.0001;
+}
+
+double LnOrFloor(double X) {
+  const double y = std::log(X);
+  return std::isfinite(y) ? y : 0.0001;
+}
+
+TCplx Evaluate(TVec* Coeffs, const TCplx& S) {
+  TCplx y{0, 0};
+  const int n = Coeffs->Length();
+  for (int i = 0; i < n; ++i) {
+    const TCplx c = Coeffs->Complex() ? Coeffs->CValues()[i] : TCplx{Coeffs->Values()[i], 0};
+    y = CAdd(CMul(y, S), c);
+  }
+  return y;
+}
+
+double NormalCDF(double X, double Mean, double StdDev) {
+  return 0.5 * std::erfc(-(X - Mean) / (StdDev * std::sqrt(2.0)));
+}
+
+double NormalPDF(double X, double Mean, double StdDev) {
+  const double z = (X - Mean) / StdDev;
+  return std::exp(-0.5 * z * z) / (StdDev * std::sqrt(TWOPI));
+}
+
+// X[i] of a real or complex vector as a complex value.
+TCplx At(TVec* X, int i) { return X->Complex() ? X->CValues()[i] : TCplx{X->Values()[i], 0}; }
+
+// a*b*conj(c) written into Dst (real Dst takes the real part, which is the whole value for real data).
+void Put(TVec* Dst, int k, const TCplx& a, const TCplx& b, const TCplx& c) {
+  const TCplx v = CMul(CMul(a, b), Conj(c));
+  if (Dst->Complex())
+    Dst->CValues()[k] = v;
+  else
+    Dst->Values()[k] = v.Re;
+}
+
+}  // namespace
+
+// --- Frequency responses ----------------------------------------------------------------------------
+
+void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response) {
+  CheckNil(Num, "Num = nil");
+  CheckNil(Den, "Den = nil");
+  CheckNil(Frequencies, "Frequencies = nil");
+  CheckNil(Response, "Response = nil");
+  if (Frequencies->Complex()) ERaise("Frequencies.Complex = True!");
+  const int n = Frequencies->Length();
+  TPooled<TVec> num, den;
+  num->Size(n, true);
+  den->Size(n, true);
+  for (int i = 0; i < n; ++i) {
+    const TCplx s{0, Frequencies->Values()[i]};
+    num->CValues()[i] = Evaluate(Num, s);
+    den->CValues()[i] = Evaluate(Den, s);
+  }
+  num->Divide(den.Get(), 1.0 / MAXNUM);
+  Response->Copy(num.Get());
+}
+
+double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, bool Scale,
+                         TSignalWindowType Window, double WindowParam) {
+  CheckNil(Num, "Num = nil");
+  CheckNil(Response, "Response = nil");
+  const int numLen = Num->Length();
+  const bool numComplex = Num->Complex();  // Response may be Num, which the transform makes complex
+  if (numLen == 0) ERaise("Num.Length = 0");
+  if (Den != nullptr) {
+    // Coefficients: transformed as they are, never windowed.
+    const int N = PaddedLength(ZeroPadding, std::max(numLen, Den->Length()));
+    const bool cplx = Num->Complex() || Den->Complex();
+    TPooled<TVec> a, b;
+    a->Copy(Num);
+    b->Copy(Den);
+    if (cplx) {
+      a->ExtendToComplex(true);
+      b->ExtendToComplex(true);
+    }
+    PadAndTransform(a.Get(), a.Get(), N);
+    PadAndTransform(b.Get(), b.Get(), N);
+    const TCplx nyq = cplx ? TCplx{0, 0} : CDiv(a->CReserve()[0], b->CReserve()[0]);
+    a->Divide(b.Get(), 1.0 / MAXNUM);
+    Response->Copy(a.Get());
+    if (!cplx) Response->CReserve()[0] = nyq;
+    return static_cast<double>(Response->Length()) / numLen;
+  }
+  const int N = PaddedLength(ZeroPadding, numLen);
+  if (Response != Num) Response->Copy(Num);
+  Response->Resize(N, true);
+  SignalWindow(Response, Window, WindowParam, true, 0, numLen);
+  Response->FFT();
+  const int m = numComplex ? Response->Length() : 2 * Response->Length();
+  const double c = static_cast<double>(m) / numLen;
+  if (Scale) {
+    const double f = c / Response->Length();
+    Response->Scale(f);
+    if (!numComplex) Response->CReserve()[0] = CMul(Response->CReserve()[0], f);
+  }
+  return c;
+}
+
+void LogRamp(TVec* Vec, double StartExp, double StopExp) {
+  CheckNil(Vec, "Vec = nil");
+  const int n = Vec->Length();
+  Vec->Size(n, false);
+  double* v = Vec->Values();
+  const double step = n > 1 ? (StopExp - StartExp) / (n - 1) : 0.0;
+  for (int i = 0; i < n; ++i) v[i] = std::pow(10.0, StartExp + i * step);
+}
+
+// --- Averaging, bispectrum and measures -------------------------------------------------------------
+
+namespace {
+
+// Old*(n-1)/n + New/n over Count doubles.
+void Blend(double* Old, const double* New, int64_t Count, double n) {
+  const double w = (n - 1) / n;
+  for (int64_t i = 0; i < Count; ++i) Old[i] = Old[i] * w + New[i] / n;
+}
+
+// The weight of the new data: 0 means "just copy".
+int64_t AverageWeight(int Count, int n) {
+  int64_t w = n;
+  if (w <= 1) w = int64_t{Count} + 1;
+  if (w < 2 || Count <= 0) return 0;
+  return w;
+}
+
+}  // namespace
+
+void RunningAverage(TVec* Averaged, TVec* Data, int Count, int n) {
+  CheckNil(Averaged, "Averaged = nil");
+  CheckNil(Data, "Data = nil");
+  const int64_t w = AverageWeight(Count, n);
+  if (w == 0) {
+    if (Averaged != Data) Averaged->Copy(Data);
+    return;
+  }
+  if (Averaged->Length() != Data->Length()) ERaise("Averaged.Length <> Data.Length");
+  if (Averaged->Complex() != Data->Complex()) ERaise("Averaged.Complex <> Data.Complex");
+  if (Averaged == Data) return;
+  const int64_t doubles = int64_t{Data->Length()} * (Data->Complex() ? 2 : 1);
+  Blend(Averaged->Values(), Data->Values(), doubles, static_cast<double>(w));
+}
+
+void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
+  CheckNil(Averaged, "Averaged = nil");
+  CheckNil(Data, "Data = nil");
+  const int64_t w = AverageWeight(Count, n);
+  if (w == 0) {
+    if (Averaged != Data) Averaged->Copy(Data);
+    return;
+  }
+  if (Averaged->Rows() != Data->Rows() || Averaged->Cols() != Data->Cols())
+    ERaise("Averaged size <> Data size");
+  if (Averaged->Complex() != Data->Complex()) ERaise("Averaged.Complex <> Data.Complex");
+  if (Averaged == Data) return;
+  const int64_t doubles = int64_t{Data->Rows()} * Data->Cols() * (Data->Complex() ? 2 : 1);
+  Blend(Averaged->Values(), Data->Values(), doubles, static_cast<double>(w));
+}
+
+void BiSpectrum(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
+  CheckNil(Dst, "Dst = nil");
+  CheckNil(Spectrum, "Spectrum = nil");
+  const int L = Spectrum->Length();
+  if (L <= 1) {
+    Dst->Size(0, true);
+    return;
+  }
+  if (Index < 0) ERaise("Index < 0");
+  if (Index > L / 2 - 1) ERaise("Index > (Spectrum.Length div 2) -1");
+  TPooled<TVec> out;
+  const bool cplx = Spectrum->Complex();
+  const TCplx xi = At(Spectrum, Index);
+  if (!Full) {
+    out->Size(L - 2 * Index, cplx);
+    for (int j = 0; j < L - 2 * Index; ++j) Put(out.Get(), j, xi, At(Spectrum, Index + j), At(Spectrum, 2 * Index + j));
+  } else {
+    out->Size(L, cplx);
+    out->SetZero();
+    for (int k = Index; k < L - Index; ++k) Put(out.Get(), k, xi, At(Spectrum, k), At(Spectrum, k + Index));
+  }
+  Dst->Copy(out.Get());
+}
+
+void BiSpectrumVert(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
+  CheckNil(Dst, "Dst = nil");
+  CheckNil(Spectrum, "Spectrum = nil");
+  const int L = Spectrum->Length();
+  if (Index < 0) ERaise("Index < 0");
+  const bool cplx = Spectrum->Complex();
+  TPooled<TVec> out;
+  if (!Full) {
+    if (Index > L - 1) ERaise("Index > (Spectrum.Length-1)");
+    const int m = Index < L / 2 ? Index + 1 : L - Index;
+    out->Size(m, cplx);
+    const TCplx xi = At(Spectrum, Index);
+    for (int k = 0; k < m; ++k) Put(out.Get(), k, xi, At(Spectrum, k), At(Spectrum, Index + k));
+  } else {
+    const int h = L / 2;
+    if (Index > h) ERaise("Index > (Spectrum.Length div 2)");
+    out->Size(h, cplx);
+    out->SetZero();
+    const int c = Index == h ? Index : Index + 1;
+    if (c > 0) {
+      const TCplx xi = At(Spectrum, Index);
+      for (int k = 0; k < c; ++k) Put(out.Get(), k, xi, At(Spectrum, k), At(Spectrum, Index + k));
+    }
+    const int r = Index == h ? Index + h : Index + h + 1;
+    if (r < L) {
+      const TCplx xr = At(Spectrum, r);
+      for (int j = 0; j < h - c; ++j) Put(out.Get(), c + j, xr, At(Spectrum, j), At(Spectrum, r + j));
+    }
+  }
+  Dst->Copy(out.Get());
+}
+
+double Crest(double rms, double peak) { return rms == 0 ? 0.0 : peak / rms; }
+
+double Crest(const TCplx& rms, const TCplx& peak) {
+  return rms.Re == 0 && rms.Im == 0 ? 0.0 : CAbs(CDiv(peak, rms));
+}
+
+double Peak(double max, double min, double mean) { return std::max(std::fabs(max - mean), std::fabs(mean - min)); }
+
+double Peak(const TCplx& max, const TCplx& min, const TCplx& mean) {
+  const TCplx a = CSub(max, mean), b = CSub(mean, min);
+  return CAbs(Bigger(a, b) ? a : b);
+}
+
+double RmsOfSpectrum(TVec* Amplt, TSpectrumType SpectrumType, int Index, int Len) {
+  CheckNil(Amplt, "Amplt = nil");
+  if (SpectrumType == spComplex) ERaise("RMS of complex SpectrumType not supported!");
+  if (Amplt->Complex()) ERaise("Complex = True");
+  if (Index < 0 || Len < -1) ERaise("(Index < 0) or (Len < -1)");
+  if (Len == -1) Len = std::max(0, Amplt->Length() - Index);
+  if (Len == 0) return 0;
+  if (int64_t{Index} + Len > Amplt->Length()) ERaise("(Index+Len) > Amplt.Length");
+  const double* v = Amplt->Values() + Index;
+  double S = 0, P = 0;
+  for (int i = 0; i < Len; ++i) {
+    S += v[i] * v[i];
+    P += v[i];
+  }
+  const double h = std::sqrt(2.0) / 2;
+  switch (SpectrumType) {
+    case spAmplt: return std::sqrt(S) * h;
+    case spRMS: return std::sqrt(S);
+    case spPower: return std::sqrt(P) * h;
+    case spPeakPeak: return std::sqrt(S) * h / 2;
+    default: ERaise("RMS of complex SpectrumType not supported!");
+  }
+  return 0;
+}
+
+// --- Half spectra -------------------------------------------------------------------------------------
+
+namespace {
+
+// X[0 .. n-1] hold the half spectrum; writes X[n] = Nyquist and the conjugate mirror X[n+1 .. 2n-1].
+void ConjMirror(TCplx* X, int n, const TCplx& Nyquist) {
+  X[n] = Nyquist;
+  for (int k = 1; k < n; ++k) X[2 * n - k] = Conj(X[k]);
+}
+
+}  // namespace
+
+TVec* ConjExtend(TVec* Vec) {
+  CheckNil(Vec, "Vec = nil");
+  const int n = Vec->Length();
+  if (n == 0) return Vec;
+  if (!Vec->Complex()) ERaise("not Src.Complex");
+  const TCplx nyq = Vec->CReserve()[0];
+  Vec->Resize(2 * n, false);
+  ConjMirror(Vec->CValues(), n, nyq);
+  return Vec;
+}
+
+void ConjExtend(TVec* Src, TVec* Dst) {
+  CheckNil(Src, "Src = nil");
+  CheckNil(Dst, "Dst = nil");
+  if (!Src->Complex()) return;
+  if (Src == Dst) {
+    ConjExtend(Dst);
+    return;
+  }
+  const int n = Src->Length();
+  Dst->Size(2 * n, true);
+  if (n == 0) return;
+  std::copy(Src->CValues(), Src->CValues() + n, Dst->CValues());
+  ConjMirror(Dst->CValues(), n, Src->CReserve()[0]);
+}
+
+void BandFlip(TVec* X) {
+  CheckNil(X, "X = nil");
+  if (X->Complex()) {
+    X->Conj();
+    return;
+  }
+  if (X->Length() % 2 != 0) ERaise("Odd(X.Length) = True!");
+  if (X->Length() < 2) return;
+  nspzbConj1(X->CValues(), X->Length() / 2);
+}
+
+// --- Cepstra ------------------------------------------------------------------------------------------
+
+void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude) {
+  CheckNil(Src, "Src = nil");
+  CheckNil(Dst, "Dst = nil");
+  TPooled<TVec> work;
+  work->Copy(Src);
+  if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
+  FrequencyResponse(work.Get(), nullptr, work.Get(), 1, false, Window, 40);
+  work->Abs();
+  LnFinite(work.Get());
+  if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
+  if (Magnitude) {
+    FrequencyResponse(work.Get(), nullptr, work.Get(), 1, false, Window, 40);
+    work->Abs();
+    Dst->Copy(work.Get());
+    return;
+  }
+  work->ExtendToComplex(true);
+  work->CReserve()[0] = TCplx{0, 0};
+  Dst->IRealFFT(work.Get(), false);
+  Dst->Resize(Dst->Length() / 2, false);
+}
+
+double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
+  CheckNil(Src, "Src = nil");
+  CheckNil(Dst, "Dst = nil");
+  if (Src->Complex()) ERaise("Src.Complex = True!");
+  if (Src->Length() == 0) ERaise("Src.Length = 0");
+  const int N = PaddedLength(ZeroPadding, Src->Length());
+  TPooled<TVec> X, mag, phase;
+  PadAndTransform(Src, X.Get(), N);
+  const double nyqMag = CAbs(X->CReserve()[0]);
+  X->CartToPolar(mag.Get(), phase.Get());
+  const double lag = PhaseUnwrap(phase.Get(), phase.Get(), rpIntegerLag, 1, true, 180);
+  LnFinite(mag.Get());
+  X->RealToCplx(mag.Get(), phase.Get());
+  X->CReserve()[0] = TCplx{LnOrFloor(nyqMag), 0};
+  Dst->IRealFFT(X.Get(), false);
+  return lag;
+}
+
+void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
+  CheckNil(Src, "Src = nil");
+  CheckNil(Dst, "Dst = nil");
+  if (Src->Complex()) ERaise("Src.Complex = True!");
+  if (Length < 0) ERaise("Length < 0");
+  if (Src->Length() == 0) {
+    Dst->Size(Length, false);
+    Dst->SetZero();
+    return;
+  }
+  TPooled<TVec> Y;
+  Y->FFT(Src);
+  const int n = Y->Length();
+  TCplx* y = Y->CValues();
+  for (int k = 1; k < n; ++k) y[k].Im -= k * Lag * PI / n;
+  const double nyqRe = Y->CReserve()[0].Re;
+  Y->Exp();
+  Y->CReserve()[0] = CMul(Expj(-Lag * PI), std::exp(nyqRe));
+  Dst->IRealFFT(Y.Get(), false);
+  Dst->Resize(Length, true);
+}
+
+// --- Phase --------------------------------------------------------------------------------------------
+
+void PhaseWrap(TVec* Src, TVec* Dst, double Lag, bool Radians) {
+  CheckNil(Src, "Src = nil");
+  CheckNil(Dst, "Dst = nil");
+  if (Src->Complex()) ERaise("Src.Complex");
+  const int n = Src->Length();
+  if (Dst != Src) Dst->Copy(Src);
+  if (n == 0) return;
+  const double a = (Radians ? Lag * PI : Lag * 180.0) / n;
+  double* d = Dst->Values();
+  for (int i = 1; i < n; ++i) d[i] -= a * i;
+}
+
+double PhaseUnwrap(TVec* Src, TVec* Dst, TRunningPhase Mode, double Param, bool Radians, double Tolerance) {
+  CheckNil(Src, "Src = nil");
+  CheckNil(Dst, "Dst = nil");
+  if (Src->Complex()) ERaise("Src.Complex");
+  if ((Mode == rpConstPhase || Mode == rpPartial) && !(Param > 0)) ERaise("Param <= 0");
+  const int n = Src->Length();
+  // rpPartial works on the values in place; a separate Dst starts as a copy of Src.
+  if (Dst != Src) {
+    if (Mode == rpPartial)
+      Dst->Copy(Src);
+    else
+      Dst->Size(n, false);
+  }
+  if (n == 0) return 0;
+  const double P = Radians ? TWOPI : 360.0;
+  const double tol = Radians ? Tolerance * PI / 180.0 : Tolerance;
+  const double* s = Src->Values();
+  double* d = Dst->Values();
+  if (Mode != rpPartial) {
+    double corr = 0, prev = s[0];
+    for (int i = 1; i < n; ++i) {
+      const double cur = s[i];
+      const double diff = cur - prev;
+      if (diff > P - tol)
+        corr -= P;
+      else if (diff < -(P - tol))
+        corr += P;
+      d[i] = cur + corr;
+      prev = cur;
+    }
+  }
+  d[0] = 0;
+  const double e = P / (2 * Param);
+  switch (Mode) {
+    case rpConstPhase:
+      for (int i = 1; i < n; ++i) d[i] += e * i;
+      return e * (n - 1);
+    case rpIntegerLag: {
+      const double end = d[n - 1];
+      double L = RoundToInt(std::fabs(end) / (P / 2));
+      if (end > 0) L = -L;
+      const double slope = P * L / (2.0 * n);
+      for (int i = 1; i < n; ++i) d[i] += slope * i;
+      return L;
+    }
+    case rpPartial: {
+      int g = LargestExp2(TruncToInt(Param));
+      if (std::fabs(g - Param) > 0.0001) g /= 2;
+      for (int i = 0; i < n; ++i) {
+        const double h = d[i] + e * (i % g);
+        d[i] = h > P / 2 ? h - P : h;
+      }
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+// --- Peak separation ------------------------------------------------------------------------------------
+
+double DistinctCDF(double x, double Mean, double StdDev) {
+  if (StdDev < 0) ERaise("StdDev < 0");
+  if (StdDev == 0) return x == Mean ? 0.0 : 100.0;
+  return (1 - 2 * NormalCDF(Mean - std::fabs(x - Mean), Mean, StdDev)) * 100;
+}
+
+double DistinctCDF(std::span<const double> Means, std::span<const double> StdDevs, int Resolution,
+                   int MaxPoints) {
+  if (Means.size() != StdDevs.size()) ERaise("Length(Means) <> Length(StdDevs)");
+  if (Resolution < 1) ERaise("Resolution < 1");
+  if (MaxPoints < 2) ERaise("MaxPoints < 2");
+  const size_t m = Means.size();
+  for (double s : StdDevs)
+    if (s < 0) ERaise("StdDev < 0");
+  if (m < 2) return 0;
+  double lo = INF, hi = -INF, minSd = INF;
+  for (size_t i = 0; i < m; ++i) {
+    lo = std::min(lo, Means[i] - 3 * StdDevs[i]);
+    hi = std::max(hi, Means[i] + 3 * StdDevs[i]);
+    minSd = std::min(minSd, StdDevs[i]);
+  }
+  const double span = hi - lo;
+  if (!(span > 0)) return 0;
+  double step = 3 * minSd / Resolution;
+  int count;
+  if (!(step > 0) || span / step + 1 > MaxPoints) {
+    step = span / (MaxPoints - 1);
+    count = MaxPoints;
+  } else {
+    count = TruncToInt(span / step) + 1;
+  }
+  std::vector<double> env(count, 0.0);
+  for (size_t p = 0; p < m; ++p) {
+    if (StdDevs[p] * 1.5 >= step) {
+      for (int i = 0; i < count; ++i) env[i] = std::max(env[i], NormalPDF(lo + i * step, Means[p], StdDevs[p]));
+    } else {
+      const int bin = std::clamp(RoundToInt((Means[p] - lo) / step), 0, count - 1);
+      env[bin] = std::max(env[bin], 1 / step);
+    }
+  }
+  double sum = 0;
+  for (double v : env) sum += v;
+  return (sum * step - 1) / static_cast<double>(m - 1) * 100;
+}
