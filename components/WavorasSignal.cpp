@@ -1,7 +1,7 @@
 // The time signal of unit Wavoras.
 
 #include "components/Wavoras.h"
-#include "components/WavorasVectorStream.h"
+#include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
@@ -199,14 +199,14 @@ void TSignal::MarksToStrings(TStrings& Strings, const std::string& Format, const
 
 void TSignal::SaveBinaryStream(TStream& Stream) {
   FMarks->SaveToStream(Stream);
-  WriteVectorStream(Stream, *FData);
+  FData->SaveToStream(Stream, prDouble, rnTrunc);
 }
 
 void TSignal::LoadBinaryStream(TStream& Stream) {
   TMarkList marks;
   marks.LoadFromStream(Stream);
   TVec data;
-  ReadVectorStream(Stream, data);
+  data.LoadFromStream(Stream);
   FMarks->Assign(marks);
   FMarks->SetSortType(srtTime);
   FData->Assign(&data);

@@ -1,7 +1,7 @@
 // The spectrum of unit Wavoras: storage, timing, conversions, arithmetic and distortion measures.
 
 #include "components/Wavoras.h"
-#include "components/WavorasVectorStream.h"
+#include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
@@ -561,16 +561,16 @@ void TSpectrum::ValuesToStrings(TStrings& Strings, const std::string& Format, co
 
 void TSpectrum::SaveBinaryStream(TStream& Stream) {
   FMarks->SaveToStream(Stream);
-  WriteVectorStream(Stream, *FAmplt);
-  WriteVectorStream(Stream, *FPhase);
+  FAmplt->SaveToStream(Stream, prDouble, rnTrunc);
+  FPhase->SaveToStream(Stream, prDouble, rnTrunc);
 }
 
 void TSpectrum::LoadBinaryStream(TStream& Stream) {
   TMarkList marks;
   marks.LoadFromStream(Stream);
   TVec amplt, phase;
-  ReadVectorStream(Stream, amplt);
-  ReadVectorStream(Stream, phase);
+  amplt.LoadFromStream(Stream);
+  phase.LoadFromStream(Stream);
   FMarks->Assign(marks);
   FMarks->SetSortType(srtFreq);
   FAmplt->Assign(&amplt);

@@ -286,7 +286,7 @@ TEST(Signal, DamagedBinaryDataChangesNothing) {
   TMemoryStream h;
   h.WriteBuffer(huge.data(), static_cast<int>(huge.size()));
   h.SetPosition(0);
-  EXPECT_EQ(MessageOf([&] { target.LoadBinaryStream(h); }), "Invalid stream format");
+  EXPECT_EQ(MessageOf([&] { target.LoadBinaryStream(h); }), "Wrong file format!");
   std::string wrong = whole;
   const float noMagic = 0;
   std::memcpy(wrong.data() + 64 + 32, &noMagic, 4);
