@@ -1,6 +1,7 @@
 // Unit IIRFilters: analog prototypes, order estimators and the IIR designs in their three forms.
 #include "routines/IIRFilters.h"
 
+#include "core/Optimization.h"
 #include "core/QuorbelPooled.h"
 #include "routines/LtiMath.h"
 
@@ -104,57 +105,11 @@ void EllipDegree(double Ratio, double& m, double& mc) {
   mc = swap ? a : b;
 }
 
-// Brent's minimiser on [a, b] (golden sections with parabolic steps).
+// Brent's minimiser on [a, b]: the shared MinBrent with a plain one-variable objective.
 double MinimizeBrent(const std::function<double(double)>& F, double a, double b, int MaxIter, double Tol) {
-  constexpr double gold = 0.3819660112501051;
-  double x = a + gold * (b - a), w = x, v = x;
-  double fx = F(x), fw = fx, fv = fx;
-  double d = 0, e = 0;
-  for (int it = 0; it < MaxIter; ++it) {
-    const double xm = (a + b) / 2, tol1 = Tol * std::fabs(x) + 1e-10 * Tol, tol2 = 2 * tol1;
-    if (std::fabs(x - xm) <= tol2 - (b - a) / 2) break;
-    bool golden = true;
-    if (std::fabs(e) > tol1) {
-      double r = (x - w) * (fx - fv), q = (x - v) * (fx - fw), p = (x - v) * q - (x - w) * r;
-      q = 2 * (q - r);
-      if (q > 0) p = -p;
-      q = std::fabs(q);
-      const double etemp = e;
-      e = d;
-      if (std::fabs(p) < std::fabs(q * etemp / 2) && p > q * (a - x) && p < q * (b - x)) {
-        d = p / q;
-        const double u = x + d;
-        if (u - a < tol2 || b - u < tol2) d = xm >= x ? tol1 : -tol1;
-        golden = false;
-      }
-    }
-    if (golden) {
-      e = (x >= xm ? a : b) - x;
-      d = gold * e;
-    }
-    const double u = std::fabs(d) >= tol1 ? x + d : x + (d >= 0 ? tol1 : -tol1);
-    const double fu = F(u);
-    if (fu <= fx) {
-      (u >= x ? a : b) = x;
-      v = w;
-      fv = fw;
-      w = x;
-      fw = fx;
-      x = u;
-      fx = fu;
-    } else {
-      (u < x ? a : b) = u;
-      if (fu <= fw || w == x) {
-        v = w;
-        fv = fw;
-        w = u;
-        fw = fu;
-      } else if (fu <= fv || v == x || v == w) {
-        v = u;
-        fv = fu;
-      }
-    }
-  }
+  double x = 0;
+  MinBrent(a, b, [&F](std::span<const double> P, std::span<const double>, std::span<TObject* const>) { return F(P[0]); },
+           {}, {}, x, MaxIter, Tol, nullptr);
   return x;
 }
 

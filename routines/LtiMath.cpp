@@ -1,21 +1,14 @@
 // Working types of the linear-system and IIR units.
 #include "routines/LtiMath.h"
 
+#include "core/Polynoms.h"
+#include "core/QuorbelMatrix.h"
+#include "core/QuorbelPooled.h"
 #include "platform/lapack/Lapack.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-extern "C" {
-void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
-            double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
-            const int* lwork, int* info, size_t jobvl_len, size_t jobvr_len);
-void zgeev_(const char* jobvl, const char* jobvr, const int* n, lapack_cplx* a, const int* lda,
-            lapack_cplx* w, lapack_cplx* vl, const int* ldvl, lapack_cplx* vr, const int* ldvr,
-            lapack_cplx* work, const int* lwork, double* rwork, int* info, size_t jobvl_len,
-            size_t jobvr_len);
-}
 
 namespace lti {
 
@@ -84,12 +77,10 @@ void PutM(TZundra* A, const Mat& M) {
 }
 
 CVec PolyFromRoots(const CVec& Roots) {
-  CVec c{1.0};
-  for (const Cx& r : Roots) {
-    c.push_back(0.0);
-    for (size_t i = c.size() - 1; i > 0; --i) c[i] -= r * c[i - 1];
-  }
-  return c;
+  TPooled<TVec> r, c;
+  PutC(r.Get(), Roots);
+  PolyCoeff(r.Get(), c.Get());
+  return GetC(c.Get());
 }
 
 template <class T>
@@ -104,79 +95,30 @@ static std::vector<T> ConvolveT(const std::vector<T>& A, const std::vector<T>& B
 CVec Convolve(const CVec& A, const CVec& B) { return ConvolveT(A, B); }
 RVec Convolve(const RVec& A, const RVec& B) { return ConvolveT(A, B); }
 
-static bool AllReal(const CVec& c) {
-  return std::all_of(c.begin(), c.end(), [](const Cx& z) { return z.imag() == 0.0; });
-}
-
 CVec Roots(const CVec& Coeffs) {
-  size_t first = 0, last = Coeffs.size();
-  while (first < last && Coeffs[first] == 0.0) ++first;
-  while (last > first && Coeffs[last - 1] == 0.0) --last;
-  const CVec c(Coeffs.begin() + static_cast<std::ptrdiff_t>(first),
-               Coeffs.begin() + static_cast<std::ptrdiff_t>(last));
-  CVec r(first == Coeffs.size() ? 0 : Coeffs.size() - last, 0.0);  // trailing zeros: roots at 0
-  if (c.size() > 1) {
-    const int n = static_cast<int>(c.size()) - 1;
-    CVec found;
-    if (AllReal(c)) {
-      Mat comp(n);
-      for (int j = 0; j < n; ++j) comp(0, j) = -c[j + 1].real() / c[0].real();
-      for (int i = 1; i < n; ++i) comp(i, i - 1) = 1.0;
-      found = Eig(comp);
-    } else {
-      std::vector<Cx> comp(static_cast<size_t>(n) * n, 0.0);
-      for (int j = 0; j < n; ++j) comp[j] = -c[j + 1] / c[0];
-      for (int i = 1; i < n; ++i) comp[static_cast<size_t>(i) * n + i - 1] = 1.0;
-      found = Eig(comp, n);
-    }
-    found.insert(found.end(), r.begin(), r.end());
-    return found;
-  }
-  return r;
+  if (std::all_of(Coeffs.begin(), Coeffs.end(), [](const Cx& z) { return z == 0.0; })) return {};
+  TPooled<TVec> c, r;
+  PutC(c.Get(), Coeffs);
+  PolyRoots(r.Get(), c.Get());
+  CVec found = GetC(r.Get());
+  // PolyRoots answers the roots at zero first; ours come after the companion's eigenvalues.
+  size_t last = Coeffs.size();
+  while (last > 0 && Coeffs[last - 1] == 0.0) --last;
+  const size_t zeros = std::min(Coeffs.size() - last, found.size());
+  std::rotate(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(zeros), found.end());
+  return found;
 }
 
 CVec Roots(const RVec& Coeffs) { return Roots(CVec(Coeffs.begin(), Coeffs.end())); }
 
 CVec Eig(const Mat& A) {
-  const int n = A.n;
-  if (n == 0) return {};
-  RVec cm(static_cast<size_t>(n) * n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) cm[static_cast<size_t>(j) * n + i] = A(i, j);
-  RVec wr(n), wi(n);
-  const int one = 1;
-  int lwork = -1, info = 0;
-  double wq = 0;
-  dgeev_("N", "N", &n, cm.data(), &n, wr.data(), wi.data(), nullptr, &one, nullptr, &one, &wq, &lwork,
-         &info, 1, 1);
-  lwork = std::max(4 * n, static_cast<int>(wq));
-  RVec work(static_cast<size_t>(lwork));
-  dgeev_("N", "N", &n, cm.data(), &n, wr.data(), wi.data(), nullptr, &one, nullptr, &one, work.data(),
-         &lwork, &info, 1, 1);
-  if (info != 0) ERaise("Eig: the QR algorithm failed (info = " + std::to_string(info) + ")");
-  CVec w(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) w[i] = Cx(wr[i], wi[i]);
-  return w;
-}
-
-CVec Eig(const std::vector<Cx>& A, int n) {
-  if (n == 0) return {};
-  std::vector<Cx> cm(static_cast<size_t>(n) * n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) cm[static_cast<size_t>(j) * n + i] = A[static_cast<size_t>(i) * n + j];
-  CVec w(static_cast<size_t>(n));
-  RVec rwork(static_cast<size_t>(2 * n));
-  const int one = 1;
-  int lwork = -1, info = 0;
-  Cx wq = 0;
-  zgeev_("N", "N", &n, LapackCplx(cm.data()), &n, LapackCplx(w.data()), nullptr, &one, nullptr, &one,
-         LapackCplx(&wq), &lwork, rwork.data(), &info, 1, 1);
-  lwork = std::max(2 * n, static_cast<int>(wq.real()));
-  std::vector<Cx> work(static_cast<size_t>(lwork));
-  zgeev_("N", "N", &n, LapackCplx(cm.data()), &n, LapackCplx(w.data()), nullptr, &one, nullptr, &one,
-         LapackCplx(work.data()), &lwork, rwork.data(), &info, 1, 1);
-  if (info != 0) ERaise("Eig: the QR algorithm failed (info = " + std::to_string(info) + ")");
-  return w;
+  if (A.n == 0) return {};
+  TPooled<TZundra> m;
+  PutM(m.Get(), A);
+  TPooled<TVec> w;
+  m->Eig(w.Get(), ztGeneral);
+  if (!m->LapackMessage().empty()) ERaise("Eig: " + m->LapackMessage());
+  return GetC(w.Get());
 }
 
 void LUSolve(const Mat& M, RVec& R, int k, bool Transposed) {
@@ -222,10 +164,11 @@ RVec MatVec(const Mat& X, const RVec& v) {
 }
 
 RVec CharPoly(const Mat& A) {
-  const CVec c = PolyFromRoots(Eig(A));
-  RVec r(c.size());
-  for (size_t i = 0; i < c.size(); ++i) r[i] = c[i].real();
-  return r;
+  TPooled<TZundra> m;
+  PutM(m.Get(), A);
+  TPooled<TVec> c;
+  PolyCoeff(m.Get(), c.Get());
+  return GetR(c.Get());
 }
 
 }  // namespace lti

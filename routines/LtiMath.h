@@ -39,25 +39,24 @@ void PutR(TVec* V, const RVec& X);
 Mat GetM(const TZundra* A);
 void PutM(TZundra* A, const Mat& M);
 
-// Polynomial helpers, highest power first.
-CVec PolyFromRoots(const CVec& Roots);   // monic, length Roots+1
+// Polynomial helpers, highest power first; the shared Polynoms routines on std containers.
+CVec PolyFromRoots(const CVec& Roots);   // monic, length Roots+1 (PolyCoeff)
 CVec Convolve(const CVec& A, const CVec& B);
 RVec Convolve(const RVec& A, const RVec& B);
-// Roots through the eigenvalues of the companion matrix; leading zeros are dropped and trailing zeros
-// give exact roots at 0. A constant gives no roots.
+// PolyRoots: leading zeros are dropped and trailing zeros give exact roots at 0, placed after the
+// others. A constant, or no non-zero coefficient, gives no roots.
 CVec Roots(const CVec& Coeffs);
 CVec Roots(const RVec& Coeffs);
 
-// Eigenvalues of a general real matrix (LAPACK dgeev); raises "Eig: ..." when it fails.
+// Eigenvalues of a general real matrix (TZundra::Eig); raises "Eig: ..." when it fails.
 CVec Eig(const Mat& A);
-CVec Eig(const std::vector<Cx>& A, int n);  // complex, row-major
 // Solves op(M)*X = R for n x k right-hand sides stored column by column (R has n*k values).
 // Raises "LUSolve: matrix is singular" when M is.
 void LUSolve(const Mat& M, RVec& R, int k, bool Transposed);
 Mat Inverse(const Mat& M);
 Mat MatMul(const Mat& X, const Mat& Y);
 RVec MatVec(const Mat& X, const RVec& v);
-// Characteristic polynomial through the eigenvalues (real parts), highest power first.
+// Characteristic polynomial (PolyCoeff of the matrix), highest power first.
 RVec CharPoly(const Mat& A);
 
 }  // namespace lti
