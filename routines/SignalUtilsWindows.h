@@ -31,6 +31,14 @@
 // - FractionalFIRImpulse zeroes the taps of the kinds it does not design (8 to 13), and raises
 //   "N/Step too large" for more than 2^30 taps.
 // - The centre tap of a type IV kind asked for an odd length in the ideal impulse is 0.
+// - Savitzky-Golay weights weigh the frame positions in the least-squares fit (Weights[k] for position
+//   k); H is always the matrix of fitted values (row r = the fit at position r), which with weights is
+//   no longer symmetric. The fit runs on positions scaled to [-1, 1] for conditioning; Diff is scaled
+//   back, so its row p still holds the x^p coefficients for integer positions.
+// - SavGolayFilter correlates with its rows, also in the middle (the centre row is reversed into the
+//   FIR), so an unsymmetric H acts as it does at the ends. It takes real data and a square real H no
+//   larger than the data, raising "Data.Length < H.Rows", "H.Rows <> H.Cols", "Data = complex!",
+//   "H = complex!" otherwise.
 
 #include "core/Quorbel.h"
 
@@ -144,6 +152,21 @@ void FractionalKaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, doub
 // trunc(N/Step)-1. Raises "not CheckRange(0+EPS,Step,1000)" for Step outside [EPS, 1000].
 void FractionalFIRImpulse(int N, double Offset, double Step, TVec* H, const TSampleArray& W,
                           TFilterType FilterType, double FS);
+
+// --- Savitzky-Golay smoothing --------------------------------------------------------------------------
+
+// Diff ((Order+1) x FrameSize): row p maps a frame to the x^p coefficient of its least-squares
+// polynomial, x = -(FrameSize div 2) .. FrameSize div 2; H (FrameSize x FrameSize): row r maps a frame
+// to the fitted value at position r. Weights may be nil. Raises, in this order, "not Odd(FrameSize)!",
+// "not CheckRange(0,Order,FrameSize-1)", "FrameSize <= 0", "Diff = nil", "H = nil", "H = Diff",
+// "Weights.Length <> FrameSize!", "Weights = complex!", "Weights.Min <= 0".
+void SavGolayImpulse(TZundra* H, TZundra* Diff, int FrameSize, int Order, TVec* Weights);
+// The centre row of H above: the FrameSize taps of the smoothing FIR. Raises as above ("H = nil").
+void SavGolayImpulse(TVec* H, int FrameSize, int Order, TVec* Weights);
+// Smooths Data in place with a matrix H of the form above: the centre row filters the middle, the
+// first and last H.Rows div 2 outputs are the off-centre fits of the first and last H.Rows samples.
+// Raises "Data = nil", "H = nil", "H.Rows*H.Cols = 0" and the messages listed in the choices above.
+void SavGolayFilter(TVec* Data, TZundra* H);
 
 // Banner text of the signal routines.
 extern std::string DspForQuorbel;
