@@ -61,18 +61,25 @@ void InitNspFir(TVec* Taps, bool ComplexData, int Up, int UpPhase, int Down, int
   }
 }
 
-void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
+// Runs the block kernel that matches the kinds of the taps (kept in the record) and of the data:
+// complex taps on complex data, complex on real, real on complex, real on real.
+template <class TState, auto ZZ, auto DZ, auto ZD, auto DD>
+void RunKernel(TState* S, TVec* Src, TVec* Dst, int n) {
   if (S->TapsComplex) {
     if (Src->Complex())
-      nspzbFir(S, Src->CValues(), Dst->CValues(), n);
+      ZZ(S, Src->CValues(), Dst->CValues(), n);
     else
-      nspdzbFir(S, Src->Values(), Dst->CValues(), n);
+      DZ(S, Src->Values(), Dst->CValues(), n);
   } else {
     if (Src->Complex())
-      nspzdbFir(S, Src->CValues(), Dst->CValues(), n);
+      ZD(S, Src->CValues(), Dst->CValues(), n);
     else
-      nspdbFir(S, Src->Values(), Dst->Values(), n);
+      DD(S, Src->Values(), Dst->Values(), n);
   }
+}
+
+void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
+  RunKernel<NSPFirState, nspzbFir, nspdzbFir, nspzdbFir, nspdbFir>(S, Src, Dst, n);
 }
 
 // Frees a local FIR or IIR record on every path.
@@ -100,17 +107,7 @@ void InitNspIir(TVec* Taps, bool ComplexData, NSPIirState* S) {
 }
 
 void RunIir(NSPIirState* S, TVec* Src, TVec* Dst, int n) {
-  if (S->TapsComplex) {
-    if (Src->Complex())
-      nspzbIir(S, Src->CValues(), Dst->CValues(), n);
-    else
-      nspdzbIir(S, Src->Values(), Dst->CValues(), n);
-  } else {
-    if (Src->Complex())
-      nspzdbIir(S, Src->CValues(), Dst->CValues(), n);
-    else
-      nspdbIir(S, Src->Values(), Dst->Values(), n);
-  }
+  RunKernel<NSPIirState, nspzbIir, nspdzbIir, nspzdbIir, nspdbIir>(S, Src, Dst, n);
 }
 
 // --- Circular buffer ---------------------------------------------------------------------------------
