@@ -35,8 +35,9 @@ std::string ReadError(const std::vector<uint8_t>& bytes, TComponent& c) {
 }
 
 std::vector<uint8_t> Str(const std::string& s) {
-  std::vector<uint8_t> r{static_cast<uint8_t>(s.size())};
-  r.insert(r.end(), s.begin(), s.end());
+  std::vector<uint8_t> r(s.size() + 1);
+  r[0] = static_cast<uint8_t>(s.size());
+  std::copy(s.begin(), s.end(), r.begin() + 1);
   return r;
 }
 
