@@ -231,12 +231,6 @@ void TSignal::DefineProperties(TFiler& Filer) {
 }
 
 void TSignal::LoadFromStream(TStream& Stream) {
-  FReading = &Stream;
-  try {
-    inherited::LoadFromStream(Stream);
-  } catch (...) {
-    FReading = nullptr;
-    throw;
-  }
-  FReading = nullptr;
+  TReadingScope reading(FReading, Stream);
+  inherited::LoadFromStream(Stream);
 }

@@ -598,12 +598,6 @@ void TSpectrum::DefineProperties(TFiler& Filer) {
 }
 
 void TSpectrum::LoadFromStream(TStream& Stream) {
-  FReading = &Stream;
-  try {
-    inherited::LoadFromStream(Stream);
-  } catch (...) {
-    FReading = nullptr;
-    throw;
-  }
-  FReading = nullptr;
+  TReadingScope reading(FReading, Stream);
+  inherited::LoadFromStream(Stream);
 }

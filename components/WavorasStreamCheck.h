@@ -9,3 +9,15 @@ inline void CheckStreamedLength(TStream* Reading, int Length) {
   if (Reading && Length > 0 && Length > (Reading->Size() - Reading->Position()) / 8)
     throw EReadError("Invalid stream format");
 }
+
+// Points a component's "stream being read" slot at Stream for one load and clears it on every path.
+class TReadingScope {
+public:
+  TReadingScope(TStream*& Slot, TStream& Stream) : FSlot(Slot) { FSlot = &Stream; }
+  ~TReadingScope() { FSlot = nullptr; }
+  TReadingScope(const TReadingScope&) = delete;
+  TReadingScope& operator=(const TReadingScope&) = delete;
+
+private:
+  TStream*& FSlot;
+};
