@@ -104,7 +104,7 @@ public:
   int IEndPos() const { return FEndPos; }
   int IAxisSize() const { return FEndPos - FStartPos; }
   TAxisScale Scale() const;
-  // Pixel of a value (rounded), value at a pixel.
+  // The pixel a value is drawn on, and the value at a pixel.
   int CalcPosValue(double Value) const;
   double CalcPosPoint(int Pixel) const;
 

@@ -161,7 +161,8 @@ TAxisScale TChartAxis::Scale() const {
   return s;
 }
 
-int TChartAxis::CalcPosValue(double Value) const { return static_cast<int>(std::lround(Scale()(Value))); }
+// Aliased painting lights pixel p for coordinates in [p, p + 1): the pixel of a value is the floor.
+int TChartAxis::CalcPosValue(double Value) const { return static_cast<int>(std::floor(Scale()(Value) + 1e-9)); }
 
 double TChartAxis::CalcPosPoint(int Pixel) const {
   const TAxisScale s = Scale();

@@ -44,7 +44,7 @@ double TChartValueList::MaxValue() const {
   double m = -std::numeric_limits<double>::infinity();
   bool any = false;
   for (double v : FData)
-    if (v > m) m = v, any = true;
+    if (v > m && std::isfinite(v)) m = v, any = true;
   return any ? m : 0;
 }
 
@@ -52,7 +52,7 @@ double TChartValueList::MinValue() const {
   double m = std::numeric_limits<double>::infinity();
   bool any = false;
   for (double v : FData)
-    if (v < m) m = v, any = true;
+    if (v < m && std::isfinite(v)) m = v, any = true;
   return any ? m : 0;
 }
 
@@ -266,7 +266,7 @@ void TChartSeries::DrawMarks(QPainter& Painter) {
   const QFontMetrics fm(Painter.font());
   for (int i = std::max(0, FFirst); i <= std::min(FLast, Count() - 1); ++i) {
     const double y = YValue(i);
-    if (std::isnan(y) || ValueColor(i) == clNone) continue;
+    if (!std::isfinite(y) || !std::isfinite(XValue(i)) || ValueColor(i) == clNone) continue;
     std::string text = Label(i);
     if (text.empty()) {
       char buf[32];
@@ -297,7 +297,7 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
   if (!Ascending || n <= 4 * std::max(1, Width)) {
     Out.reserve(n);
     for (int i = First; i <= Last; ++i)
-      if (!std::isnan(Y[i]) && !std::isnan(X[i])) Out.append(QPointF(SX(X[i]), SY(Y[i])));
+      if (std::isfinite(Y[i]) && std::isfinite(X[i])) Out.append(QPointF(SX(X[i]), SY(Y[i])));
     return;
   }
   // Per pixel column (aliased painting lights column c for x in [c, c + 1)): the first, lowest,
@@ -319,7 +319,7 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
   bool open = false;
   for (int i = First; i <= Last; ++i) {
     const double y = Y[i];
-    if (std::isnan(y)) continue;
+    if (!std::isfinite(y) || !std::isfinite(X[i])) continue;
     const double x = SX(X[i]);
     const double c = std::floor(x);
     if (!open || c != col) {
@@ -404,7 +404,7 @@ void TCustomSeries::DrawPointers(QPainter& Painter) {
   const TAxisScale sx = NeedHorizAxis()->Scale(), sy = NeedVertAxis()->Scale();
   for (int i = FirstValueIndex(); i <= LastValueIndex(); ++i) {
     const TColor c = ValueColor(i);
-    if (c == clNone || std::isnan(YValue(i))) continue;
+    if (c == clNone || !std::isfinite(YValue(i)) || !std::isfinite(XValue(i))) continue;
     FPointer.Draw(Painter, sx(XValue(i)), sy(YValue(i)), c);
   }
 }
@@ -460,7 +460,7 @@ void TBarSeries::Draw(QPainter& Painter) {
   Painter.setPen(MakePen(Pen(), Pen().Color));
   for (int i = first; i <= last; ++i) {
     const TColor c = ValueColor(i);
-    if (c == clNone || std::isnan(YValue(i))) continue;
+    if (c == clNone || !std::isfinite(YValue(i)) || !std::isfinite(XValue(i))) continue;
     Painter.setBrush(MakeBrush(Brush().Style == bsClear ? TChartBrush{} : Brush(), c));
     const double x = sx(XValue(i)), y = sy(YValue(i));
     Painter.drawRect(QRectF(QPointF(x - w / 2, std::min(y, zero)), QPointF(x + w / 2, std::max(y, zero))));

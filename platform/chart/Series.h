@@ -8,7 +8,8 @@
 // RefreshSeries (the feed routines do so). X values need not ascend; while they do (the usual case)
 // only the visible stretch is drawn, and a line of many more points than the plot has pixel columns
 // is drawn through a per-pixel-column reduction: for each column the first, lowest, highest and last
-// point, which paints exactly the pixels of the full line.
+// point, which paints the pixels of the full line. Points with a NaN or infinite value are never
+// drawn (no line runs to the plot's edge for them).
 
 #include "platform/chart/Chart.h"
 
@@ -30,7 +31,7 @@ public:
   // The values themselves, for filling in bulk (RefreshSeries afterwards).
   std::vector<double>& Data() { return FData; }
   const std::vector<double>& Data() const { return FData; }
-  // Largest and smallest value, NaN skipped; 0 for an empty list.
+  // Largest and smallest finite value; 0 when there is none.
   double MaxValue() const;
   double MinValue() const;
 
