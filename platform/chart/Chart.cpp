@@ -397,7 +397,7 @@ void TChart::Layout(QPainter& Painter, const QRect& Rect) {
   b -= bottomDepth;
   for (TChartAxis* a : {&left, &right}) {
     a->SetPixels(t, b);
-    a->CalcTicks(labelH * 1.8);
+    a->CalcTicks(labelH * 2.5);
   }
   int leftDepth = 0, rightDepth = 0;
   for (TChartAxis* a : {&left, &right})

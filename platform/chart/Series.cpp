@@ -7,11 +7,31 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace {
 
 [[noreturn]] void IndexError(int Index) {
   throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+// Lowest and highest of A[0 .. N-1] (N >= 1, A[0] not NaN); NaN values compare false and drop out.
+// Four independent accumulators keep the loop free of one long dependency chain.
+void RunMinMax(const double* A, int N, double& Lo, double& Hi) {
+  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]};
+  int k = 1;
+  for (; k + 4 <= N; k += 4)
+    for (int u = 0; u < 4; ++u) {
+      const double v = A[k + u];
+      lo[u] = v < lo[u] ? v : lo[u];
+      hi[u] = v > hi[u] ? v : hi[u];
+    }
+  for (; k < N; ++k) {
+    lo[0] = A[k] < lo[0] ? A[k] : lo[0];
+    hi[0] = A[k] > hi[0] ? A[k] : hi[0];
+  }
+  Lo = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+  Hi = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
 }
 
 }  // namespace
@@ -40,20 +60,27 @@ QFont MakeFont(const TChartFont& Font) {
 
 // ---- Value lists ----
 
-double TChartValueList::MaxValue() const {
-  double m = -std::numeric_limits<double>::infinity();
-  bool any = false;
+void TChartValueList::Extremes() const {
+  if (FCached) return;
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   for (double v : FData)
-    if (v > m && std::isfinite(v)) m = v, any = true;
-  return any ? m : 0;
+    if (std::isfinite(v)) {
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+  FMin = lo <= hi ? lo : 0;
+  FMax = lo <= hi ? hi : 0;
+  FCached = true;
+}
+
+double TChartValueList::MaxValue() const {
+  Extremes();
+  return FMax;
 }
 
 double TChartValueList::MinValue() const {
-  double m = std::numeric_limits<double>::infinity();
-  bool any = false;
-  for (double v : FData)
-    if (v < m && std::isfinite(v)) m = v, any = true;
-  return any ? m : 0;
+  Extremes();
+  return FMin;
 }
 
 // ---- Series ----
@@ -169,7 +196,7 @@ void TChartSeries::Clear() {
 }
 
 void TChartSeries::CheckAscending() {
-  const auto& x = FX.Data();
+  const auto& x = std::as_const(FX).Data();
   FXAscending = std::is_sorted(x.begin(), x.end()) && std::none_of(x.begin(), x.end(), [](double v) { return std::isnan(v); });
 }
 
@@ -232,7 +259,7 @@ void TChartSeries::CalcFirstLastVisible() {
   FLast = Count() - 1;
   const TChartAxis* h = GetHorizAxis();
   if (!h || !FXAscending || Count() == 0) return;
-  const auto& x = FX.Data();
+  const auto& x = std::as_const(FX).Data();
   // One point beyond each end, so that lines run to the plot's edges.
   const auto lo = std::lower_bound(x.begin(), x.end(), h->Min());
   const auto hi = std::upper_bound(x.begin(), x.end(), h->Max());
@@ -300,40 +327,60 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
       if (std::isfinite(Y[i]) && std::isfinite(X[i])) Out.append(QPointF(SX(X[i]), SY(Y[i])));
     return;
   }
-  // Per pixel column (aliased painting lights column c for x in [c, c + 1)): the first, lowest,
-  // highest and last point at their own positions. The path inside the column covers the rows the
+  // Per pixel column (aliased painting lights column c for x in [c, c + 1)): the first point, the
+  // lowest and highest values, and the last point. The path inside the column covers the rows the
   // full line covers there, and the joints between columns are the full line's own segments.
+  // X ascends, so each column is a contiguous run found by binary search, and the run's extremes
+  // come from a plain min/max loop the compiler vectorises.
   Out.reserve(4 * Width + 8);
-  struct TPoint {
-    double X, Y;
-  };
-  TPoint first{}, lo{}, hi{}, last{};
-  auto flush = [&] {
-    Out.append(QPointF(first.X, SY(first.Y)));
-    const bool loFirst = lo.X <= hi.X;  // visit the extremes in their own order
-    for (const TPoint& p : {loFirst ? lo : hi, loFirst ? hi : lo})
-      if (p.X != Out.last().x() || SY(p.Y) != Out.last().y()) Out.append(QPointF(p.X, SY(p.Y)));
-    if (last.X != Out.last().x()) Out.append(QPointF(last.X, SY(last.Y)));
-  };
-  double col = 0;
-  bool open = false;
-  for (int i = First; i <= Last; ++i) {
-    const double y = Y[i];
-    if (!std::isfinite(y) || !std::isfinite(X[i])) continue;
-    const double x = SX(X[i]);
-    const double c = std::floor(x);
-    if (!open || c != col) {
-      if (open) flush();
-      open = true;
-      col = c;
-      first = lo = hi = last = {x, y};
+  std::vector<double> logX;
+  const double* xs = X;
+  double a = SX.A, b = SX.B;
+  if (SX.Log) {  // map X to log10 once; the runs below then search the mapped values
+    logX.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) logX[static_cast<size_t>(i)] = SX(X[First + i]);
+    xs = logX.data() - First;
+    a = 0;
+    b = 1;
+  }
+  if (b == 0) return;
+  auto finite = [&](int i) { return std::isfinite(Y[i]) && std::isfinite(a + b * xs[i]); };
+  auto pixelX = [&](int i) { return std::clamp(a + b * xs[i], -1e5, 1e5); };
+  const double* xEnd = xs + Last + 1;
+  for (int i = First; i <= Last;) {
+    if (!finite(i)) {
+      ++i;
       continue;
     }
-    if (y < lo.Y) lo = {x, y};
-    if (y > hi.Y) hi = {x, y};
-    last = {x, y};
+    const double col = std::floor(pixelX(i));
+    // The run of column col: up to the first X whose pixel leaves it.
+    const double bound = ((b > 0 ? col + 1 : col) - a) / b;
+    const double* stop = b > 0 ? std::lower_bound(xs + i, xEnd, bound) : std::upper_bound(xs + i, xEnd, bound);
+    const int j = std::max(i + 1, static_cast<int>(stop - xs));
+    double lo, hi;
+    RunMinMax(Y + i, j - i, lo, hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {  // an infinity in the run: finite values only
+      lo = hi = Y[i];
+      for (int k = i + 1; k < j; ++k)
+        if (std::isfinite(Y[k])) lo = std::min(lo, Y[k]), hi = std::max(hi, Y[k]);
+    }
+    int last = j - 1;
+    while (last > i && !finite(last)) --last;
+    // The extremes sit a quarter into the column, where rounding and truncation of the coordinate
+    // agree (Qt rounds along mostly horizontal strokes and truncates along mostly vertical ones);
+    // an extreme equal to the first or last value is that point already.
+    const double inside = col + 0.25;
+    Out.append(QPointF(pixelX(i), SY(Y[i])));
+    if (last > i) {
+      // Visit first the extreme nearer to the first value: the least overdraw.
+      const bool loFirst = std::abs(Y[i] - lo) + std::abs(hi - Y[last]) <= std::abs(Y[i] - hi) + std::abs(lo - Y[last]);
+      const double e1 = loFirst ? lo : hi, e2 = loFirst ? hi : lo;
+      if (e1 != Y[i]) Out.append(QPointF(inside, SY(e1)));
+      if (e2 != Y[last] && e2 != e1) Out.append(QPointF(inside, SY(e2)));
+      Out.append(QPointF(pixelX(last), SY(Y[last])));
+    }
+    i = j;
   }
-  if (open) flush();
 }
 
 void TChartSeries::VisiblePolyline(const TChartValueList& Y, QPolygonF& Out) const {

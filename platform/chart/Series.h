@@ -21,22 +21,33 @@
 
 class QPainter;
 
-// One list of values of a series (X, Y, Low, ...).
+// One list of values of a series (X, Y, Low, ...). Its extremes are computed once per change.
 class TChartValueList {
 public:
   int Count() const { return static_cast<int>(FData.size()); }
   double Value(int Index) const { return FData[static_cast<size_t>(Index)]; }
   double operator[](int Index) const { return Value(Index); }
-  void SetValue(int Index, double V) { FData[static_cast<size_t>(Index)] = V; }
+  void SetValue(int Index, double V) {
+    FData[static_cast<size_t>(Index)] = V;
+    FCached = false;
+  }
   // The values themselves, for filling in bulk (RefreshSeries afterwards).
-  std::vector<double>& Data() { return FData; }
+  std::vector<double>& Data() {
+    FCached = false;
+    return FData;
+  }
   const std::vector<double>& Data() const { return FData; }
   // Largest and smallest finite value; 0 when there is none.
   double MaxValue() const;
   double MinValue() const;
 
 private:
+  void Extremes() const;
+
   std::vector<double> FData;
+  mutable bool FCached = false;
+  mutable double FMin = 0;
+  mutable double FMax = 0;
 };
 
 enum THorizAxis { aBottomAxis, aTopAxis };

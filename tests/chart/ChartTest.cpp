@@ -146,38 +146,45 @@ TEST(ChartAxes, TickStepsAreRoundAndLabelsDoNotTouch) {
 // The per-column reduction paints each pixel column of a dense line over the same rows as the full
 // polyline does.
 TEST(ChartSeries, DenseLinesDrawTheSameColumnsAsTheFullPolyline) {
-  TOneSeries<TFastLineSeries> f;
-  std::mt19937 rng(7);
-  std::normal_distribution<double> noise(0, 1);
-  const int n = 1 << 16;
-  auto& x = f.Series->XValues().Data();
-  auto& y = f.Series->YValues().Data();
-  for (int i = 0; i < n; ++i) {
-    x.push_back(i);
-    y.push_back(std::sin(i * 0.0005) * 5 + noise(rng));
-  }
-  f.Series->RefreshSeries();
-  const QImage ours = f.Chart->ToImage();
-  // The reference: every point joined by QPainter over the same background and scales.
-  QImage full = ours.copy();
-  {
-    QPainter p(&full);
+  for (int width : {400, 613, 1000}) {
+    SCOPED_TRACE(width);
+    TOneSeries<TFastLineSeries> f;
+    f.Chart->resize(width, 300);
+    std::mt19937 rng(width);
+    std::normal_distribution<double> noise(0, 1);
+    const int n = 1 << 16;
+    auto& x = f.Series->XValues().Data();
+    auto& y = f.Series->YValues().Data();
+    for (int i = 0; i < n; ++i) {
+      x.push_back(i);
+      y.push_back(std::sin(i * 0.0005) * 5 + noise(rng));
+    }
+    f.Series->RefreshSeries();
+    const QImage ours = f.Chart->ToImage();
+    // The reference: every point joined by QPainter over the same background and scales.
     const QRect plot = f.Chart->ChartRect();
-    p.fillRect(plot.adjusted(1, 1, -1, -1), Qt::white);
-    p.setClipRect(plot.adjusted(0, 0, 1, 1));
-    const TAxisScale sx = f.Chart->BottomAxis().Scale(), sy = f.Chart->LeftAxis().Scale();
-    QPolygonF line;
-    for (int i = 0; i < n; ++i) line.append(QPointF(sx(x[i]), sy(y[i])));
-    p.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine, Qt::FlatCap));
-    p.drawPolyline(line);
-  }
-  const QRect plot = f.Chart->ChartRect();
-  for (int c = plot.left() + 1; c < plot.right(); ++c) {
-    const TColumnSpan a = ColumnSpan(ours, c, plot.top() + 1, plot.bottom() - 1, clRed);
-    const TColumnSpan b = ColumnSpan(full, c, plot.top() + 1, plot.bottom() - 1, clRed);
-    ASSERT_GT(b.Count, 0) << c;
-    EXPECT_LE(std::abs(a.First - b.First), 2) << c;  // Qt drops a join pixel here and there
-    EXPECT_LE(std::abs(a.Last - b.Last), 2) << c;
+    QImage full = ours.copy();
+    {
+      QPainter p(&full);
+      p.fillRect(plot.adjusted(1, 1, -1, -1), Qt::white);
+      p.setClipRect(plot.adjusted(0, 0, 1, 1));
+      const TAxisScale sx = f.Chart->BottomAxis().Scale(), sy = f.Chart->LeftAxis().Scale();
+      QPolygonF line;
+      for (int i = 0; i < n; ++i) line.append(QPointF(sx(x[i]), sy(y[i])));
+      p.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine, Qt::FlatCap));
+      p.drawPolyline(line);
+    }
+    // Qt truncates coordinates along steep strokes and rounds them along flat ones, so a stroke
+    // near a column's edge may light the neighbour: a few columns may differ by more than a pixel.
+    int columns = 0, off = 0;
+    for (int c = plot.left() + 1; c < plot.right(); ++c, ++columns) {
+      const TColumnSpan a = ColumnSpan(ours, c, plot.top() + 1, plot.bottom() - 1, clRed);
+      const TColumnSpan b = ColumnSpan(full, c, plot.top() + 1, plot.bottom() - 1, clRed);
+      ASSERT_GT(a.Count, 0) << c;
+      ASSERT_GT(b.Count, 0) << c;
+      off += std::abs(a.First - b.First) > 1 || std::abs(a.Last - b.Last) > 1;
+    }
+    EXPECT_LE(off, columns / 100);
   }
 }
 
