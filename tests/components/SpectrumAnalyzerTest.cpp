@@ -614,3 +614,42 @@ TEST(SpectrumAnalyzerStream, ConfiguredAnalyzerRoundTrips) {
   EXPECT_EQ(b.Peaks()->Interpolation()->Method(), imQuinnSecond);
   EXPECT_EQ(b.Peaks()->TraceMethod(), ptLargest);
 }
+
+// ---- Every method, two-sided forms ----
+
+TEST_F(AnalyzerTest, EveryMethodGivesAFiniteSpectrumOfItsLength) {
+  Feed(Noise(256, 17), 256);
+  analyzer.SetAROrder(8);
+  struct Case {
+    TSpectrumMethod Method;
+    int Length;  // bins of a real input
+  };
+  // FFT 256 / 2; AR: LargestExp2(4 * 9) / 2; CZT: (0.5 - 0) / 0.0078125 points; cepstrum: 128 log
+  // magnitudes padded to 128 and transformed, 64 bins.
+  const Case cases[] = {{smFFT, 128},  {smYuleWalker, 32}, {smBurg, 32},        {smCov, 32},
+                        {smMCov, 32}, {smCZT, 64},        {smRealCepstrum, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SpectrumMethodToString(c.Method));
+    analyzer.SetMethod(c.Method);
+    analyzer.Update();
+    ASSERT_EQ(analyzer.Length(), c.Length);
+    for (int i = 0; i < c.Length; ++i) ASSERT_TRUE(std::isfinite(A(i))) << i;
+  }
+}
+
+// ConjExtend: the real sine's half spectrum becomes two-sided at twice the sampling frequency, each
+// side holding half the amplitude; without ConjFlip the zero frequency moves to the middle.
+TEST_F(AnalyzerTest, ConjExtendGivesBothSides) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.SetConjExtend(true);
+  analyzer.Update();
+  ASSERT_EQ(analyzer.Length(), 1024);
+  EXPECT_DOUBLE_EQ(analyzer.HzRes(), 1);
+  EXPECT_NEAR(A(64), 0.5, 1e-12);
+  EXPECT_NEAR(A(1024 - 64), 0.5, 1e-12);
+  analyzer.SetConjFlip(false);
+  analyzer.Update();
+  EXPECT_DOUBLE_EQ(analyzer.BandWidthL(), -512);
+  EXPECT_NEAR(A(512 + 64), 0.5, 1e-12);
+  EXPECT_NEAR(A(512 - 64), 0.5, 1e-12);
+}
