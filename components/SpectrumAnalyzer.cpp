@@ -522,7 +522,7 @@ void TSpectrumAnalyzer::AverageAmplitudes() {
     case avLinearInf:
     case avLinear:
     case avExponentInf:
-      if (!FAverage || FAverage->Length() != Length()) FAveraged = 0;
+      if (!AverageFits()) FAveraged = 0;
       if (FAveraged == 0)
         StartAverage();
       else
@@ -530,7 +530,7 @@ void TSpectrumAnalyzer::AverageAmplitudes() {
       break;
     case avPeakHold:
     case avPeakHoldInf:
-      if (!FAverage || FAverage->Length() != Length()) FAveraged = 0;
+      if (!AverageFits()) FAveraged = 0;
       if (FAveraged == 0)
         StartAverage();
       else
@@ -538,6 +538,12 @@ void TSpectrumAnalyzer::AverageAmplitudes() {
       break;
   }
   ++FAveraged;  // a Cardinal: from the largest value it wraps to 0
+}
+
+// The average holds as many amplitudes and phases as the new result (a change restarts it).
+bool TSpectrumAnalyzer::AverageFits() const {
+  return FAverage && FAverage->Amplt()->Length() == Amplt()->Length() &&
+         FAverage->Phase()->Length() == Phase()->Length();
 }
 
 void TSpectrumAnalyzer::StartAverage() {

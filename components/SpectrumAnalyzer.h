@@ -285,6 +285,7 @@ private:
   void IntegrateSpectrum();
   void ApplyPhaseSpectrum();
   void AverageAmplitudes();
+  bool AverageFits() const;
   void StartAverage();
   void AddToAverage(double Weight);
   void HoldPeaks();

@@ -249,6 +249,21 @@ TEST_F(AnalyzerTest, RunningStandardDeviation) {
   EXPECT_EQ(analyzer.StdDev(), nullptr);
 }
 
+TEST_F(AnalyzerTest, AveragingRestartsWhenTheShapeChanges) {
+  Feed(Sine(256, 1, 16, 256), 256);
+  analyzer.SetAveraging(avLinearInf);
+  analyzer.SetPhaseMode(pmIgnore);
+  analyzer.Update();
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 2u);
+  analyzer.SetPhaseMode(pm360);  // the phases come back
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+  Feed(Sine(512, 1, 16, 256), 256);  // a longer block
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+}
+
 // ---- Decibels ----
 
 TEST_F(AnalyzerTest, DecibelsRelativeToTheLargestBin) {
