@@ -63,11 +63,7 @@ std::string SpectrumMethodToString(TSpectrumMethod M) {
   return i < Names.size() ? Names[i] : "";
 }
 
-double LogSpanDecibels(TLogSpan S) {
-  static const std::array<double, 8> Spans = {30, 45, 60, 90, 120, 150, 200, 350};
-  const auto i = static_cast<size_t>(S);
-  return i < Spans.size() ? Spans[i] : 120;
-}
+
 
 // ---- TSpectrumCZT ----
 
@@ -622,6 +618,12 @@ void TSpectrumAnalyzer::ApplyDecibels() {
   LogAmplt(10, LogSpanDb(), FRefMax, FLogType == ltAbsolute);
   FPeaks->LogAmplt();
   FInDecibels = true;
+}
+
+double TSpectrumAnalyzer::LogSpanDb() const {
+  static const std::array<double, 8> Spans = {30, 45, 60, 90, 120, 150, 200, 350};
+  const auto i = static_cast<size_t>(FLogSpan);
+  return i < Spans.size() ? Spans[i] : 120;
 }
 
 // ---- TSpectrumAnalyzerList ----

@@ -62,9 +62,6 @@ using TNotifyZundraEvent = std::function<void(TObject* Sender, TZundra* Zundra)>
 // "Real cepstrum"; "" for an ordinal outside the type.
 std::string SpectrumMethodToString(TSpectrumMethod M);
 
-// The dB span of S.
-double LogSpanDecibels(TLogSpan S);
-
 class TSpectrumAnalyzer;
 
 // The chirp-z range of an analyzer. Published: StartFrequency (0), StopFrequency (0.5),
@@ -215,9 +212,8 @@ public:
   bool StatisticsIsValid() const;
   // Sets those three values, then Update.
   void EnableStatistics();
-  // The decibel span of LogSpan.
-  double LogSpanDb() const { return LogSpanDecibels(FLogSpan); }
-  // The transform length over the input length, and the amplitude scale, of the last spectrum.
+  // For the peak and band analysis: the transform length over the input length (R), and the
+  // amplitude scale (S), of the last spectrum.
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
   // The sampling frequency and HzRes of the last update (read by the order tracking).
@@ -295,6 +291,8 @@ private:
   void ApplyDecibels();
   void Recompute();
   void Restart() { FAveraged = 0; }
+  // The decibel span of LogSpan.
+  double LogSpanDb() const;
 
   // Method steps (SpectralMethods.cpp).
   void Prepare(TVec* V, int Length);

@@ -61,7 +61,7 @@ TEST(SpectrumAnalyzerSettings, DefaultsClampsAndNames) {
   EXPECT_EQ(a.ExpWindow(), 0.01);
   EXPECT_TRUE(a.DCDump());
   EXPECT_EQ(a.Averages(), 30u);
-  EXPECT_EQ(a.LogSpanDb(), 120);
+  EXPECT_EQ(a.LogSpan(), ls120);
   EXPECT_EQ(a.RunningPhase(), rpConstPhase);
   EXPECT_EQ(a.EditorClass(), "TSpectrumAnaForm");
   a.SetSidelobeAtt(5);
@@ -667,4 +667,45 @@ TEST_F(AnalyzerTest, ConjExtendGivesBothSides) {
   EXPECT_DOUBLE_EQ(analyzer.BandWidthL(), -512);
   EXPECT_NEAR(A(512 + 64), 0.5, 1e-12);
   EXPECT_NEAR(A(512 - 64), 0.5, 1e-12);
+}
+
+// ---- Peak helpers ----
+
+TEST_F(AnalyzerTest, ConvergeToMaximumClimbsTheMainLobe) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.Update();
+  EXPECT_EQ(analyzer.ConvergeToMaximum(62.6), 64);
+  EXPECT_EQ(analyzer.ConvergeToMaximum(65.4), 64);
+}
+
+TEST_F(AnalyzerTest, InitPeakAnalysisPreparesTheTransformLength) {
+  Feed(Noise(1000, 2), 1000);
+  analyzer.InitPeakAnalysis();
+  EXPECT_EQ(analyzer.Length(), 512);  // LargestExp2(1000) / 2 bins of a real input
+}
+
+// With interpolation the linear estimate is converted as the decibel step would: 20 log10 of the
+// value over the largest amplitude, floored at -span (ltAbsolute), or 20 log10 of the value floored
+// at the maximum's level minus the span (ltRelative).
+TEST_F(AnalyzerTest, AmpltLogEstConvertsTheEstimate) {
+  Feed(Sine(1024, 2, 64, 1024), 1024);
+  analyzer.Peaks()->Interpolation()->SetMethod(imNumeric);
+  analyzer.SetLogSpan(ls60);
+  analyzer.SetLogarithmic(true);
+  analyzer.Update();  // the largest amplitude is 2
+  double v = 0.2;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, -20, 1e-9);
+  v = 1e-6;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, -60, 1e-9);
+  analyzer.SetLogType(ltRelative);
+  analyzer.Update();
+  v = 0.2;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, 20 * std::log10(0.2), 1e-9);
+  v = 1e-6;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, 20 * std::log10(2.0) - 60, 1e-9);
 }
