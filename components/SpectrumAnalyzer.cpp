@@ -18,6 +18,15 @@ void Fire(const TNotifyEvent& Event, TObject* Sender) {
   handler(Sender);
 }
 
+// Fires Hook when it is assigned, otherwise runs Default.
+template <class F>
+void HookOr(const TNotifyEvent& Hook, TObject* Sender, F&& Default) {
+  if (Hook)
+    Fire(Hook, Sender);
+  else
+    Default();
+}
+
 // Registers the analyzers for streaming by name at start-up and takes them out at exit.
 struct TSignalAnalysisUnit {
   static std::vector<TClass> Classes() { return {&TSpectrumAnalyzer::StaticClass()}; }
@@ -202,56 +211,22 @@ void TSpectrumAnalyzer::SetExpWindow(double Value) {
   }
 }
 
-void TSpectrumAnalyzer::SetDCDump(bool Value) {
-  if (Value == FDCDump) return;
-  FDCDump = Value;
+template <class T>
+void TSpectrumAnalyzer::ApplySetting(T& Field, T Value, bool Restarts, bool Recomputes) {
+  if (Value == Field) return;
+  Field = Value;
   SetDirty(true);
-  Restart();
-  Recompute();
+  if (Restarts) Restart();
+  if (Recomputes) Recompute();
 }
 
-void TSpectrumAnalyzer::SetSpectrumType(TSpectrumType Value) {
-  if (Value == FSpectrumType) return;
-  FSpectrumType = Value;
-  SetDirty(true);
-  Restart();
-  Recompute();
-}
-
-void TSpectrumAnalyzer::SetScaleFactor(double Value) {
-  if (Value == FScaleFactor) return;
-  FScaleFactor = Value;
-  SetDirty(true);
-  Recompute();
-}
-
-void TSpectrumAnalyzer::SetLogType(TLogType Value) {
-  if (Value == FLogType) return;
-  FLogType = Value;
-  SetDirty(true);
-  Recompute();
-}
-
-void TSpectrumAnalyzer::SetLogSpan(TLogSpan Value) {
-  if (Value == FLogSpan) return;
-  FLogSpan = Value;
-  SetDirty(true);
-  Recompute();
-}
-
-void TSpectrumAnalyzer::SetIntegration(TIntegration Value) {
-  if (Value == FIntegration) return;
-  FIntegration = Value;
-  Restart();
-  SetDirty(true);
-}
-
-void TSpectrumAnalyzer::SetAveraging(TAveraging Value) {
-  if (Value == FAveraging) return;
-  FAveraging = Value;
-  Restart();
-  SetDirty(true);
-}
+void TSpectrumAnalyzer::SetDCDump(bool Value) { ApplySetting(FDCDump, Value, true, true); }
+void TSpectrumAnalyzer::SetSpectrumType(TSpectrumType Value) { ApplySetting(FSpectrumType, Value, true, true); }
+void TSpectrumAnalyzer::SetScaleFactor(double Value) { ApplySetting(FScaleFactor, Value, false, true); }
+void TSpectrumAnalyzer::SetLogType(TLogType Value) { ApplySetting(FLogType, Value, false, true); }
+void TSpectrumAnalyzer::SetLogSpan(TLogSpan Value) { ApplySetting(FLogSpan, Value, false, true); }
+void TSpectrumAnalyzer::SetIntegration(TIntegration Value) { ApplySetting(FIntegration, Value, true, false); }
+void TSpectrumAnalyzer::SetAveraging(TAveraging Value) { ApplySetting(FAveraging, Value, true, false); }
 
 void TSpectrumAnalyzer::SetAveraged(uint32_t Value) {
   if (Value == FAveraged || BlockAssign()) return;
@@ -290,10 +265,7 @@ void TSpectrumAnalyzer::SetLogarithmic(bool Value) {
     Copy(FAverage.get());
     FInDecibels = false;
   }
-  if (OnPeaksUpdate)
-    Fire(OnPeaksUpdate, this);
-  else
-    FPeaks->Adjust();
+  HookOr(OnPeaksUpdate, this, [this] { FPeaks->Adjust(); });
   if (Value && !ComponentState().Contains(csDesigning)) ApplyDecibels();
   MinMax();
   SetDirty(true);
@@ -373,8 +345,8 @@ bool TSpectrumAnalyzer::InternalUpdate() {
   FLastFs = SamplingFrequency();
   FLastHzRes = HzRes();
   ApplyPhaseRange();
-  RunPeaks();
-  RunBands();
+  HookOr(OnPeaksUpdate, this, [this] { FPeaks->Update(); });  // both see linear amplitudes
+  HookOr(OnBandsUpdate, this, [this] { FBands->Update(); });
   if (FLogarithmic) ApplyDecibels();
   MinMax();
   return true;
@@ -591,20 +563,6 @@ void TSpectrumAnalyzer::DiscardAverages() {
 
 void TSpectrumAnalyzer::ApplyPhaseRange() {
   if (PhaseMode() == pm360 && FPhaseRange == prZeroTwoPi) Phase()->Offset(PhaseUnits() == puRad ? PI : 180);
-}
-
-void TSpectrumAnalyzer::RunPeaks() {
-  if (OnPeaksUpdate)
-    Fire(OnPeaksUpdate, this);
-  else
-    FPeaks->Update();
-}
-
-void TSpectrumAnalyzer::RunBands() {
-  if (OnBandsUpdate)
-    Fire(OnBandsUpdate, this);
-  else
-    FBands->Update();
 }
 
 // Decibels of the linear amplitudes (square roots first for a power spectrum); never twice.

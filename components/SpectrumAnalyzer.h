@@ -286,10 +286,11 @@ private:
   void AddToAverage(double Weight);
   void HoldPeaks();
   void DiscardAverages();
-  void RunPeaks();
-  void RunBands();
   void ApplyDecibels();
   void Recompute();
+  // On a change: stores Value, marks dirty, restarts the averaging and recomputes as asked.
+  template <class T>
+  void ApplySetting(T& Field, T Value, bool Restarts, bool Recomputes);
   void Restart() { FAveraged = 0; }
   // The decibel span of LogSpan.
   double LogSpanDb() const;
