@@ -400,19 +400,20 @@ TEST_F(AnalyzerTest, YuleWalkerMatchesAToeplitzSolve) {
   analyzer.SetMethod(smYuleWalker);
   analyzer.SetAROrder(p);
   analyzer.Update();
-  std::vector<double> r(p + 1, 0.0);
-  for (int k = 0; k <= p; ++k)
-    for (int n = 0; n + k < L; ++n) r[static_cast<size_t>(k)] += x[static_cast<size_t>(n + k)] * x[static_cast<size_t>(n)] / L;
-  std::vector<std::vector<double>> R(p, std::vector<double>(p));
-  std::vector<double> rhs(p);
-  for (int i = 0; i < p; ++i) {
-    for (int j = 0; j < p; ++j) R[static_cast<size_t>(i)][static_cast<size_t>(j)] = r[static_cast<size_t>(std::abs(i - j))];
-    rhs[static_cast<size_t>(i)] = -r[static_cast<size_t>(i + 1)];
+  const size_t order = p;
+  std::vector<double> r(order + 1, 0.0);
+  for (size_t k = 0; k <= order; ++k)
+    for (size_t n = 0; n + k < x.size(); ++n) r[k] += x[n + k] * x[n] / L;
+  std::vector<std::vector<double>> R(order, std::vector<double>(order));
+  std::vector<double> rhs(order);
+  for (size_t i = 0; i < order; ++i) {
+    for (size_t j = 0; j < order; ++j) R[i][j] = r[i > j ? i - j : j - i];
+    rhs[i] = -r[i + 1];
   }
-  std::vector<double> A{1};
-  for (double a : Solve(R, rhs)) A.push_back(a);
+  std::vector<double> coeffs{1};
+  for (double a : Solve(R, rhs)) coeffs.push_back(a);
   ASSERT_EQ(analyzer.Length(), 16);  // LargestExp2(4 * 5) / 2
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(this->A(j), ArAmplitude(A, j, p / 2.0), 1e-9) << j;
+  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, p / 2.0), 1e-9) << j;
 }
 
 TEST_F(AnalyzerTest, BurgMatchesTheTextbookRecursion) {
@@ -423,9 +424,9 @@ TEST_F(AnalyzerTest, BurgMatchesTheTextbookRecursion) {
   analyzer.SetMethod(smBurg);
   analyzer.SetAROrder(p);
   analyzer.Update();
-  const auto A = Burg(x, p);
+  const auto coeffs = Burg(x, p);
   ASSERT_EQ(analyzer.Length(), 16);  // LargestExp2(4 * 7) / 2
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(this->A(j), ArAmplitude(A, j, 1), 1e-9) << j;
+  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, 1), 1e-9) << j;
 }
 
 TEST_F(AnalyzerTest, YuleWalkerPadsTo512On1000Samples) {
@@ -528,7 +529,10 @@ TEST_F(AnalyzerTest, OutputOfTheSameBlock) {
   for (int i = 1; i < 128; ++i) ASSERT_NEAR(A(i), 1, 1e-12) << i;  // bin 0 is 0/0: the DC was removed
   analyzer.SetCrossSpectral(true);
   analyzer.Update();
-  for (int i = 0; i < 128; ++i) ASSERT_NEAR(A(i), single[static_cast<size_t>(i)] * single[static_cast<size_t>(i)], 1e-12) << i;
+  for (int i = 0; i < 128; ++i) {
+    const double a = single[static_cast<size_t>(i)];
+    ASSERT_NEAR(A(i), a * a, 1e-12) << i;
+  }
 }
 
 // Process(Num, Den) gives Num(e^{iw}) / Den(e^{iw}) at w = 2 pi k / n, n = LargestExp2(2) * 16.
