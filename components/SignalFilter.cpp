@@ -482,6 +482,7 @@ TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H) {
   const TSampleArray edges = threeBands ? TSampleArray{b[0].End, b[1].Start, b[1].End, b[2].Start}
                                         : TSampleArray{b[0].End, b[1].Start};
   const double fd = DesignFrequency();
+  if (!(fd > 0)) ERaise("FS <= 0");
   TSampleArray wn = edges;  // relative to Fd / 2
   for (double& e : wn) e /= fd / 2;
   TSampleArray cutoffs(wn.size() / 2);

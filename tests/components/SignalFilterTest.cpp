@@ -576,3 +576,16 @@ TEST_F(SignalFilterTest, StreamRoundTripKeepsSettingsAndTemplates) {
 TEST_F(SignalFilterTest, FilterClassIsRegisteredForStreaming) {
   EXPECT_NE(GetClass("TSignalFilter"), nullptr);
 }
+
+TEST_F(SignalFilterTest, AssignCopiesSettingsAndTemplates) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 50)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetOrder(6);
+  TSignalFilter copy(nullptr);
+  copy.Assign(&Filter);
+  EXPECT_EQ(copy.Response(), rstIIR);
+  EXPECT_EQ(copy.Order(), 6);
+  ASSERT_EQ(copy.Filters()->Templates()->Count(), 1);
+  ASSERT_EQ(copy.Filters()->Template()->Count(), 2);
+  EXPECT_DOUBLE_EQ(copy.Filters()->Template()->Items(1).AttRipple, 50);
+}
