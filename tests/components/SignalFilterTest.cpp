@@ -589,3 +589,30 @@ TEST_F(SignalFilterTest, AssignCopiesSettingsAndTemplates) {
   ASSERT_EQ(copy.Filters()->Template()->Count(), 2);
   EXPECT_DOUBLE_EQ(copy.Filters()->Template()->Items(1).AttRipple, 50);
 }
+
+// Every one-band equiripple design runs with an automatic, odd length (the type III kinds).
+TEST_F(SignalFilterTest, OneBandEquirippleDesignsPrepareWithOddLengths) {
+  SetBands({Pass(0.05, 0.9, 0.5)});
+  Filter.SetFirMethod(fimParksMcClellan);
+  for (TResponseType r : {rstDifferentiator, rstDoubleDifferentiator, rstIntegrator, rstDoubleIntegrator, rstHilbert}) {
+    SCOPED_TRACE(r);
+    Filter.SetResponse(r);
+    Run(TestSignal(64));
+    EXPECT_TRUE(Filter.Prepared());
+    EXPECT_EQ(Filter.Taps()->Length(), Filter.FirLength());
+    EXPECT_EQ(Filter.FirLength() % 2, 1);
+    // Antisymmetric taps: h[k] = -h[n-1-k].
+    const std::vector<double> h = ValuesOf(*Filter.Taps());
+    for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], -h[h.size() - 1 - k], 1e-9 * (1 + std::fabs(h[k])));
+  }
+}
+
+TEST_F(SignalFilterTest, EquirippleWithFixedLengthMakesAHighPassOdd) {
+  SetBands({Stop(0, 0.2, 60), Pass(0.3, 1, 1)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(40);
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 41);
+}
