@@ -48,11 +48,6 @@ ZUNDRA_ENUM(TLogType, ltAbsolute, ltRelative)
 // A decibel span of 30, 45, 60, 90, 120, 150, 200 or 350 dB.
 ZUNDRA_ENUM(TLogSpan, ls30, ls45, ls60, ls90, ls120, ls150, ls200, ls350)
 ZUNDRA_ENUM(TPhaseRange, prPiPi, prZeroTwoPi)
-// The stream identifiers of the routine enumerations the analyzer publishes.
-ZUNDRA_ENUM_INFO(TSignalWindowType, wtRectangular, wtHanning, wtHamming, wtFlatTop, wtBartlet, wtBlackman,
-                 wtBlackmanHarris, wtBlackmanExact, wtCosineTappered, wtKaiser, wtChebyshev, wtExponent)
-ZUNDRA_ENUM_INFO(TSpectrumType, spAmplt, spRMS, spPower, spPeakPeak, spComplex)
-ZUNDRA_ENUM_INFO(TRunningPhase, rpDefault, rpConstPhase, rpIntegerLag, rpPartial)
 
 // An application hands a vector to the cross-spectrum and bispectrum analyzers.
 using TNotifyVecEvent = std::function<void(TObject* Sender, TVec* Vec)>;
