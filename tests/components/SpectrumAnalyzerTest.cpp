@@ -32,6 +32,7 @@ protected:
 
   void SetUp() override {
     signal.SetName("Signal");
+    signal.SetUsesInputs(false);  // filled by hand
     analyzer.SetName("Analyzer");
     analyzer.SetInput(&signal);
   }
@@ -712,4 +713,15 @@ TEST_F(AnalyzerTest, AmpltLogEstConvertsTheEstimate) {
   v = 1e-6;
   analyzer.AmpltLogEst(v, 64);
   EXPECT_NEAR(v, 20 * std::log10(2.0) - 60, 1e-9);
+}
+
+// The road of one request: a pull of the analyzer takes the hand-filled block and notifies once.
+TEST_F(AnalyzerTest, PullComputesAndNotifies) {
+  Feed(Sine(512, 1, 32, 512), 512);
+  int notified = 0;
+  analyzer.OnNotifyUpdate = [&](TObject*) { ++notified; };
+  EXPECT_TRUE(analyzer.Pull());
+  EXPECT_EQ(notified, 1);
+  EXPECT_NEAR(A(32), 1, 1e-12);
+  EXPECT_FALSE(analyzer.Dirty());
 }
