@@ -1,4 +1,5 @@
 #include "charting/WavorasTee.h"
+#include "components/SpectrumAnalyzer.h"
 #include "platform/chart/Series.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
@@ -173,4 +174,45 @@ TEST(SignalChart, ASignalFilledByHandRedrawsOnPull) {
   EXPECT_EQ(chart->Signals()->Items(0)->Input(), nullptr);
   chart->GetInputData(0, data, dx, x0);
   EXPECT_EQ(data, nullptr);
+}
+
+// The main road: a signal filled by hand, an analyzer pulling it, a chart redrawing on every pull.
+TEST(SpectrumChart, ASignalThroughTheAnalyzerRedrawsTheChartOnPull) {
+  TComponent owner(nullptr);
+  auto* signal = new TSignal(&owner);
+  signal->SetUsesInputs(false);
+  auto* analyzer = new TSpectrumAnalyzer(&owner);
+  analyzer->SetInput(signal);
+  auto* chart = new TSpectrumChart(&owner);
+  MakePlain(*chart);
+  auto* series = new TFastLineSeries(&owner);
+  series->SetParentChart(chart);
+  chart->Spectrums()->Add()->SetInput(analyzer);
+  int frequency = 16;
+  signal->OnAfterUpdate = [&](TObject*) {};
+  auto feed = [&] {
+    TVec& d = *signal->Data();
+    d.SetLength(256);
+    for (int i = 0; i < 256; ++i) d.SetValues(i, std::sin(2 * 3.141592653589793 * frequency * i / 256.0));
+    signal->SetSamplingFrequency(256);
+  };
+  feed();
+  ASSERT_TRUE(analyzer->Pull());
+  ASSERT_EQ(series->Count(), analyzer->Length());
+  auto peakAt = [&] {
+    int best = 0;
+    for (int i = 1; i < series->Count(); ++i)
+      if (series->YValue(i) > series->YValue(best)) best = i;
+    return series->XValue(best);
+  };
+  EXPECT_DOUBLE_EQ(peakAt(), 16);
+  const QImage first = chart->ToImage();
+  frequency = 40;
+  feed();
+  analyzer->Pull();
+  EXPECT_DOUBLE_EQ(peakAt(), 40);
+  EXPECT_NE(chart->ToImage(), first);
+  chart->SetSpectrumPart(sppPhase);
+  EXPECT_EQ(series->YValues().Data(), std::vector<double>(analyzer->Phase()->Values(),
+                                                          analyzer->Phase()->Values() + analyzer->Phase()->Length()));
 }
