@@ -4,6 +4,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -93,6 +94,17 @@ bool QtFolderDialog(TFolderDialogRequest& R) {
   return true;
 }
 
+bool QtColorDialog(TColorDialogRequest& R) {
+  NeedApplication();
+  const QColor initial(static_cast<int>(R.Color & 0xFF), static_cast<int>((R.Color >> 8) & 0xFF),
+                       static_cast<int>((R.Color >> 16) & 0xFF));
+  const QColor c = QColorDialog::getColor(initial);
+  if (!c.isValid()) return false;
+  R.Color = static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+            (static_cast<uint32_t>(c.blue()) << 16);
+  return true;
+}
+
 // Shows the form and runs a local event loop until it hides (closed or given a modal result).
 int QtShowModal(TForm& Form) {
   NeedApplication();
@@ -109,7 +121,9 @@ int QtShowModal(TForm& Form) {
 
 }  // namespace
 
-TDialogSeams QtDialogSeams() { return {QtMessageBox, QtInputQuery, QtFileDialog, QtFolderDialog, QtShowModal}; }
+TDialogSeams QtDialogSeams() {
+  return {QtMessageBox, QtInputQuery, QtFileDialog, QtFolderDialog, QtColorDialog, QtShowModal};
+}
 
 TDialogSeams& DialogSeams() {
   static TDialogSeams seams = QtDialogSeams();
@@ -138,3 +152,10 @@ std::string InputBox(const std::string& Caption, const std::string& Prompt, cons
 bool PromptForFileName(TFileDialogRequest& Request) { return DialogSeams().FileDialog(Request); }
 
 bool SelectDirectory(TFolderDialogRequest& Request) { return DialogSeams().FolderDialog(Request); }
+
+bool SelectColor(uint32_t& Color) {
+  TColorDialogRequest request{Color};
+  if (!DialogSeams().ColorDialog(request)) return false;
+  Color = request.Color;
+  return true;
+}

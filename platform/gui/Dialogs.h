@@ -1,6 +1,6 @@
 #pragma once
-// The modal dialogs of the GUI layer behind replaceable seams: message boxes, input boxes, file and
-// folder dialogs, and the modal run of a form. The defaults are Qt's dialogs; tests install their own
+// The modal dialogs of the GUI layer behind replaceable seams: message boxes, input boxes, file,
+// folder and colour dialogs, and the modal run of a form. The defaults are Qt's dialogs; tests install their own
 // answers through TDialogSeamsScope, so that no test ever waits on a modal window.
 //
 // Choices:
@@ -12,6 +12,7 @@
 
 #include "platform/vcl/Sets.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -52,12 +53,17 @@ struct TFolderDialogRequest {
   std::string Directory;  // in: start folder; out: the chosen one
 };
 
+struct TColorDialogRequest {
+  uint32_t Color = 0;  // $BBGGRR; in: the current colour, out: the chosen one
+};
+
 // The seams. Each answers as its dialog would: the modal result, or whether the user accepted.
 struct TDialogSeams {
   std::function<int(const TMessageBoxRequest&)> MessageBox;
   std::function<bool(const TInputBoxRequest&, std::string& Value)> InputQuery;
   std::function<bool(TFileDialogRequest&)> FileDialog;
   std::function<bool(TFolderDialogRequest&)> FolderDialog;
+  std::function<bool(TColorDialogRequest&)> ColorDialog;
   std::function<int(TForm&)> ShowModal;
 };
 
@@ -90,3 +96,5 @@ std::string InputBox(const std::string& Caption, const std::string& Prompt, cons
 bool PromptForFileName(TFileDialogRequest& Request);
 // A folder dialog; answers whether a folder was chosen.
 bool SelectDirectory(TFolderDialogRequest& Request);
+// A colour dialog on Color ($BBGGRR); answers whether a colour was chosen (then in Color).
+bool SelectColor(uint32_t& Color);

@@ -27,6 +27,10 @@ TDialogSeams FailingSeams() {
     ADD_FAILURE() << "unexpected folder dialog: " << R.Caption;
     return false;
   };
+  s.ColorDialog = [](TColorDialogRequest&) {
+    ADD_FAILURE() << "unexpected colour dialog";
+    return false;
+  };
   s.ShowModal = [](TForm&) {
     ADD_FAILURE() << "unexpected modal form";
     return static_cast<int>(mrCancel);
