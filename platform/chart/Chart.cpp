@@ -308,7 +308,7 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
   ToolsEvent(cteBeforeDraw);
   if (OnBeforeDrawChart) OnBeforeDrawChart(this);
   AdjustAxes();
-  Layout(Painter, Rect);
+  Layout(Rect);
   Painter.save();
   Painter.setRenderHint(QPainter::Antialiasing, false);
   DrawBackground(Painter, Rect);
@@ -350,24 +350,26 @@ int AxisDepth(const TChartAxis& A, int LabelExtent) {
 
 int MaxLabelWidth(const TChartAxis& A) {
   int w = 0;
-  for (double v : A.TickValues()) w = std::max(w, TextWidth(const_cast<TChartAxis&>(A).LabelsFont(), A.LabelText(v)));
+  for (double v : A.TickValues()) w = std::max(w, TextWidth(A.LabelsFont(), A.LabelText(v)));
   return w;
 }
 
 }  // namespace
 
-int TChart::LegendWidth(QPainter&) const {
+std::string TChart::LegendText(int Index) const {
+  const TChartSeries* s = Series(Index);
+  if (!s->Title().empty()) return s->Title();
+  return !s->Name().empty() ? s->Name() : "Series" + std::to_string(Index);
+}
+
+int TChart::LegendWidth() const {
   if (!FLegend.Visible || FSeries.empty()) return 0;
   int w = 0;
-  for (int i = 0; i < SeriesCount(); ++i) {
-    const TChartSeries* s = FSeries[static_cast<size_t>(i)];
-    const std::string text = !s->Title().empty() ? s->Title() : (!s->Name().empty() ? s->Name() : "Series" + std::to_string(i));
-    w = std::max(w, TextWidth(FLegend.Font, text));
-  }
+  for (int i = 0; i < SeriesCount(); ++i) w = std::max(w, TextWidth(FLegend.Font, LegendText(i)));
   return w + 34 + (FLegend.CheckBoxes ? 14 : 0);
 }
 
-void TChart::Layout(QPainter& Painter, const QRect& Rect) {
+void TChart::Layout(const QRect& Rect) {
   TChartAxis &left = LeftAxis(), &bottom = BottomAxis(), &right = RightAxis(), &top = TopAxis();
   const int labelH = QFontMetrics(MakeFont(left.LabelsFont())).height();
   int t = Rect.top() + Margin, b = Rect.bottom() - Margin;
@@ -378,7 +380,7 @@ void TChart::Layout(QPainter& Painter, const QRect& Rect) {
     FTitleRect = QRect(Rect.left(), t, Rect.width(), h);
     t += h + 6;
   }
-  const int lw = LegendWidth(Painter);
+  const int lw = LegendWidth();
   FLegendRect = QRect();
   if (lw > 0) {
     const int lineH = QFontMetrics(MakeFont(FLegend.Font)).height() + 2;
@@ -407,6 +409,7 @@ void TChart::Layout(QPainter& Painter, const QRect& Rect) {
   r -= std::max(rightDepth, TextWidth(bottom.LabelsFont(), bottom.LabelText(bottom.Max())) / 2);
   for (TChartAxis* a : {&bottom, &top}) {
     a->SetPixels(l, r);
+    // Label widths depend on the step's decimals: measure with a provisional step, then check.
     a->FStep = (a->Max() - a->Min()) / 10;
     double space = std::max(TextWidth(a->LabelsFont(), a->LabelText(a->Min())),
                             TextWidth(a->LabelsFont(), a->LabelText(a->Max()))) + 16.0;
@@ -467,8 +470,8 @@ void TChart::DrawLegend(QPainter& Painter) {
     Painter.setPen(QPen(ToQColor(s->SeriesColor()), 2));
     Painter.drawLine(x, mid, x + 18, mid);
     Painter.setPen(ToQColor(FLegend.Font.Color));
-    const std::string text = !s->Title().empty() ? s->Title() : (!s->Name().empty() ? s->Name() : "Series" + std::to_string(i));
-    Painter.drawText(QRect(x + 24, y, FLegendRect.right() - x - 24, lineH), Qt::AlignLeft | Qt::AlignVCenter, Q(text));
+    Painter.drawText(QRect(x + 24, y, FLegendRect.right() - x - 24, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                     Q(LegendText(i)));
   }
 }
 

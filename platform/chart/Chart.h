@@ -12,6 +12,9 @@
 // cteAfterDraw.
 //
 // Choices:
+// - Pixels follow aliased painting: a coordinate x lights pixel floor(x), so the pixel of a value is
+//   the floor of its mapped coordinate, and the plot's first and last pixel rows and columns carry
+//   the axis ends.
 // - An automatic axis end is the data's end exactly (no rounding to ticks); an empty axis spans 0..1
 //   and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
 // - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels do not touch;
@@ -86,6 +89,7 @@ public:
   bool LabelsVisible() const { return FLabelsVisible; }
   void SetLabelsVisible(bool Value);
   TChartFont& LabelsFont() { return FLabelsFont; }
+  const TChartFont& LabelsFont() const { return FLabelsFont; }
   TAxisTitle& Title() { return FTitle; }
   const TAxisTitle& Title() const { return FTitle; }
 
@@ -108,8 +112,8 @@ public:
   int CalcPosValue(double Value) const;
   double CalcPosPoint(int Pixel) const;
 
-  // Tick values inside the range, for the given axis length in pixels.
-  std::vector<double> TickValues() const { return FTicks; }
+  // Tick values inside the range, chosen by the last layout.
+  const std::vector<double>& TickValues() const { return FTicks; }
   // The label text of a tick value.
   std::string LabelText(double Value) const;
 
@@ -273,14 +277,16 @@ private:
   void ToolsEvent(TChartToolEvent Event);
   void ToolsMouse(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y);
   void SaveAxesForZoom();
-  void Layout(QPainter& Painter, const QRect& Rect);
+  void Layout(const QRect& Rect);
   void DrawBackground(QPainter& Painter, const QRect& Rect);
   void DrawTitle(QPainter& Painter);
   void DrawLegend(QPainter& Painter);
   void DrawGrid(QPainter& Painter);
   void DrawAxes(QPainter& Painter);
   void DrawZoomRubber(QPainter& Painter);
-  int LegendWidth(QPainter& Painter) const;
+  int LegendWidth() const;
+  // The legend's text of series Index: its title, else its name, else "Series<Index>".
+  std::string LegendText(int Index) const;
   void LegendClick(const QPoint& P);
 
   struct TSavedAxis {
