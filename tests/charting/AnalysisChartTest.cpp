@@ -1,5 +1,7 @@
 #include "charting/WavorasTee.h"
 #include "components/SpectrumAnalyzer.h"
+#include "platform/vcl/ComponentStream.h"
+#include "platform/vcl/Streams.h"
 #include "platform/chart/Series.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
@@ -215,4 +217,24 @@ TEST(SpectrumChart, ASignalThroughTheAnalyzerRedrawsTheChartOnPull) {
   chart->SetSpectrumPart(sppPhase);
   EXPECT_EQ(series->YValues().Data(), std::vector<double>(analyzer->Phase()->Values(),
                                                           analyzer->Phase()->Values() + analyzer->Phase()->Length()));
+}
+
+// The charts are registered by class name: a stream makes the right class with its settings.
+TEST(SpectrumChart, StreamsItsSettingsAndIsCreatedByClassName) {
+  TSpectrumChart chart(nullptr);
+  chart.SetName("Chart");
+  chart.SetAutoAnalysisUpdate(false);
+  chart.SetPixelDownSample(true);
+  chart.SetSpectrumPart(sppPhase);
+  chart.Spectrums()->Add();
+  TMemoryStream stream;
+  WriteComponent(stream, chart);
+  stream.SetPosition(0);
+  std::unique_ptr<TComponent> read(ReadComponent(stream, nullptr));
+  auto* copy = dynamic_cast<TSpectrumChart*>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->AutoAnalysisUpdate());
+  EXPECT_TRUE(copy->PixelDownSample());
+  EXPECT_EQ(copy->SpectrumPart(), sppPhase);
+  EXPECT_EQ(copy->Spectrums()->Count(), 1);
 }
