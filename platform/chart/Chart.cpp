@@ -399,7 +399,7 @@ void TChart::Layout(const QRect& Rect) {
   b -= bottomDepth;
   for (TChartAxis* a : {&left, &right}) {
     a->SetPixels(t, b);
-    a->CalcTicks(labelH * 2.5);
+    a->CalcTicks(labelH * 2.5, labelH * 1.3);
   }
   int leftDepth = 0, rightDepth = 0;
   for (TChartAxis* a : {&left, &right})
@@ -413,9 +413,9 @@ void TChart::Layout(const QRect& Rect) {
     a->FStep = (a->Max() - a->Min()) / 10;
     double space = std::max(TextWidth(a->LabelsFont(), a->LabelText(a->Min())),
                             TextWidth(a->LabelsFont(), a->LabelText(a->Max()))) + 16.0;
-    a->CalcTicks(space);
+    a->CalcTicks(space, space - 10);
     const double needed = MaxLabelWidth(*a) + 16.0;
-    if (needed > space) a->CalcTicks(needed);
+    if (needed > space) a->CalcTicks(needed, needed - 10);
   }
   FChartRect = QRect(QPoint(l, t), QPoint(std::max(l + 1, r), std::max(t + 1, b)));
 }

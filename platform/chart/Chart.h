@@ -17,7 +17,8 @@
 //   the axis ends.
 // - An automatic axis end is the data's end exactly (no rounding to ticks); an empty axis spans 0..1
 //   and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
-// - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels do not touch;
+// - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels keep a comfortable
+//   distance (closer, though never touching, when that leaves fewer than three ticks);
 //   logarithmic axes tick at decades (and at 2 and 5 when fewer than three decades show).
 // - The chart deletes the series and tools still in its lists when it is deleted.
 // - View3D is kept as a flag: the chart draws in two dimensions.
@@ -124,8 +125,11 @@ private:
     FStartPos = Start;
     FEndPos = End;
   }
-  // Chooses the ticks for the current range and pixel span; LabelSpace: pixels one label needs.
-  void CalcTicks(double LabelSpace);
+  // Chooses the ticks for the current range and pixel span: labels LabelSpace pixels apart, or
+  // MinSpace when that leaves fewer than three ticks.
+  void CalcTicks(double LabelSpace, double MinSpace);
+  // The multiples of the step inside the range.
+  void FillTicks();
   double Step() const { return FStep; }
 
   TChart* FChart;

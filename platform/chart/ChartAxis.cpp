@@ -22,6 +22,13 @@ double NiceStep(double Raw) {
   return 10 * mag;
 }
 
+// The next step below Step among 1, 2 and 5 times a power of ten.
+double SmallerStep(double Step) {
+  const double mag = std::pow(10.0, std::floor(std::log10(Step) + 1e-9));
+  const double m = Step / mag;
+  return m > 4 ? 2 * mag : m > 1.5 ? mag : 0.5 * mag;
+}
+
 }  // namespace
 
 double TAxisScale::operator()(double V) const {
@@ -171,7 +178,7 @@ double TChartAxis::CalcPosPoint(int Pixel) const {
   return FLogarithmic ? std::pow(10.0, v) : v;
 }
 
-void TChartAxis::CalcTicks(double LabelSpace) {
+void TChartAxis::CalcTicks(double LabelSpace, double MinSpace) {
   FTicks.clear();
   const double pixels = std::max(1, std::abs(FEndPos - FStartPos));
   const int maxTicks = std::max(1, static_cast<int>(pixels / std::max(1.0, LabelSpace)));
@@ -191,6 +198,18 @@ void TChartAxis::CalcTicks(double LabelSpace) {
   }
   const double range = FMax - FMin;
   FStep = FIncrement > 0 && range / FIncrement <= maxTicks ? FIncrement : NiceStep(range / maxTicks);
+  FillTicks();
+  // A short axis may get a single tick: finer steps while labels stay MinSpace apart.
+  for (int tries = 0; FIncrement <= 0 && FTicks.size() < 3 && tries < 3; ++tries) {
+    const double finer = SmallerStep(FStep);
+    if (finer * pixels / range < MinSpace) break;
+    FStep = finer;
+    FillTicks();
+  }
+}
+
+void TChartAxis::FillTicks() {
+  FTicks.clear();
   const double k0 = std::ceil(FMin / FStep - 1e-9);
   for (int k = 0; k < 1000; ++k) {
     double v = (k0 + k) * FStep;

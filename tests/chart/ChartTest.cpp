@@ -111,13 +111,13 @@ TEST(ChartAxes, InvertedAndLogarithmicMapping) {
 TEST(ChartAxes, TickStepsAreRoundAndLabelsDoNotTouch) {
   struct TCase {
     double Min, Max;
-    int Width;
+    int Width, Height;
   };
-  for (const TCase& c : {TCase{0, 1000, 400}, TCase{0, 22050, 800}, TCase{-0.37, 0.81, 300},
-                         TCase{1e-3, 2e-3, 500}, TCase{-120, 0, 1600}}) {
+  for (const TCase& c : {TCase{0, 1000, 400, 300}, TCase{0, 22050, 800, 300}, TCase{-0.37, 0.81, 300, 300},
+                         TCase{1e-3, 2e-3, 500, 300}, TCase{-120, 0, 1600, 900}, TCase{-0.4, 0.5, 320, 200}}) {
     SCOPED_TRACE(c.Max);
     TOneSeries<TLineSeries> f;
-    f.Chart->resize(c.Width, 300);
+    f.Chart->resize(c.Width, c.Height);
     f.Series->AddXY(c.Min, c.Min);
     f.Series->AddXY(c.Max, c.Max);
     f.Chart->ToImage();
