@@ -1,5 +1,6 @@
 #include "charting/SignalDiscreteSeriesEdit.h"
 
+#include "core/ScalarMath.h"
 #include "platform/chart/ChartEditors.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
@@ -13,7 +14,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 
@@ -98,7 +98,7 @@ void TSignalDiscreteSeriesEditor::Refresh() {
   FRefreshing = true;
   ColorEachBox->setChecked(s->ColorEachPoint());
   UseOriginBox->setChecked(s->UseYOrigin());
-  OriginEdit->setValue(static_cast<int>(std::clamp(std::round(s->YOrigin()), -1e6, 1e6)));
+  OriginEdit->setValue(RoundToInt(s->YOrigin()));  // saturating; the up-down holds it within its range
   FRefreshing = false;
   EnableControls();
 }
