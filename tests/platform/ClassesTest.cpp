@@ -1,4 +1,5 @@
 #include "platform/vcl/Classes.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -77,23 +78,13 @@ TEST(ClassRegistry, LooksUpIgnoringCaseAndCreatesByName) {
 
   UnRegisterClass(&TWatcher::StaticClass());
   EXPECT_EQ(GetClass("TWatcher"), nullptr);
-  try {
-    FindClass("TWatcher");
-    FAIL();
-  } catch (const EClassNotFound& e) {
-    EXPECT_EQ(e.Message(), "Class TWatcher not found");
-  }
+  ExpectRaise<EClassNotFound>([&] { FindClass("TWatcher"); }, "Class TWatcher not found");
 }
 
 TEST(ClassRegistry, RefusesASecondClassUnderOneName) {
   static const TClassInfo impostor("TNamedItem", &TCollectionItem::StaticClass());
   RegisterClass<TNamedItem>();
-  try {
-    RegisterClass(&impostor);
-    FAIL();
-  } catch (const EFilerError& e) {
-    EXPECT_EQ(e.Message(), "A class named TNamedItem already exists");
-  }
+  ExpectRaise<EFilerError>([&] { RegisterClass(&impostor); }, "A class named TNamedItem already exists");
   UnRegisterClass(&TNamedItem::StaticClass());
 }
 
@@ -105,12 +96,7 @@ TEST(TPersistent, AssignErrorNamesBothClasses) {
     const char* message;
   };
   for (const Case& c : {Case{&item, "Cannot assign a TNamedItem to a TWatcher"}, Case{nullptr, "Cannot assign a nil to a TWatcher"}}) {
-    try {
-      w.Assign(c.source);
-      FAIL();
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    ExpectRaise<EConvertError>([&] { w.Assign(c.source); }, c.message);
   }
 }
 
@@ -128,12 +114,7 @@ TEST(TComponent, NamesMustBeValidAndUniqueAmongSiblings) {
                         {"Sig.nal", "'Sig.nal' is not a valid component name"},
                         {"SIGNAL1", "A component named SIGNAL1 already exists"}};
   for (const Case& c : cases) {
-    try {
-      b->SetName(c.name);
-      ADD_FAILURE() << c.name;
-    } catch (const EComponentError& e) {
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    ExpectRaise<EComponentError>([&] { b->SetName(c.name); }, c.message);
     EXPECT_EQ(b->Name(), "");
   }
   a->SetName("SIGNAL1");  // its own name in other case is fine
