@@ -83,7 +83,7 @@ private:
 // A string list whose every string owns a memory stream.
 class TStringStreamList : public TPersistent, public TStringList {
   ZUNDRA_CLASS(TStringStreamList, TPersistent)
-
+public:
   TStringStreamList() = default;
   ~TStringStreamList() override;
 
@@ -134,7 +134,7 @@ private:
 // Delete only removes the pointer; descendants free their records and give the record format.
 class TStreamedList : public TObject, public TList {
   ZUNDRA_CLASS(TStreamedList, TObject)
-
+public:
   TStreamedList() = default;
 
   virtual void SaveToStream(TStream& Stream) { (void)Stream; }
@@ -151,9 +151,11 @@ class TStreamedList : public TObject, public TList {
 // contents, and one at a time is loaded into the working list Template for editing. The stream of
 // the current template is brought up to date when the index changes, on Consolidate and on
 // SaveToStream.
+//
+// Published: Templates, TemplateIndex, TemplateName, Template (read-only); all always stored.
 class TStreamTemplates : public TPersistent {
   ZUNDRA_CLASS(TStreamTemplates, TPersistent)
-
+public:
   // The owner is not stored.
   explicit TStreamTemplates(TComponent* AOwner);
   ~TStreamTemplates() override;

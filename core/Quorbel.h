@@ -59,7 +59,7 @@ using TGoertzState = NSPGoertzState;
 // Published, in this order (Complex is read before Length): Complex, ConditionCheck, Caption, Length, Tag.
 class TVecs : public TPersistent {
   ZUNDRA_CLASS(TVecs, TPersistent)
-
+public:
   ~TVecs() override;
   TVecs(const TVecs&) = delete;
   TVecs& operator=(const TVecs&) = delete;
@@ -452,7 +452,7 @@ private:
 
 class TVec0 : public TVecs {
   ZUNDRA_CLASS(TVec0, TVecs)
-
+public:
   using TVecs::Size;
   // Takes Complex and Length of Vec (values not copied).
   TVec* Size(TVec* Vec);
@@ -542,7 +542,7 @@ protected:
 
 class TVec1 : public TVec0 {
   ZUNDRA_CLASS(TVec1, TVec0)
-
+public:
   using TVec0::Copy;
   using TVec0::GetRow;
   using TVec0::Resize;
@@ -610,7 +610,7 @@ protected:
 // The vector every interface takes and returns.
 class TVec : public TVec1 {
   ZUNDRA_CLASS(TVec, TVec1)
-
+public:
   TVec() = default;
 
   using TVec1::Copy;

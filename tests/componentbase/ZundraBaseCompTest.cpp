@@ -15,6 +15,7 @@ ZUNDRA_ENUM(TProbeMode, pmFirst, pmSecond, pmThird)
 // A component with one property of each kind that the reset and the stream treat differently.
 class TProbe : public TZundraComponent {
   ZUNDRA_CLASS(TProbe, TZundraComponent)
+public:
   explicit TProbe(TComponent* AOwner) : TZundraComponent(AOwner) {}
 
   int Count() const { return FCount; }
@@ -62,6 +63,7 @@ ZUNDRA_PUBLISH(TProbe) {
 // Another class, for the mismatch checks.
 class TOtherProbe : public TZundraComponent {
   ZUNDRA_CLASS(TOtherProbe, TZundraComponent)
+public:
   explicit TOtherProbe(TComponent* AOwner) : TZundraComponent(AOwner) {}
 };
 ZUNDRA_PUBLISH(TOtherProbe) {}

@@ -429,7 +429,7 @@ namespace {
 
 class TDataHolder : public TComponent {
   ZUNDRA_CLASS(TDataHolder, TComponent)
-
+public:
   explicit TDataHolder(TComponent* AOwner) : TComponent(AOwner) {}
   TVec* Vec() const { return FVec.get(); }
   TZundra* Zundra() const { return FZundra.get(); }

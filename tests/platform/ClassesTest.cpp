@@ -10,6 +10,7 @@ namespace {
 // Records every notification it receives.
 class TWatcher : public TComponent {
   ZUNDRA_CLASS(TWatcher, TComponent)
+public:
   using TComponent::TComponent;
 
   std::vector<std::pair<TComponent*, TOperation>> Seen;
@@ -24,6 +25,7 @@ class TWatcher : public TComponent {
 
 class TNamedItem : public TCollectionItem {
   ZUNDRA_CLASS(TNamedItem, TCollectionItem)
+public:
   using TCollectionItem::TCollectionItem;
   int Value = 0;
   void Assign(const TPersistent* Source) override {
@@ -36,6 +38,7 @@ class TNamedItem : public TCollectionItem {
 
 class TCountingCollection : public TCollection {
   ZUNDRA_CLASS(TCountingCollection, TCollection)
+public:
   TCountingCollection() : TCollection(&TNamedItem::StaticClass()) {}
   int Updates = 0;
 
@@ -45,6 +48,7 @@ protected:
 
 class TOtherItem : public TCollectionItem {
   ZUNDRA_CLASS(TOtherItem, TCollectionItem)
+public:
   using TCollectionItem::TCollectionItem;
 };
 }  // namespace
