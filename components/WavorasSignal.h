@@ -76,7 +76,8 @@ public:
   TCplx CValues(int i) const { return FData->CValues(i); }
   void SetCValues(int i, const TCplx& Z) { FData->SetCValues(i, Z); }
   // The marks, sorted by time, owned.
-  TMarkList& Marks() const { return *FMarks; }
+  const TMarkList& Marks() const { return *FMarks; }
+  TMarkList& Marks() { return *FMarks; }
 
   // Takes Complex, Length and SamplingFrequency of Src (not the channel count).
   void Size(TSignal* Src);

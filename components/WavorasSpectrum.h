@@ -99,7 +99,8 @@ public:
   bool ConjFlip() const { return FConjFlip; }
   void SetConjFlip(bool Value) { FConjFlip = Value; }
   // The peaks, sorted by frequency, owned.
-  TMarkList& Marks() const { return *FMarks; }
+  const TMarkList& Marks() const { return *FMarks; }
+  TMarkList& Marks() { return *FMarks; }
 
   // Takes Complex, Length and SamplingFrequency of Src.
   void Size(TSpectrum* Src);

@@ -57,7 +57,8 @@ public:
   // Appends a copy of Rec; answers its index.
   int Add(const TMarkRecord& Rec);
   // The mark by reference; EListError "List index out of bounds (i)" for a bad index.
-  TMarkRecord& GetValue(int Index) const;
+  const TMarkRecord& GetValue(int Index) const { return *static_cast<const TMarkRecord*>(Items(Index)); }
+  TMarkRecord& GetValue(int Index) { return *static_cast<TMarkRecord*>(Items(Index)); }
   void SetValue(int Index, const TMarkRecord& Rec);
   // Frees and removes mark Index; an index above the last does nothing.
   void Delete(int Index);
