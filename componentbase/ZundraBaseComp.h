@@ -25,7 +25,7 @@
 
 // The component base: stream, templates, assignment and editor look-up as the unit comment says.
 //
-// Published: TComponent's only, Name (not stored) and Tag = 0 (not stored while 0).
+// Published: TComponent's only, Name (not stored) and Tag (0, not stored while 0).
 class TZundraComponent : public TComponent {
   ZUNDRA_CLASS(TZundraComponent, TComponent)
 public:

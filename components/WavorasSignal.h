@@ -32,9 +32,9 @@
 //   damaged stream (EReadError "Invalid stream format"): the samples follow in the same stream,
 //   so nothing is allocated for a length no stream of this class can justify. (TSpectrum alike.)
 //
-// Published, after TAnalysis's, in this order (= v: the declared default, not stored while equal):
-//   ChannelCount = 1, BandWidth (read-only), Data (not stored), Length = 128, SamplingFrequency,
-//   Complex = false
+// Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
+//   ChannelCount (1), BandWidth (read-only), Data (not stored), Length (128), SamplingFrequency,
+//   Complex (false)
 class TSignal : public TAnalysis {
   ZUNDRA_CLASS(TSignal, TAnalysis)
 public:

@@ -36,10 +36,10 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // - As for TSignal: damaged binary data changes nothing, a template never reads it, and Length
 //   mirrors Amplt also while BlockAssign is set.
 //
-// Published, after TAnalysis's, in this order (= v: the declared default, not stored while equal):
-//   Amplt (not stored), Phase (not stored), BandWidth (read-only), Length = 64, MainlobeWidth = 8,
-//   PhaseMode = pm360, PhaseUnits = puDeg, SamplingFrequency, SamplingTime, HzRes, Dt,
-//   Harmonics = 10, Complex = false, ZeroPadding = 1
+// Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
+//   Amplt (not stored), Phase (not stored), BandWidth (read-only), Length (64), MainlobeWidth (8),
+//   PhaseMode (pm360), PhaseUnits (puDeg), SamplingFrequency, SamplingTime, HzRes, Dt,
+//   Harmonics (10), Complex (false), ZeroPadding (1)
 class TSpectrum : public TAnalysis {
   ZUNDRA_CLASS(TSpectrum, TAnalysis)
 public:
