@@ -18,6 +18,7 @@ class TSeriesPointerEditor;
 
 class TSignalDiscreteSeriesEditor : public TForm {
   ZUNDRA_CLASS(TSignalDiscreteSeriesEditor, TForm)
+public:
   explicit TSignalDiscreteSeriesEditor(TComponent* AOwner, QWidget* Parent = nullptr);
 
   // The edited series (the edited object), nullptr when it is not a TSignalDiscreteSeries.

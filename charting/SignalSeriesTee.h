@@ -13,8 +13,10 @@
 
 ZUNDRA_ENUM(TSignalSeriesMode, ssmHighLow, ssmLine)
 
+// Published: UseYOrigin (false), YOrigin
 class TSignalDiscreteSeries : public TPointSeries {
   ZUNDRA_CLASS(TSignalDiscreteSeries, TPointSeries)
+public:
 
   explicit TSignalDiscreteSeries(TComponent* AOwner);
 
@@ -46,8 +48,10 @@ private:
   int FFixedZOrder = -1;
 };
 
+// Published: SeriesMode
 class TSignalHighLowSeries : public THighLowSeries {
   ZUNDRA_CLASS(TSignalHighLowSeries, THighLowSeries)
+public:
 
   // ssmHighLow, solid high brush.
   explicit TSignalHighLowSeries(TComponent* AOwner);

@@ -17,8 +17,10 @@
 // Which vector of its spectra a spectrum chart shows.
 ZUNDRA_ENUM(TSpectrumPart, sppAmplt, sppPhase)
 
+// Published: AutoAnalysisUpdate (true), PixelDownSample (false)
 class TAnalysisChart : public TChart {
   ZUNDRA_CLASS(TAnalysisChart, TChart)
+public:
 
   // White, lowered bevel, 2D; AutoAnalysisUpdate on.
   explicit TAnalysisChart(TComponent* AOwner, QWidget* Parent = nullptr);
@@ -63,8 +65,10 @@ private:
   bool FPixelDownSample = false;
 };
 
+// Published, after TAnalysisChart's: Signals
 class TSignalChart : public TAnalysisChart {
   ZUNDRA_CLASS(TSignalChart, TAnalysisChart)
+public:
 
   explicit TSignalChart(TComponent* AOwner, QWidget* Parent = nullptr);
   ~TSignalChart() override;
@@ -85,8 +89,10 @@ private:
   TSignalCollection* FSignals;
 };
 
+// Published, after TAnalysisChart's: SpectrumPart (sppAmplt), Spectrums, OnAfterMarkPeak, OnSpectrumMode
 class TSpectrumChart : public TAnalysisChart {
   ZUNDRA_CLASS(TSpectrumChart, TAnalysisChart)
+public:
 
   explicit TSpectrumChart(TComponent* AOwner, QWidget* Parent = nullptr);
   ~TSpectrumChart() override;

@@ -203,6 +203,7 @@ private:
 
 class TChart : public QWidget, public TComponent {
   ZUNDRA_CLASS(TChart, TComponent)
+public:
 
   explicit TChart(TComponent* AOwner, QWidget* Parent = nullptr);
   ~TChart() override;

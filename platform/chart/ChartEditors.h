@@ -13,6 +13,7 @@ class QSpinBox;
 // The pen editor window: colour, width, style, visible. It edits its own copy of a pen.
 class TChartPenEditor : public TForm {
   ZUNDRA_CLASS(TChartPenEditor, TForm)
+public:
   explicit TChartPenEditor(TComponent* AOwner, QWidget* Parent = nullptr);
 
   const TChartPen& Pen() const { return FPen; }

@@ -62,6 +62,7 @@ struct TSeriesMarks {
 
 class TChartSeries : public TComponent {
   ZUNDRA_CLASS(TChartSeries, TComponent)
+public:
 
   explicit TChartSeries(TComponent* AOwner);
   ~TChartSeries() override;
@@ -212,6 +213,7 @@ struct TSeriesPointer {
 // Line, point and area series: a line through the points, a marker at each, a filled area below.
 class TCustomSeries : public TChartSeries {
   ZUNDRA_CLASS(TCustomSeries, TChartSeries)
+public:
   explicit TCustomSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
 
   TSeriesPointer& Pointer() { return FPointer; }
@@ -233,23 +235,27 @@ private:
 
 class TLineSeries : public TCustomSeries {
   ZUNDRA_CLASS(TLineSeries, TCustomSeries)
+public:
   explicit TLineSeries(TComponent* AOwner);
 };
 
 class TPointSeries : public TCustomSeries {
   ZUNDRA_CLASS(TPointSeries, TCustomSeries)
+public:
   explicit TPointSeries(TComponent* AOwner);
 };
 
 // The area between the line and the bottom of the vertical axis, filled with the series' colour.
 class TAreaSeries : public TCustomSeries {
   ZUNDRA_CLASS(TAreaSeries, TCustomSeries)
+public:
   explicit TAreaSeries(TComponent* AOwner);
 };
 
 // A plain line, the fastest series.
 class TFastLineSeries : public TChartSeries {
   ZUNDRA_CLASS(TFastLineSeries, TChartSeries)
+public:
   explicit TFastLineSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
   void Draw(QPainter& Painter) override;
 };
@@ -257,6 +263,7 @@ class TFastLineSeries : public TChartSeries {
 // Vertical bars from 0 to each value, BarWidthPercent of the closest point spacing wide.
 class TBarSeries : public TChartSeries {
   ZUNDRA_CLASS(TBarSeries, TChartSeries)
+public:
   explicit TBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
   int BarWidthPercent() const { return FBarWidthPercent; }
   void SetBarWidthPercent(int Value);
@@ -272,6 +279,7 @@ private:
 // Points with a high value (the Y list) and a low value: a band between two lines.
 class THighLowSeries : public TChartSeries {
   ZUNDRA_CLASS(THighLowSeries, TChartSeries)
+public:
   explicit THighLowSeries(TComponent* AOwner);
 
   int ValuesListCount() const override { return 3; }

@@ -6,8 +6,10 @@
 
 #include <string>
 
+// Published: Active (true)
 class TTeeCustomTool : public TComponent {
   ZUNDRA_CLASS(TTeeCustomTool, TComponent)
+public:
 
   explicit TTeeCustomTool(TComponent* AOwner);
   ~TTeeCustomTool() override;
@@ -42,6 +44,7 @@ private:
 // A tool working on one series of its chart.
 class TTeeCustomToolSeries : public TTeeCustomTool {
   ZUNDRA_CLASS(TTeeCustomToolSeries, TTeeCustomTool)
+public:
   explicit TTeeCustomToolSeries(TComponent* AOwner) : TTeeCustomTool(AOwner) {}
 
   TChartSeries* Series() const { return FSeries; }
@@ -56,6 +59,7 @@ private:
 // A tool working on one axis of its chart.
 class TTeeCustomToolAxis : public TTeeCustomTool {
   ZUNDRA_CLASS(TTeeCustomToolAxis, TTeeCustomTool)
+public:
   explicit TTeeCustomToolAxis(TComponent* AOwner) : TTeeCustomTool(AOwner) {}
 
   TChartAxis* Axis() const { return FAxis; }

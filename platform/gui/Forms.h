@@ -25,6 +25,7 @@ class QEventLoop;
 
 class TForm : public QWidget, public TComponent {
   ZUNDRA_CLASS(TForm, TComponent)
+public:
 
   explicit TForm(TComponent* AOwner, QWidget* Parent = nullptr);
   ~TForm() override;
