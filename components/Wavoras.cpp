@@ -228,7 +228,9 @@ TNotifyEvent TSignalItem::CollectionHandler() const {
 ZUNDRA_PUBLISH(TSpectrumItem) { P.Prop("Input", &TSpectrumItem::Input, &TSpectrumItem::SetInput); }
 
 TSpectrumItem::TSpectrumItem(TCollection* Collection)
-    : TInputItemBase<TSpectrum>(CheckedCollection<TSpectrumCollection>(Collection)) {}
+    : TInputItemBase<TSpectrum>(CheckedCollection<TSpectrumCollection>(Collection)) {
+  OnSetInput = static_cast<TSpectrumCollection*>(Collection)->OnSetInput();
+}
 
 void TSpectrumItem::Assign(const TPersistent* Source) {
   if (const auto* source = dynamic_cast<const TSpectrumItem*>(Source))
@@ -273,6 +275,11 @@ TSpectrumItem* TSpectrumCollection::Items(int Index) const {
 }
 
 void TSpectrumCollection::SetItems(int Index, const TSpectrumItem* Value) { TCollection::SetItems(Index, Value); }
+
+void TSpectrumCollection::SetOnSetInput(TNotifyEvent Handler) {
+  FOnSetInput = std::move(Handler);
+  for (int i = 0; i < Count(); ++i) Items(i)->OnSetInput = FOnSetInput;
+}
 
 // ---- TAnalysisList ----
 

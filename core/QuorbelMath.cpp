@@ -28,6 +28,7 @@
 #include "platform/lapack/Lapack.h"
 #include "platform/lapack/VectorMath.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanMove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,16 +73,23 @@ void Widen(TVec* Real, TVec* Dst) {
   nspzb2RealToCplx(Real->Values(), Real->Values(), Dst->CValues(), n);
 }
 
-// A real vector turned complex in place: value k becomes F(v).
+// A real vector turned complex in place: Fill(values, complex values, n) writes the new values from
+// a pooled copy of the old ones.
 template <class F>
-void TurnComplex(TVec* S, F ToCplx) {
+void TurnComplex(TVec* S, F Fill) {
   const int n = S->Length();
   TPooled<TVec> t;
   t->Copy(S);
   S->Size(n, true);
-  const double* src = t->Values();
-  TCplx* dst = S->CValues();
-  for (int k = 0; k < n; ++k) dst[k] = ToCplx(src[k]);
+  Fill(t->Values(), S->CValues(), n);
+}
+
+// Value k of a real vector turned complex becomes F(v).
+template <class F>
+void TurnComplexEach(TVec* S, F ToCplx) {
+  TurnComplex(S, [&](const double* Src, TCplx* Dst, int N) {
+    for (int k = 0; k < N; ++k) Dst[k] = ToCplx(Src[k]);
+  });
 }
 
 enum TBinOp { boMul, boAdd, boSub };
@@ -469,7 +477,7 @@ void TVec::Offset(const TCplx& Z) {
     nspzbAdd1(Z, CValues(), Length());
     return;
   }
-  TurnComplex(this, [Z](double v) { return TCplx{v + Z.Re, Z.Im}; });
+  TurnComplexEach(this, [Z](double v) { return TCplx{v + Z.Re, Z.Im}; });
 }
 
 void TVec1::Offset(double X, int Index, int Len) {
@@ -498,7 +506,7 @@ void TVec::Scale(const TCplx& Z) {
     nspzbMpy1(Z, CValues(), Length());
     return;
   }
-  TurnComplex(this, [Z](double v) { return TCplx{v * Z.Re, v * Z.Im}; });
+  TurnComplexEach(this, [Z](double v) { return TCplx{v * Z.Re, v * Z.Im}; });
 }
 
 void TVec1::Scale(double X, int Index, int Len) {
@@ -783,11 +791,7 @@ void TVec::Cos(TVec* X, int XIndex, int Index, int Len) { RangedSinCos(this, X, 
 
 void TVec::Expj() {
   if (Complex()) ERaise("Complex = True");
-  const int n = Length();
-  TPooled<TVec> angles;
-  angles->Copy(this);
-  Size(n, true);
-  ExpjInto(angles->Values(), CValues(), n);
+  TurnComplex(this, ExpjInto);
 }
 
 void TVec::Expj(TVec* Omega) {
@@ -894,9 +898,11 @@ void TVecs::RealToCplx(TVec* ReVec, TVec* ImVec) {
 void TVecs::ExtendToComplex(bool Zeros) {
   if (Complex()) return;
   if (Zeros)
-    TurnComplex(AsVec(this), [](double v) { return TCplx{v, 0.0}; });
+    TurnComplex(AsVec(this), [](const double* Src, TCplx* Dst, int N) {
+      nspdUpSample(Src, N, reinterpret_cast<double*>(Dst), 2, 0);
+    });
   else
-    TurnComplex(AsVec(this), [](double v) { return TCplx{v, v}; });
+    TurnComplex(AsVec(this), [](const double* Src, TCplx* Dst, int N) { nspzb2RealToCplx(Src, Src, Dst, N); });
 }
 
 void TVec::ExtendToComplex(TVec* Vec, bool Zeros) {

@@ -199,12 +199,14 @@ TZundra* TZundra1::SetZero(int Row, int Col, int ToRow, int ToCol) {
     if (Row > ToRow) ERaise("Row > ToRow");
     if (Col > ToCol) ERaise("Col > ToCol");
   }
+  // An empty block writes nothing, whatever its ends.
+  if (Row > ToRow || Col > ToCol) return Self();
   if (ToRow > FRows - 1) ERaise("ToRows > Rows-1");
   if (ToCol > FCols - 1) ERaise("ToCols > Cols-1");
   NotNegative(Row, "Row < 0");
   NotNegative(Col, "Col < 0");
   const int w = Width();
-  for (int i = Row; i <= ToRow && Col <= ToCol; ++i)
+  for (int i = Row; i <= ToRow; ++i)
     std::fill(FRowIndex[i] + Col * w, FRowIndex[i] + (ToCol + 1) * w, 0.0);
   return Self();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Scalars and complex numbers: the complex type, the dynamic array types every interface uses,
-// constants, the floating-point environment, the error routine, real and complex arithmetic,
+// constants, the floating-point environment, real and complex arithmetic,
 // the complex order, and number text in both directions.
 //
 // Choices of this port:
@@ -29,7 +29,7 @@
 #include <cmath>
 #undef NAN
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <array>
@@ -72,10 +72,6 @@ inline std::string DefaultFileFolder = "C:\\";
 // nearest) and clears the flags again; runs once per process, later calls only answer true.
 bool ScalarMathStartUp();
 inline const bool ScalarMathStarted = ScalarMathStartUp();
-
-// ---- Error routine ----
-// Throws Exception with Msg; the failure path of nearly every check of the library.
-[[noreturn]] void ERaise(const std::string& Msg);
 
 // ---- Floating-point environment ----
 // Clears the pending floating-point exception flags.

@@ -3,6 +3,7 @@
 #include "routines/SignalUtilsSpectra.h"
 
 #include "core/QuorbelPooled.h"
+#include "core/Toeplitz.h"
 #include "platform/lapack/BlasDot.h"
 #include "platform/lapack/Lapack.h"
 #include "routines/SignalUtilsSpectraImpl.h"
@@ -48,25 +49,6 @@ void Store(const CVector& V, TVec* Dst, bool Complex) {
 
 void CheckOrder(int Order) {
   if (Order < 1) ERaise("Order < 1");
-}
-
-// Levinson-Durbin recursion on r0 .. rp (r(-k) = conj(rk)): A = [1, a1 .. ap] solving
-// sum over j of r(i-j)*aj = -ri, i = 1 .. p.
-CVector LevinsonDurbin(const CVector& r) {
-  const size_t p = r.size() - 1;
-  CVector a(p + 1, 0.0), prev;
-  a[0] = 1.0;
-  double err = r[0].real();
-  for (size_t m = 1; m <= p; ++m) {
-    cplx acc = r[m];
-    for (size_t j = 1; j < m; ++j) acc += a[j] * r[m - j];
-    const cplx k = -acc / err;
-    prev = a;
-    for (size_t j = 1; j < m; ++j) a[j] = prev[j] + k * std::conj(prev[m - j]);
-    a[m] = k;
-    err *= 1 - std::norm(k);
-  }
-  return a;
 }
 
 cplx Dot(const CVector& u, size_t uFrom, const CVector& v, size_t vFrom, size_t n) {
@@ -228,7 +210,7 @@ void ArYuleWalker(TVec* Src, TVec* A, int Order) {
   const int p = std::min(Order, Src->Length() - 1);
   TPooled<TVec> r;
   r->AutoCorrBiased(Src, p + 1);
-  Store(LevinsonDurbin(Values(r.Get())), A, Src->Complex());
+  Levinson(r.Get(), A);
 }
 
 void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err) {

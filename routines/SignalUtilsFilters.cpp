@@ -3,12 +3,12 @@
 
 #include "routines/SignalUtils.h"
 #include "core/QuorbelPooled.h"
+#include "platform/pellan/PellanMove.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +19,6 @@ constexpr double MAXNUM = 1.797693134862315e308;
 
 void NeedVec(const TVec* V, const char* Name) {
   if (V == nullptr) ERaise(std::string(Name) + " = nil");
-}
-
-// Copies count Doubles; the ranges may overlap.
-void MoveDoubles(double* Dst, const double* Src, int64_t Count) {
-  if (Count > 0) std::memmove(Dst, Src, static_cast<size_t>(Count) * sizeof(double));
 }
 
 int DoublesPerValue(const TVec* V) { return V->Complex() ? 2 : 1; }
@@ -123,14 +118,14 @@ void CheckBufferState(const TCircularBufferState& S) {
 // Copies Count values of Buf (Size values of Width doubles) from position From on, wrapping, to Dst.
 void CopyOutOfRing(const double* Buf, int Size, int Width, int From, double* Dst, int Count) {
   const int first = std::min(Count, Size - From);
-  MoveDoubles(Dst, Buf + int64_t(From) * Width, int64_t(first) * Width);
-  MoveDoubles(Dst + int64_t(first) * Width, Buf, int64_t(Count - first) * Width);
+  nspdbCopy(Buf + int64_t(From) * Width, Dst, int64_t(first) * Width);
+  nspdbCopy(Buf, Dst + int64_t(first) * Width, int64_t(Count - first) * Width);
 }
 
 void CopyIntoRing(double* Buf, int Size, int Width, int At, const double* Src, int Count) {
   const int first = std::min(Count, Size - At);
-  MoveDoubles(Buf + int64_t(At) * Width, Src, int64_t(first) * Width);
-  MoveDoubles(Buf, Src + int64_t(first) * Width, int64_t(Count - first) * Width);
+  nspdbCopy(Src, Buf + int64_t(At) * Width, int64_t(first) * Width);
+  nspdbCopy(Src + int64_t(first) * Width, Buf, int64_t(Count - first) * Width);
 }
 
 // --- Real and complex helpers for the holds and averages -----------------------------------------------
@@ -287,7 +282,7 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
   const int w = DoublesPerValue(out.Get());
   Data->Size(keep, out->Complex());
   std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
-  MoveDoubles(Data->Values(), out->Values() + offset * w, int64_t(avail) * w);
+  nspdbCopy(out->Values() + offset * w, Data->Values(), int64_t(avail) * w);
 }
 
 // ===================================================================================================
@@ -402,13 +397,13 @@ void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   work->Size(m + n, false);
   double* w = work->Values();
   std::copy(State.History.begin(), State.History.end(), w);
-  MoveDoubles(w + m, Src->Values(), n);
+  nspdbCopy(Src->Values(), w + m, n);
   Dst->Size(n, false);
   if (n == 0) return;
   std::copy(w + n, w + n + m, State.History.begin());
   // The centred median at m div 2 + i sees exactly working values i .. i+m-1: no end is repeated.
   nspdbMedianFilter1(w, m + n, m);
-  MoveDoubles(Dst->Values(), w + m / 2, n);
+  nspdbCopy(w + m / 2, Dst->Values(), n);
 }
 
 void MedianFree(TMedianState& State) {
@@ -475,13 +470,13 @@ void DelayFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   double* h = State.History.data();
   const int64_t wd = int64_t(w) * d, wn = int64_t(w) * n;
   if (n >= d) {
-    MoveDoubles(y, h, wd);
-    MoveDoubles(y + wd, s, wn - wd);
-    MoveDoubles(h, s + wn - wd, wd);
+    nspdbCopy(h, y, wd);
+    nspdbCopy(s, y + wd, wn - wd);
+    nspdbCopy(s + wn - wd, h, wd);
   } else {
-    MoveDoubles(y, h, wn);
-    MoveDoubles(h, h + wn, wd - wn);
-    MoveDoubles(h + wd - wn, s, wn);
+    nspdbCopy(h, y, wn);
+    nspdbCopy(h + wn, h, wd - wn);
+    nspdbCopy(s, h + wd - wn, wn);
   }
 }
 
@@ -609,12 +604,12 @@ void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
     Buffer->Resize(l + m, false);
   } else {
     const int shift = l < Len ? l + m - Len : m;
-    MoveDoubles(Buffer->Values(), Buffer->Values() + int64_t(shift) * w, int64_t(l - shift) * w);
+    nspdbCopy(Buffer->Values() + int64_t(shift) * w, Buffer->Values(), int64_t(l - shift) * w);
     Buffer->SetComplex(Src->Complex());
     Buffer->Resize(Len, false);
   }
-  MoveDoubles(Buffer->Values() + int64_t(Buffer->Length() - m) * w, Src->Values() + int64_t(skip) * w,
-              int64_t(m) * w);
+  nspdbCopy(Src->Values() + int64_t(skip) * w, Buffer->Values() + int64_t(Buffer->Length() - m) * w,
+            int64_t(m) * w);
 }
 
 // ===================================================================================================

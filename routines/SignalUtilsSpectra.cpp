@@ -3,8 +3,11 @@
 
 #include "routines/SignalUtilsSpectra.h"
 
+#include "core/Polynoms.h"
+#include "core/Probabilities.h"
 #include "core/QuorbelPooled.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanMove.h"
 #include "routines/SignalUtilsSpectraImpl.h"
 #include "routines/SignalUtilsTones.h"
 
@@ -52,25 +55,6 @@ double LnOrFloor(double X) {
   return std::isfinite(y) ? y : 0.0001;
 }
 
-TCplx Evaluate(TVec* Coeffs, const TCplx& S) {
-  TCplx y{0, 0};
-  const int n = Coeffs->Length();
-  for (int i = 0; i < n; ++i) {
-    const TCplx c = Coeffs->Complex() ? Coeffs->CValues()[i] : TCplx{Coeffs->Values()[i], 0};
-    y = CAdd(CMul(y, S), c);
-  }
-  return y;
-}
-
-double NormalCDF(double X, double Mean, double StdDev) {
-  return 0.5 * std::erfc(-(X - Mean) / (StdDev * std::sqrt(2.0)));
-}
-
-double NormalPDF(double X, double Mean, double StdDev) {
-  const double z = (X - Mean) / StdDev;
-  return std::exp(-0.5 * z * z) / (StdDev * std::sqrt(TWOPI));
-}
-
 // X[i] of a real or complex vector as a complex value.
 TCplx At(TVec* X, int i) { return X->Complex() ? X->CValues()[i] : TCplx{X->Values()[i], 0}; }
 
@@ -94,14 +78,11 @@ void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response)
   CheckNil(Response, "Response = nil");
   if (Frequencies->Complex()) ERaise("Frequencies.Complex = True!");
   const int n = Frequencies->Length();
-  TPooled<TVec> num, den;
-  num->Size(n, true);
-  den->Size(n, true);
-  for (int i = 0; i < n; ++i) {
-    const TCplx s{0, Frequencies->Values()[i]};
-    num->CValues()[i] = Evaluate(Num, s);
-    den->CValues()[i] = Evaluate(Den, s);
-  }
+  TPooled<TVec> s, num, den;
+  s->Size(n, true);
+  for (int i = 0; i < n; ++i) s->CValues()[i] = TCplx{0, Frequencies->Values()[i]};
+  PolyEval(s.Get(), Num, num.Get());
+  PolyEval(s.Get(), Den, den.Get());
   num->Divide(den.Get(), 1.0 / MAXNUM);
   Response->Copy(num.Get());
 }
@@ -303,16 +284,6 @@ double RmsOfSpectrum(TVec* Amplt, TSpectrumType SpectrumType, int Index, int Len
 
 // --- Half spectra -------------------------------------------------------------------------------------
 
-namespace {
-
-// X[0 .. n-1] hold the half spectrum; writes X[n] = Nyquist and the conjugate mirror X[n+1 .. 2n-1].
-void ConjMirror(TCplx* X, int n, const TCplx& Nyquist) {
-  X[n] = Nyquist;
-  for (int k = 1; k < n; ++k) X[2 * n - k] = Conj(X[k]);
-}
-
-}  // namespace
-
 TVec* ConjExtend(TVec* Vec) {
   CheckNil(Vec, "Vec = nil");
   const int n = Vec->Length();
@@ -320,7 +291,8 @@ TVec* ConjExtend(TVec* Vec) {
   if (!Vec->Complex()) ERaise("not Src.Complex");
   const TCplx nyq = Vec->CReserve()[0];
   Vec->Resize(2 * n, false);
-  ConjMirror(Vec->CValues(), n, nyq);
+  Vec->CValues()[n] = nyq;
+  nspzbConjExtend1(Vec->CValues(), n + 1);
   return Vec;
 }
 
@@ -335,8 +307,9 @@ void ConjExtend(TVec* Src, TVec* Dst) {
   const int n = Src->Length();
   Dst->Size(2 * n, true);
   if (n == 0) return;
-  std::copy(Src->CValues(), Src->CValues() + n, Dst->CValues());
-  ConjMirror(Dst->CValues(), n, Src->CReserve()[0]);
+  // The half-frequency term is read from the reserve just past Src's values.
+  TViewReserveScope reserve(*Src);
+  nspzbConjExtend2(Src->CValues(), Dst->CValues(), n + 1);
 }
 
 void BandFlip(TVec* X) {

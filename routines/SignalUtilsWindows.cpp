@@ -1,5 +1,7 @@
 #include "routines/SignalUtilsWindows.h"
 
+#include "platform/pellan/PellanWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,19 +69,19 @@ bool OwnRange(TVec* Vec, int Index, int& Len) {
   return ResolveRange(Vec, Index, Len);
 }
 
-// a0 - a1 cos(2 pi k/(N-1)) + a2 cos(4 pi k/(N-1)); a single sample stays as it is.
-void CosineWindow(TVec* Vec, int Index, int Len, double a0, double a1, double a2) {
-  if (Len == 1) return;
-  const double step = TWOPI / (Len - 1);
-  MultiplyRange(Vec, Index, Len, [&](int k) {
-    const double x = step * k;
-    return a0 - a1 * std::cos(x) + a2 * std::cos(2 * x);
-  });
+// Runs the real or the complex form of a window primitive over the range.
+template <class... A>
+void ApplyWindow(TVec* Vec, int Index, int Len, void (*Real)(double*, int, A...),
+                   void (*Cplx)(TCplx*, int, A...), A... Args) {
+  if (Vec->Complex())
+    Cplx(Vec->CValues() + Index, Len, Args...);
+  else
+    Real(Vec->Values() + Index, Len, Args...);
 }
 
-// The Blackman family: (alpha+1)/2 - 0.5 cos(x) - (alpha/2) cos(2x).
-void BlackmanAlpha(TVec* Vec, int Index, int Len, double Alpha) {
-  CosineWindow(Vec, Index, Len, (Alpha + 1) / 2, 0.5, -Alpha / 2);
+// a0 - a1 cos(2 pi k/(N-1)) + a2 cos(4 pi k/(N-1)); a single sample stays as it is.
+void CosineWindow(TVec* Vec, int Index, int Len, double a0, double a1, double a2) {
+  ApplyWindow(Vec, Index, Len, WinCosine, WinCosine, a0, a1, a2);
 }
 
 // Multiplies the range by Factor (a real factor, or a complex one on a complex vector).
@@ -246,32 +248,27 @@ void CheckKaiserEdges(const TSampleArray& W) {
 // ---- Windows ----
 
 TVec* Bartlett(TVec* Vec, int Index, int Len) {
-  if (!LibraryRange(Vec, Index, Len)) return Vec;
-  const double half = (Len - 1) / 2.0;
-  MultiplyRange(Vec, Index, Len, [&](int k) { return 1 - std::fabs((k - half) / half); });
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinBartlett, nspzWinBartlett);
   return Vec;
 }
 
 TVec* Hanning(TVec* Vec, int Index, int Len) {
-  if (LibraryRange(Vec, Index, Len)) CosineWindow(Vec, Index, Len, 0.5, 0.5, 0);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinHann, nspzWinHann);
   return Vec;
 }
 
 TVec* Hamming(TVec* Vec, int Index, int Len) {
-  if (LibraryRange(Vec, Index, Len)) CosineWindow(Vec, Index, Len, 0.54, 0.46, 0);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinHamming, nspzWinHamming);
   return Vec;
 }
 
 TVec* Blackman(TVec* Vec, double Alpha, int Index, int Len) {
-  if (LibraryRange(Vec, Index, Len)) BlackmanAlpha(Vec, Index, Len, Alpha);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinBlackman, nspzWinBlackman, Alpha);
   return Vec;
 }
 
 TVec* BlackmanOptimal(TVec* Vec, int Index, int Len) {
-  if (!LibraryRange(Vec, Index, Len)) return Vec;
-  // At N = 3 the denominator is 0, and every alpha gives (0, 1, 0) there.
-  const double alpha = Len == 3 ? 0 : -0.5 / (1 + std::cos(TWOPI / (Len - 1)));
-  BlackmanAlpha(Vec, Index, Len, alpha);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinBlackmanOpt, nspzWinBlackmanOpt);
   return Vec;
 }
 

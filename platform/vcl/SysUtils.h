@@ -22,6 +22,9 @@ private:
   std::string FMessage;
 };
 
+// Throws Exception with Msg: the one way the library raises its plain error.
+[[noreturn]] inline void ERaise(const std::string& Msg) { throw Exception(Msg); }
+
 // Text-to-number conversion failed.
 class EConvertError : public Exception {
 public:
