@@ -13,7 +13,7 @@
 // suspended), and clears `Dirty`. A failure leaves the component dirty and comes out as an
 // Exception "Name: message".
 //
-// Choices of this port:
+// Choices:
 // - When an input is destroyed, the items that referenced it forget it without touching the dying
 //   component (its handler slot is going away with it).
 // - A collection item that dies unhooks the handler it installed on its input's `OnNotifyUpdate`
@@ -140,7 +140,7 @@ private:
 // BlockAssign is set (templates) the sizing and timing setters do nothing, the binary data
 // "SignalBinaryData" (marks, then Data) is neither written nor read, and Assign copies no samples.
 //
-// Choices of this port:
+// Choices:
 // - A sampling time below 0 is stored as 0; a channel count of 0 or below leaves the sampling time
 //   at 0 and the derived values as they were, like a sampling frequency of 0 or below.
 // - Values and CValues check the index (they read Data through its checked accessors).
@@ -259,7 +259,7 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // SetSamplingTime, every change of Amplt's or Phase's shape in UpdateSetLength, and BlockAssign
 // switches off sizing, timing, "SpectrumBinaryData" (marks, Amplt, Phase) and the copying of data.
 //
-// Choices of this port:
+// Choices:
 // - A sampling time below 0 is stored as 0; SetDt(0) sets the sampling frequency 0, not infinity.
 // - AmpltEst and PhaseEst raise the vector's index messages for a frequency outside the band.
 // - The distortion measures treat a mark whose main lobe reaches outside Amplt like any other

@@ -3,12 +3,12 @@
 // the vector math functions of VectorMath.h; this file holds the checks, the sizing and the choice of
 // primitive for real, complex and mixed operands.
 //
-// Choices of this port:
-// - Every check that keeps an access inside the vectors runs always, also where the original ran it
-//   only under ConditionCheck: the lengths of two operands, negative indices and lengths, ranges
-//   beyond a vector, the complex flag of a ranged operand. ConditionCheck still switches off the
-//   checks that cannot lead outside the storage ("Self = Vec" and the like). Negative indices and
-//   lengths of ranged forms raise where the original let them through to the loop.
+// Choices:
+// - Every check that keeps an access inside the vectors runs always, whatever ConditionCheck says:
+//   the lengths of two operands, negative indices and lengths, ranges beyond a vector, the complex
+//   flag of a ranged operand. ConditionCheck switches off only the checks that cannot lead outside
+//   the storage ("Self = Vec" and the like). Negative indices and lengths of ranged forms raise
+//   instead of reaching the loop.
 // - DotProd checks its real range: Index and VecIndex count, and Len -1 takes as many values as both
 //   vectors hold from their indices.
 // - PowerSpectrum runs its checks before it changes Self (an empty Vec still only makes Self real);

@@ -3,13 +3,13 @@
 // constants, the floating-point environment, real and complex arithmetic,
 // the complex order, and number text in both directions.
 //
-// Choices of this port:
+// Choices:
 // - NAN and INF: <cmath> defines NAN as a macro. This header includes <cmath> first, #undefs the
 //   macro and declares NAN and INF as inline constexpr doubles (positive quiet NaN 0x7FF8000000000000
 //   and +infinity). Since <cmath> and <math.h> are include-guarded, a later include of them does not
-//   bring the macro back. The start-up step that made the stored NaN positive is therefore not
-//   needed: the constants are positive from compile time on, as are C_NAN, C_INF and the factorial
-//   table (computed at compile time by the same repeated multiplication).
+//   bring the macro back. No start-up step has to make the NaN positive: the constants are
+//   positive from compile time on, as are C_NAN, C_INF and the factorial table (computed at compile
+//   time by repeated multiplication).
 // - Unit start-up (clear the flags, load the control word 0x133F, clear the flags again) runs once
 //   per process from the initializer of the inline variable ScalarMathStarted, guarded by a
 //   function-local static in ScalarMathStartUp. Being an inline variable defined in this header, it
