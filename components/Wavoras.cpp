@@ -143,7 +143,7 @@ bool TAnalysis::Update() {
     FDirty = false;
     return result;
   } catch (const Exception& e) {
-    throw Exception(Name() + ": " + e.Message());
+    ERaise(Name() + ": " + e.Message());
   }
 }
 
@@ -293,7 +293,7 @@ TAnalysisList::TAnalysisList(TComponent* AOwner) : TZundraComponent(AOwner) { FI
 TAnalysisList::~TAnalysisList() { Clear(); }
 
 int TAnalysisList::Add(TAnalysis* Item) {
-  if (!Item) ERaise("Item = nil!");
+  NilCheck(Item, "Item = nil!");
   // A second entry would be destroyed twice.
   if (std::find(FItems.begin(), FItems.end(), Item) != FItems.end()) ERaise("Item is already in the list");
   if (Item->Owner() != this) InsertComponent(Item);

@@ -25,7 +25,7 @@ void AddHeader(TStrings& Strings, const std::string& H1, const std::string& H2, 
 }
 
 TSpectrum& Checked(TSpectrum* S) {
-  if (!S) ERaise("Spectrum = nil");
+  NilCheck(S, "Spectrum = nil");
   return *S;
 }
 
@@ -185,7 +185,7 @@ void TSpectrum::AmpltSpectrum(TVec* X) {
       break;
     case pm360:
     case pmPhaseDelay:
-      if (!X) ERaise("Vec = nil");
+      NilCheck(X, "Vec = nil");
       X->CartToPolar(FAmplt.get(), FPhase.get());
       ToDegrees();
       if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
@@ -206,7 +206,7 @@ void TSpectrum::PowerSpectrum(TVec* X) {
       break;
     case pm360:
     case pmPhaseDelay:
-      if (!X) ERaise("Vec = nil");
+      NilCheck(X, "Vec = nil");
       X->CartToPolar(FAmplt.get(), FPhase.get());
       ToDegrees();
       FAmplt->Sqr();
@@ -306,7 +306,7 @@ void TSpectrum::BandFlip() {
 double TSpectrum::AmpltEst(double F) { return (*FAmplt)[TruncToInt((F - FBandWidthL) / FHzRes)]; }
 double TSpectrum::PhaseEst(double F) { return (*FPhase)[TruncToInt((F - FBandWidthL) / FHzRes)]; }
 double TSpectrum::PeakApproximate(double F) { return F; }
-void TSpectrum::FilterPeak(int) { throw Exception("Peak filter method not supported!"); }
+void TSpectrum::FilterPeak(int) { ERaise("Peak filter method not supported!"); }
 
 void TSpectrum::MinMaxAmplt() {
   double x = NAN;

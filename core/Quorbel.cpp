@@ -330,12 +330,12 @@ void TVecs::SetFullRange() {
 // --- Lending -------------------------------------------------------------------------------------------
 
 void Enlist(TVec* Vec, std::span<double>& A) {
-  if (Vec == nullptr) ERaise("Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   A = std::span<double>(Vec->Values(), static_cast<size_t>(Vec->Complex() ? 2 * Vec->Length() : Vec->Length()));
 }
 
 void Enlist(TVec* Vec, std::span<TCplx>& A) {
-  if (Vec == nullptr) ERaise("Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   A = std::span<TCplx>(Vec->CValues(), static_cast<size_t>(Vec->Complex() ? Vec->Length() : Vec->Length() / 2));
 }
 

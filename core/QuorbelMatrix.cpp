@@ -24,10 +24,6 @@ constexpr size_t kReserveDoubles = 4;
 
 int RoundUpEven(int Value) { return Value + (Value & 1); }
 
-void NilCheck(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 void NotNegative(int64_t Value, const char* Msg) {
   if (Value < 0) ERaise(Msg);
 }

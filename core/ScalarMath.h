@@ -47,6 +47,8 @@ inline constexpr double SQRT2 = 1.4142135623730951;
 inline constexpr double SQRT2DIV2 = 0.7071067811865476;
 // One unit above the smallest normal double.
 inline constexpr double MINNUM = std::bit_cast<double>(uint64_t{0x0010000000000001});
+// The largest double (rounded to 16 digits); thresholded reciprocals use 1/MAXNUM.
+inline constexpr double MAXNUM = 1.797693134862315e308;
 inline constexpr double NAN = std::bit_cast<double>(uint64_t{0x7FF8000000000000});
 inline constexpr double INF = std::bit_cast<double>(uint64_t{0x7FF0000000000000});
 inline constexpr TCplx C_ZERO{0.0, 0.0};

@@ -189,8 +189,8 @@ using TArEstimate = void (*)(TVec* Src, int Order, TVec* A);
 
 // Dst := 1/|A(e^iw)| of the model Estimate gives, on the zero-padded FFT grid.
 void ArSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding, TArEstimate Estimate) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   PaddedLength(ZeroPadding, 1);  // the ZeroPadding check comes before any work
   Estimate(Src, Order, Dst);
   PadAndTransform(Dst, Dst, PaddedLength(ZeroPadding, Dst->Length()));
@@ -203,8 +203,8 @@ void ArSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding, TArEstimate Es
 // --- Autoregressive estimates ---------------------------------------------------------------------------
 
 void ArYuleWalker(TVec* Src, TVec* A, int Order) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(A, "A = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(A, "A = nil");
   CheckOrder(Order);
   if (Src->Length() < 2) ERaise("Src.Length < 2");
   const int p = std::min(Order, Src->Length() - 1);
@@ -214,9 +214,9 @@ void ArYuleWalker(TVec* Src, TVec* A, int Order) {
 }
 
 void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(A, "A = nil");
-  CheckNil(K, "K = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(A, "A = nil");
+  NilCheck(K, "K = nil");
   CheckOrder(Order);
   if (Src->Length() < 2 * int64_t{Order}) ERaise("Burg: Order*2 > c.Length");
   const bool complex = Src->Complex();
@@ -247,8 +247,8 @@ void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err) {
 }
 
 void ArCovariance(TVec* x, int Order, TVec* A, double& Err) {
-  CheckNil(x, "x = nil");
-  CheckNil(A, "A = nil");
+  NilCheck(x, "x = nil");
+  NilCheck(A, "A = nil");
   CheckOrder(Order);
   if (x->Length() < 2 * int64_t{Order}) ERaise("x.Length < 2*Order");
   CVector a;
@@ -260,8 +260,8 @@ void ArCovariance(TVec* x, int Order, TVec* A, double& Err) {
 }
 
 void ArMCovariance(TVec* x, int Order, TVec* A, double& Err) {
-  CheckNil(x, "x = nil");
-  CheckNil(A, "A = nil");
+  NilCheck(x, "x = nil");
+  NilCheck(A, "A = nil");
   CheckOrder(Order);
   if (1.5 * Order > x->Length()) ERaise("Order*3/2 > x.Length");
   CVector a;
@@ -301,8 +301,8 @@ void ArMCovarianceSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding) {
 // --- Chirp z-transform ------------------------------------------------------------------------------------
 
 void Czt(TVec* Src, int M, const TCplx& W, const TCplx& A, TVec* Dst) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (M < 1) ERaise("M < 1");
   if (A.Re == 0 && A.Im == 0) ERaise("A = 0");
   if (W.Re == 0 && W.Im == 0) ERaise("W = 0");

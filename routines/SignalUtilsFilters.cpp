@@ -15,13 +15,6 @@
 
 namespace {
 
-constexpr double MAXNUM = 1.797693134862315e308;
-
-void NeedVec(const TVec* V, const char* Name) {
-  if (V == nullptr) ERaise(std::string(Name) + " = nil");
-}
-
-int DoublesPerValue(const TVec* V) { return V->Complex() ? 2 : 1; }
 
 template <typename T>
 void ReverseValues(T* P, int N) {
@@ -76,13 +69,6 @@ void RunKernel(TState* S, TVec* Src, TVec* Dst, int n) {
 void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
   RunKernel<NSPFirState, nspzbFir, nspdzbFir, nspzdbFir, nspdbFir>(S, Src, Dst, n);
 }
-
-// Frees a local FIR or IIR record on every path.
-template <typename TState, void (*Free)(TState&)>
-struct TStateGuard {
-  TState& S;
-  ~TStateGuard() { Free(S); }
-};
 
 // --- IIR ---------------------------------------------------------------------------------------------
 
@@ -218,9 +204,9 @@ double SystemNowDays() {
 
 void FirInit(TVec* Taps, TFirState& State, bool ComplexData, int UpSample, int UpPhase, int DownSample,
              int DownPhase) {
-  NeedVec(Taps, "Taps");
-  if (Taps->Length() == 0) throw Exception("FIRTaps.Length = 0");
-  if (DownSample < 1 || UpSample < 1) throw Exception("(DownSample < 1) or (UpSample < 1)");
+  NilCheck(Taps, "Taps = nil");
+  if (Taps->Length() == 0) ERaise("FIRTaps.Length = 0");
+  if (DownSample < 1 || UpSample < 1) ERaise("(DownSample < 1) or (UpSample < 1)");
   NSPFirState fresh;
   InitNspFir(Taps, ComplexData, UpSample, UpPhase, DownSample, DownPhase, &fresh);
   // Only a good init replaces the record, so a failing one neither leaks nor loses it.
@@ -233,8 +219,8 @@ void FirInit(TVec* Taps, TFirState& State, bool ComplexData, int UpSample, int U
 }
 
 void FirFilter(TVec* Src, TVec* Dst, TFirState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   const int n = Src->Length();
   if (n == 0) {
     Dst->Size(0, Src->Complex());
@@ -262,14 +248,14 @@ void FirFree(TFirState& State) {
 }
 
 void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
-  NeedVec(Data, "Src");
-  NeedVec(Taps, "Taps");
+  NilCheck(Data, "Src = nil");
+  NilCheck(Taps, "Taps = nil");
   const int n = Data->Length();
   if (n == 0) return;
   const int t = Taps->Length();
   if (int64_t(n) + t > INT_MAX) ERaise("Src.Length + Taps.Length too large");
   TFirState state;
-  TStateGuard<TFirState, FirFree> guard{state};
+  TScopeExit free([&] { FirFree(state); });
   FirInit(Taps, state, Data->Complex(), UpSample, 0, DownSample, 0);
   const int keep = nspFirOutCount(&state.NspState, n);
   const int64_t offset = (int64_t(UpSample) * t / DownSample) / 2;
@@ -279,7 +265,7 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
   FirFilter(padded.Get(), out.Get(), state);
   // offset + keep never passes the outputs of n + t inputs; the clamp only guards.
   const int avail = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(keep, out->Length() - offset)));
-  const int w = DoublesPerValue(out.Get());
+  const int w = out.Get()->Width();
   Data->Size(keep, out->Complex());
   std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
   nspdbCopy(out->Values() + offset * w, Data->Values(), int64_t(avail) * w);
@@ -290,7 +276,7 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
 // ===================================================================================================
 
 void IirInit(TVec* Taps, TIirState& State, bool ComplexData) {
-  NeedVec(Taps, "Taps");
+  NilCheck(Taps, "Taps = nil");
   if (Taps->Length() == 0) ERaise("Taps.Length = 0");
   // Numerator and denominator share the length: an odd count cannot be split.
   if (Taps->Length() % 2 != 0) ERaise("(Taps.Length mod 2) <> 0");
@@ -303,10 +289,10 @@ void IirInit(TVec* Taps, TIirState& State, bool ComplexData) {
 }
 
 void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
-  if (Num->Length() == 0) throw Exception("Num.Length = 0");
-  if (Den->Length() == 0) throw Exception("Den.Length = 0");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
+  if (Num->Length() == 0) ERaise("Num.Length = 0");
+  if (Den->Length() == 0) ERaise("Den.Length = 0");
   if (Num->Length() != Den->Length()) ERaise("Num.Length <> Den.Length");
   if (Num->Complex() != Den->Complex()) ERaise("Num.Complex <> Den.Complex");
   TPooled<TVec> taps;
@@ -315,8 +301,8 @@ void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
 }
 
 void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   const int n = Src->Length();
   if (n == 0) {
     Dst->Size(0, Src->Complex());
@@ -337,7 +323,7 @@ void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
 }
 
 void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (!ZeroPhase) {
     IirFilter(Data, Data, State);
     return;
@@ -360,9 +346,9 @@ void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
 }
 
 void IirFilter(TVec* Data, TVec* Num, TVec* Den, bool ZeroPhase) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   TIirState state;
-  TStateGuard<TIirState, IirFree> guard{state};
+  TScopeExit free([&] { IirFree(state); });
   IirInit(Num, Den, state, Data->Complex());
   IirFilter(Data, state, ZeroPhase);
 }
@@ -384,8 +370,8 @@ void MedianInit(int MaskSize, TMedianState& State) {
 }
 
 void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True");
   const int m = State.Length;
   if (m < 1) ERaise("State.Length < 1");
@@ -412,8 +398,8 @@ void MedianFree(TMedianState& State) {
 }
 
 void MedianFilter(TVec* Src, TVec* Dst, int MaskSize, int SrcIndex, int DstIndex, int Len) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (MaskSize < 1) ERaise("MaskSize < 1");
   if (SrcIndex < 0 || DstIndex < 0) ERaise("(SrcIndex < 0) or (DstIndex < 0)");
   if (Src->Complex()) ERaise("Src.Complex = True");
@@ -428,7 +414,7 @@ void MedianFilter(TVec* Src, TVec* Dst, int MaskSize, int SrcIndex, int DstIndex
 }
 
 void MedianFilter(TVec* Data, int MaskSize, int DataIndex, int Len) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (MaskSize < 1) ERaise("MaskSize < 1");
   if (DataIndex < 0) ERaise("DataIndex < 0");
   if (DataIndex > Data->Length()) ERaise("(DataIndex + Len) > Data.Length");
@@ -447,14 +433,14 @@ void DelayInit(int Delay, TMedianState& State) {
 }
 
 void DelayFilter(TVec* Src, TVec* Dst, TMedianState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   const int d = State.Length;
   if (d <= 0) {
     if (Dst != Src) Dst->Copy(Src);
     return;
   }
-  const int w = DoublesPerValue(Src);
+  const int w = Src->Width();
   if (State.History.size() < static_cast<size_t>(w) * d) ERaise("State.History.Length < Delay");
   const int n = Src->Length();
   TPooled<TVec> copy;
@@ -495,8 +481,8 @@ void InitCircularBuffer(int BufferSize, TCircularBufferState& State) {
 int PeekCircularBuffer(const TCircularBufferState& State) { return State.Count; }
 
 int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Src, "Src");
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Src, "Src = nil");
   CheckBufferState(State);
   const int size = State.BufferSize, m = Src->Length();
   if (m > size) ERaise("Src.Length > State.BufferSize");
@@ -504,7 +490,7 @@ int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) 
   if (Buffer->Complex() != Src->Complex() && State.Count > 0) ERaise("Src.Complex <> Buffer.Complex");
   Buffer->SetComplex(Src->Complex());
   Buffer->Resize(size, true);
-  const int w = DoublesPerValue(Src);
+  const int w = Src->Width();
   const int at = State.WritePosition;
   CopyIntoRing(Buffer->Values(), size, w, at, Src->Values(), m);
   if (!State.Overrun && size - State.Count < m) State.Overrun = true;
@@ -522,8 +508,8 @@ int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) 
 }
 
 int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State, double Overlap) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Dst, "Dst");
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Dst, "Dst = nil");
   CheckBufferState(State);
   const int size = State.BufferSize, len = Dst->Length();
   if (len > size) ERaise("Dst.Length > State.BufferSize");
@@ -532,7 +518,7 @@ int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State,
   if (len == 0) return 0;
   Dst->Size(len, Buffer->Complex());
   const int at = State.ReadPosition;
-  CopyOutOfRing(Buffer->Values(), size, DoublesPerValue(Buffer), at, Dst->Values(), len);
+  CopyOutOfRing(Buffer->Values(), size, Buffer->Width(), at, Dst->Values(), len);
   if (!State.Underrun && State.Count < len) State.Underrun = true;
   const int step = std::clamp(RoundToInt((100.0 - Overlap) * len / 100.0), 1, len);
   // Never past the writer: only stored values are consumed.
@@ -544,8 +530,8 @@ int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State,
 }
 
 int MonitorCircularBuffer(TVec* Buffer, TVec* Dst, const TCircularBufferState& State) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Dst, "Dst");
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Dst, "Dst = nil");
   CheckBufferState(State);
   const int size = State.BufferSize, len = Dst->Length();
   if (len > size) ERaise("Dst.Length > State.BufferSize");
@@ -554,12 +540,12 @@ int MonitorCircularBuffer(TVec* Buffer, TVec* Dst, const TCircularBufferState& S
   int from = State.WritePosition - len;
   if (from < 0) from += size;
   Dst->Size(len, Buffer->Complex());
-  CopyOutOfRing(Buffer->Values(), size, DoublesPerValue(Buffer), from, Dst->Values(), len);
+  CopyOutOfRing(Buffer->Values(), size, Buffer->Width(), from, Dst->Values(), len);
   return static_cast<int>((int64_t(from) + len) / size);
 }
 
 void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer) {
-  NeedVec(Buffer, "Buffer");
+  NilCheck(Buffer, "Buffer = nil");
   if (NewSize == State.BufferSize) return;
   if (NewSize < 1) ERaise("NewSize < 1");
   CheckBufferState(State);
@@ -570,7 +556,7 @@ void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer
   const bool dropped = State.Count > keep;
   TPooled<TVec> fresh;
   fresh->Size(NewSize, Buffer->Complex());
-  const int w = DoublesPerValue(Buffer);
+  const int w = Buffer->Width();
   std::fill(fresh->Values(), fresh->Values() + int64_t(NewSize) * w, 0.0);
   if (keep > 0) {
     const int from = static_cast<int>((int64_t(State.ReadPosition) + (stored - keep)) % size);
@@ -586,8 +572,8 @@ void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer
 }
 
 void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Src, "Src");
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Src, "Src = nil");
   if (Len < 0) ERaise("Len < 0");
   if (Buffer == Src) ERaise("Buffer = Src");
   if (Buffer->Length() > Len) Buffer->SetLength(0);
@@ -598,7 +584,7 @@ void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
     skip = m - Len;
     m = Len;
   }
-  const int w = DoublesPerValue(Src);
+  const int w = Src->Width();
   if (int64_t(l) + m < Len) {
     Buffer->SetComplex(Src->Complex());
     Buffer->Resize(l + m, false);
@@ -617,8 +603,8 @@ void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
 // ===================================================================================================
 
 void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (FrameSize < 1) ERaise("FrameSize < 1");
   const int n = Src->Length();
   if (n % FrameSize != 0) ERaise("(Src.Length mod FrameSize) <> 0");
@@ -639,8 +625,8 @@ void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
 }
 
 void ExpAverageFilter(double Decay, TVec* Num, TVec* Den) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (!(Decay >= 1.0 / MAXNUM && Decay <= MAXNUM)) ERaise("not (1/MAXNUM < Decay < MAXNUM)");
   Num->SetIt(false, {1.0 / Decay, 0.0});
   Den->SetIt(false, {1.0, -(Decay - 1.0) / Decay});
@@ -654,28 +640,28 @@ void CheckDecayPercent(double Decay) {
 }  // namespace
 
 void ExpAverageFilter(TVec* Data, double& State, double Decay) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (Data->Complex()) ERaise("Data.Complex = True");
   CheckDecayPercent(Decay);
   ExpAverage(Data->Values(), Data->Length(), State, Decay);
 }
 
 void ExpAverageFilter(TVec* Data, TCplx& State, double Decay) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (!Data->Complex()) ERaise("Data.Complex = false");
   CheckDecayPercent(Decay);
   ExpAverage(Data->CValues(), Data->Length(), State, Decay);
 }
 
 void MovingAverageImpulse(TVec* H, int N) {
-  NeedVec(H, "H");
+  NilCheck(H, "H = nil");
   if (N < 1) ERaise("N < 1");
   H->Size(N, false);
   std::fill(H->Values(), H->Values() + N, 1.0 / N);
 }
 
 void MovingAverageFilter(TVec* Data, int N, int Index, int Len) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (N < 1) ERaise("N < 1");
   if (Index < 0) ERaise("Index < 0");
   if (Index > Data->Length()) ERaise("(Index+Len) > Data.Length");
@@ -696,7 +682,7 @@ void MovingAverageFilter(TVec* Data, int N, int Index, int Len) {
 }
 
 void SampleAndDecayFilter(TVec* Data, TSampleAndHoldState& State, double Decay) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   const int n = Data->Length();
   if (n == 0) return;
   if (Data->Complex())
@@ -706,7 +692,7 @@ void SampleAndDecayFilter(TVec* Data, TSampleAndHoldState& State, double Decay) 
 }
 
 void SampleAndHoldFilter(TVec* Data, TSampleAndHoldState& State, int HoldCount) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   const int n = Data->Length();
   if (n == 0) return;
   if (Data->Complex())
@@ -716,8 +702,8 @@ void SampleAndHoldFilter(TVec* Data, TSampleAndHoldState& State, int HoldCount) 
 }
 
 void NotchFilter(double NotchFrequency, double r, TVec* Num, TVec* Den, double FS) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (!(r >= 0 && r <= 1)) ERaise("not (0 < r < 1)");
   if (!(FS > 0)) ERaise("FS <= 0");
   if (!(NotchFrequency >= 0 && NotchFrequency <= FS / 2)) ERaise("not (0 < NotchFrequency < FS/2)");
@@ -733,8 +719,8 @@ void DcFilter(double TransitionBandwidth, double FS, TVec* Num, TVec* Den) {
 }
 
 void DcFilter(double r, TVec* Num, TVec* Den) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (r == -1) ERaise("r = -1");
   const double g = 2 * r / (1 + r);
   Num->SetIt(false, {g, -g});
@@ -748,8 +734,8 @@ double DcFilter(double Sample, TCplx& State, double r) {
 }
 
 void GroupDelay(TVec* GD, TVec* Num, TVec* Den, int ZeroPadding) {
-  NeedVec(GD, "GD");
-  NeedVec(Num, "Num");
+  NilCheck(GD, "GD = nil");
+  NilCheck(Num, "Num = nil");
   if (ZeroPadding < 1) ERaise("ZeroPadding < 1");
   if (Num->Length() == 0) ERaise("Num.Length = 0");
   if (Den != nullptr && Den->Length() == 0) ERaise("Den.Length = 0");

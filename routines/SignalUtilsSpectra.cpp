@@ -20,10 +20,6 @@ using namespace SpectraImpl;
 
 namespace SpectraImpl {
 
-void CheckNil(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 int PaddedLength(int64_t ZeroPadding, int64_t Len) {
   if (ZeroPadding < 1) ERaise("ZeroPadding < 1");
   const int64_t n = ZeroPadding * Len;
@@ -72,10 +68,10 @@ void Put(TVec* Dst, int k, const TCplx& a, const TCplx& b, const TCplx& c) {
 // --- Frequency responses ----------------------------------------------------------------------------
 
 void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response) {
-  CheckNil(Num, "Num = nil");
-  CheckNil(Den, "Den = nil");
-  CheckNil(Frequencies, "Frequencies = nil");
-  CheckNil(Response, "Response = nil");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
+  NilCheck(Frequencies, "Frequencies = nil");
+  NilCheck(Response, "Response = nil");
   if (Frequencies->Complex()) ERaise("Frequencies.Complex = True!");
   const int n = Frequencies->Length();
   TPooled<TVec> s, num, den;
@@ -89,8 +85,8 @@ void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response)
 
 double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, bool Scale,
                          TSignalWindowType Window, double WindowParam) {
-  CheckNil(Num, "Num = nil");
-  CheckNil(Response, "Response = nil");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Response, "Response = nil");
   const int numLen = Num->Length();
   const bool numComplex = Num->Complex();  // Response may be Num, which the transform makes complex
   if (numLen == 0) ERaise("Num.Length = 0");
@@ -129,7 +125,7 @@ double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, 
 }
 
 void LogRamp(TVec* Vec, double StartExp, double StopExp) {
-  CheckNil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   const int n = Vec->Length();
   Vec->Size(n, false);
   double* v = Vec->Values();
@@ -158,8 +154,8 @@ int64_t AverageWeight(int Count, int n) {
 }  // namespace
 
 void RunningAverage(TVec* Averaged, TVec* Data, int Count, int n) {
-  CheckNil(Averaged, "Averaged = nil");
-  CheckNil(Data, "Data = nil");
+  NilCheck(Averaged, "Averaged = nil");
+  NilCheck(Data, "Data = nil");
   const int64_t w = AverageWeight(Count, n);
   if (w == 0) {
     if (Averaged != Data) Averaged->Copy(Data);
@@ -173,8 +169,8 @@ void RunningAverage(TVec* Averaged, TVec* Data, int Count, int n) {
 }
 
 void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
-  CheckNil(Averaged, "Averaged = nil");
-  CheckNil(Data, "Data = nil");
+  NilCheck(Averaged, "Averaged = nil");
+  NilCheck(Data, "Data = nil");
   const int64_t w = AverageWeight(Count, n);
   if (w == 0) {
     if (Averaged != Data) Averaged->Copy(Data);
@@ -189,8 +185,8 @@ void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
 }
 
 void BiSpectrum(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
-  CheckNil(Dst, "Dst = nil");
-  CheckNil(Spectrum, "Spectrum = nil");
+  NilCheck(Dst, "Dst = nil");
+  NilCheck(Spectrum, "Spectrum = nil");
   const int L = Spectrum->Length();
   if (L <= 1) {
     Dst->Size(0, true);
@@ -213,8 +209,8 @@ void BiSpectrum(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
 }
 
 void BiSpectrumVert(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
-  CheckNil(Dst, "Dst = nil");
-  CheckNil(Spectrum, "Spectrum = nil");
+  NilCheck(Dst, "Dst = nil");
+  NilCheck(Spectrum, "Spectrum = nil");
   const int L = Spectrum->Length();
   if (Index < 0) ERaise("Index < 0");
   const bool cplx = Spectrum->Complex();
@@ -258,7 +254,7 @@ double Peak(const TCplx& max, const TCplx& min, const TCplx& mean) {
 }
 
 double RmsOfSpectrum(TVec* Amplt, TSpectrumType SpectrumType, int Index, int Len) {
-  CheckNil(Amplt, "Amplt = nil");
+  NilCheck(Amplt, "Amplt = nil");
   if (SpectrumType == spComplex) ERaise("RMS of complex SpectrumType not supported!");
   if (Amplt->Complex()) ERaise("Complex = True");
   if (Index < 0 || Len < -1) ERaise("(Index < 0) or (Len < -1)");
@@ -285,7 +281,7 @@ double RmsOfSpectrum(TVec* Amplt, TSpectrumType SpectrumType, int Index, int Len
 // --- Half spectra -------------------------------------------------------------------------------------
 
 TVec* ConjExtend(TVec* Vec) {
-  CheckNil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   const int n = Vec->Length();
   if (n == 0) return Vec;
   if (!Vec->Complex()) ERaise("not Src.Complex");
@@ -297,8 +293,8 @@ TVec* ConjExtend(TVec* Vec) {
 }
 
 void ConjExtend(TVec* Src, TVec* Dst) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (!Src->Complex()) return;
   if (Src == Dst) {
     ConjExtend(Dst);
@@ -313,7 +309,7 @@ void ConjExtend(TVec* Src, TVec* Dst) {
 }
 
 void BandFlip(TVec* X) {
-  CheckNil(X, "X = nil");
+  NilCheck(X, "X = nil");
   if (X->Complex()) {
     X->Conj();
     return;
@@ -326,8 +322,8 @@ void BandFlip(TVec* X) {
 // --- Cepstra ------------------------------------------------------------------------------------------
 
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   TPooled<TVec> work;
   work->Copy(Src);
   if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
@@ -348,8 +344,8 @@ void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window,
 }
 
 double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True!");
   if (Src->Length() == 0) ERaise("Src.Length = 0");
   const int N = PaddedLength(ZeroPadding, Src->Length());
@@ -366,8 +362,8 @@ double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
 }
 
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True!");
   if (Length < 0) ERaise("Length < 0");
   if (Src->Length() == 0) {
@@ -390,8 +386,8 @@ void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
 // --- Phase --------------------------------------------------------------------------------------------
 
 void PhaseWrap(TVec* Src, TVec* Dst, double Lag, bool Radians) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex");
   const int n = Src->Length();
   if (Dst != Src) Dst->Copy(Src);
@@ -402,8 +398,8 @@ void PhaseWrap(TVec* Src, TVec* Dst, double Lag, bool Radians) {
 }
 
 double PhaseUnwrap(TVec* Src, TVec* Dst, TRunningPhase Mode, double Param, bool Radians, double Tolerance) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex");
   if ((Mode == rpConstPhase || Mode == rpPartial) && !(Param > 0)) ERaise("Param <= 0");
   const int n = Src->Length();

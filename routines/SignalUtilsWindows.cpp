@@ -15,19 +15,15 @@ namespace {
 constexpr double MachineEps = 2.220446049250313e-16;
 constexpr int MaxFirLength = 10000;
 
-void CheckVec(const TVec* Vec, const char* Msg) {
-  if (Vec == nullptr) ERaise(Msg);
-}
-
 // Resolves Len -1 and checks that [Index, Index+Len) lies in Vec. Answers false when there is nothing
 // to do (Len 0).
 bool ResolveRange(const TVec* Vec, int Index, int& Len) {
   if (Len == -1) Len = Vec->Length() - Index;
   if (Len == 0) return false;
   if (Index < 0) ERaise("Index < 0");
-  if (Index > Vec->Length()) throw Exception("Index+Len > Src.Length");
+  if (Index > Vec->Length()) ERaise("Index+Len > Src.Length");
   if (Len < 0) ERaise("Len < 0");
-  if (int64_t{Index} + Len > Vec->Length()) throw Exception("Index+Len > Src.Length");
+  if (int64_t{Index} + Len > Vec->Length()) ERaise("Index+Len > Src.Length");
   return true;
 }
 
@@ -57,7 +53,7 @@ void SetZero(TVec* Vec, int i) {
 
 // Range handling of the library windows: Len below 3 does nothing, before any check.
 bool LibraryRange(TVec* Vec, int Index, int& Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Len == -1) Len = Vec->Length() - Index;
   if (Len < 3) return false;
   return ResolveRange(Vec, Index, Len);
@@ -65,7 +61,7 @@ bool LibraryRange(TVec* Vec, int Index, int& Len) {
 
 // Range handling of the own windows: nothing for Len 0, every other Len checked.
 bool OwnRange(TVec* Vec, int Index, int& Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   return ResolveRange(Vec, Index, Len);
 }
 
@@ -174,7 +170,7 @@ TBandEdges BandEdges(const TSampleArray& W, TFilterType T, double FS) {
   const size_t n = W.size();
   if ((T == ftLowPass || T == ftHighPass) && (n < 1 || n > 2)) ERaise("not (1 < Length(W) < 2)");
   if ((T == ftBandPass || T == ftBandStop) && (n < 2 || n > 4)) ERaise("not (2 < Length(W) < 4)");
-  if (n != 1 && n != 2 && n != 4) throw Exception("Length(W) must be 1,2 or 4");
+  if (n != 1 && n != 2 && n != 4) ERaise("Length(W) must be 1,2 or 4");
   const double c = FS / 2;
   TBandEdges e;
   if (n == 1) {
@@ -335,7 +331,7 @@ TVec* Chebyshev(TVec* Vec, double Attenuation, int Index, int Len) {
 }
 
 TVec* CosineTappered(TVec* Vec, double Percent, int Index, int Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (!CheckRange(0.0, Percent, 100.0)) ERaise("not (0 < Percent < 100)");
   if (!ResolveRange(Vec, Index, Len)) return Vec;
   const int taper = RoundToInt(Len * Percent / 200);
@@ -361,7 +357,7 @@ TVec* ExponentWindow(TVec* Vec, double FinalValue, int Index, int Len) {
 }
 
 TVec* SignalWindow(TVec* Vec, TSignalWindowType Window, double WindowParam, bool Scale, int Index, int Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   switch (Window) {
     case wtHanning: Hanning(Vec, Index, Len); break;
     case wtHamming: Hamming(Vec, Index, Len); break;
@@ -424,7 +420,7 @@ double KaiserBetaFir(double Ripple) {
 
 int KaiserFirLength(const TSampleArray& W, double Ripple, double FS) {
   if (W.empty()) return 0;
-  if (W.size() != 2) throw Exception("Length(W) <> 2");
+  if (W.size() != 2) ERaise("Length(W) <> 2");
   const double a = -20 * std::log10(Ripple);
   const double delta = PI * std::fabs(W[1] - W[0]) / (FS / 2);
   // A zero-width band (or FS 0) needs an unbounded length: the largest integer stands for it.
@@ -446,7 +442,7 @@ double BesselI0(double X) {
 // ---- FIR designs ----
 
 void FirImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   const TBandEdges e = BandEdges(W, FilterType, FS);
   if (!IsWindowKind(FilterType)) return;
   const int n = H->Length();
@@ -456,7 +452,7 @@ void FirImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double F
 
 void FirImpulse(TVec* H, const TSampleArray& W, double WindowParam, TFilterType FilterType,
                 TSignalWindowType Window, double Gain, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   if (H->Length() < 4) ERaise("H.Length < 4");
   const int n = DesignLength(H->Length(), FilterType, IsOddKind(FilterType), 1);
   BandEdges(W, FilterType, FS);
@@ -468,7 +464,7 @@ void FirImpulse(TVec* H, const TSampleArray& W, double WindowParam, TFilterType 
 
 void KaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain,
                    double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   CheckKaiserEdges(W);
   TSampleArray edges = W;
   if (FilterType >= ftHilbertIII && FilterType <= ftDifferentiatorIV) {
@@ -487,7 +483,7 @@ void KaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType Fi
 
 void FractionalKaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, double Offset, double Step,
                              TFilterType FilterType, double Gain, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   CheckKaiserEdges(W);
   const bool odd = IsOddKind(FilterType) || FilterType == ftBandPass;
   const int n = DesignLength(KaiserDesignLength(W, Ripple, FS), FilterType, odd, 4);
@@ -498,7 +494,7 @@ void FractionalKaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, doub
 
 void FractionalFIRImpulse(int N, double Offset, double Step, TVec* H, const TSampleArray& W,
                           TFilterType FilterType, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   if (!CheckRange(MachineEps, Step, 1000.0)) ERaise("not CheckRange(0+EPS,Step,1000)");
   const double count = std::trunc(N / Step);
   if (count > 1073741824.0) ERaise("N/Step too large");

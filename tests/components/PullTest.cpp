@@ -22,7 +22,7 @@ class TStage : public TSignal {
   bool InternalUpdate() override {
     Note("update " + Name());
     ++Updates;
-    if (!Fail.empty()) throw Exception(Fail);
+    if (!Fail.empty()) ERaise(Fail);
     if (AnswerTrueFor >= 0) return AnswerTrueFor-- > 0;
     return Answer;
   }
