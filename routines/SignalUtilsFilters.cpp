@@ -3,6 +3,7 @@
 
 #include "routines/SignalUtils.h"
 #include "core/QuorbelPooled.h"
+#include "core/ScalarGeneric.h"
 #include "platform/pellan/PellanMove.h"
 
 #include <algorithm>
@@ -13,19 +14,13 @@
 #include <utility>
 #include <vector>
 
+using namespace scalar_generic;
+
 namespace {
 
 
-template <typename T>
-void ReverseValues(T* P, int N) {
-  std::reverse(P, P + N);
-}
-
 void Reverse(TVec* V) {
-  if (V->Complex())
-    ReverseValues(V->CValues(), V->Length());
-  else
-    ReverseValues(V->Values(), V->Length());
+  VisitValues(V, [&](auto* P) { std::reverse(P, P + V->Length()); });
 }
 
 // --- FIR ---------------------------------------------------------------------------------------------
@@ -64,6 +59,29 @@ void RunKernel(TState* S, TVec* Src, TVec* Dst, int n) {
     else
       DD(S, Src->Values(), Dst->Values(), n);
   }
+}
+
+// --- Checks of the streaming block filters ------------------------------------------------------------
+
+// The record of a FIR or IIR filter (TFirState, TIirState) must be live and made for Src's kind.
+template <class TState>
+void CheckLiveFor(const TVec* Src, const TState& State, const char* NotLiveMsg) {
+  if (!State.Initialized) ERaise(NotLiveMsg);
+  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+}
+
+// The checks a block filter runs before it filters Src into Dst. An empty Src empties Dst (with
+// Src's kind) and answers false: nothing more to do.
+template <class TState>
+bool BlockFilterReady(TVec* Src, TVec* Dst, const TState& State, const char* NotLiveMsg) {
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
+  if (Src->Length() == 0) {
+    Dst->Size(0, Src->Complex());
+    return false;
+  }
+  CheckLiveFor(Src, State, NotLiveMsg);
+  return true;
 }
 
 void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
@@ -114,25 +132,14 @@ void CopyIntoRing(double* Buf, int Size, int Width, int At, const double* Src, i
   nspdbCopy(Src + int64_t(first) * Width, Buf, int64_t(Count - first) * Width);
 }
 
-// --- Real and complex helpers for the holds and averages -----------------------------------------------
-
-inline bool IsGreater(double A, double B) { return A > B; }
-inline bool IsGreater(const TCplx& A, const TCplx& B) { return Bigger(A, B); }
-inline double Scaled(double A, double F) { return A * F; }
-inline TCplx Scaled(const TCplx& A, double F) { return TCplx{A.Re * F, A.Im * F}; }
-inline double Sum(double A, double B) { return A + B; }
-inline TCplx Sum(const TCplx& A, const TCplx& B) { return TCplx{A.Re + B.Re, A.Im + B.Im}; }
-inline double HeldAs(const TCplx& H, double*) { return H.Re; }
-inline TCplx HeldAs(const TCplx& H, TCplx*) { return H; }
-inline TCplx AsHeld(double X) { return TCplx{X, 0}; }
-inline TCplx AsHeld(const TCplx& X) { return X; }
+// --- Holds and averages, one body for real and complex values ----------------------------------------
 
 template <typename T>
 void ExpAverage(T* X, int N, T& State, double Decay) {
   const double a = Decay / 100.0, b = 1.0 - a;
   T y = State;
   for (int k = 0; k < N; ++k) {
-    y = Sum(Scaled(X[k], a), Scaled(y, b));
+    y = Add(Scale(X[k], a), Scale(y, b));
     X[k] = y;
   }
   State = y;
@@ -140,31 +147,31 @@ void ExpAverage(T* X, int N, T& State, double Decay) {
 
 template <typename T>
 void SampleAndDecay(T* X, int N, TSampleAndHoldState& S, double Decay) {
-  const T held = HeldAs(S.Value, static_cast<T*>(nullptr));
-  if (IsGreater(held, X[0])) X[0] = Scaled(held, Decay);
+  const T held = FromCplx<T>(S.Value);
+  if (Greater(held, X[0])) X[0] = Scale(held, Decay);
   for (int k = 1; k < N; ++k)
-    if (IsGreater(X[k - 1], X[k])) X[k] = Scaled(X[k - 1], Decay);
-  S.Value = AsHeld(X[N - 1]);
+    if (Greater(X[k - 1], X[k])) X[k] = Scale(X[k - 1], Decay);
+  S.Value = AsCplx(X[N - 1]);
 }
 
 template <typename T>
 void SampleAndHold(T* X, int N, TSampleAndHoldState& S, int HoldCount) {
-  const T held = HeldAs(S.Value, static_cast<T*>(nullptr));
+  const T held = FromCplx<T>(S.Value);
   int64_t c = int64_t(S.Count) + 1;  // 64-bit: a hand-filled counter may sit at the int limit
   if (S.Count < HoldCount) {
-    if (IsGreater(held, X[0])) X[0] = held;
+    if (Greater(held, X[0])) X[0] = held;
   } else {
     c = 0;
   }
   for (int k = 1; k < N; ++k) {
     if (c < HoldCount) {
-      if (IsGreater(X[k - 1], X[k])) X[k] = X[k - 1];
+      if (Greater(X[k - 1], X[k])) X[k] = X[k - 1];
       ++c;
     } else {
       c = 0;
     }
   }
-  S.Value = AsHeld(X[N - 1]);
+  S.Value = AsCplx(X[N - 1]);
   S.Count = static_cast<int>(std::min<int64_t>(c, INT_MAX));
 }
 
@@ -178,10 +185,10 @@ double RatioRe(const TCplx& A, const TCplx& B) {
 // Re(FFT(k*c[k]) / FFT(c)) over N points for the coefficients of V.
 std::vector<double> DelayTerm(TVec* V, int N, int Order) {
   std::vector<TCplx> c(static_cast<size_t>(N), C_ZERO), kc(static_cast<size_t>(N), C_ZERO);
-  for (int k = 0; k < V->Length(); ++k) {
-    c[k] = V->Complex() ? V->CValues()[k] : TCplx{V->Values()[k], 0};
-    kc[k] = TCplx{c[k].Re * k, c[k].Im * k};
-  }
+  VisitValues(V, [&](const auto* P) {
+    for (int k = 0; k < V->Length(); ++k) c[k] = AsCplx(P[k]);
+  });
+  for (int k = 0; k < V->Length(); ++k) kc[k] = Scale(c[k], k);
   nspzFft(c.data(), Order, NSP_Forw);
   nspzFft(kc.data(), Order, NSP_Forw);
   std::vector<double> r(static_cast<size_t>(N));
@@ -219,15 +226,8 @@ void FirInit(TVec* Taps, TFirState& State, bool ComplexData, int UpSample, int U
 }
 
 void FirFilter(TVec* Src, TVec* Dst, TFirState& State) {
-  NilCheck(Src, "Src = nil");
-  NilCheck(Dst, "Dst = nil");
+  if (!BlockFilterReady(Src, Dst, State, "First.Initialized = false")) return;
   const int n = Src->Length();
-  if (n == 0) {
-    Dst->Size(0, Src->Complex());
-    return;
-  }
-  if (!State.Initialized) ERaise("First.Initialized = false");
-  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
   const bool outComplex = Src->Complex() || State.TapsComplex;
   // The kernel tells the count, also for a block that is not a multiple of DownSample.
   const int m = nspFirOutCount(&State.NspState, n);
@@ -301,15 +301,8 @@ void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
 }
 
 void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
-  NilCheck(Src, "Src = nil");
-  NilCheck(Dst, "Dst = nil");
+  if (!BlockFilterReady(Src, Dst, State, "not IirState.Initialized")) return;
   const int n = Src->Length();
-  if (n == 0) {
-    Dst->Size(0, Src->Complex());
-    return;
-  }
-  if (!State.Initialized) ERaise("not IirState.Initialized");
-  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
   const bool outComplex = Src->Complex() || State.TapsComplex;
   if (Src == Dst && outComplex != Src->Complex()) {
     TPooled<TVec> out;
@@ -330,8 +323,7 @@ void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
   }
   const int n = Data->Length();
   if (n == 0) return;
-  if (!State.Initialized) ERaise("not IirState.Initialized");
-  if (Data->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+  CheckLiveFor(Data, State, "not IirState.Initialized");
   if (State.TapsComplex && !Data->Complex()) ERaise("ZeroPhase: complex taps need complex data");
   // Both passes work on copies, so Data stays whole when a pass fails.
   TPooled<TVec> work, pass;
@@ -615,10 +607,9 @@ void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
   for (int b = 0; b < frames; ++b) {
     double acc = 0;
     const int64_t from = int64_t(b) * FrameSize;
-    if (Src->Complex())
-      for (int k = 0; k < FrameSize; ++k) acc += CAbs(Src->CValues()[from + k]);
-    else
-      for (int k = 0; k < FrameSize; ++k) acc += std::abs(Src->Values()[from + k]);
+    VisitValues(Src, [&](const auto* X) {
+      for (int k = 0; k < FrameSize; ++k) acc += Magnitude(X[k]);
+    }, static_cast<int>(from));
     y[b] = acc / FrameSize;
   }
   Dst->Copy(out.Get());
@@ -685,20 +676,14 @@ void SampleAndDecayFilter(TVec* Data, TSampleAndHoldState& State, double Decay) 
   NilCheck(Data, "Data = nil");
   const int n = Data->Length();
   if (n == 0) return;
-  if (Data->Complex())
-    SampleAndDecay(Data->CValues(), n, State, Decay);
-  else
-    SampleAndDecay(Data->Values(), n, State, Decay);
+  VisitValues(Data, [&](auto* X) { SampleAndDecay(X, n, State, Decay); });
 }
 
 void SampleAndHoldFilter(TVec* Data, TSampleAndHoldState& State, int HoldCount) {
   NilCheck(Data, "Data = nil");
   const int n = Data->Length();
   if (n == 0) return;
-  if (Data->Complex())
-    SampleAndHold(Data->CValues(), n, State, HoldCount);
-  else
-    SampleAndHold(Data->Values(), n, State, HoldCount);
+  VisitValues(Data, [&](auto* X) { SampleAndHold(X, n, State, HoldCount); });
 }
 
 void NotchFilter(double NotchFrequency, double r, TVec* Num, TVec* Den, double FS) {

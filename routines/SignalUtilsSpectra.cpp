@@ -41,8 +41,8 @@ namespace {
 void LnFinite(TVec* V) {
   V->Ln();
   double* v = V->Values();
-  const int n = V->Complex() ? 2 * V->Length() : V->Length();
-  for (int i = 0; i < n; ++i)
+  const int64_t n = V->DoubleCount();
+  for (int64_t i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) v[i] = 0.0001;
 }
 
@@ -164,8 +164,7 @@ void RunningAverage(TVec* Averaged, TVec* Data, int Count, int n) {
   if (Averaged->Length() != Data->Length()) ERaise("Averaged.Length <> Data.Length");
   if (Averaged->Complex() != Data->Complex()) ERaise("Averaged.Complex <> Data.Complex");
   if (Averaged == Data) return;
-  const int64_t doubles = int64_t{Data->Length()} * (Data->Complex() ? 2 : 1);
-  Blend(Averaged->Values(), Data->Values(), doubles, static_cast<double>(w));
+  Blend(Averaged->Values(), Data->Values(), Data->DoubleCount(), static_cast<double>(w));
 }
 
 void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
@@ -180,8 +179,7 @@ void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
     ERaise("Averaged size <> Data size");
   if (Averaged->Complex() != Data->Complex()) ERaise("Averaged.Complex <> Data.Complex");
   if (Averaged == Data) return;
-  const int64_t doubles = int64_t{Data->Rows()} * Data->Cols() * (Data->Complex() ? 2 : 1);
-  Blend(Averaged->Values(), Data->Values(), doubles, static_cast<double>(w));
+  Blend(Averaged->Values(), Data->Values(), Data->DoubleCount(), static_cast<double>(w));
 }
 
 void BiSpectrum(TVec* Dst, TVec* Spectrum, int Index, bool Full) {

@@ -39,8 +39,7 @@ void ConstantBlock(TVec* Dst, TToneState& State) {
 // Copies Src's values when Src and Dst are one vector, so Dst may be resized first.
 std::vector<double> SnapshotIfSame(TVec* Src, TVec* Dst) {
   if (Src != Dst) return {};
-  const int count = Src->Complex() ? 2 * Src->Length() : Src->Length();
-  return std::vector<double>(Src->Values(), Src->Values() + count);
+  return std::vector<double>(Src->Values(), Src->Values() + Src->DoubleCount());
 }
 
 void CheckChannels(int ChannelCount, int ChannelNumber) {

@@ -1,5 +1,6 @@
 #include "routines/SignalUtilsWindows.h"
 
+#include "core/ScalarGeneric.h"
 #include "platform/pellan/PellanWindow.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <vector>
 
 std::string DspForQuorbel = "DSP for Quorbel: signal routines (windows, filters, spectra)";
+
+using namespace scalar_generic;
 
 namespace {
 
@@ -30,25 +33,13 @@ bool ResolveRange(const TVec* Vec, int Index, int& Len) {
 // Multiplies the range by Value(k), k = 0 .. Len-1, both parts alike on a complex vector.
 template <class F>
 void MultiplyRange(TVec* Vec, int Index, int Len, F Value) {
-  if (Vec->Complex()) {
-    TCplx* p = Vec->CValues() + Index;
-    for (int k = 0; k < Len; ++k) {
-      const double w = Value(k);
-      p[k].Re *= w;
-      p[k].Im *= w;
-    }
-  } else {
-    double* p = Vec->Values() + Index;
-    for (int k = 0; k < Len; ++k) p[k] *= Value(k);
-  }
+  VisitValues(Vec, [&](auto* P) {
+    for (int k = 0; k < Len; ++k) P[k] = Scale(P[k], Value(k));
+  }, Index);
 }
 
 void SetZero(TVec* Vec, int i) {
-  if (Vec->Complex()) {
-    Vec->CValues()[i] = C_ZERO;
-  } else {
-    Vec->Values()[i] = 0;
-  }
+  VisitValues(Vec, [](auto* P) { *P = {}; }, i);
 }
 
 // Range handling of the library windows: Len below 3 does nothing, before any check.
@@ -96,20 +87,12 @@ void ScaleByMean(TVec* Vec, int Index, int Len) {
   if (!ResolveRange(Vec, Index, Len)) return;
   TCplx sum = C_ZERO;
   double magnitude = 0;
-  if (Vec->Complex()) {
-    const TCplx* p = Vec->CValues() + Index;
+  VisitValues(Vec, [&](const auto* P) {
     for (int k = 0; k < Len; ++k) {
-      sum.Re += p[k].Re;
-      sum.Im += p[k].Im;
-      magnitude += CAbs(p[k]);
+      sum = Add(sum, AsCplx(P[k]));
+      magnitude += Magnitude(P[k]);
     }
-  } else {
-    const double* p = Vec->Values() + Index;
-    for (int k = 0; k < Len; ++k) {
-      sum.Re += p[k];
-      magnitude += std::fabs(p[k]);
-    }
-  }
+  }, Index);
   const TCplx mean = CDiv(sum, Len);
   const double meanMagnitude = magnitude / Len;
   const double limit = std::sqrt(MachineEps) * meanMagnitude;
