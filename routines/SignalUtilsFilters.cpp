@@ -84,6 +84,21 @@ bool BlockFilterReady(TVec* Src, TVec* Dst, const TState& State, const char* Not
   return true;
 }
 
+// Sizes the output to Count values of kind OutComplex and lets Run(out) fill it; through a pooled
+// temporary when ViaTemp (Dst is Src and may not be resized before the kernel reads it).
+template <class F>
+void FilterInto(TVec* Dst, int Count, bool OutComplex, bool ViaTemp, F Run) {
+  if (ViaTemp) {
+    TPooled<TVec> out;
+    out->Size(Count, OutComplex);
+    Run(out.Get());
+    Dst->Copy(out.Get());
+  } else {
+    Dst->Size(Count, OutComplex);
+    Run(Dst);
+  }
+}
+
 void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
   RunKernel<NSPFirState, nspzbFir, nspdzbFir, nspzdbFir, nspdbFir>(S, Src, Dst, n);
 }
@@ -231,15 +246,7 @@ void FirFilter(TVec* Src, TVec* Dst, TFirState& State) {
   const bool outComplex = Src->Complex() || State.TapsComplex;
   // The kernel tells the count, also for a block that is not a multiple of DownSample.
   const int m = nspFirOutCount(&State.NspState, n);
-  if (Src == Dst) {
-    TPooled<TVec> out;
-    out->Size(m, outComplex);
-    RunFir(&State.NspState, Src, out.Get(), n);
-    Dst->Copy(out.Get());
-  } else {
-    Dst->Size(m, outComplex);
-    RunFir(&State.NspState, Src, Dst, n);
-  }
+  FilterInto(Dst, m, outComplex, Src == Dst, [&](TVec* Out) { RunFir(&State.NspState, Src, Out, n); });
 }
 
 void FirFree(TFirState& State) {
@@ -304,15 +311,9 @@ void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
   if (!BlockFilterReady(Src, Dst, State, "not IirState.Initialized")) return;
   const int n = Src->Length();
   const bool outComplex = Src->Complex() || State.TapsComplex;
-  if (Src == Dst && outComplex != Src->Complex()) {
-    TPooled<TVec> out;
-    out->Size(n, outComplex);
-    RunIir(&State.NspState, Src, out.Get(), n);
-    Dst->Copy(out.Get());
-  } else {
-    Dst->Size(n, outComplex);
-    RunIir(&State.NspState, Src, Dst, n);
-  }
+  // In place is fine while the kind stays: the kernel reads each sample before it writes it.
+  FilterInto(Dst, n, outComplex, Src == Dst && outComplex != Src->Complex(),
+             [&](TVec* Out) { RunIir(&State.NspState, Src, Out, n); });
 }
 
 void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
