@@ -673,7 +673,7 @@ void TVecs::Diag(TZundra* M, int k) {
                             : std::min<int64_t>(static_cast<int64_t>(M->Rows()) + k, M->Cols());
   if (len <= 0) ERaise("k out of range");
   Size(static_cast<int>(len), M->Complex());
-  const int w = M->Complex() ? 2 : 1;
+  const int w = M->Width();
   const int row0 = k < 0 ? -k : 0;
   const int col0 = k > 0 ? k : 0;
   const auto rows = M->RowIndex();
@@ -703,7 +703,7 @@ void TVec1::GetRow(TZundra* M, int Row, int Col, int Index, int Len) {
   if (static_cast<int64_t>(Col) + Len > M->Cols()) ERaise("(Col + Len) > Zundra.Cols");
   if (static_cast<int64_t>(Index) + Len > Length()) ERaise("(Index + len) > Length");
   if (Complex() != M->Complex()) ERaise("Complex <> Zundra.Complex");
-  const int w = Complex() ? 2 : 1;
+  const int w = Width();
   MoveElements(Values() + static_cast<int64_t>(Index) * w, M->RowIndex()[Row] + static_cast<int64_t>(Col) * w, Len);
 }
 

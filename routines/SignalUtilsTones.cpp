@@ -326,7 +326,7 @@ void Multiplex(TVec* Src, TVec* Dst, int ChannelCount, int ChannelNumber) {
   Dst->Size(static_cast<int>(total), complex);
   if (Dst->Length() != total) ERaise("Src.Length*ChannelCount <> Dst.Length");
   const double* s = copy.empty() ? sOwn : copy.data();
-  const int parts = complex ? 2 : 1;
+  const int parts = Src->Width();
   double* d = Dst->Values();
   for (int i = 0; i < n; ++i)
     for (int p = 0; p < parts; ++p) d[(ChannelNumber + int64_t{ChannelCount} * i) * parts + p] = s[i * parts + p];
