@@ -18,7 +18,6 @@ using namespace scalar_generic;
 
 namespace {
 
-
 void Reverse(TVec* V) {
   VisitValues(V, [&](auto* P) { std::reverse(P, P + V->Length()); });
 }
@@ -61,6 +60,10 @@ void RunKernel(TState* S, TVec* Src, TVec* Dst, int n) {
   }
 }
 
+void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
+  RunKernel<NSPFirState, nspzbFir, nspdzbFir, nspzdbFir, nspdbFir>(S, Src, Dst, n);
+}
+
 // --- Checks of the streaming block filters ------------------------------------------------------------
 
 // The record of a FIR or IIR filter (TFirState, TIirState) must be live and made for Src's kind.
@@ -97,10 +100,6 @@ void FilterInto(TVec* Dst, int Count, bool OutComplex, bool ViaTemp, F Run) {
     Dst->Size(Count, OutComplex);
     Run(Dst);
   }
-}
-
-void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
-  RunKernel<NSPFirState, nspzbFir, nspdzbFir, nspzdbFir, nspdbFir>(S, Src, Dst, n);
 }
 
 // --- IIR ---------------------------------------------------------------------------------------------
