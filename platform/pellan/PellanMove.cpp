@@ -10,14 +10,14 @@ void nspdbCopy(const double* src, double* dst, int64_t n) {
   if (n > 0) std::memmove(dst, src, static_cast<size_t>(n) * sizeof(double));
 }
 
-int nspdUpSample(const double* src, int srcLen, double* dst, int factor, int phase) {
+int64_t nspdUpSample(const double* src, int srcLen, double* dst, int factor, int phase) {
   if (factor < 1) ERaise("nspdUpSample: factor < 1");
   if (phase < 0 || phase >= factor) ERaise("nspdUpSample: phase out of range");
   if (srcLen < 1) return 0;
   const int64_t count = int64_t(srcLen) * factor;
   std::fill(dst, dst + count, 0.0);
   for (int64_t k = 0; k < srcLen; ++k) dst[k * factor + phase] = src[k];
-  return static_cast<int>(count);
+  return count;
 }
 
 void nspzbConjExtend1(TCplx* vec, int n) {

@@ -12,7 +12,7 @@ void nspdbCopy(const double* src, double* dst, int64_t n);
 // Zero-stuffing up-sampler: dst receives srcLen*factor values, dst[k*factor + phase] = src[k] and
 // zeros between; answers that count. src and dst must not overlap. Raises "nspdUpSample: factor < 1"
 // and "nspdUpSample: phase out of range" (phase outside 0 .. factor-1).
-int nspdUpSample(const double* src, int srcLen, double* dst, int factor, int phase);
+int64_t nspdUpSample(const double* src, int srcLen, double* dst, int factor, int phase);
 
 // Conjugate-symmetric extension of a half spectrum x[0 .. n-1] (n-1 the half-frequency term) to the
 // full 2*(n-1) values: x[2*(n-1) - k] = conj(x[k]) for k = 1 .. n-2. In place: vec holds 2*(n-1)
