@@ -133,6 +133,17 @@ void CheckBufferState(const TCircularBufferState& S) {
     ERaise("State positions outside the buffer");
 }
 
+// The checks of reading Dst.Length values out of the buffer (ReadFromCircularBuffer and
+// MonitorCircularBuffer).
+void CheckRingRead(TVec* Buffer, TVec* Dst, const TCircularBufferState& State) {
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Dst, "Dst = nil");
+  CheckBufferState(State);
+  if (Dst->Length() > State.BufferSize) ERaise("Dst.Length > State.BufferSize");
+  if (Buffer->Length() != State.BufferSize) ERaise("Buffer.Length <> BufferSize");
+  if (Buffer == Dst) ERaise("Buffer = Dst");
+}
+
 // Copies Count values of Buf (Size values of Width doubles) from position From on, wrapping, to Dst.
 void CopyOutOfRing(const double* Buf, int Size, int Width, int From, double* Dst, int Count) {
   const int first = std::min(Count, Size - From);
@@ -500,13 +511,8 @@ int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) 
 }
 
 int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State, double Overlap) {
-  NilCheck(Buffer, "Buffer = nil");
-  NilCheck(Dst, "Dst = nil");
-  CheckBufferState(State);
+  CheckRingRead(Buffer, Dst, State);
   const int size = State.BufferSize, len = Dst->Length();
-  if (len > size) ERaise("Dst.Length > State.BufferSize");
-  if (Buffer->Length() != size) ERaise("Buffer.Length <> BufferSize");
-  if (Buffer == Dst) ERaise("Buffer = Dst");
   if (len == 0) return 0;
   Dst->Size(len, Buffer->Complex());
   const int at = State.ReadPosition;
@@ -522,13 +528,8 @@ int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State,
 }
 
 int MonitorCircularBuffer(TVec* Buffer, TVec* Dst, const TCircularBufferState& State) {
-  NilCheck(Buffer, "Buffer = nil");
-  NilCheck(Dst, "Dst = nil");
-  CheckBufferState(State);
+  CheckRingRead(Buffer, Dst, State);
   const int size = State.BufferSize, len = Dst->Length();
-  if (len > size) ERaise("Dst.Length > State.BufferSize");
-  if (Buffer->Length() != size) ERaise("Buffer.Length <> BufferSize");
-  if (Buffer == Dst) ERaise("Buffer = Dst");
   int from = State.WritePosition - len;
   if (from < 0) from += size;
   Dst->Size(len, Buffer->Complex());
