@@ -8,12 +8,6 @@
 
 namespace {
 
-template <class T>
-T* NilCheck(T* P, const char* Message) {
-  if (!P) ERaise(Message);
-  return P;
-}
-
 // The chart width that asks for a reduction of Length values, or 0 for none.
 int ReductionWidth(const TChartSeries* Series, bool PixelDownSample, int Length) {
   const TChart* chart = Series->ParentChart();

@@ -140,13 +140,13 @@ TChartAxis* TChartSeries::GetVertAxis() const {
 
 TChartAxis* TChartSeries::NeedHorizAxis() const {
   TChartAxis* a = GetHorizAxis();
-  if (!a) throw Exception("Series has no parent chart");
+  if (!a) ERaise("Series has no parent chart");
   return a;
 }
 
 TChartAxis* TChartSeries::NeedVertAxis() const {
   TChartAxis* a = GetVertAxis();
-  if (!a) throw Exception("Series has no parent chart");
+  if (!a) ERaise("Series has no parent chart");
   return a;
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 void NeedApplication() {
-  if (!QApplication::instance()) throw Exception("No GUI application");
+  if (!QApplication::instance()) ERaise("No GUI application");
 }
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }

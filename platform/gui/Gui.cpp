@@ -38,7 +38,7 @@ bool RunGuarded(const std::function<void()>& F) {
 
 void PostToGuiThread(std::function<void()> F) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app) throw Exception("No GUI application");
+  if (!app) ERaise("No GUI application");
   QMetaObject::invokeMethod(app, [f = std::move(F)] { RunGuarded(f); }, Qt::QueuedConnection);
 }
 
