@@ -216,6 +216,12 @@ public:
   double LastHzRes() const { return FLastHzRes; }
   // Whether AmpltEst, PhaseEst and the peak interpolation may use the Goertzel estimates.
   bool InterpolatedEstimates() const { return FInterpolatedEstimates; }
+  // The complex spectrum of the last update, unscaled, bin for bin beside Amplt (the Quinn
+  // estimators read it).
+  const TVec* WorkSpectrum() const { return FWork.get(); }
+  // Hertz per unit of the frequency axis: the order frequency while order tracking has put the
+  // axis in orders, otherwise 1.
+  double HzPerAxisUnit() const;
 
   // --- Spectral methods and estimates (SpectralMethods.cpp) -----------------------------------------
 
@@ -230,7 +236,7 @@ public:
   double WindowScaleFactor() const;
   // The scaled complex spectrum of the current input into Dst. Raises "Dst = nil".
   void Spectrum(TVec* Dst);
-  // The DFT term of the prepared block at frequency F; 0 without the Goertzel copy.
+  // The DFT term of the prepared block at frequency F (on the axis); 0 without the Goertzel copy.
   virtual void ComplexEst(TCplx& C, double F);
   double AmpltEst(double F) override;
   // V (a linear amplitude) in decibels as the decibel step has it, or the stored bin.
