@@ -18,6 +18,8 @@
 // - The four edge bins are put in ascending order before the RMS is taken, so reversed edges cover
 //   the same bins as ordered ones. A negative PeakNumber names no mark (all four bins 0), and so
 //   does a spectrum without resolution.
+// - TBandRecord is aligned in memory: a packed record would make every reference to its Doubles
+//   and its Int32 a misaligned access. Only its stream form is the 47-byte record.
 // - A band list stream whose count is not a number, negative or larger than the rest of the stream
 //   holds raises EReadError "Invalid stream format"; a failed load leaves the list as it was.
 
@@ -32,9 +34,9 @@
 enum TBandReference : uint8_t { fnSamplingFrequency, fnNyquist, fnOrder, fnNthPeak };
 ZUNDRA_ENUM_INFO(TBandReference, fnSamplingFrequency, fnNyquist, fnOrder, fnNthPeak)
 
-#pragma pack(push, 1)
 // One band: a rising edge from StartTrans to Start, a flat part to End and a falling edge to
-// EndTrans. Packed to its 47 stream bytes; streams read and write it field by field.
+// EndTrans. A plain struct in memory (its fields naturally aligned); streams read and write its 47
+// bytes field by field.
 struct TBandRecord {
   bool Active = false;
   double StartTrans = 0;
@@ -46,8 +48,6 @@ struct TBandRecord {
   bool AdjustForSpectrumType = false;  // for the editor; the computation does not read it
   int32_t PeakNumber = 0;              // the mark of fnNthPeak, from 0
 };
-#pragma pack(pop)
-static_assert(sizeof(TBandRecord) == 47, "a band record is 47 packed bytes");
 
 // Bytes of one band in a stream.
 inline constexpr int BandRecordSize = 47;
