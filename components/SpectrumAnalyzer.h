@@ -21,6 +21,8 @@
 //   of 0 raises "CZT.FrequencyStep = 0".
 // - Every parametric method models the order AROrder (Yule-Walker through ArYuleWalker; Burg and
 //   the covariance methods limit it to the input length div 2).
+// - The estimates at a frequency (ComplexEst, AmpltEst, PhaseEst) take it on the spectrum's axis:
+//   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
 //   start, so the phase of a tone off a bin is the Tone phase; results stay inside the phase range.
 //   A negative frequency of a complex spectrum is estimated at f + 1 (the same DFT term).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -37,6 +38,11 @@ int LargestBin(const double* A, int First, int Last) {
   return best;
 }
 
+void SortByAmplitude(std::vector<TMarkRecord>& Marks) {
+  std::sort(Marks.begin(), Marks.end(),
+            [](const TMarkRecord& a, const TMarkRecord& b) { return a.Amplitude < b.Amplitude; });
+}
+
 }  // namespace
 
 // ---- TSpectrumPeakInterpolation ----
@@ -59,20 +65,20 @@ void TSpectrumPeakInterpolation::SetPrecision(TInterpolationPrecision Value) {
 // ---- TSpectrumPeaksAnalyzer: settings ----
 
 ZUNDRA_PUBLISH(TSpectrumPeaksAnalyzer) {
-  using P_ = TSpectrumPeaksAnalyzer;
-  P.Prop("Active", &P_::Active, &P_::SetActive).Default(true);
-  P.Prop("Interpolation", &P_::Interpolation, &P_::SetInterpolation);
-  P.Prop("LargestCount", &P_::LargestCount, &P_::SetLargestCount).Default(1);
-  P.Prop("TraceMethod", &P_::TraceMethod, &P_::SetTraceMethod).Default(ptNone);
-  P.Prop("TraceInterval", &P_::TraceInterval, &P_::SetTraceInterval);
-  P.Prop("HarmonicsCount", &P_::HarmonicsCount, &P_::SetHarmonicsCount);
-  P.Prop("BandwidthL", &P_::BandwidthL, &P_::SetBandwidthL);
-  P.Prop("BandwidthH", &P_::BandwidthH, &P_::SetBandwidthH);
-  P.Prop("UseFullBandwidth", &P_::UseFullBandwidth, &P_::SetUseFullBandwidth).Default(true);
-  P.Prop("OrderFrequency", &P_::OrderFrequency, &P_::SetOrderFrequency);
-  P.Prop("OrderTracing", &P_::OrderTracing, &P_::SetOrderTracing).Default(otNone);
-  P.Prop("OrderPeakNumber", &P_::OrderPeakNumber, &P_::SetOrderPeakNumber).Default(1);
-  P.Prop("OrderActive", &P_::OrderActive, &P_::SetOrderActive).Default(false);
+  using PA = TSpectrumPeaksAnalyzer;
+  P.Prop("Active", &PA::Active, &PA::SetActive).Default(true);
+  P.Prop("Interpolation", &PA::Interpolation, &PA::SetInterpolation);
+  P.Prop("LargestCount", &PA::LargestCount, &PA::SetLargestCount).Default(1);
+  P.Prop("TraceMethod", &PA::TraceMethod, &PA::SetTraceMethod).Default(ptNone);
+  P.Prop("TraceInterval", &PA::TraceInterval, &PA::SetTraceInterval);
+  P.Prop("HarmonicsCount", &PA::HarmonicsCount, &PA::SetHarmonicsCount);
+  P.Prop("BandwidthL", &PA::BandwidthL, &PA::SetBandwidthL);
+  P.Prop("BandwidthH", &PA::BandwidthH, &PA::SetBandwidthH);
+  P.Prop("UseFullBandwidth", &PA::UseFullBandwidth, &PA::SetUseFullBandwidth).Default(true);
+  P.Prop("OrderFrequency", &PA::OrderFrequency, &PA::SetOrderFrequency);
+  P.Prop("OrderTracing", &PA::OrderTracing, &PA::SetOrderTracing).Default(otNone);
+  P.Prop("OrderPeakNumber", &PA::OrderPeakNumber, &PA::SetOrderPeakNumber).Default(1);
+  P.Prop("OrderActive", &PA::OrderActive, &PA::SetOrderActive).Default(false);
 }
 
 TSpectrumPeaksAnalyzer::TSpectrumPeaksAnalyzer(TSpectrumAnalyzer* Analyzer)
@@ -234,7 +240,7 @@ void TSpectrumPeaksAnalyzer::Find(double& F) {
   const int hi = std::min(RoundToInt((F - f0 + w) / h), last);
   // An empty window keeps F on the nearest bin of the search range.
   const int bin =
-      hi - lo <= 0 ? std::clamp(RoundToInt((F - f0) / h), first, last) : LargestBin(amplt->Values(), lo, hi - 1);
+      hi <= lo ? std::clamp(RoundToInt((F - f0) / h), first, last) : LargestBin(amplt->Values(), lo, hi - 1);
   F = bin * h + f0;
 }
 
@@ -252,15 +258,6 @@ std::vector<TMarkRecord> TSpectrumPeaksAnalyzer::ScanPeaks() const {
     if (a[i] <= a[i + 1] && a[i + 1] > a[i + 2]) peaks.push_back({(i + 1) * h + f0, a[i + 1], 0, 0});
   return peaks;
 }
-
-namespace {
-
-void SortByAmplitude(std::vector<TMarkRecord>& Marks) {
-  std::sort(Marks.begin(), Marks.end(),
-            [](const TMarkRecord& a, const TMarkRecord& b) { return a.Amplitude < b.Amplitude; });
-}
-
-}  // namespace
 
 void TSpectrumPeaksAnalyzer::FindLargestPeaks() {
   TMarkList& marks = GetList();
@@ -284,7 +281,8 @@ void TSpectrumPeaksAnalyzer::FindAllPeaks() {
     kept.push_back(peak);
     const size_t n = kept.size();
     if (n < 3 || !(std::abs(kept[n - 1].Frequency - kept[n - 2].Frequency) < close)) continue;
-    kept.erase(kept.begin() + static_cast<long>(kept[n - 2].Amplitude < kept[n - 1].Amplitude ? n - 2 : n - 1));
+    const size_t smaller = kept[n - 2].Amplitude < kept[n - 1].Amplitude ? n - 2 : n - 1;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(smaller));
   }
   SortByAmplitude(kept);
   for (const TMarkRecord& m : kept) marks.Add(m);

@@ -17,7 +17,10 @@
 // - ptAmpltHarmonics takes the largest bin of the current spectrum as the fundamental (the
 //   analyzer's MaxFreqIndex belongs to its previous update while the peaks run).
 // - Search band bins computed without a resolution (no update yet) span the whole spectrum.
-// - Filter subtracts a tone of the phase PhaseEst gives without the 0..2 pi range offset.
+// - An empty tracking window (narrower than a bin, or outside the search range) moves F to the
+//   nearest bin of the search range: a mark inside it keeps its bin, one outside goes to the edge.
+// - Filter reads the estimates at the mark's frequency on the axis and gives the tone that frequency
+//   in Hz, with the phase PhaseEst gives without the 0..2 pi range offset.
 
 #include "components/WavorasStores.h"
 #include "platform/vcl/Classes.h"

@@ -158,6 +158,9 @@ TEST_F(HandFedAnalyzer, TrackingWindowMovesAMarkToItsLargestBin) {
   f = 5000;  // beyond the band: the last bin
   peaks.Find(f);
   EXPECT_EQ(f, 1023);
+  f = -1e300;  // a window whose far edge saturates the bin range
+  peaks.Find(f);
+  EXPECT_EQ(f, 0);
 }
 
 // Only the sine inside the search band 200 .. 400 Hz is found.
