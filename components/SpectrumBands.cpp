@@ -150,7 +150,7 @@ int TSpectrumBands::Add(const TBandRecord& Rec) {
 }
 
 int TSpectrumBands::AddPointer(TBandRecord* Rec) {
-  if (!Rec) ERaise("Rec = nil");
+  NilCheck(Rec, "Rec = nil");
   return TList::Add(Rec);
 }
 

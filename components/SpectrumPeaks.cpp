@@ -437,7 +437,7 @@ void TSpectrumPeaksAnalyzer::Filter(int Index) {
   if (!A().InterpolatedEstimates() || A().Averaging() != avNone || FInterpolation->Method() != imNumeric)
     ERaise("Not supported with current parameters!");
   TSignal* in = A().Input();
-  if (!in) ERaise("Input = nil!");
+  NilCheck(in, "Input = nil!");
   const double f = GetList().GetValue(Index).Frequency;
   const double fs = A().LastSamplingFrequency();
   if (!(fs > 0)) return;  // no spectrum yet: nothing to subtract

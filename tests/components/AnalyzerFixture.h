@@ -10,7 +10,7 @@
 #include <vector>
 
 // A real sine A sin(2 pi f k / fs + p), k = 0 .. n-1.
-inline std::vector<double> SineBlock(int n, double A, double f, double fs, double p = 0) {
+inline std::vector<double> Sine(int n, double A, double f, double fs, double p = 0) {
   std::vector<double> x(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) x[static_cast<size_t>(k)] = A * std::sin(2 * M_PI * f * k / fs + p);
   return x;

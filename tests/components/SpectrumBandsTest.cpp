@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(BandRms, ReferenceKinds) {
-  Feed(SineBlock(1024, 2, 150, 1024), 1024);
+  Feed(Sine(1024, 2, 150, 1024), 1024);
   Marks().Add({50, 0, 0, 0});
   Marks().Add({75, 0, 0, 0});
   peaks.SetOrderFrequency(50);
@@ -157,14 +157,14 @@ TEST_F(BandRms, ReferenceKinds) {
   }
   // On the rising edge from 100 to 140 Hz, at 120 Hz the weight is a half; on the falling edge from
   // 160 to 200 Hz, at 190 Hz a quarter.
-  Feed(SineBlock(1024, 2, 120, 1024), 1024);
+  Feed(Sine(1024, 2, 120, 1024), 1024);
   EXPECT_NEAR(Rms(Band(100, 140, 160, 200)), 0.5 * 2 * Half, 1e-12);
-  Feed(SineBlock(1024, 2, 190, 1024), 1024);
+  Feed(Sine(1024, 2, 190, 1024), 1024);
   EXPECT_NEAR(Rms(Band(100, 140, 160, 200)), 0.25 * 2 * Half, 1e-12);
 }
 
 TEST_F(BandRms, InactiveBandKeepsItsResult) {
-  Feed(SineBlock(1024, 2, 150, 1024), 1024);
+  Feed(Sine(1024, 2, 150, 1024), 1024);
   TBandRecord b = Band(100, 100, 200, 200);
   b.Active = false;
   b.RMS = 7;
@@ -185,7 +185,7 @@ TEST_F(BandRms, SineReadsItsRmsWithAnyPadding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Length * 10 + c.Padding);
     analyzer.SetZeroPadding(c.Padding);
-    Feed(SineBlock(c.Length, 1, c.Freq, c.Length), c.Length);
+    Feed(Sine(c.Length, 1, c.Freq, c.Length), c.Length);
     EXPECT_NEAR(Rms(Band(0, 0, c.Length, c.Length)), Half, 1e-3);
   }
 }
@@ -193,7 +193,7 @@ TEST_F(BandRms, SineReadsItsRmsWithAnyPadding) {
 // While order tracking has put the axis in orders of 64 Hz, edges in orders are read as orders and
 // edges in hertz as hertz.
 TEST_F(BandRms, EdgesFollowTheOrderAxis) {
-  Feed(SineBlock(1024, 1, 64, 1024), 1024);
+  Feed(Sine(1024, 1, 64, 1024), 1024);
   peaks.SetTraceMethod(ptLargest);
   peaks.SetOrderTracing(otFirstPeak);
   peaks.SetOrderActive(true);
@@ -207,7 +207,7 @@ TEST_F(BandRms, EdgesFollowTheOrderAxis) {
 }
 
 TEST_F(BandRms, HookReplacesTheComputation) {
-  Feed(SineBlock(1024, 2, 150, 1024), 1024);
+  Feed(Sine(1024, 2, 150, 1024), 1024);
   int calls = 0;
   analyzer.OnBandsUpdate = [&](TObject*) { ++calls; };
   EXPECT_EQ(Rms(Band(100, 100, 200, 200)), 0);

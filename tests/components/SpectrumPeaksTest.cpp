@@ -143,7 +143,7 @@ TEST_F(HandFilledSpectrum, PlateauCountsOnceAtItsLastBin) {
 
 // Find: TraceInterval 10 of a 1024 Hz band is a window of +-51.2 Hz.
 TEST_F(HandFedAnalyzer, TrackingWindowMovesAMarkToItsLargestBin) {
-  Analyze(SineBlock(2048, 1, 280, 2048) + SineBlock(2048, 2, 330, 2048), 2048);
+  Analyze(Sine(2048, 1, 280, 2048) + Sine(2048, 2, 330, 2048), 2048);
   double f = 250;
   peaks.Find(f);
   EXPECT_EQ(f, 250);  // TraceInterval 0: no window
@@ -165,7 +165,7 @@ TEST_F(HandFedAnalyzer, TrackingWindowMovesAMarkToItsLargestBin) {
 
 // Only the sine inside the search band 200 .. 400 Hz is found.
 TEST_F(HandFedAnalyzer, SearchBandLimitsTheLargestPeaks) {
-  Analyze(SineBlock(1024, 1, 100, 1024) + SineBlock(1024, 0.5, 300, 1024), 1024);
+  Analyze(Sine(1024, 1, 100, 1024) + Sine(1024, 0.5, 300, 1024), 1024);
   peaks.SetUseFullBandwidth(false);
   peaks.SetBandwidthL(200);
   peaks.SetBandwidthH(400);
@@ -180,7 +180,7 @@ TEST_F(HandFedAnalyzer, SearchBandLimitsTheLargestPeaks) {
 
 // Fundamental 300 Hz in a 1024 Hz band: harmonics 2 and 3 fit, 4 (1200 Hz) does not.
 TEST_F(HandFedAnalyzer, AmplitudeHarmonicsStopAtTheBandEdge) {
-  Analyze(SineBlock(2048, 1, 300, 2048) + SineBlock(2048, 0.5, 600, 2048) + SineBlock(2048, 0.25, 900, 2048), 2048);
+  Analyze(Sine(2048, 1, 300, 2048) + Sine(2048, 0.5, 600, 2048) + Sine(2048, 0.25, 900, 2048), 2048);
   peaks.SetHarmonicsCount(5);
   peaks.SetTraceMethod(ptAmpltHarmonics);
   analyzer.Update();
@@ -192,7 +192,7 @@ TEST_F(HandFedAnalyzer, AmplitudeHarmonicsStopAtTheBandEdge) {
 // With the input's lower band edge at 100 Hz the fundamental of 300 Hz shows at 400 Hz; its
 // harmonics lie at 100 + h 300 (not h 400 + 100).
 TEST_F(HandFedAnalyzer, HarmonicsCountTheLowerBandEdgeOnce) {
-  Feed(SineBlock(2048, 1, 300, 2048) + SineBlock(2048, 0.5, 600, 2048), 2048);
+  Feed(Sine(2048, 1, 300, 2048) + Sine(2048, 0.5, 600, 2048), 2048);
   signal.SetBandWidthL(100);
   analyzer.Update();
   ASSERT_EQ(analyzer.BandWidthL(), 100);
@@ -279,7 +279,7 @@ TEST_F(HandFedAnalyzer, InterpolationBeatsTheBinOnOffBinSines) {
     peaks.Interpolation()->SetMethod(c.Method);
     for (auto [f, expected] : {std::pair{100.3, c.At1003}, std::pair{200.71, c.At20071}}) {
       SCOPED_TRACE(f);
-      Analyze(SineBlock(1024, 1, f, 1024, 0.4), 1024);
+      Analyze(Sine(1024, 1, f, 1024, 0.4), 1024);
       const double bin = std::round(f);
       const double refined = peaks.Approximate(bin);
       EXPECT_NEAR(refined, expected, c.Tol);
@@ -289,7 +289,7 @@ TEST_F(HandFedAnalyzer, InterpolationBeatsTheBinOnOffBinSines) {
   }
   // The bin estimate itself reads sinc(0.3): 0.859 (numpy: |rfft| 2 / N at bin 100).
   peaks.Interpolation()->SetMethod(imNone);
-  Analyze(SineBlock(1024, 1, 100.3, 1024, 0.4), 1024);
+  Analyze(Sine(1024, 1, 100.3, 1024, 0.4), 1024);
   EXPECT_EQ(peaks.Approximate(100), 100);
   EXPECT_NEAR(analyzer.AmpltEst(100), 0.859050075586, 1e-9);
 }
@@ -297,7 +297,7 @@ TEST_F(HandFedAnalyzer, InterpolationBeatsTheBinOnOffBinSines) {
 // The formulas assume a rectangular window over an unpadded transform of an amplitude spectrum.
 TEST_F(HandFedAnalyzer, FormulasFallBackToTheBinWhenTheirAssumptionsFail) {
   peaks.Interpolation()->SetMethod(imJain);
-  const auto x = SineBlock(1024, 1, 100.3, 1024, 0.4);
+  const auto x = Sine(1024, 1, 100.3, 1024, 0.4);
   Analyze(x, 1024);
   EXPECT_NEAR(peaks.Approximate(100), 100.3, 1e-3);  // refines after a computed spectrum
   analyzer.SetZeroPadding(2);
@@ -353,7 +353,7 @@ TEST_F(HandFedAnalyzer, OrderActiveConvertsTheMarks) {
 // otFirstPeak: the one mark's frequency becomes the order frequency, so it sits at order 1 and
 // the axis reads in orders of 64 Hz; the interpolated estimates follow the axis.
 TEST_F(HandFedAnalyzer, OrderTrackingFollowsTheFirstPeak) {
-  const auto x = SineBlock(1024, 1, 64, 1024);
+  const auto x = Sine(1024, 1, 64, 1024);
   peaks.SetTraceMethod(ptLargest);
   peaks.SetOrderTracing(otFirstPeak);
   peaks.SetOrderActive(true);
@@ -376,7 +376,7 @@ TEST_F(HandFedAnalyzer, OrderTrackingFollowsTheFirstPeak) {
 }
 
 TEST_F(HandFedAnalyzer, OrderTrackingByTheLargestOrTheNthPeak) {
-  const auto x = SineBlock(1024, 0.5, 50, 1024) + SineBlock(1024, 1, 100, 1024);
+  const auto x = Sine(1024, 0.5, 50, 1024) + Sine(1024, 1, 100, 1024);
   peaks.SetTraceMethod(ptLargest);
   peaks.SetLargestCount(2);
   peaks.SetOrderActive(true);
@@ -393,7 +393,7 @@ TEST_F(HandFedAnalyzer, OrderTrackingByTheLargestOrTheNthPeak) {
 // ---- Peak filter ----
 
 TEST_F(HandFedAnalyzer, FilterNeedsTheNumericMethod) {
-  Analyze(SineBlock(1024, 1, 100, 1024), 1024);
+  Analyze(Sine(1024, 1, 100, 1024), 1024);
   Marks().Add({100, 0, 0, 0});
   EXPECT_EQ(MessageOf([&] { peaks.Filter(0); }), "Not supported with current parameters!");
   peaks.Interpolation()->SetMethod(imNumeric);
@@ -404,13 +404,13 @@ TEST_F(HandFedAnalyzer, FilterNeedsTheNumericMethod) {
 // The refined peak at 100.3 Hz is subtracted from the input: what stays is the small sine at 300 Hz,
 // up to the leakage of a real sine into its estimate (about 1e-3).
 TEST_F(HandFedAnalyzer, FilterSubtractsTheDetectedSine) {
-  const auto small = SineBlock(1024, 0.1, 300, 1024);
+  const auto small = Sine(1024, 0.1, 300, 1024);
   peaks.Interpolation()->SetMethod(imNumeric);
   peaks.SetTraceMethod(ptLargest);
   for (TPhaseRange range : {prPiPi, prZeroTwoPi}) {
     SCOPED_TRACE(range);
     analyzer.SetPhaseRange(range);
-    Analyze(SineBlock(1024, 1, 100.3, 1024, 2.5) + small, 1024);
+    Analyze(Sine(1024, 1, 100.3, 1024, 2.5) + small, 1024);
     peaks.Filter(0);
     const double* d = signal.Data()->Values();
     double worst = 0;
