@@ -100,7 +100,10 @@ void TSignalRead::SetRecordNumber(int Value) {
 
 // ---- Frames ------------------------------------------------------------------------------------------
 
-int TSignalRead::FrameSamples() const { return FRecordChannels > 0 ? Length() / ChannelCount() : Length(); }
+int TSignalRead::FrameSamples() const {
+  const int channels = ChannelCount();
+  return channels > 0 ? Length() / channels : Length();
+}
 
 int TSignalRead::FrameStep() const { return std::max(1, FrameSamples() - FOverlappingSamples); }
 
@@ -113,17 +116,16 @@ int TSignalRead::PositionOfFrame(int Frame) const { return TruncToInt(Fractional
 int TSignalRead::FrameOfPosition(int Position) const {
   int k = TruncToInt(Position / FractionalStep());
   while (k > 0 && PositionOfFrame(k) > Position) --k;
-  while (PositionOfFrame(k + 1) <= Position && k < INT32_MAX) ++k;
+  while (k < INT32_MAX && PositionOfFrame(k + 1) <= Position) ++k;
   return k;
 }
 
 void TSignalRead::ReadFrame(int P) {
   KeepRecordShape();
-  const int channels = ChannelCount();
-  const int f = Length() / channels;
+  const int f = FrameSamples();
   P = std::clamp(P, 0, FRecordLength);
   const int count = std::min(f, FRecordLength - P);
-  const int perSample = channels * (FRecordComplex ? 2 : 1);
+  const int64_t perSample = int64_t{ChannelCount()} * (FRecordComplex ? 2 : 1);
   double* values = Data()->Values();
   try {
     if (count > 0) FReader->ReadSamples(P, count, values);
@@ -132,7 +134,7 @@ void TSignalRead::ReadFrame(int P) {
     throw;
   }
   const int doubles = Length() * (FRecordComplex ? 2 : 1);
-  const int read = std::max(count, 0) * perSample;
+  const int64_t read = std::max(count, 0) * perSample;
   std::fill(values + read, values + doubles, 0.0);
   FRecordPosition = P;
   FRecordTimePosition = FRecordLength > 0 ? static_cast<double>(P) / FRecordLength * FRecordTime : 0;

@@ -134,7 +134,7 @@ private:
     FLength -= FPos;
     FPos = 0;
     if (FLength == FBuffer.size()) FBuffer.resize(FBuffer.size() * 2);
-    const int got = FStream.Read(FBuffer.data() + FLength, static_cast<int>(FBuffer.size() - FLength));
+    const int got = FStream.Read(FBuffer.data() + FLength, static_cast<int>(std::min<size_t>(FBuffer.size() - FLength, 1 << 30)));
     FLength += static_cast<size_t>(got);
     FAtEnd = got == 0;
   }
@@ -301,10 +301,12 @@ public:
 
   void ReadSamples(int Pos, int Count, double* Dst) override {
     const TRecordInfo& info = FCurrent.Info;
-    const int numbersPerSample = info.Channels * (info.Complex ? 2 : 1);
+    const int64_t numbersPerSample = int64_t{info.Channels} * (info.Complex ? 2 : 1);
     const int64_t numberSize = SizeOfPrecision(info.Precision, false);
-    FStream.Seek(FValueOffset + int64_t{Pos} * numbersPerSample * numberSize, soBeginning);
-    const int numbers = Count * numbersPerSample;
+    FStream.Seek(FValueOffset + Pos * numbersPerSample * numberSize, soBeginning);
+    const int64_t numbers64 = Count * numbersPerSample;
+    if (numbers64 > INT_MAX) BadFile(FFileName, "a frame of the record is too long to read");
+    const int numbers = static_cast<int>(numbers64);
     if (QuorbelStreams::ReadNumbers(FStream, Dst, numbers, info.Precision) != numbers)
       BadFile(FFileName, "the values of the record cannot be read");
   }
@@ -415,6 +417,7 @@ public:
 
   void ReadSamples(int Pos, int Count, double* Dst) override {
     const int n = Count * FInfo.Channels;
+    if (int64_t{n} * FBytes > INT_MAX) ERaise("Error reading wav file: the frame is too long");
     const int bytes = n * FBytes;
     if (FBuffer.size() < static_cast<size_t>(bytes)) FBuffer.resize(static_cast<size_t>(bytes));
     const int64_t offset = FData.DataOffset + int64_t{Pos} * FInfo.Channels * FBytes;
