@@ -244,13 +244,30 @@ void TSignalWrite::SaveBlock() {
   if (!FileIsOpen()) SaveFile();
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();
-  switch (FileFormat()) {
-    case ffSfs: AddValueLines(in); break;
-    case ffAsc: WriteAscLines(in); break;
-    default: WriteValues(in);
+  const int64_t end = FStream ? FStream->Position() : 0;
+  try {
+    switch (FileFormat()) {
+      case ffSfs: AddValueLines(in); break;
+      case ffAsc: WriteAscLines(in); break;
+      default: WriteValues(in);
+    }
+  } catch (...) {
+    DropPartialBlock(end);
+    throw;
   }
   FTotal += in->Length();
   PatchHeader();
+}
+
+// After a failed write the file ends where the last complete block ended, so the record header
+// patched after that block describes the file.
+void TSignalWrite::DropPartialBlock(int64_t End) {
+  if (!FStream) return;
+  try {
+    FStream->SetSize(End);
+  } catch (const Exception&) {
+    // The block's bytes stay behind the record; its header still counts only the complete ones.
+  }
 }
 
 void TSignalWrite::InitRecord() {

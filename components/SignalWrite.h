@@ -92,6 +92,7 @@ private:
   void WriteAscLines(TSignal* In);
   void AddValueLines(TSignal* In);
   void PatchHeader();
+  void DropPartialBlock(int64_t End);
   bool SeekRecordNumber();
 
   std::unique_ptr<TFileStream> FStream;

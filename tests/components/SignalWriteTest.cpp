@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 class SignalWriteTest : public ::testing::Test {
@@ -219,6 +223,41 @@ TEST_F(SignalWriteTest, RoundTrips) {
     EXPECT_EQ(reader.ChannelCount(), c.Channels);
     EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 800);
     EXPECT_EQ(DataOf(reader), expected);
+  }
+}
+
+// A write that fails (here: past the process's file size limit) raises, and the file holds the
+// blocks written before it, with a header that says so.
+TEST_F(SignalWriteTest, FailedWriteLeavesAReadableFile) {
+  for (const char* file : {"full.dat", "full.wav"}) {
+    SCOPED_TRACE(file);
+    const std::string name = Temp.File(file);
+    TSignalWrite writer(nullptr);
+    TSignal source(nullptr);
+    writer.SetInput(&source);
+    writer.SetFileName(name);
+    writer.SetPrecision(prSmallInt);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 44 + 3 * 2000 + 500;  // room for three blocks of 1000 two-byte values, and a bit
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string none = "(no exception)";
+    std::string message = none;
+    for (int b = 0; b < 5 && message == none; ++b) {
+      Fill(source, Ramp(1000, 1000 * b), 1000);
+      message = MessageOf([&] { writer.Pull(); });
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_NE(message.find("Stream write error"), std::string::npos) << message;
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(3000);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.RecordLength(), 3000);
+    EXPECT_EQ(DataOf(reader), Ramp(3000));
   }
 }
 
