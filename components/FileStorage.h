@@ -13,6 +13,11 @@
 //   ".wav"  RIFF form "WAVE": "fmt " (PCM format), "data" (interleaved samples; 8-bit unsigned with
 //           128 as zero), and from the writer a "LIST" chunk of type "INFO" with "ICRD" and "ISFT".
 // Text numbers are written with "." whatever the decimal separator and read with either.
+//
+// Choices:
+// - A new FileName closes the open file first (a writer finishes and patches it), so nothing is
+//   left half-written under a name the storage no longer knows.
+// - Finding, reading and writing RIFF chunks is the job of TRiffFile (platform/mm/Riff.h).
 
 #include "components/WavorasSignal.h"
 

@@ -19,6 +19,7 @@
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
 //   samples are converted in a work buffer, leaving the input's data untouched.
 // - SetRecordNumber of a ".bin" or ".dbn" file positions the stream at the start of that record.
+// - The file's kind follows FileFormat (a ".pk" overview written as ffDat is a ".dat" file).
 // - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
 
 #include "components/FileStorage.h"

@@ -276,6 +276,29 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
   EXPECT_EQ(MessageOf([&] { Reader.Pull(); }), ": File not found: " + Temp.File("missing.dat"));
 }
 
+// Settings stream; loading positions nothing (the file opens with the first pull).
+TEST_F(SignalReadTest, SettingsStream) {
+  Reader.SetFileName(RampFile(1000));
+  Reader.SetLength(100);
+  Reader.SetLoop(true);
+  Reader.SetScaleFactor(0.5);
+  Reader.SetOverlappingPercent(20);
+  Reader.SetRecordPosition(300);
+  TMemoryStream stream;
+  Reader.SaveToStream(stream);
+  stream.SetPosition(0);
+  TSignalRead loaded(nullptr);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.FileName(), Reader.FileName());
+  EXPECT_EQ(loaded.FileFormat(), ffDbn);
+  EXPECT_TRUE(loaded.Loop());
+  EXPECT_EQ(loaded.ScaleFactor(), 0.5);
+  EXPECT_EQ(loaded.OverlappingSamples(), 20);
+  EXPECT_FALSE(loaded.FileIsOpen());
+  ASSERT_TRUE(loaded.Pull());
+  EXPECT_EQ(loaded.Data()->Values()[1], 0.5);
+}
+
 TEST_F(SignalReadTest, ListMakesReaders) {
   TSignalReadList list(nullptr);
   list.SetCount(2);
