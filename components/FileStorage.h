@@ -57,7 +57,8 @@ struct TWaveFormatEx {
 static_assert(offsetof(TWaveFormatEx, cbSize) == 16, "the 18 bytes of a \"fmt \" chunk");
 
 // A signal bound to a file name and a format.
-// Published: FileName (""), FileFormat (ffDat), AutoFileFormat (true).
+// Published, after TSignal's, in this order (in brackets the declared default, not stored while equal):
+//   FileName, FileFormat (ffDat), AutoFileFormat (true)
 class TFileStorage : public TSignal {
   ZUNDRA_CLASS(TFileStorage, TSignal)
 public:

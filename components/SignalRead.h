@@ -35,10 +35,11 @@ struct TRecordInfo;
 
 ZUNDRA_ENUM(TFraming, frSingleRecord, frAcrossAllRecords)
 
-// Published: Loop (false), ScaleFactor (1), NumberOfRecords, RecordLength, RecordTime,
-// RecordTimePosition (not stored), RecordPosition (0), RecordNumber (0), OverlappingPercent (0),
-// OverlappingSamples (0), MaxFrames (not stored), Framing (frSingleRecord), FramesPerSecond (not
-// stored), FrameNumber (0), Precision (not stored), OnRecordPositionChange.
+// Published, after TFileStorage's, in this order (in brackets the declared default, not stored while
+// equal): Loop (false), ScaleFactor, NumberOfRecords, RecordLength, RecordTime, RecordTimePosition (the
+// four not stored), RecordPosition (0), RecordNumber (0), OverlappingPercent, OverlappingSamples (0),
+// MaxFrames (not stored), Framing (frSingleRecord), FramesPerSecond (not stored), FrameNumber (0),
+// Precision (not stored), OnRecordPositionChange.
 class TSignalRead : public TFileStorage {
   ZUNDRA_CLASS(TSignalRead, TFileStorage)
 public:

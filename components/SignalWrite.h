@@ -29,8 +29,9 @@
 #include <memory>
 #include <vector>
 
-// Published: Input, AppendFile (false), Rounding (rnTrunc), RecordNumber (0), Precision (prDouble),
-// Stereo (false), RecordLength, RecordTime, TotalRecordLength (not stored).
+// Published, after TFileStorage's, in this order (in brackets the declared default, not stored while
+// equal): Input, AppendFile (false), Rounding (rnTrunc), RecordNumber (0), Precision (prDouble),
+// Stereo (false), RecordLength, RecordTime, TotalRecordLength (the three not stored).
 class TSignalWrite : public TFileStorage {
   ZUNDRA_CLASS(TSignalWrite, TFileStorage)
 public:

@@ -243,7 +243,7 @@ TEST_F(SignalWriteTest, FailedWriteLeavesAReadableFile) {
     rlimit small = old;
     small.rlim_cur = 44 + 3 * 2000 + 500;  // room for three blocks of 1000 two-byte values, and a bit
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string none = "(no exception)";
+    const std::string none;  // what MessageOf answers when nothing was raised
     std::string message = none;
     for (int b = 0; b < 5 && message == none; ++b) {
       Fill(source, Ramp(1000, 1000 * b), 1000);
