@@ -193,7 +193,7 @@ void TSignalWrite::SaveRecord() {
         break;
       }
       case ffSfs: AddValueLines(in); break;
-      case ffAsc: WriteAscLines(in); break;
+      case ffAsc: WriteAscLines(); break;
       default: WriteValues(in);
     }
   }
@@ -248,7 +248,7 @@ void TSignalWrite::SaveBlock() {
   try {
     switch (FileFormat()) {
       case ffSfs: AddValueLines(in); break;
-      case ffAsc: WriteAscLines(in); break;
+      case ffAsc: WriteAscLines(); break;
       default: WriteValues(in);
     }
   } catch (...) {
@@ -352,9 +352,8 @@ void TSignalWrite::SaveAscBlock(TStrings& Lines) {
     Lines.Add(Dotted(SampleToStr((FTotal + i) * in->Dt(), 0)) + "\t" + SampleText(in->Data(), i));
 }
 
-void TSignalWrite::WriteAscLines(TSignal* In) {
+void TSignalWrite::WriteAscLines() {
   if (!FStream) ERaise("FileStream = nil");
-  (void)In;
   TStringList lines;
   SaveAscBlock(lines);
   lines.SaveToStream(*FStream);

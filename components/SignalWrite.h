@@ -91,7 +91,7 @@ private:
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
   void WriteWaveSamples(TSignal* In);
-  void WriteAscLines(TSignal* In);
+  void WriteAscLines();
   void AddValueLines(TSignal* In);
   void PatchHeader();
   void DropPartialBlock(int64_t End);
