@@ -119,6 +119,37 @@ TEST_F(SignalGeneratorTest, ContinuousSineJoinsBlocksAndOtherwiseRepeats) {
   EXPECT_EQ(Block(), first);
 }
 
+// Reference: a linear chirp sin(2 pi (f0 t + (f1 - f0) t^2 / (2 D))) from f0 = 100 Hz to f1 = 1100 Hz
+// over the sweep of D seconds, restarting after it; its amplitude goes from Amplt to Amplt2.
+TEST_F(SignalGeneratorTest, ChirpSweepsLinearlyAndRestarts) {
+  const auto chirp = [](double T, double D, double A0, double A1) {
+    const double pi = std::numbers::pi;
+    return std::sin(2 * pi * (100 * T + 1000 * T * T / (2 * D))) * (A0 + (A1 - A0) * T / D);
+  };
+  SetFormula({Fn(funChirp, {100, 0, 1, 0.5, 1100, 1, 0})});
+  std::vector<double> want(16);
+  for (int h = 0; h < 16; ++h) want[h] = chirp(h / 8000.0, 0.002, 1, 1) + 0.5;
+  ExpectNear(Block(), want, 1e-12);
+  ExpectNear(Block(), want, 1e-12);  // the sweep spans the block: every block starts it again
+
+  SetFormula({Fn(funChirp, {100, 0, 2, 0, 1100, 1, 0.5})});  // Duty 0.5: two sweeps of 8 samples
+  for (int h = 0; h < 16; ++h) want[h] = chirp((h % 8) / 8000.0, 0.001, 2, 1);
+  ExpectNear(Block(), want, 1e-12);
+}
+
+// Reference: exp(i (2 pi f k)) at f = 1000 / 8000, and its conjugate for 7000 Hz (f = -1/8 wrapped).
+TEST_F(SignalGeneratorTest, ComplexSineTurnsWithTheSignOfItsWrappedFrequency) {
+  for (double freq : {1000.0, 7000.0}) {
+    SCOPED_TRACE(freq);
+    SetFormula({Fn(funSine, {freq, 90, 1}, true, true)});
+    Gen.Pull();
+    std::vector<TCplx> want(16);
+    const double sign = freq < 4000 ? 1 : -1;
+    for (int k = 0; k < 16; ++k) want[k] = TCplx{std::cos(std::numbers::pi * k / 4), sign * std::sin(std::numbers::pi * k / 4)};
+    ExpectCplx(*Gen.Data(), want, 1e-12);
+  }
+}
+
 TEST_F(SignalGeneratorTest, OnlyRestartedNoiseRepeatsItsBlocks) {
   for (TFuncSignalType noise : {funRandGauss, funRandUniform}) {
     SetFormula({Fn(noise, {0, 1}, false)});
