@@ -3,7 +3,11 @@
 //   SpectrumAnalyzer.h  TSpectrumAnalyzer, TSpectrumCZT, TSpectrumAnalyzerList, the enumerations
 //   SpectrumPeaks.h     the peak analysis and its interpolation settings
 //   SpectrumBands.h     the band analysis
+//   CrossSpectrumAnalyzer.h  TCrossSpectrumAnalyzer, TCrossAnalyzer, the cross views
+//   BiSpectrumAnalyzer.h     TBiSpectrumAnalyzer, TBiAnalyzer, the bispectrum and bicoherence
 
+#include "components/BiSpectrumAnalyzer.h"
+#include "components/CrossSpectrumAnalyzer.h"
 #include "components/SpectrumAnalyzer.h"
 #include "components/SpectrumBands.h"
 #include "components/SpectrumPeaks.h"

@@ -264,6 +264,19 @@ protected:
   void SetInterpolatedEstimates(bool Value) { FInterpolatedEstimates = Value; }
   // The signal a method reads: Input, or Output while the output's spectrum is computed.
   TSignal* Source() const;
+  // ApplySpectrumMethod(TargetLength, Dst) reading Src in place of Input (put back on every path).
+  void SpectrumOf(TSignal* Src, int TargetLength, TVec* Dst);
+  // The steps the cross-spectrum and bispectrum analyzers share with the update.
+  void IntegrateSpectrum();
+  // The decibel step when Logarithmic (square roots first for spPower; never twice on one result).
+  void ApplyDecibels();
+  // Amplt holds fresh linear values again.
+  void MarkLinear() { FInDecibels = false; }
+  // The sampling frequency and HzRes of the result, for the peak analysis.
+  void RememberResolution() {
+    FLastFs = SamplingFrequency();
+    FLastHzRes = HzRes();
+  }
 
 private:
   // Pipeline steps (SpectrumAnalyzer.cpp).
@@ -273,7 +286,6 @@ private:
   void CombineWithOutput();
   void AverageComplex();
   void ApplySpectrumType();
-  void IntegrateSpectrum();
   void ApplyPhaseSpectrum();
   void AverageAmplitudes();
   bool AverageFits() const;
@@ -281,7 +293,6 @@ private:
   void AddToAverage(double Weight);
   void HoldPeaks();
   void DiscardAverages();
-  void ApplyDecibels();
   void Recompute();
   // On a change: stores Value, marks dirty, restarts the averaging and recomputes as asked.
   template <class T>
