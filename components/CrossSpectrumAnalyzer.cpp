@@ -168,11 +168,7 @@ TCrossSpectrumAnalyzer::TCrossSpectrumAnalyzer(TComponent* AOwner)
 TCrossSpectrumAnalyzer::~TCrossSpectrumAnalyzer() = default;
 
 bool TCrossSpectrumAnalyzer::Update() {
-  if (FCrossAnalyzer->Recursive()) return inherited::Update();
-  TNotifyEvent listener = std::move(OnNotifyUpdate);
-  OnNotifyUpdate = nullptr;
-  const TScopeExit restore([this, &listener] { OnNotifyUpdate = std::move(listener); });
-  return inherited::Update();
+  return FCrossAnalyzer->Recursive() ? inherited::Update() : UpdateSilently();
 }
 
 void TCrossSpectrumAnalyzer::UpdateSpectrum() {

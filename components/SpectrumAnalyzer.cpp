@@ -376,6 +376,13 @@ void TSpectrumAnalyzer::ComplexSpectrum() {
   CombineWithOutput();
 }
 
+bool TSpectrumAnalyzer::UpdateSilently() {
+  TNotifyEvent listener = std::move(OnNotifyUpdate);
+  OnNotifyUpdate = nullptr;
+  const TScopeExit restore([this, &listener] { OnNotifyUpdate = std::move(listener); });
+  return inherited::Update();  // the pull framework's Update, not an override's
+}
+
 void TSpectrumAnalyzer::SpectrumOf(TSignal* Src, int TargetLength, TVec* Dst) {
   TSignal* const previous = FSource;
   FSource = Src;

@@ -264,6 +264,9 @@ protected:
   void SetInterpolatedEstimates(bool Value) { FInterpolatedEstimates = Value; }
   // The signal a method reads: Input, or Output while the output's spectrum is computed.
   TSignal* Source() const;
+  // Update with OnNotifyUpdate removed for its duration (put back on every path): the cross and
+  // bispectrum analyzers accumulate silently.
+  bool UpdateSilently();
   // ApplySpectrumMethod(TargetLength, Dst) reading Src in place of Input (put back on every path).
   void SpectrumOf(TSignal* Src, int TargetLength, TVec* Dst);
   // The steps the cross-spectrum and bispectrum analyzers share with the update.
