@@ -247,3 +247,12 @@ TEST(BiSpectrumCoupling, QuadraticPhaseCouplingPeaksAtTheCoupledPair) {
         other = std::max(other, m.Values()[r * m.Cols() + c]);
   EXPECT_LT(other, coupled);
 }
+
+// The result and the accumulators are sized once per shape: later blocks reuse their storage.
+TEST_F(BiTest, StorageIsKeptWhileTheSizeStands) {
+  Pull(1);
+  const double* result = Bi().Bispectrum()->Values();
+  Pull(5);
+  EXPECT_EQ(Bi().Bispectrum()->Values(), result);
+  EXPECT_EQ(analyzer.Averaged(), 6u);
+}
