@@ -312,6 +312,7 @@ ZUNDRA_PUBLISH(TBiSpectrumAnalyzer) {
   using A = TBiSpectrumAnalyzer;
   P.Prop("BiAnalyzer", &A::BiAnalyzer, &A::SetBiAnalyzer);
   P.Prop("Averaging", &A::Averaging, &A::SetAveraging).Default(avLinearInf);
+  P.Prop("OnGetSpectrum", &A::OnGetSpectrum);
   P.Prop("OnUpdateSpectrum", &A::OnUpdateSpectrum);
 }
 

@@ -151,6 +151,8 @@ ZUNDRA_PUBLISH(TCrossSpectrumAnalyzer) {
   using A = TCrossSpectrumAnalyzer;
   P.Prop("CrossAnalyzer", &A::CrossAnalyzer, &A::SetCrossAnalyzer);
   P.Prop("Averaging", &A::Averaging, &A::SetAveraging).Default(avLinearInf);
+  P.Prop("OnGetInputSpectrum", &A::OnGetInputSpectrum);
+  P.Prop("OnGetoutputSpectrum", &A::OnGetoutputSpectrum);
   P.Prop("OnUpdateSpectrum", &A::OnUpdateSpectrum);
 }
 
