@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,16 +126,25 @@ TEST_F(BiTest, MatrixLayoutIsThatOfTheRowRoutines) {
   }
 }
 
+// Both normalisations, whole plane and lines: |B|^2 / |B|^2 and |X_b X_k X_b+k|^2 / (P_b P_k P_b+k).
 TEST_F(BiTest, BicoherenceOfOneBlockIsOneWhereDefined) {
-  Pull(1);
-  const TZundra& m = *Bi().Bispectrum();
-  int defined = 0;
-  for (int64_t k = 0; k < m.DoubleCount(); ++k) {
-    if (std::isnan(m.Values()[k])) continue;
-    ++defined;
-    EXPECT_NEAR(m.Values()[k], 1, 1e-12) << k;
-  }
-  EXPECT_GT(defined, N * N / 4);
+  SetReal(*Bi().Lines(), {1, 3, 6});
+  for (bool lines : {false, true})
+    for (TBicoherenceType type : {bctModified, bctDefault}) {
+      SCOPED_TRACE(std::to_string(lines) + " " + std::to_string(static_cast<int>(type)));
+      Bi().SetSingleLinesOnly(lines);
+      Bi().SetBicoherenceType(type);
+      analyzer.SetAveraged(0);
+      Pull(1);
+      const TZundra& m = *Bi().Bispectrum();
+      int defined = 0;
+      for (int64_t k = 0; k < m.DoubleCount(); ++k) {
+        if (std::isnan(m.Values()[k])) continue;
+        ++defined;
+        EXPECT_NEAR(m.Values()[k], 1, 1e-12) << k;
+      }
+      EXPECT_GT(defined, lines ? 3 * N / 4 : N * N / 4);
+    }
 }
 
 TEST_F(BiTest, RecursiveAndSummedRunsAgree) {
