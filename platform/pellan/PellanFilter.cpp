@@ -329,47 +329,82 @@ void CheckIir(const NSPIirState* s, bool tapsComplex, bool dataComplex, const ch
     throw Exception(std::string(name) + ": state made for other taps or data");
 }
 
-// Transposed direct form II: y = b0 x + z0; z[i] = b[i+1] x - a[i+1] y + z[i+1]; z[N-1] = b[N] x - a[N] y.
+// Real taps and real delays are kept as the real parts of the record's complex arrays.
+template <typename T>
+T FromRecord(const TCplx& c) {
+  if constexpr (std::is_same_v<T, double>) return c.Re;
+  else return c;
+}
+inline TCplx ToRecord(double v) { return TCplx{v, 0.0}; }
+inline TCplx ToRecord(const TCplx& v) { return v; }
+
+// Transposed direct form II: y = b0 x + z0; z[i] = (b[i+1] x + z[i+1]) - a[i+1] y; z[N-1] = b[N] x - a[N] y.
+// b x + z does not wait for y, so each sample's chain is one product and one subtraction.
+template <typename TT, typename TIn, typename TOut>
+[[gnu::always_inline]] inline void IirSamples(const TT* b, const TT* a, TOut* z, int m, const TIn* src,
+                                              TOut* dst, int n) {
+  for (int k = 0; k < n; ++k) {
+    const TIn x = src[k];
+    const TOut y = Add(Mul(b[0], x), z[0]);
+    for (int i = 0; i + 1 < m; ++i) z[i] = Sub(Add(Mul(b[i + 1], x), z[i + 1]), Mul(a[i + 1], y));
+    z[m - 1] = Sub(Mul(b[m], x), Mul(a[m], y));
+    dst[k] = y;
+  }
+}
+
+// Runs the record's filter of order m (>= 1) on local copies of its taps and delays, so that no store
+// to dst forces a reload; ORD > 0 fixes the order at compile time, which keeps them in registers.
+// Orders beyond 64 copy to the heap.
+template <int ORD, typename TT, typename TIn, typename TOut>
+void IirLoop(NSPIirState& s, int m, const TIn* src, TOut* dst, int n) {
+  constexpr int kLocal = ORD > 0 ? ORD : 64;
+  TT bLocal[kLocal + 1], aLocal[kLocal + 1];
+  TOut zLocal[kLocal];
+  std::vector<TT> bHeap, aHeap;
+  std::vector<TOut> zHeap;
+  TT* b = bLocal;
+  TT* a = aLocal;
+  TOut* z = zLocal;
+  if (m > kLocal) {
+    bHeap.resize(static_cast<size_t>(m) + 1);
+    aHeap.resize(static_cast<size_t>(m) + 1);
+    zHeap.resize(static_cast<size_t>(m));
+    b = bHeap.data();
+    a = aHeap.data();
+    z = zHeap.data();
+  }
+  for (int k = 0; k <= m; ++k) {
+    b[k] = FromRecord<TT>(s.B[k]);
+    a[k] = FromRecord<TT>(s.A[k]);
+  }
+  for (int i = 0; i < m; ++i) z[i] = FromRecord<TOut>(s.Z[i]);
+  IirSamples(b, a, z, ORD > 0 ? ORD : m, src, dst, n);
+  for (int i = 0; i < m; ++i) s.Z[i] = ToRecord(z[i]);
+}
+
 template <bool TC, bool DC>
 void RunIir(NSPIirState* s, const std::conditional_t<DC, TCplx, double>* src,
             std::conditional_t<TC || DC, TCplx, double>* dst, int n, const char* name) {
+  using TT = std::conditional_t<TC, TCplx, double>;
+  using TIn = std::conditional_t<DC, TCplx, double>;
   using TOut = std::conditional_t<TC || DC, TCplx, double>;
   CheckIir(s, TC, DC, name);
-  auto b = [&](int k) {
-    if constexpr (TC) return s->B[k];
-    else return s->B[k].Re;
-  };
-  auto a = [&](int k) {
-    if constexpr (TC) return s->A[k];
-    else return s->A[k].Re;
-  };
-  const int order = s->Order;
-  // Real delay values live in the real parts of Z; a local typed copy keeps the loop plain.
-  TOut z[64];
-  std::vector<TOut> zHeap;
-  TOut* zp = z;
-  if (order > 64) {
-    zHeap.resize(static_cast<size_t>(order));
-    zp = zHeap.data();
-  }
-  for (int i = 0; i < order; ++i) {
-    if constexpr (TC || DC) zp[i] = s->Z[i];
-    else zp[i] = s->Z[i].Re;
-  }
-  for (int k = 0; k < n; ++k) {
-    const auto x = src[k];
-    if (order == 0) {
-      dst[k] = Mul(b(0), x);
-      continue;
+  const int m = s->Order;
+  switch (m) {
+    case 0: {
+      const TT b0 = FromRecord<TT>(s->B[0]);
+      for (int k = 0; k < n; ++k) dst[k] = Mul(b0, src[k]);
+      return;
     }
-    const TOut y = Add(Mul(b(0), x), zp[0]);
-    for (int i = 0; i + 1 < order; ++i) zp[i] = Add(Sub(Mul(b(i + 1), x), Mul(a(i + 1), y)), zp[i + 1]);
-    zp[order - 1] = Sub(Mul(b(order), x), Mul(a(order), y));
-    dst[k] = y;
-  }
-  for (int i = 0; i < order; ++i) {
-    if constexpr (TC || DC) s->Z[i] = zp[i];
-    else s->Z[i] = TCplx{zp[i], 0.0};
+    case 1: return IirLoop<1, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 2: return IirLoop<2, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 3: return IirLoop<3, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 4: return IirLoop<4, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 5: return IirLoop<5, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 6: return IirLoop<6, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 7: return IirLoop<7, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 8: return IirLoop<8, TT, TIn, TOut>(*s, m, src, dst, n);
+    default: return IirLoop<0, TT, TIn, TOut>(*s, m, src, dst, n);
   }
 }
 
