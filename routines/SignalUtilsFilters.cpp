@@ -276,18 +276,25 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
   TFirState state;
   TStateGuard<TFirState, FirFree> guard{state};
   FirInit(Taps, state, Data->Complex(), UpSample, 0, DownSample, 0);
+  // One record sees the data straight from Data and then t zeros that flush the filter; outputs
+  // offset .. offset+keep-1 of that stream are the result. Only the data's outputs take a copy.
   const int keep = nspFirOutCount(&state.NspState, n);
   const int64_t offset = (int64_t(UpSample) * t / DownSample) / 2;
-  TPooled<TVec> padded, out;
-  padded->Copy(Data);
-  padded->Resize(n + t, true);
-  FirFilter(padded.Get(), out.Get(), state);
-  // offset + keep never passes the outputs of n + t inputs; the clamp only guards.
-  const int avail = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(keep, out->Length() - offset)));
+  TPooled<TVec> out, zeros, tail;
+  FirFilter(Data, out.Get(), state);
+  zeros->Size(t, Data->Complex());
+  std::fill(zeros->Values(), zeros->Values() + int64_t(t) * DoublesPerValue(zeros.Get()), 0.0);
+  FirFilter(zeros.Get(), tail.Get(), state);
+  // offset never passes the outputs of n + t inputs; the clamps only guard.
   const int w = DoublesPerValue(out.Get());
+  const int64_t head = std::clamp<int64_t>(out->Length() - offset, 0, keep);
+  const int64_t tailSkip = std::clamp<int64_t>(offset - out->Length(), 0, tail->Length());
+  const int64_t fromTail = std::clamp<int64_t>(keep - head, 0, tail->Length() - tailSkip);
   Data->Size(keep, out->Complex());
-  std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
-  MoveDoubles(Data->Values(), out->Values() + offset * w, int64_t(avail) * w);
+  double* y = Data->Values();
+  MoveDoubles(y, out->Values() + std::min<int64_t>(offset, out->Length()) * w, head * w);
+  MoveDoubles(y + head * w, tail->Values() + tailSkip * w, fromTail * w);
+  std::fill(y + (head + fromTail) * w, y + int64_t(keep) * w, 0.0);
 }
 
 // ===================================================================================================
