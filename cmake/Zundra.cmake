@@ -31,6 +31,8 @@ function(zundra_tests name)
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE ZUNDRA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # One value per property: gtest_discover_tests splits a list value at its semicolons.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "OPENBLAS_NUM_THREADS=1;ZUNDRA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/config")
+    PROPERTIES ENVIRONMENT "ZUNDRA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/config"
+               ENVIRONMENT_MODIFICATION "OPENBLAS_NUM_THREADS=set:1")
 endfunction()
