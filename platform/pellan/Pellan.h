@@ -114,6 +114,13 @@ struct NSPFirState {
   std::vector<double> TapsIm;
   std::vector<double> WorkRe;   // SubLen history values, then room for one chunk of input
   std::vector<double> WorkIm;
+  // Decimation by a small factor D without up-sampling: the work values split by index mod D (split b
+  // from PhaseStride * b on), and per tap where its inputs start there, so that outputs D apart are
+  // summed side by side.
+  size_t PhaseStride = 0;
+  std::vector<double> PhasesRe;
+  std::vector<double> PhasesIm;
+  std::vector<int64_t> TapPhaseAt;
 };
 
 // Single-rate inits (taps, number of taps, state); the delay line starts at zero. A state that was

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
 constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
+constexpr int kPhaseChunk = 4096;  // inputs per pass through the phase split of a decimating filter
 
 [[noreturn]] void FirFail(const std::string& msg) { throw Exception(msg); }
 
@@ -51,6 +52,13 @@ void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, i
   const size_t work = static_cast<size_t>(s->SubLen) + kFirChunk;
   s->WorkRe.assign(work, 0.0);
   if (dataComplex) s->WorkIm.assign(work, 0.0);
+  if (up == 1 && down > 1 && down * kFirBlock <= kPhaseChunk) {
+    const size_t values = static_cast<size_t>(s->SubLen) + kPhaseChunk;  // history and a chunk
+    s->PhaseStride = (values + down - 1) / down;
+    s->PhasesRe.assign(s->PhaseStride * down, 0.0);
+    if (dataComplex) s->PhasesIm.assign(s->PhaseStride * down, 0.0);
+    s->TapPhaseAt.assign(t, 0);
+  }
   s->NextOut = downPhase;
   s->Live = true;
 }
@@ -79,20 +87,74 @@ inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int 
   return TCplx{re, im};
 }
 
-// kFirBlock consecutive single-rate outputs y[b] = sum_l h[l] x[b - l], each summed in the same
-// order as BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go
-// side by side (left alone, the compiler vectorises over the taps and spends its time shuffling).
-// V holds W doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at
-// run time. Both do the same IEEE products and sums (no contraction), so results are identical.
+// Puts count values (every step-th double of x) as work values first .. first+count-1 into their splits:
+// work value i goes to position i div d of split i mod d, splits stride doubles apart. Whole groups of
+// d are read in order and dealt to the splits, without a division per value (d <= kPhaseChunk /
+// kFirBlock).
+inline void SplitValues(double* splits, int64_t stride, int d, const double* x, int count, int64_t first,
+                        int step = 1) {
+  int64_t i = first;
+  int k = 0;
+  for (; k < count && i % d != 0; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
+  const int groups = (count - k) / d;
+  const int64_t at = i / d;
+  double* rows[kPhaseChunk / kFirBlock];
+  for (int b = 0; b < d; ++b) rows[b] = splits + b * stride + at;
+  const double* from = x + int64_t(k) * step;
+  for (int g = 0; g < groups; ++g, from += int64_t(d) * step)
+    for (int b = 0; b < d; ++b) rows[b][g] = from[int64_t(b) * step];
+  k += groups * d;
+  i += int64_t(groups) * d;
+  for (; k < count; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
+}
+
+// Where the kernels find the inputs of tap l for the first output of a block (the next outputs' inputs
+// follow contiguously). Single rate: x[-l] of the block's newest input x.
+struct TSlide {
+  const double* X;
+  const double* operator()(int l) const { return X - l; }
+};
+// Decimation: the work values split by phase, and per tap the offset of its first input there.
+struct TPhaseTable {
+  const double* Base;
+  const int64_t* TapAt;
+  int64_t Out;  // the block's first output
+  const double* operator()(int l) const { return Base + TapAt[l] + Out; }
+};
+
+// BranchSum and BranchSumCplx over taps 0, 1, ... whose inputs at(l)[0] finds.
+template <typename TAt>
+inline double AtSum(const double* h, int tapsLen, TAt at) {
+  double acc = 0.0;
+  for (int l = 0; l < tapsLen; ++l) acc += h[l] * at(l)[0];
+  return acc;
+}
+
+template <typename TAt>
+inline TCplx AtSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm) {
+  double re = 0.0, im = 0.0;
+  for (int l = 0; l < tapsLen; ++l) {
+    const double xr = atRe(l)[0], xi = atIm(l)[0];
+    re += hr[l] * xr - hi[l] * xi;
+    im += hr[l] * xi + hi[l] * xr;
+  }
+  return TCplx{re, im};
+}
+
+// kFirBlock consecutive outputs y[b] = sum_l h[l] x_l[b], x_l = at(l), each summed in the same order as
+// BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go side by
+// side (left alone, the compiler vectorises over the taps and spends its time shuffling). V holds W
+// doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at run time. Both
+// do the same IEEE products and sums (no contraction), so results are identical.
 typedef double TVec2 __attribute__((vector_size(16)));
 typedef double TVec4 __attribute__((vector_size(32)));
 
-template <typename V, int W>
-[[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, const double* x, double* out) {
+template <typename V, int W, typename TAt>
+[[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, TAt at, double* out) {
   constexpr int n = kFirBlock / W;
   V acc[n] = {};
   for (int l = 0; l < tapsLen; ++l) {
-    const double* xs = x - l;
+    const double* xs = at(l);
     V hl;
     for (int w = 0; w < W; ++w) hl[w] = h[l];
     for (int v = 0; v < n; ++v) {
@@ -105,10 +167,9 @@ template <typename V, int W>
 }
 
 // Complex: eight outputs per pass, so that both accumulator sets stay in registers.
-template <typename V, int W>
-[[gnu::always_inline]] inline void BlockSumCplxT(const double* hr, const double* hi, int tapsLen,
-                                                 const double* xr, const double* xi, double* outRe,
-                                                 double* outIm) {
+template <typename V, int W, typename TAt>
+[[gnu::always_inline]] inline void BlockSumCplxT(const double* hr, const double* hi, int tapsLen, TAt atRe,
+                                                 TAt atIm, double* outRe, double* outIm) {
   constexpr int pass = 8, n = pass / W;
   for (int o = 0; o < kFirBlock; o += pass) {
     V accRe[n] = {}, accIm[n] = {};
@@ -118,8 +179,8 @@ template <typename V, int W>
         hrl[w] = hr[l];
         hil[w] = hi[l];
       }
-      const double* xrs = xr + o - l;
-      const double* xis = xi + o - l;
+      const double* xrs = atRe(l) + o;
+      const double* xis = atIm(l) + o;
       for (int v = 0; v < n; ++v) {
         V a, b;
         std::memcpy(&a, xrs + W * v, sizeof(V));
@@ -133,22 +194,25 @@ template <typename V, int W>
   }
 }
 
-void BlockSumSse(const double* h, int tapsLen, const double* x, double* out) {
-  BlockSumT<TVec2, 2>(h, tapsLen, x, out);
+template <typename TAt>
+void BlockSumSse(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumT<TVec2, 2>(h, tapsLen, at, out);
 }
-void BlockSumCplxSse(const double* hr, const double* hi, int tapsLen, const double* xr,
-                     const double* xi, double* outRe, double* outIm) {
-  BlockSumCplxT<TVec2, 2>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+void BlockSumCplxSse(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
+                     double* outIm) {
+  BlockSumCplxT<TVec2, 2>(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, const double* x, double* out) {
-  BlockSumT<TVec4, 4>(h, tapsLen, x, out);
+template <typename TAt>
+[[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumT<TVec4, 4>(h, tapsLen, at, out);
 }
-[[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen,
-                                             const double* xr, const double* xi, double* outRe,
-                                             double* outIm) {
-  BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+[[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen, TAt atRe,
+                                             TAt atIm, double* outRe, double* outIm) {
+  BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 
 bool HasAvx2() {
@@ -159,23 +223,27 @@ bool HasAvx2() {
   return has;
 }
 
-inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
-  HasAvx2() ? BlockSumAvx(h, tapsLen, x, out) : BlockSumSse(h, tapsLen, x, out);
+template <typename TAt>
+inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
+  HasAvx2() ? BlockSumAvx(h, tapsLen, at, out) : BlockSumSse(h, tapsLen, at, out);
 }
 
-inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
-                         const double* xi, double* outRe, double* outIm) {
-  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, xr, xi, outRe, outIm)
-            : BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
+                         double* outIm) {
+  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, atRe, atIm, outRe, outIm)
+            : BlockSumCplxSse(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 #else
-inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
-  BlockSumSse(h, tapsLen, x, out);
+template <typename TAt>
+inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumSse(h, tapsLen, at, out);
 }
 
-inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
-                         const double* xi, double* outRe, double* outIm) {
-  BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
+                         double* outIm) {
+  BlockSumCplxSse(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 #endif
 
@@ -222,27 +290,115 @@ struct TFirKind {
     }
   }
 
-  // kFirBlock single-rate outputs from x[q] on.
-  static void Block(const NSPFirState& s, int q, TOut* dst) {
+  // kFirBlock outputs whose inputs atRe and atIm (the latter for complex data only) find.
+  template <typename TAt>
+  static void Block(const NSPFirState& s, TAt atRe, TAt atIm, TOut* dst) {
     double re[kFirBlock], im[kFirBlock];
-    const double* xr = s.WorkRe.data() + s.SubLen + q;
     const double* hr = s.TapsRe.data();
     const int t = s.TapsLen;
     if constexpr (TC && DC) {
-      BlockSumCplx(hr, s.TapsIm.data(), t, xr, s.WorkIm.data() + s.SubLen + q, re, im);
+      BlockSumCplx(hr, s.TapsIm.data(), t, atRe, atIm, re, im);
     } else if constexpr (TC) {
-      BlockSum(hr, t, xr, re);
-      BlockSum(s.TapsIm.data(), t, xr, im);
+      BlockSum(hr, t, atRe, re);
+      BlockSum(s.TapsIm.data(), t, atRe, im);
     } else if constexpr (DC) {
-      BlockSum(hr, t, xr, re);
-      BlockSum(hr, t, s.WorkIm.data() + s.SubLen + q, im);
+      BlockSum(hr, t, atRe, re);
+      BlockSum(hr, t, atIm, im);
     } else {
-      BlockSum(hr, t, xr, re);
+      BlockSum(hr, t, atRe, re);
     }
     for (int b = 0; b < kFirBlock; ++b) {
       if constexpr (CplxOut) dst[b] = TCplx{re[b], im[b]};
       else dst[b] = re[b];
     }
+  }
+
+  // kFirBlock single-rate outputs from x[q] on.
+  static void SlideBlock(const NSPFirState& s, int q, TOut* dst) {
+    const TSlide re{s.WorkRe.data() + s.SubLen + q};
+    if constexpr (DC) Block(s, re, TSlide{s.WorkIm.data() + s.SubLen + q}, dst);
+    else Block(s, re, re, dst);
+  }
+
+  // Splits the history and a chunk of inputs (together the work values w) by index mod D: w[i] goes to
+  // split i mod D at position i div D. Then points each tap at the first input it meets, that of the
+  // output at x[q]: tap l reads w[SubLen + q - l], and the outputs after it read the values that follow
+  // in the same split.
+  static void SplitPhases(NSPFirState& s, const TIn* src, int len, int64_t q) {
+    const int d = s.DownFactor;
+    const int64_t stride = static_cast<int64_t>(s.PhaseStride);
+    SplitValues(s.PhasesRe.data(), stride, d, s.WorkRe.data(), s.SubLen, 0);
+    if constexpr (DC) {
+      SplitValues(s.PhasesIm.data(), stride, d, s.WorkIm.data(), s.SubLen, 0);
+      SplitValues(s.PhasesRe.data(), stride, d, &src[0].Re, len, s.SubLen, 2);
+      SplitValues(s.PhasesIm.data(), stride, d, &src[0].Im, len, s.SubLen, 2);
+    } else {
+      SplitValues(s.PhasesRe.data(), stride, d, src, len, s.SubLen);
+    }
+    // The tap's index falls by one per tap: step back through the splits instead of dividing.
+    const int64_t e0 = s.SubLen + q;
+    int64_t split = e0 % d, at = e0 / d;
+    for (int l = 0; l < s.TapsLen; ++l) {
+      s.TapPhaseAt[l] = split * stride + at;
+      if (split == 0) {
+        split = d - 1;
+        --at;
+      } else {
+        --split;
+      }
+    }
+  }
+
+  // One output from the split, summed as One sums it.
+  static TOut PhaseOne(const NSPFirState& s, int64_t out) {
+    const TPhaseTable re{s.PhasesRe.data(), s.TapPhaseAt.data(), out};
+    const double* hr = s.TapsRe.data();
+    const int t = s.TapsLen;
+    if constexpr (DC) {
+      const TPhaseTable im{s.PhasesIm.data(), s.TapPhaseAt.data(), out};
+      if constexpr (TC) return AtSumCplx(hr, s.TapsIm.data(), t, re, im);
+      else return TCplx{AtSum(hr, t, re), AtSum(hr, t, im)};
+    } else if constexpr (TC) {
+      return TCplx{AtSum(hr, t, re), AtSum(s.TapsIm.data(), t, re)};
+    } else {
+      return AtSum(hr, t, re);
+    }
+  }
+
+  // The last SubLen work values stay as the history.
+  static void KeepHistoryFrom(NSPFirState& s, const TIn* src, int len) {
+    const int h = s.SubLen, kept = std::max(h - len, 0);
+    std::memmove(s.WorkRe.data(), s.WorkRe.data() + h - kept, static_cast<size_t>(kept) * sizeof(double));
+    if constexpr (DC) std::memmove(s.WorkIm.data(), s.WorkIm.data() + h - kept, static_cast<size_t>(kept) * sizeof(double));
+    for (int i = kept, j = len - (h - kept); i < h; ++i, ++j) {
+      if constexpr (DC) {
+        s.WorkRe[i] = src[j].Re;
+        s.WorkIm[i] = src[j].Im;
+      } else {
+        s.WorkRe[i] = src[j];
+      }
+    }
+  }
+
+  // Decimation without up-sampling, straight from the caller's chunk: outputs at x[q], x[q + D], ...,
+  // kFirBlock of them side by side over the split, the rest one by one; both sum as One does.
+  static int Decimate(NSPFirState& s, const TIn* src, int len, TOut* dst) {
+    const int d = s.DownFactor;
+    const int64_t q = s.NextOut;
+    const int total = q < len ? static_cast<int>((len - q + d - 1) / d) : 0;
+    if (total > 0) {
+      SplitPhases(s, src, len, q);
+      int count = 0;
+      for (; count + kFirBlock <= total; count += kFirBlock) {
+        const TPhaseTable re{s.PhasesRe.data(), s.TapPhaseAt.data(), count};
+        if constexpr (DC) Block(s, re, TPhaseTable{s.PhasesIm.data(), s.TapPhaseAt.data(), count}, dst + count);
+        else Block(s, re, re, dst + count);
+      }
+      for (; count < total; ++count) dst[count] = PhaseOne(s, count);
+    }
+    KeepHistoryFrom(s, src, len);
+    s.NextOut = q + int64_t(total) * d - len;
+    return total;
   }
 
   // Outputs of one loaded chunk of len inputs; returns their count.
@@ -251,7 +407,7 @@ struct TFirKind {
     int count = 0;
     if (u == 1 && d == 1) {
       int m = 0;
-      for (; m + kFirBlock <= len; m += kFirBlock) Block(s, m, dst + m);
+      for (; m + kFirBlock <= len; m += kFirBlock) SlideBlock(s, m, dst + m);
       for (; m < len; ++m) dst[m] = One(s, 0, m);
       count = len;
     } else {
@@ -273,6 +429,11 @@ struct TFirKind {
     CheckFir(s, TC, DC, name);
     nspFirOutCount(s, n);  // raises before any work when the count passes the int range
     int out = 0;
+    if (!s->PhasesRe.empty()) {
+      for (int start = 0; start < n; start += kPhaseChunk)
+        out += Decimate(*s, src + start, std::min(kPhaseChunk, n - start), dst + out);
+      return out;
+    }
     for (int start = 0; start < n; start += kFirChunk) {
       const int len = std::min(kFirChunk, n - start);
       Load(*s, src + start, len);
