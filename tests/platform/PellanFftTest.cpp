@@ -1,6 +1,7 @@
 #include "platform/pellan/Pellan.h"
 #include "platform/pellan/PellanFftPlans.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -267,10 +268,19 @@ TEST(PellanFft, MeasuredPlansTakeOverSafelyBetweenThreads) {
   ExpectSameToRounding(AllTransforms(9, true, 1), first, tol);
 }
 
-TEST(PellanFftWisdom, FileFollowsTheConfigFolder) {
-  const char* config = std::getenv("ZUNDRA_CONFIG_DIR");
-  ASSERT_NE(config, nullptr) << "the test set-up points ZUNDRA_CONFIG_DIR at the build tree";
-  EXPECT_EQ(FftWisdomFile(), std::string(config) + "/cache/fftw.wisdom");
+TEST(PellanFftWisdom, FileFollowsTheConfigFolderThenTheCacheFolders) {
+  EnvOverride config("ZUNDRA_CONFIG_DIR", "/tmp/zundra-config");
+  EnvOverride cache("XDG_CACHE_HOME", "/tmp/xdg-cache");
+  EnvOverride home("HOME", "/tmp/home");
+  EXPECT_EQ(FftWisdomFile(), "/tmp/zundra-config/cache/fftw.wisdom");
+  {
+    EnvOverride noConfig("ZUNDRA_CONFIG_DIR", nullptr);
+    EXPECT_EQ(FftWisdomFile(), "/tmp/xdg-cache/zundra/fftw.wisdom");
+    EnvOverride noCache("XDG_CACHE_HOME", nullptr);
+    EXPECT_EQ(FftWisdomFile(), "/tmp/home/.cache/zundra/fftw.wisdom");
+    EnvOverride noHome("HOME", nullptr);
+    EXPECT_EQ(FftWisdomFile(), "");
+  }
 }
 
 TEST(PellanFftWisdom, SavedWisdomLoadsAgainAndStrangeFilesAreIgnored) {
