@@ -10,7 +10,7 @@
 //   template store    Int32 N and N bytes of the store's class name, Int32 TemplateIndex, then the
 //                     string-stream list of the templates (each a stream of the working list)
 //
-// Choices of this port:
+// Choices:
 // - Readers check every count against the rest of the stream before allocating: a count that is
 //   negative, not a number, or larger than the bytes left raises EReadError "Invalid stream format".
 //   A failed read leaves the list or store as it was (mark and string-stream lists read into a
