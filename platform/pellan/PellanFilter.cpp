@@ -87,27 +87,6 @@ inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int 
   return TCplx{re, im};
 }
 
-// Puts count values (every step-th double of x) as work values first .. first+count-1 into their splits:
-// work value i goes to position i div d of split i mod d, splits stride doubles apart. Whole groups of
-// d are read in order and dealt to the splits, without a division per value (d <= kPhaseChunk /
-// kFirBlock).
-inline void SplitValues(double* splits, int64_t stride, int d, const double* x, int count, int64_t first,
-                        int step = 1) {
-  int64_t i = first;
-  int k = 0;
-  for (; k < count && i % d != 0; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
-  const int groups = (count - k) / d;
-  const int64_t at = i / d;
-  double* rows[kPhaseChunk / kFirBlock];
-  for (int b = 0; b < d; ++b) rows[b] = splits + b * stride + at;
-  const double* from = x + int64_t(k) * step;
-  for (int g = 0; g < groups; ++g, from += int64_t(d) * step)
-    for (int b = 0; b < d; ++b) rows[b][g] = from[int64_t(b) * step];
-  k += groups * d;
-  i += int64_t(groups) * d;
-  for (; k < count; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
-}
-
 // Where the kernels find the inputs of tap l for the first output of a block (the next outputs' inputs
 // follow contiguously). Single rate: x[-l] of the block's newest input x.
 struct TSlide {
@@ -246,6 +225,70 @@ inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt at
   BlockSumCplxSse(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 #endif
+
+// Deals groups of eight contiguous values to eight rows (value b of group g to rows[b][g]), four
+// groups at a time as two 4x4 transposes in registers. A copy, so every build gives the same values.
+template <typename V>
+[[gnu::always_inline]] inline void DealEightsT(double* const* rows, const double* x, int groups) {
+  typedef long long TIdx __attribute__((vector_size(32)));
+  int g = 0;
+  for (; g + 4 <= groups; g += 4, x += 32) {
+    __builtin_prefetch(x + 512);  // the caller's data stream in from memory
+    for (int h = 0; h < 2; ++h) {
+      V a, b, c, d;
+      std::memcpy(&a, x + 4 * h, sizeof(V));
+      std::memcpy(&b, x + 8 + 4 * h, sizeof(V));
+      std::memcpy(&c, x + 16 + 4 * h, sizeof(V));
+      std::memcpy(&d, x + 24 + 4 * h, sizeof(V));
+      const V t0 = __builtin_shuffle(a, b, TIdx{0, 4, 2, 6});
+      const V t1 = __builtin_shuffle(a, b, TIdx{1, 5, 3, 7});
+      const V t2 = __builtin_shuffle(c, d, TIdx{0, 4, 2, 6});
+      const V t3 = __builtin_shuffle(c, d, TIdx{1, 5, 3, 7});
+      const V cols[4] = {__builtin_shuffle(t0, t2, TIdx{0, 1, 4, 5}), __builtin_shuffle(t1, t3, TIdx{0, 1, 4, 5}),
+                         __builtin_shuffle(t0, t2, TIdx{2, 3, 6, 7}), __builtin_shuffle(t1, t3, TIdx{2, 3, 6, 7})};
+      for (int j = 0; j < 4; ++j) std::memcpy(rows[4 * h + j] + g, &cols[j], sizeof(V));
+    }
+  }
+  for (; g < groups; ++g, x += 8)
+    for (int b = 0; b < 8; ++b) rows[b][g] = x[b];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void DealEightsAvx(double* const* rows, const double* x, int groups) {
+  DealEightsT<TVec4>(rows, x, groups);
+}
+void DealEightsSse(double* const* rows, const double* x, int groups) { DealEightsT<TVec4>(rows, x, groups); }
+inline void DealEights(double* const* rows, const double* x, int groups) {
+  HasAvx2() ? DealEightsAvx(rows, x, groups) : DealEightsSse(rows, x, groups);
+}
+#else
+inline void DealEights(double* const* rows, const double* x, int groups) { DealEightsT<TVec4>(rows, x, groups); }
+#endif
+
+// Puts count values (every step-th double of x) as work values first .. first+count-1 into their splits:
+// work value i goes to position i div d of split i mod d, splits stride doubles apart. Whole groups of
+// d are read in order and dealt to the splits, without a division per value (d <= kPhaseChunk /
+// kFirBlock).
+inline void SplitValues(double* splits, int64_t stride, int d, const double* x, int count, int64_t first,
+                        int step = 1) {
+  int64_t i = first;
+  int k = 0;
+  for (; k < count && i % d != 0; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
+  const int groups = (count - k) / d;
+  const int64_t at = i / d;
+  double* rows[kPhaseChunk / kFirBlock];
+  for (int b = 0; b < d; ++b) rows[b] = splits + b * stride + at;
+  const double* from = x + int64_t(k) * step;
+  if (d == 8 && step == 1) {
+    DealEights(rows, from, groups);
+  } else {
+    for (int g = 0; g < groups; ++g, from += int64_t(d) * step)
+      for (int b = 0; b < d; ++b) rows[b][g] = from[int64_t(b) * step];
+  }
+  k += groups * d;
+  i += int64_t(groups) * d;
+  for (; k < count; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
+}
 
 // The four kinds as one template: TC complex taps, DC complex data; the output is complex when
 // either is.
