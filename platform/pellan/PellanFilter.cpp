@@ -230,7 +230,6 @@ inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt at
 // groups at a time as two 4x4 transposes in registers. A copy, so every build gives the same values.
 template <typename V>
 [[gnu::always_inline]] inline void DealEightsT(double* const* rows, const double* x, int groups) {
-  typedef long long TIdx __attribute__((vector_size(32)));
   int g = 0;
   for (; g + 4 <= groups; g += 4, x += 32) {
     __builtin_prefetch(x + 512);  // the caller's data stream in from memory
@@ -240,12 +239,12 @@ template <typename V>
       std::memcpy(&b, x + 8 + 4 * h, sizeof(V));
       std::memcpy(&c, x + 16 + 4 * h, sizeof(V));
       std::memcpy(&d, x + 24 + 4 * h, sizeof(V));
-      const V t0 = __builtin_shuffle(a, b, TIdx{0, 4, 2, 6});
-      const V t1 = __builtin_shuffle(a, b, TIdx{1, 5, 3, 7});
-      const V t2 = __builtin_shuffle(c, d, TIdx{0, 4, 2, 6});
-      const V t3 = __builtin_shuffle(c, d, TIdx{1, 5, 3, 7});
-      const V cols[4] = {__builtin_shuffle(t0, t2, TIdx{0, 1, 4, 5}), __builtin_shuffle(t1, t3, TIdx{0, 1, 4, 5}),
-                         __builtin_shuffle(t0, t2, TIdx{2, 3, 6, 7}), __builtin_shuffle(t1, t3, TIdx{2, 3, 6, 7})};
+      const V t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+      const V t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const V t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+      const V t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+      const V cols[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+                         __builtin_shufflevector(t0, t2, 2, 3, 6, 7), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
       for (int j = 0; j < 4; ++j) std::memcpy(rows[4 * h + j] + g, &cols[j], sizeof(V));
     }
   }
