@@ -128,8 +128,14 @@ void BM_MulAddVec(benchmark::State& State) {
   }
 }
 
-// The reference as a caller would write it in a plain -O2 build.
-[[gnu::noinline, gnu::optimize("O2")]] void MulAddLoop(const double* x, const double* y, double* z, int n) {
+// The reference as a caller would write it in a plain -O2 build (clang has no per-function level and
+// builds it as the rest of the file).
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noinline, gnu::optimize("O2")]]
+#endif
+void MulAddLoop(const double* x, const double* y, double* z, int n) {
   for (int i = 0; i < n; ++i) z[i] += x[i] * y[i];
 }
 
