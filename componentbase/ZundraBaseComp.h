@@ -8,7 +8,7 @@
 //   N bytes                   the class name, no terminator
 //   the rest                  the component stream of ComponentStream.h ("TPF0"), root name empty
 //
-// Choices of this port:
+// Choices:
 // - A class-name header cut short (fewer than 4 bytes of length, or fewer name bytes than the length
 //   asks for) is a damaged stream: EReadError "Stream read error".
 // - Template operations lower BlockAssign on every path, also when the plain operation raises, so
@@ -23,9 +23,12 @@
 #include <cstdint>
 #include <string>
 
+// The component base: stream, templates, assignment and editor look-up as the unit comment says.
+//
+// Published: TComponent's only, Name (not stored) and Tag (0, not stored while 0).
 class TZundraComponent : public TComponent {
   ZUNDRA_CLASS(TZundraComponent, TComponent)
-
+public:
   explicit TZundraComponent(TComponent* AOwner) : TComponent(AOwner) {}
 
   // An editor window of this component is open (set by the editor dialogs, cleared by the window).

@@ -35,9 +35,14 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // - The arithmetic raises "Spectrum = nil" for a nil operand.
 // - As for TSignal: damaged binary data changes nothing, a template never reads it, and Length
 //   mirrors Amplt also while BlockAssign is set.
+//
+// Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
+//   Amplt (not stored), Phase (not stored), BandWidth (read-only), Length (64), MainlobeWidth (8),
+//   PhaseMode (pm360), PhaseUnits (puDeg), SamplingFrequency, SamplingTime, HzRes, Dt,
+//   Harmonics (10), Complex (false), ZeroPadding (1)
 class TSpectrum : public TAnalysis {
   ZUNDRA_CLASS(TSpectrum, TAnalysis)
-
+public:
   explicit TSpectrum(TComponent* AOwner);
   ~TSpectrum() override;
 
@@ -94,7 +99,8 @@ class TSpectrum : public TAnalysis {
   bool ConjFlip() const { return FConjFlip; }
   void SetConjFlip(bool Value) { FConjFlip = Value; }
   // The peaks, sorted by frequency, owned.
-  TMarkList& Marks() const { return *FMarks; }
+  const TMarkList& Marks() const { return *FMarks; }
+  TMarkList& Marks() { return *FMarks; }
 
   // Takes Complex, Length and SamplingFrequency of Src.
   void Size(TSpectrum* Src);
@@ -177,6 +183,9 @@ private:
   TStream* FReading = nullptr;
   double Factor() const { return FComplex ? 1.0 : 2.0; }
   void ToDegrees();
+  // Amplitudes of the complex transform X (squared with Squared) and, by PhaseMode, its phase or
+  // delay: the one fill behind AmpltSpectrum and PowerSpectrum.
+  void FillFromTransform(TVec* X, bool Squared);
   template <bool Integrating>
   void ScaleByFrequency();
   // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin

@@ -90,8 +90,6 @@ int TMarkList::Add(const TMarkRecord& Rec) {
   return index;
 }
 
-TMarkRecord& TMarkList::GetValue(int Index) const { return *static_cast<TMarkRecord*>(Items(Index)); }
-
 void TMarkList::SetValue(int Index, const TMarkRecord& Rec) { GetValue(Index) = Rec; }
 
 void TMarkList::Delete(int Index) {
@@ -368,7 +366,7 @@ void TStreamTemplates::DropCurrent() {
 TStreamTemplates::~TStreamTemplates() { delete FTemplates; }
 
 TStreamedList& TStreamTemplates::CheckedTemplate() const {
-  if (!FTemplate) ERaise("Template = nil!");
+  NilCheck(FTemplate, "Template = nil!");
   return *FTemplate;
 }
 

@@ -55,7 +55,7 @@ extern int ZundraCacheElements;
 // TriangleForm, TriangleUnit, Tag; none has a default, so all are written.
 class TZundra1 : public TPersistent {
   ZUNDRA_CLASS(TZundra1, TPersistent)
-
+public:
   ~TZundra1() override;
   TZundra1(const TZundra1&) = delete;
   TZundra1& operator=(const TZundra1&) = delete;
@@ -93,6 +93,9 @@ class TZundra1 : public TPersistent {
   const double* Values() const { return FValues; }
   TCplx* CValues() { return reinterpret_cast<TCplx*>(FValues); }
   const TCplx* CValues() const { return reinterpret_cast<const TCplx*>(FValues); }
+  // Doubles per value of the current kind (2 when complex), and Doubles of all values.
+  int Width() const { return FComplex ? 2 : 1; }
+  int64_t DoubleCount() const { return static_cast<int64_t>(FRows) * FCols * Width(); }
   // The default array property (getter only): Double Indx2 of row Indx1 in the real view. Raises
   // "Indx1 > Rows-1", "Indx2 > Cols-1", "Indx1 < 0", "Indx2 < 0".
   double Values(int Indx1, int Indx2) const;
@@ -313,9 +316,6 @@ protected:
   TZundra1();
 
   TZundra* Self();
-  // Doubles per value of the current kind, and Doubles of all values.
-  int Width() const { return FComplex ? 2 : 1; }
-  int64_t DoubleCount() const { return static_cast<int64_t>(FRows) * FCols * Width(); }
 
   // Scalar factors of the products (restored by the pool's reset).
   TCplx FCZero = C_ZERO;
@@ -360,7 +360,7 @@ private:
 // The matrix every interface takes and returns.
 class TZundra : public TZundra1 {
   ZUNDRA_CLASS(TZundra, TZundra1)
-
+public:
   TZundra() = default;
 
   using TZundra1::Mul;

@@ -81,7 +81,7 @@ class TScratch {
 public:
   explicit TScratch(const TPlanKey& key)
       : FIn(fftw_alloc_real(2 * key.N + 2)), FOut(key.InPlace ? nullptr : fftw_alloc_real(2 * key.N + 2)) {
-    if (!FIn || (!key.InPlace && !FOut)) throw Exception("nsp: no memory to plan a transform");
+    if (!FIn || (!key.InPlace && !FOut)) ERaise("nsp: no memory to plan a transform");
   }
   ~TScratch() {
     fftw_free(FIn);
@@ -185,7 +185,7 @@ private:
       LoadWisdomOnce();
       entry->Estimated = MakePlan(key, in, out, FFTW_ESTIMATE | KeyFlags(key));
       if (!entry->Estimated)
-        throw Exception("nsp: FFTW could not plan a transform of length " + std::to_string(key.N));
+        ERaise("nsp: FFTW could not plan a transform of length " + std::to_string(key.N));
       entry->Measured.store(PlanFromWisdom(key), std::memory_order_relaxed);
     }
     std::unique_lock<std::mutex> lock(FMapLock);
@@ -277,7 +277,7 @@ TPlanCache& Plans() {
 }
 
 size_t LengthOf(const char* name, int order) {
-  if (order < 0 || order > 30) throw Exception(std::string(name) + ": order out of range");
+  if (order < 0 || order > 30) ERaise(std::string(name) + ": order out of range");
   return size_t{1} << order;
 }
 
@@ -285,16 +285,16 @@ size_t LengthOf(const char* name, int order) {
 bool IsInverse(const char* name, int flags) {
   if (flags == NSP_Forw) return false;
   if (flags == NSP_Inv || flags == (NSP_Inv | NSP_NoScale)) return true;
-  throw Exception(std::string(name) + ": unsupported flags " + std::to_string(flags));
+  ERaise(std::string(name) + ": unsupported flags " + std::to_string(flags));
 }
 
 void CheckInverse(const char* name, int flags) {
   if (flags != NSP_Inv && flags != (NSP_Inv | NSP_NoScale))
-    throw Exception(std::string(name) + ": unsupported flags " + std::to_string(flags));
+    ERaise(std::string(name) + ": unsupported flags " + std::to_string(flags));
 }
 
 void CheckForward(const char* name, int flags) {
-  if (flags != NSP_Forw) throw Exception(std::string(name) + ": unsupported flags " + std::to_string(flags));
+  if (flags != NSP_Forw) ERaise(std::string(name) + ": unsupported flags " + std::to_string(flags));
 }
 
 // 1/N is exact for a power of two, so this equals dividing by N.
@@ -346,7 +346,7 @@ void nspdCcsFft(double* samps, int order, int flags) {
 // / N); the factors below make them the orthonormal pair. Both run in place on dst, so src may be dst.
 void nspdDct(const double* src, double* dst, int len, int flags) {
   if (flags != NSP_Forw && flags != NSP_Inv)
-    throw Exception("nspdDct: unsupported flags " + std::to_string(flags));
+    ERaise("nspdDct: unsupported flags " + std::to_string(flags));
   if (len <= 0) return;
   const size_t n = static_cast<size_t>(len);
   const double dn = static_cast<double>(n);

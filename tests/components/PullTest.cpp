@@ -9,6 +9,7 @@
 // A signal stage that logs what it does; the pull tests wire chains of them.
 class TStage : public TSignal {
   ZUNDRA_CLASS(TStage, TSignal)
+public:
   explicit TStage(TComponent* AOwner) : TSignal(AOwner) {}
 
   std::vector<std::string>* Log = nullptr;
@@ -22,7 +23,7 @@ class TStage : public TSignal {
   bool InternalUpdate() override {
     Note("update " + Name());
     ++Updates;
-    if (!Fail.empty()) throw Exception(Fail);
+    if (!Fail.empty()) ERaise(Fail);
     if (AnswerTrueFor >= 0) return AnswerTrueFor-- > 0;
     return Answer;
   }
@@ -44,6 +45,7 @@ ZUNDRA_PUBLISH(TStage) {
 // A multi-input stage.
 class TMixer : public TStage {
   ZUNDRA_CLASS(TMixer, TStage)
+public:
   explicit TMixer(TComponent* AOwner) : TStage(AOwner) { SetMultiChannel(true); }
 };
 ZUNDRA_PUBLISH(TMixer) { P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs); }
@@ -51,6 +53,7 @@ ZUNDRA_PUBLISH(TMixer) { P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInp
 // A list of stages.
 class TStageList : public TAnalysisList {
   ZUNDRA_CLASS(TStageList, TAnalysisList)
+public:
   explicit TStageList(TComponent* AOwner) : TAnalysisList(AOwner) {}
   TAnalysis* AddItem() override { return new TStage(this); }
 };
@@ -286,12 +289,28 @@ TEST(InputCollections, ItemsNeedTheirOwnCollectionClass) {
   EXPECT_THROW(signals.Add()->Assign(spectra.Add()), EConvertError);
 }
 
-TEST(InputCollections, SignalItemsCarryTheCollectionsHandler) {
-  TSignalCollection signals(nullptr);
-  TSignalItem* first = signals.Add();
-  signals.SetOnSetInput([](TObject*) {});
+// Both collections hand the handler to the items they hold and to those added later (the charts
+// set it after the items exist).
+template <class TInputs>
+void ExpectItemsCarryTheCollectionsHandler() {
+  TInputs inputs(nullptr);
+  auto* first = inputs.Add();
+  inputs.SetOnSetInput([](TObject*) {});
   EXPECT_TRUE(static_cast<bool>(first->OnSetInput));
-  EXPECT_TRUE(static_cast<bool>(signals.Add()->OnSetInput));
+  EXPECT_TRUE(static_cast<bool>(inputs.Add()->OnSetInput));
+  inputs.SetOnSetInput(nullptr);
+  EXPECT_FALSE(static_cast<bool>(first->OnSetInput));
+}
+
+TEST(InputCollections, ItemsCarryTheCollectionsHandler) {
+  {
+    SCOPED_TRACE("TSignalCollection");
+    ExpectItemsCarryTheCollectionsHandler<TSignalCollection>();
+  }
+  {
+    SCOPED_TRACE("TSpectrumCollection");
+    ExpectItemsCarryTheCollectionsHandler<TSpectrumCollection>();
+  }
 }
 
 TEST(Wavoras, ClassesAreRegisteredForStreaming) {

@@ -2,6 +2,7 @@
 // time: whichever build this processor runs, every value equals the scalar definition bit for bit.
 
 #include "platform/pellan/PellanArith.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,6 @@ std::vector<double> Doubles(const std::vector<TCplx>& z) {
   }
   return d;
 }
-
-TCplx Mul(TCplx a, TCplx b) { return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
 
 }  // namespace
 
@@ -81,12 +80,12 @@ TEST(PellanArith, ElementWiseLoopsEqualTheScalarDefinition) {
     const TCplxCase cplx[] = {
         {"zAdd1", [&](auto& d) { nspzbAdd1(zv, d.data(), len); },
          [&](size_t i) { return TCplx{za[i].Re + zv.Re, za[i].Im + zv.Im}; }},
-        {"zMpy1", [&](auto& d) { nspzbMpy1(zv, d.data(), len); }, [&](size_t i) { return Mul(za[i], zv); }},
-        {"zMpy2", [&](auto& d) { nspzbMpy2(zb.data(), d.data(), len); }, [&](size_t i) { return Mul(za[i], zb[i]); }},
+        {"zMpy1", [&](auto& d) { nspzbMpy1(zv, d.data(), len); }, [&](size_t i) { return RefMul(za[i], zv); }},
+        {"zMpy2", [&](auto& d) { nspzbMpy2(zb.data(), d.data(), len); }, [&](size_t i) { return RefMul(za[i], zb[i]); }},
         {"zMpy3", [&](auto& d) { nspzbMpy3(za.data(), zb.data(), d.data(), len); },
-         [&](size_t i) { return Mul(za[i], zb[i]); }},
+         [&](size_t i) { return RefMul(za[i], zb[i]); }},
         {"zSet", [&](auto& d) { nspzbSet(zv, d.data(), len); }, [&](size_t) { return zv; }},
-        {"zSqr2", [&](auto& d) { nspzbSqr2(za.data(), d.data(), len); }, [&](size_t i) { return Mul(za[i], za[i]); }},
+        {"zSqr2", [&](auto& d) { nspzbSqr2(za.data(), d.data(), len); }, [&](size_t i) { return RefMul(za[i], za[i]); }},
         {"Conj2", [&](auto& d) { nspzbConj2(za.data(), d.data(), len); },
          [&](size_t i) { return TCplx{za[i].Re, -za[i].Im}; }},
         {"2RealToCplx", [&](auto& d) { nspzb2RealToCplx(a.data(), b.data(), d.data(), len); },

@@ -40,20 +40,6 @@ std::vector<TCplx> NaiveDft(const std::vector<TCplx>& x, int sign) {
   return y;
 }
 
-void ExpectNear(const std::vector<TCplx>& a, const std::vector<TCplx>& b, double tol) {
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i].Re, b[i].Re, tol) << "at " << i;
-    EXPECT_NEAR(a[i].Im, b[i].Im, tol) << "at " << i;
-  }
-}
-
-std::vector<TCplx> ToCplx(const std::vector<double>& x) {
-  std::vector<TCplx> c(x.size());
-  for (size_t i = 0; i < x.size(); ++i) c[i] = TCplx{x[i], 0.0};
-  return c;
-}
-
 }  // namespace
 
 TEST(PellanFft, ComplexMatchesTheDftForEveryOrderUpTo2048) {
@@ -106,7 +92,7 @@ TEST(PellanFft, RealHalfSpectrumWithNyquistAfterTheValues) {
     const auto r = Noise(n, 40 + order);
     std::vector<TCplx> half(n / 2 + 1);
     nspdRealFftNip(r.data(), half.data(), order, NSP_Forw);
-    auto full = NaiveDft(ToCplx(r), -1);
+    auto full = NaiveDft(Widen(r), -1);
     full.resize(n / 2 + 1);
     ExpectNear(half, full, 1e-13 * n);
   }
@@ -230,16 +216,6 @@ std::vector<double> AllTransforms(int order, bool aligned, int repeats) {
   return joined;
 }
 
-void ExpectSameToRounding(const std::vector<double>& a, const std::vector<double>& b, double tol) {
-  ASSERT_EQ(a.size(), b.size());
-  int reported = 0;
-  for (size_t i = 0; i < a.size() && reported < 10; ++i)
-    if (!(std::fabs(a[i] - b[i]) <= tol)) {
-      ADD_FAILURE() << "at " << i << ": " << a[i] << " vs " << b[i];
-      ++reported;
-    }
-}
-
 }  // namespace
 
 // Aligned arrays run on plans with FFTW's SIMD codelets, unaligned ones on FFTW_UNALIGNED plans: the
@@ -249,7 +225,7 @@ TEST(PellanFft, AlignedAndUnalignedArraysGiveTheSameTransforms) {
   for (int order : {0, 1, 4, 10, 13}) {
     SCOPED_TRACE(order);
     const double tol = 1e-13 * static_cast<double>(size_t{1} << order) + 1e-15;
-    ExpectSameToRounding(AllTransforms(order, true, 1), AllTransforms(order, false, 1), tol);
+    ExpectNear(AllTransforms(order, true, 1), AllTransforms(order, false, 1), tol);
   }
 }
 
@@ -263,9 +239,9 @@ TEST(PellanFft, MeasuredPlansTakeOverSafelyBetweenThreads) {
   for (size_t t = 0; t < results.size(); ++t)
     threads.emplace_back([t, &results] { results[t] = AllTransforms(9, t % 2 == 0, kMeasureAfter + 4); });
   for (auto& th : threads) th.join();
-  for (const auto& r : results) ExpectSameToRounding(r, first, tol);
+  for (const auto& r : results) ExpectNear(r, first, tol);
   nspFftFinishPlanning();
-  ExpectSameToRounding(AllTransforms(9, true, 1), first, tol);
+  ExpectNear(AllTransforms(9, true, 1), first, tol);
 }
 
 TEST(PellanFftWisdom, FileFollowsTheConfigFolderThenTheCacheFolders) {
@@ -312,7 +288,7 @@ TEST(PellanFftWisdom, SavedWisdomLoadsAgainAndStrangeFilesAreIgnored) {
   EXPECT_FALSE(FftLoadWisdom(file));
   EXPECT_FALSE(FftLoadWisdom(folder.File("missing.wisdom")));
   // The transforms are unaffected.
-  ExpectSameToRounding(AllTransforms(6, true, 1), AllTransforms(6, false, 1), 1e-13 * 64);
+  ExpectNear(AllTransforms(6, true, 1), AllTransforms(6, false, 1), 1e-13 * 64);
 }
 
 TEST(PellanDct, OrthonormalPair) {

@@ -22,16 +22,6 @@ std::string Slurp(const std::string& name) {
 }
 
 
-template <typename E, typename F>
-std::string ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "no error";
-}
-
 }  // namespace
 
 // Each test keeps its settings in a folder of its own: CTest runs tests in parallel processes.
@@ -165,7 +155,7 @@ TEST_F(SettingsTest, TypedReadsOfMissingOrForeignValuesRaise) {
       {"missing", [&] { reg.ReadFloat("missing"); }},   {"text", [&] { reg.ReadBool("text"); }},
   };
   for (const auto& [name, call] : cases)
-    EXPECT_EQ(ErrorOf<ERegistryException>(call), "Invalid data type for '" + name + "'");
+    EXPECT_EQ(MessageOf<ERegistryException>(call), "Invalid data type for '" + name + "'");
 }
 
 TEST_F(SettingsTest, ReadOnlyKeysRefuseWrites) {
@@ -173,7 +163,7 @@ TEST_F(SettingsTest, ReadOnlyKeysRefuseWrites) {
   reg.OpenKey("\\K", true);
   reg.WriteInteger("n", 1);
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\K"));
-  EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.WriteInteger("n", 2); }), "Failed to set data for 'n'");
+  EXPECT_EQ(MessageOf<ERegistryException>([&] { reg.WriteInteger("n", 2); }), "Failed to set data for 'n'");
   EXPECT_FALSE(reg.DeleteValue("n"));
   EXPECT_EQ(reg.ReadInteger("n"), 1);
   EXPECT_FALSE(reg.OpenKeyReadOnly("\\Missing"));
@@ -185,7 +175,7 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheStoredFileWhole) {
   reg.WriteString("a", "first");
   const std::string before = Slurp(FileName());
   std::filesystem::create_directory(FileName() + ".tmp");  // the temporary file cannot be made
-  const std::string message = ErrorOf<ERegistryException>([&] { reg.WriteString("b", "second"); });
+  const std::string message = MessageOf<ERegistryException>([&] { reg.WriteString("b", "second"); });
   EXPECT_EQ(message.rfind("Failed to set data for 'b'. ", 0), 0u) << message;
   EXPECT_EQ(Slurp(FileName()), before);
   EXPECT_EQ(reg.ReadString("a"), "first");
@@ -202,7 +192,7 @@ TEST_F(SettingsTest, LinesItDoesNotKnowAreKept) {
   }
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\k", false));
-  EXPECT_EQ(reg.ReadString("y"), "%zz");  // a broken escape reads as written
+  EXPECT_EQ(reg.ReadString("y"), "%zz");  // a broken escape reads back unchanged
   reg.WriteInteger("z", 3);
   const std::string text = Slurp(FileName());
   EXPECT_NE(text.find("; written by hand\n"), std::string::npos);
