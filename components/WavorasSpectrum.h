@@ -35,6 +35,11 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // - The arithmetic raises "Spectrum = nil" for a nil operand.
 // - As for TSignal: damaged binary data changes nothing, a template never reads it, and Length
 //   mirrors Amplt also while BlockAssign is set.
+// - The sampling frequency is the one timing value in the component stream (written whenever it
+//   is not 1, 0 included); SamplingTime, HzRes and Dt follow from it and are not written (older
+//   streams that hold them still read). Changes of length and Complex keep it bit for bit, so a
+//   saved spectrum reloads with the same sampling frequency. SetComplex re-applies the sampling
+//   frequency, also one of 0 or below (it never brings back a frequency from an older Dt).
 class TSpectrum : public TAnalysis {
   ZUNDRA_CLASS(TSpectrum, TAnalysis)
 
