@@ -1,6 +1,8 @@
 // The component loaders under damaged input and round trips: a failed load leaves its target as it
 // was, and a saved component reloads with the values it had.
 
+#include "components/SignalProcessing.h"
+#include "components/SignalAnalysis.h"
 #include "components/Wavoras.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/TestHelpers.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,4 +165,36 @@ TEST(ComponentRoundTrip, AssignKeepsAFrequencyOfZero) {
   source.SetSamplingFrequency(1);  // the value of a new signal: not written, reset by Assign
   target.Assign(&source);
   EXPECT_EQ(target.SamplingFrequency(), 1);
+}
+
+namespace {
+
+// Every stored float property of Instance (and of its persistent sub-objects) that differs from its
+// declared default, as "Class.Name = value".
+void FloatsOffTheirDefault(TPersistent& Instance, std::vector<std::string>& Out) {
+  for (const TPropInfo* p : GetPropList(Instance.ClassType())) {
+    if (!p->IsStored(Instance) || !p->HasGetter()) continue;
+    if (p->Kind == tkFloat && p->HasSetter()) {
+      const double v = p->GetFloat(Instance);
+      if (!(v == p->FloatDefault)) Out.push_back(Instance.ClassName() + "." + p->Name + " = " + std::to_string(v));
+    } else if (p->Kind == tkClass) {
+      auto* object = dynamic_cast<TPersistent*>(p->GetObj(Instance));
+      if (object && object != &Instance && !dynamic_cast<TComponent*>(object)) FloatsOffTheirDefault(*object, Out);
+    }
+  }
+}
+
+}  // namespace
+
+// A float property is written when it differs from its declared default, so the default must be
+// what a new component holds: otherwise a saved 0 would not be written and reload as that value.
+TEST(ComponentRoundTrip, DeclaredFloatDefaultsAreWhatANewComponentHolds) {
+  std::vector<std::string> off;
+  for (TClass cls : {&TSignal::StaticClass(), &TSpectrum::StaticClass(), &TSignalList::StaticClass(),
+                      &TSignalFilter::StaticClass(), &TSpectrumAnalyzer::StaticClass(),
+                      &TSignalFilterList::StaticClass(), &TSpectrumAnalyzerList::StaticClass()}) {
+    std::unique_ptr<TComponent> fresh(cls->NewComponent(nullptr));
+    FloatsOffTheirDefault(*fresh, off);
+  }
+  EXPECT_TRUE(off.empty()) << ::testing::PrintToString(off);
 }
