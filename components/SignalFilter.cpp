@@ -273,7 +273,7 @@ ZUNDRA_PUBLISH(TSignalFilter) {
   P.Prop("Response", &TSignalFilter::Response, &TSignalFilter::SetResponse);
   P.Prop("Beta", &TSignalFilter::Beta, &TSignalFilter::SetBeta).Default(4.0);
   P.Prop("GridDensity", &TSignalFilter::GridDensity, &TSignalFilter::SetGridDensity);
-  P.Prop("Order", &TSignalFilter::Order, &TSignalFilter::SetOrder);
+  P.Prop("Order", &TSignalFilter::Order, &TSignalFilter::SetOrder).Default(0);
   P.Prop("NormalizedFrequency", &TSignalFilter::NormalizedFrequency, &TSignalFilter::SetNormalizedFrequency).Default(2.0);
   P.Prop("UseNormalizedFrequency", &TSignalFilter::UseNormalizedFrequency, &TSignalFilter::SetUseNormalizedFrequency);
   P.Prop("AutoFilterOrder", &TSignalFilter::AutoFilterOrder, &TSignalFilter::SetAutoFilterOrder);

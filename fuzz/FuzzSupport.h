@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -71,7 +72,8 @@ void MustNotRaise(F&& Action) {
   }
 }
 
-// Load, save, load into a fresh object, save: the two images are the same bytes. Load(Object,
+// Load, save, load into a fresh object, save: the two images are the same bytes. With
+// ZUNDRA_FUZZ_DUMP set, two differing images are written to <that path>.first and .second. Load(Object,
 // Stream) may raise on the input; on the saved image it must not.
 template <class T, class Make, class Load, class Save>
 void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf) {
@@ -84,5 +86,16 @@ void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf
     std::fprintf(stderr, "a saved image does not load again: %s\n", e.what());
     __builtin_trap();
   }
-  FUZZ_CHECK(SaveOf(*fresh) == first);
+  const std::string second = SaveOf(*fresh);
+  if (second != first) {
+    if (const char* dump = std::getenv("ZUNDRA_FUZZ_DUMP")) {
+      std::FILE* f = std::fopen((std::string(dump) + ".first").c_str(), "wb");
+      std::fwrite(first.data(), 1, first.size(), f);
+      std::fclose(f);
+      f = std::fopen((std::string(dump) + ".second").c_str(), "wb");
+      std::fwrite(second.data(), 1, second.size(), f);
+      std::fclose(f);
+    }
+  }
+  FUZZ_CHECK(second == first);
 }
