@@ -24,9 +24,11 @@
 
 // A list of analysis components that it owns, updated and pulled as one. Streams itself (Count,
 // PropagateInputs) and then every item in index order.
+//
+// Published, after TComponent's: Count, PropagateInputs (both always stored).
 class TAnalysisList : public TZundraComponent {
   ZUNDRA_CLASS(TAnalysisList, TZundraComponent)
-
+public:
   explicit TAnalysisList(TComponent* AOwner);
   ~TAnalysisList() override;
 
@@ -70,6 +72,7 @@ private:
 // A list of TSignal items.
 class TSignalList : public TAnalysisList {
   ZUNDRA_CLASS(TSignalList, TAnalysisList)
+public:
   explicit TSignalList(TComponent* AOwner) : TAnalysisList(AOwner) {}
 
   TSignal* Items(int Index) const { return static_cast<TSignal*>(Item(Index)); }

@@ -35,9 +35,15 @@ class TSignal;
 class TSpectrum;
 class TSignalCollection;
 
+// The base of the signal components: activity, the dirty flag, inputs (one, or a collection while
+// MultiChannel) and the update events of the pull protocol above.
+//
+// Published, after TComponent's, in this order (in brackets the declared default, not stored while equal):
+//   Active (true), Continuous (true), OnBeforeUpdate, OnAfterUpdate, OnParameterUpdate,
+//   OnDisplayUpdate
 class TAnalysis : public TZundraComponent {
   ZUNDRA_CLASS(TAnalysis, TZundraComponent)
-
+public:
   explicit TAnalysis(TComponent* AOwner);
   ~TAnalysis() override;
 

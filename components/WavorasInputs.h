@@ -40,8 +40,10 @@ private:
   TInputClass* FInput = nullptr;
 };
 
+// A signal input of a multi-input component. Published: Input.
 class TSignalItem : public TInputItemBase<TSignal> {
   ZUNDRA_CLASS(TSignalItem, TCollectionItem)
+public:
   // Raises "Collection = nil!" unless Collection is a TSignalCollection.
   explicit TSignalItem(TCollection* Collection);
   // From another TSignalItem: its input; anything else is the assignment error.
@@ -51,8 +53,10 @@ protected:
   TNotifyEvent CollectionHandler() const override;
 };
 
+// A spectrum input of a multi-input component. Published: Input.
 class TSpectrumItem : public TInputItemBase<TSpectrum> {
   ZUNDRA_CLASS(TSpectrumItem, TCollectionItem)
+public:
   // Raises "Collection = nil!" unless Collection is a TSpectrumCollection.
   explicit TSpectrumItem(TCollection* Collection);
   void Assign(const TPersistent* Source) override;
@@ -64,6 +68,7 @@ protected:
 // The inputs of a multi-input component, streamed as a property of their owner.
 class TSignalCollection : public TCollection {
   ZUNDRA_CLASS(TSignalCollection, TCollection)
+public:
   explicit TSignalCollection(TComponent* AOwner);
 
   TPersistent* GetOwner() const override { return FOwner; }
@@ -82,6 +87,7 @@ private:
 
 class TSpectrumCollection : public TCollection {
   ZUNDRA_CLASS(TSpectrumCollection, TCollection)
+public:
   explicit TSpectrumCollection(TComponent* AOwner);
 
   TPersistent* GetOwner() const override { return FOwner; }

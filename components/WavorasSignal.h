@@ -34,9 +34,13 @@
 // - While LoadFromStream reads, a Length whose samples the rest of the stream could not hold is a
 //   damaged stream (EReadError "Invalid stream format"): the samples follow in the same stream,
 //   so nothing is allocated for a length no stream of this class can justify. (TSpectrum alike.)
+//
+// Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
+//   ChannelCount (1), BandWidth (read-only), Data (not stored), Length (128), SamplingFrequency,
+//   Complex (false)
 class TSignal : public TAnalysis {
   ZUNDRA_CLASS(TSignal, TAnalysis)
-
+public:
   explicit TSignal(TComponent* AOwner);
   ~TSignal() override;
 
@@ -75,7 +79,8 @@ class TSignal : public TAnalysis {
   TCplx CValues(int i) const { return FData->CValues(i); }
   void SetCValues(int i, const TCplx& Z) { FData->SetCValues(i, Z); }
   // The marks, sorted by time, owned.
-  TMarkList& Marks() const { return *FMarks; }
+  const TMarkList& Marks() const { return *FMarks; }
+  TMarkList& Marks() { return *FMarks; }
 
   // Takes Complex, Length and SamplingFrequency of Src (not the channel count).
   void Size(TSignal* Src);

@@ -40,9 +40,15 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 //   streams that hold them still read). Changes of length and Complex keep it bit for bit, so a
 //   saved spectrum reloads with the same sampling frequency. SetComplex re-applies the sampling
 //   frequency, also one of 0 or below (it never brings back a frequency from an older Dt).
+//
+// Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
+//   Amplt (not stored), Phase (not stored), BandWidth (read-only), Length (64), MainlobeWidth (8),
+//   PhaseMode (pm360), PhaseUnits (puDeg), SamplingFrequency (1), SamplingTime, HzRes and Dt (not
+//   stored),
+//   Harmonics (10), Complex (false), ZeroPadding (1)
 class TSpectrum : public TAnalysis {
   ZUNDRA_CLASS(TSpectrum, TAnalysis)
-
+public:
   explicit TSpectrum(TComponent* AOwner);
   ~TSpectrum() override;
 
@@ -99,7 +105,8 @@ class TSpectrum : public TAnalysis {
   bool ConjFlip() const { return FConjFlip; }
   void SetConjFlip(bool Value) { FConjFlip = Value; }
   // The peaks, sorted by frequency, owned.
-  TMarkList& Marks() const { return *FMarks; }
+  const TMarkList& Marks() const { return *FMarks; }
+  TMarkList& Marks() { return *FMarks; }
 
   // Takes Complex, Length and SamplingFrequency of Src.
   void Size(TSpectrum* Src);

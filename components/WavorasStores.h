@@ -58,7 +58,8 @@ public:
   // Appends a copy of Rec; answers its index.
   int Add(const TMarkRecord& Rec);
   // The mark by reference; EListError "List index out of bounds (i)" for a bad index.
-  TMarkRecord& GetValue(int Index) const;
+  const TMarkRecord& GetValue(int Index) const { return *static_cast<const TMarkRecord*>(Items(Index)); }
+  TMarkRecord& GetValue(int Index) { return *static_cast<TMarkRecord*>(Items(Index)); }
   void SetValue(int Index, const TMarkRecord& Rec);
   // Frees and removes mark Index; an index above the last does nothing.
   void Delete(int Index);
@@ -84,7 +85,7 @@ private:
 // A string list whose every string owns a memory stream.
 class TStringStreamList : public TPersistent, public TStringList {
   ZUNDRA_CLASS(TStringStreamList, TPersistent)
-
+public:
   TStringStreamList() = default;
   ~TStringStreamList() override;
 
@@ -135,7 +136,7 @@ private:
 // Delete only removes the pointer; descendants free their records and give the record format.
 class TStreamedList : public TObject, public TList {
   ZUNDRA_CLASS(TStreamedList, TObject)
-
+public:
   TStreamedList() = default;
 
   virtual void SaveToStream(TStream& Stream) { (void)Stream; }
@@ -152,9 +153,11 @@ class TStreamedList : public TObject, public TList {
 // contents, and one at a time is loaded into the working list Template for editing. The stream of
 // the current template is brought up to date when the index changes, on Consolidate and on
 // SaveToStream.
+//
+// Published: Templates, TemplateIndex, TemplateName, Template (read-only); all always stored.
 class TStreamTemplates : public TPersistent {
   ZUNDRA_CLASS(TStreamTemplates, TPersistent)
-
+public:
   // The owner is not stored.
   explicit TStreamTemplates(TComponent* AOwner);
   ~TStreamTemplates() override;

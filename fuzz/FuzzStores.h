@@ -9,6 +9,7 @@
 // A record list of Int32 values in the shape of the band, filter and formula lists.
 class TFuzzList : public TStreamedList {
   ZUNDRA_CLASS(TFuzzList, TStreamedList)
+public:
   TFuzzList() = default;
   ~TFuzzList() override { Clear(); }
   void Delete(int Index) override {
@@ -35,6 +36,7 @@ class TFuzzList : public TStreamedList {
 
 class TFuzzTemplates : public TStreamTemplates {
   ZUNDRA_CLASS(TFuzzTemplates, TStreamTemplates)
+public:
   TFuzzTemplates() : TStreamTemplates(nullptr) { SetTemplate(&FList); }
 
 private:

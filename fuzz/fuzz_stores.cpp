@@ -16,6 +16,7 @@ namespace {
 // A component keeping a store and inputs as published properties.
 class TFuzzMixer : public TSignal {
   ZUNDRA_CLASS(TFuzzMixer, TSignal)
+public:
   explicit TFuzzMixer(TComponent* AOwner) : TSignal(AOwner) { SetMultiChannel(true); }
   TFuzzTemplates* Store() const { return const_cast<TFuzzTemplates*>(&FStore); }
 

@@ -19,8 +19,6 @@ std::vector<double> TestSignal(int N) {
   return x;
 }
 
-std::vector<double> ValuesOf(const TVec& V) { return std::vector<double>(V.Values(), V.Values() + V.Length()); }
-
 // A filter fed by a hand-filled source signal.
 class SignalFilterTest : public ::testing::Test {
 protected:
@@ -46,17 +44,12 @@ protected:
   std::vector<double> Run(const std::vector<double>& X) {
     SetSource(X, Source.SamplingFrequency());
     Filter.Update();
-    return ValuesOf(*Filter.Data());
+    return RealOf(*Filter.Data());
   }
 
   TSignal Source{nullptr};
   TSignalFilter Filter{nullptr};
 };
-
-void ExpectVectorsNear(const std::vector<double>& Actual, const std::vector<double>& Expected, double Tol) {
-  ASSERT_EQ(Actual.size(), Expected.size());
-  for (size_t i = 0; i < Actual.size(); ++i) EXPECT_NEAR(Actual[i], Expected[i], Tol) << "at " << i;
-}
 
 }  // namespace
 
@@ -127,7 +120,7 @@ TEST_F(SignalFilterTest, WindowMethodLowPassMatchesTheReferenceTaps) {
   Filter.SetAutoFilterOrder(false);
   Filter.SetFirLength(31);
   Filter.ApplyChanges();
-  ExpectVectorsNear(ValuesOf(*Filter.Taps()), firwin, 1e-15);
+  ExpectNear(RealOf(*Filter.Taps()), firwin, 1e-15);
   EXPECT_DOUBLE_EQ(Filter.Filters()->Template()->Items(0).Start, 0);
 
   // The streaming filter answers an impulse with its taps.
@@ -135,7 +128,7 @@ TEST_F(SignalFilterTest, WindowMethodLowPassMatchesTheReferenceTaps) {
   impulse[0] = 1;
   const std::vector<double> y = Run(impulse);
   ASSERT_TRUE(Filter.Prepared());
-  ExpectVectorsNear(std::vector<double>(y.begin(), y.begin() + 31), firwin, 1e-15);
+  ExpectNear(std::vector<double>(y.begin(), y.begin() + 31), firwin, 1e-15);
 }
 
 // Reference: scipy.signal.butter(4, 0.2) (cutoff End0 = 0.2 of Nyquist without AutoFilterOrder); the
@@ -153,12 +146,12 @@ TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
   const std::vector<double> y = Run(x);
   ASSERT_TRUE(Filter.Prepared());
 
-  std::vector<double> taps = ValuesOf(*Filter.Taps());
+  std::vector<double> taps = RealOf(*Filter.Taps());
   ASSERT_EQ(taps.size(), 10u);
   const double a0 = taps[5];
   for (double& t : taps) t /= a0;
-  ExpectVectorsNear(std::vector<double>(taps.begin(), taps.begin() + 5), b, 1e-12);
-  ExpectVectorsNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-12);
+  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), b, 1e-12);
+  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-12);
 
   std::vector<double> expected(x.size(), 0.0);
   for (size_t n = 0; n < x.size(); ++n) {
@@ -166,7 +159,7 @@ TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
     for (size_t k = 0; k < 5 && k <= n; ++k) acc += taps[k] * x[n - k] - (k > 0 ? taps[5 + k] * expected[n - k] : 0);
     expected[n] = acc;
   }
-  ExpectVectorsNear(y, expected, 1e-12);
+  ExpectNear(y, expected, 1e-12);
 }
 
 TEST_F(SignalFilterTest, AutomaticIirOrderComesFromTheTemplate) {
@@ -182,9 +175,9 @@ TEST_F(SignalFilterTest, MovingAverageAveragesFirLengthSamples) {
   Filter.SetResponse(rstMovingAverage);
   Filter.SetFirLength(4);
   const std::vector<double> y = Run({4, 8, 12, 16, 20, 24});
-  EXPECT_EQ(ValuesOf(*Filter.Taps()), std::vector<double>(4, 0.25));
+  EXPECT_EQ(RealOf(*Filter.Taps()), std::vector<double>(4, 0.25));
   // Closed form: the mean of the last four samples, zeros before the start.
-  ExpectVectorsNear(y, {1, 3, 6, 10, 14, 18}, 1e-14);
+  ExpectNear(y, {1, 3, 6, 10, 14, 18}, 1e-14);
 }
 
 TEST_F(SignalFilterTest, EquirippleLowPassMeetsItsTemplate) {
@@ -284,7 +277,7 @@ TEST_F(SignalFilterTest, ProcessSampleRunsTheResponsesOwnState) {
     Filter.SetPrepared(false);
     std::vector<double> samples;
     for (double v : x) samples.push_back(Filter.ProcessSample(v));
-    ExpectVectorsNear(samples, block, 1e-13);
+    ExpectNear(samples, block, 1e-13);
   }
 }
 
@@ -314,10 +307,10 @@ TEST_F(SignalFilterTest, FailedDesignKeepsThePreviousTaps) {
   Filter.SetAutoFilterOrder(false);
   Filter.SetFirLength(21);
   Filter.ApplyChanges();
-  const std::vector<double> taps = ValuesOf(*Filter.Taps());
+  const std::vector<double> taps = RealOf(*Filter.Taps());
   Filter.Filters()->Template()->Delete(1);
-  EXPECT_NE(MessageOf([&] { Filter.ApplyChanges(); }), "(no exception)");
-  EXPECT_EQ(ValuesOf(*Filter.Taps()), taps);
+  EXPECT_NE(MessageOf([&] { Filter.ApplyChanges(); }), "");
+  EXPECT_EQ(RealOf(*Filter.Taps()), taps);
   EXPECT_EQ(Filter.FirLength(), 21);
 }
 
@@ -365,7 +358,7 @@ TEST_F(SignalFilterTest, ResamplingFirIsDesignedAtTheInputRate) {
   Filter.SetFirLength(21);
   Filter.SetNormalizedFrequency(1000);
   Filter.ApplyChanges();
-  const std::vector<double> expected = ValuesOf(*Filter.Taps());
+  const std::vector<double> expected = RealOf(*Filter.Taps());
 
   Filter.SetUseNormalizedFrequency(false);
   Filter.SetNormalizedFrequency(2);
@@ -375,7 +368,7 @@ TEST_F(SignalFilterTest, ResamplingFirIsDesignedAtTheInputRate) {
   Run(TestSignal(64));  // the output rate is 500 now; the design must still use 1000
   Filter.SetPrepared(false);
   Run(TestSignal(64));
-  EXPECT_EQ(ValuesOf(*Filter.Taps()), expected);
+  EXPECT_EQ(RealOf(*Filter.Taps()), expected);
 }
 
 TEST_F(SignalFilterTest, IirEdgesInHzAreTakenRelativeToHalfTheRate) {
@@ -399,7 +392,7 @@ TEST_F(SignalFilterTest, WaveletWithoutInputStaysUnprepared) {
   Filter.Data()->SetIt(false, {7, 8});
   Run(TestSignal(64));
   EXPECT_TRUE(Filter.Prepared());
-  EXPECT_EQ(ValuesOf(*Filter.Data()), (std::vector<double>{7, 8}));  // a wavelet filter writes nothing
+  EXPECT_EQ(RealOf(*Filter.Data()), (std::vector<double>{7, 8}));  // a wavelet filter writes nothing
 }
 
 TEST_F(SignalFilterTest, ParamUpdateDesignsAgain) {
@@ -559,7 +552,7 @@ TEST_F(SignalFilterTest, StreamRoundTripKeepsSettingsAndTemplates) {
   EXPECT_EQ(loaded.DownDelay(), 3);
   EXPECT_EQ(loaded.Wavelet(), wtCoiflet);
   EXPECT_FALSE(loaded.UseNormalizedFrequency());
-  EXPECT_EQ(ValuesOf(*loaded.Taps()), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(RealOf(*loaded.Taps()), (std::vector<double>{1, 2, 3}));
   ASSERT_EQ(loaded.Filters()->Templates()->Count(), 2);
   EXPECT_EQ(loaded.Filters()->TemplateIndex(), 0);
   ASSERT_EQ(loaded.Filters()->Template()->Count(), 2);
@@ -602,7 +595,7 @@ TEST_F(SignalFilterTest, OneBandEquirippleDesignsPrepareWithOddLengths) {
     EXPECT_EQ(Filter.Taps()->Length(), Filter.FirLength());
     EXPECT_EQ(Filter.FirLength() % 2, 1);
     // Antisymmetric taps: h[k] = -h[n-1-k].
-    const std::vector<double> h = ValuesOf(*Filter.Taps());
+    const std::vector<double> h = RealOf(*Filter.Taps());
     for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], -h[h.size() - 1 - k], 1e-9 * (1 + std::fabs(h[k])));
   }
 }
