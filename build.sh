@@ -3,12 +3,13 @@
 #   ./build.sh test    install missing packages, build with sanitizers, run every test
 #   ./build.sh demo    install missing packages, build in Release, run the demo program
 #   ./build.sh bench   build the benchmarks in Release and run them
-#   ./build.sh fuzz    build the fuzz targets with clang (libFuzzer) and run each for FUZZ_SECONDS
+#   ./build.sh fuzz    build the fuzz targets with clang (libFuzzer) and run each for FUZZ_SECONDS (20),
+#                      as many at a time as there are cores
 #   ./build.sh tsan    build with ThreadSanitizer and run the threaded tests (names matching TSAN_TESTS)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
 # libsndfile is for the tests and benchmarks only (the ".wav" checks against it).
@@ -47,27 +48,62 @@ run_tsan() {
     ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -R "$TSAN_TESTS"
 }
 
+# One fuzz target for the given seconds on a copy of its seed corpus; its output and exit status go
+# into the log folder.
+fuzz_one() { # target, seconds, log folder
+  local target=$1 seconds=$2 logs=$3 name corpus work config rc=0
+  name=$(basename "$target")
+  corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
+  work=$(mktemp -d)
+  config=$(mktemp -d)  # settings and FFT wisdom stay out of the user's folders
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  ZUNDRA_CONFIG_DIR="$config" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$logs/$name-" "$work" >"$logs/$name.log" 2>&1 || rc=$?
+  echo "$rc" >"$logs/$name.rc"
+  rm -rf "$work" "$config"
+}
+
+# Every fuzz target for FUZZ_SECONDS, as many at a time as the machine has cores; prints each
+# target's runs per second and the whole log of any that failed (its crashing input stays beside it).
 run_fuzz() {
   ensure_packages "${FUZZ_PACKAGES[@]}"
   local dir=build/fuzz seconds=${FUZZ_SECONDS:-20}
   configure_and_build "$dir" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
     -DZUNDRA_FUZZ=ON -DZUNDRA_TESTS=OFF
-  local target found=0
+  local targets=() target
   for target in "$dir"/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    found=1
-    local name corpus work config
-    name=$(basename "$target")
-    corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
-    work=$(mktemp -d)
-    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    config=$(mktemp -d)  # settings and FFT wisdom stay out of the user's folders
-    echo "Fuzzing $name for ${seconds}s"
-    ZUNDRA_CONFIG_DIR="$config" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$work"
-    rm -rf "$work" "$config"
+    [ -x "$target" ] && targets+=("$target")
   done
-  [ $found -eq 1 ] || echo "No fuzz targets are built yet."
+  if [ ${#targets[@]} -eq 0 ]; then
+    echo "No fuzz targets are built yet."
+    return 0
+  fi
+  local logs
+  logs=$(mktemp -d)
+  echo "Fuzzing ${#targets[@]} targets for ${seconds}s each, $JOBS at a time"
+  for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    fuzz_one "$target" "$seconds" "$logs" &
+  done
+  wait
+  local failed=0 name rate runs
+  for target in "${targets[@]}"; do
+    name=$(basename "$target")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$logs/$name.log")
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$name.log")
+    if [ "$(cat "$logs/$name.rc")" = 0 ]; then
+      printf '%-24s passed  %8s runs/s %10s runs\n' "$name" "${rate:-?}" "${runs:-?}"
+    else
+      printf '%-24s FAILED\n' "$name"
+      cat "$logs/$name.log"
+      failed=1
+    fi
+  done
+  if [ $failed -eq 1 ]; then
+    echo "Fuzzing found faults; logs and crashing inputs are in $logs"
+    return 1
+  fi
+  rm -rf "$logs"
 }
 
 case "${1:-}" in

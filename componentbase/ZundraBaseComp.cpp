@@ -38,10 +38,6 @@ void InTemplateMode(TZundraComponent& Component, F&& Action) {
   Action();
 }
 
-bool FileExists(const std::string& FileName) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(FileName, ec);
-}
 
 }  // namespace
 
@@ -73,11 +69,30 @@ void TZundraComponent::SaveToStream(TStream& Stream) {
   WriteComponent(Stream, *this);
 }
 
+std::unique_ptr<TFileStream> OpenExistingForRead(const std::string& FileName) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(FileName, ec).type() == std::filesystem::file_type::not_found) return nullptr;
+  return std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+}
+
 void TZundraComponent::LoadFromStream(TStream& Stream) {
-  const std::string stored = ReadClassNameHeader(Stream);
-  if (stored != ClassName()) ERaise("Data format type missmatch: " + stored + " <> " + ClassName());
-  TNameHider hide(*this);
-  ReadComponent(Stream, this);
+  AllOrNothing([&] {
+    const std::string stored = ReadClassNameHeader(Stream);
+    if (stored != ClassName()) ERaise("Data format type missmatch: " + stored + " <> " + ClassName());
+    TNameHider hide(*this);
+    ReadComponent(Stream, this);
+  });
+}
+
+void TZundraComponent::ResetToDefaults() { ResetPublishedDefaults(this); }
+
+void TZundraComponent::RestoreFrom(TMemoryStream& Before) noexcept {
+  try {
+    Before.SetPosition(0);
+    ResetToDefaults();
+    LoadFromStream(Before);
+  } catch (...) {  // the component's own stream reads back; nothing more can be done here
+  }
 }
 
 void TZundraComponent::SaveToFile(const std::string& FileName) {
@@ -86,9 +101,8 @@ void TZundraComponent::SaveToFile(const std::string& FileName) {
 }
 
 void TZundraComponent::LoadFromFile(const std::string& FileName) {
-  if (!FileExists(FileName)) return;
-  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(file);
+  const auto file = OpenExistingForRead(FileName);
+  if (file) LoadFromStream(*file);
 }
 
 void TZundraComponent::LoadTemplateFromStream(TStream& Stream) {
@@ -124,8 +138,10 @@ void TZundraComponent::Assign(const TPersistent* Source) {
   TMemoryStream stream;
   source->SaveToStream(stream);
   stream.SetPosition(0);
-  ResetPublishedDefaults(this);
-  LoadFromStream(stream);
+  AllOrNothing([&] {
+    ResetPublishedDefaults(this);
+    LoadFromStream(stream);
+  });
 }
 
 void ResetPublishedDefaults(TPersistent* Instance) {
@@ -141,7 +157,7 @@ void ResetPublishedDefaults(TPersistent* Instance) {
         if (p->HasDefault) p->SetOrd(*Instance, p->Default);
         break;
       case tkFloat:
-        p->SetFloat(*Instance, 0.0);
+        p->SetFloat(*Instance, p->FloatDefault);
         break;
       case tkInt64:
         p->SetOrd(*Instance, 0);

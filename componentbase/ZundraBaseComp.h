@@ -16,11 +16,19 @@
 // - Name is put back on every path: no operation here changes a component's Name, also on failure.
 // - ResetPublishedDefaults gives a variant property declared without default no new value, as it
 //   does for the ordinal kinds.
+// - A load is all or nothing: LoadFromStream, LoadFromFile, their template forms and Assign leave the
+//   component as it was when they raise (a damaged or truncated stream, another class). The outermost
+//   load keeps the component's own stream first and, on failure, resets the component and reads that
+//   stream back before the exception passes on. An override of LoadFromStream that reads more than
+//   the base does runs its whole body through AllOrNothing.
+// - LoadFromFile does nothing only when no file or folder of that name exists; a folder or a file
+//   that cannot be read raises the platform's EFOpenError like any unreadable path.
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Streams.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The component base: stream, templates, assignment and editor look-up as the unit comment says.
@@ -48,11 +56,12 @@ public:
   // The class-name header, then the component stream with the root name empty.
   virtual void SaveToStream(TStream& Stream);
   // Raises "Data format type missmatch: <stored> <> <own>" before reading further when the stored
-  // class name is not this class's; stream errors pass on (properties read before keep their values).
+  // class name is not this class's; stream errors pass on. The component is as it was after a failure.
   virtual void LoadFromStream(TStream& Stream);
   // Creates or truncates the file; raises EFCreateError when that fails.
   virtual void SaveToFile(const std::string& FileName);
-  // A missing file is no error: nothing happens.
+  // A missing file is no error: nothing happens. A path that exists but cannot be opened for
+  // reading (a folder, no right to read) raises EFOpenError.
   virtual void LoadFromFile(const std::string& FileName);
   // Assign with both components in template mode. Source must be a TZundraComponent (EConvertError
   // otherwise).
@@ -68,14 +77,44 @@ public:
   // base Assign (EConvertError unless Source knows how).
   void Assign(const TPersistent* Source) override;
 
+  // The published properties back to their defaults (ResetPublishedDefaults), before a whole state
+  // is read over the component; a list resets its items too.
+  virtual void ResetToDefaults();
+
+protected:
+  // Runs Load as one step: when it raises, the component is put back as it was before the exception
+  // passes on. Inside a running load (an override calling its base) it only runs Load.
+  template <class F>
+  void AllOrNothing(F&& Load) {
+    if (FLoading) {
+      Load();
+      return;
+    }
+    TMemoryStream before;
+    SaveToStream(before);
+    FLoading = true;
+    try {
+      Load();
+    } catch (...) {
+      RestoreFrom(before);
+      FLoading = false;
+      throw;
+    }
+    FLoading = false;
+  }
+
 private:
+  // Resets the component and reads Before back; a failure here cannot lose more than the load did.
+  void RestoreFrom(TMemoryStream& Before) noexcept;
+
   bool FEditorActive = false;
   bool FBlockAssign = false;
+  bool FLoading = false;
 };
 
 // Resets the published properties of Instance (inherited ones included) that are stored and
-// writable: ordinal kinds to their declared default (none declared: unchanged), floats and 64-bit
-// integers to 0, variants to an integer holding their declared default; object properties that hold
+// writable: ordinal kinds to their declared default (none declared: unchanged), floats to their
+// declared default (0 when none, as the writer leaves out), 64-bit integers to 0, variants to an integer holding their declared default; object properties that hold
 // a persistent object which is not a component (or is a sub-component) are reset in turn. Strings
 // and events stay.
 void ResetPublishedDefaults(TPersistent* Instance);
@@ -84,3 +123,7 @@ void ResetPublishedDefaults(TPersistent* Instance);
 // raises EReadError "Stream read error" on a short stream.
 void WriteClassNameHeader(TStream& Stream, const std::string& Name);
 std::string ReadClassNameHeader(TStream& Stream);
+
+// FileName opened for reading with writing by others denied, or nullptr when nothing of that name
+// exists. A folder or a file that cannot be read raises EFOpenError.
+std::unique_ptr<TFileStream> OpenExistingForRead(const std::string& FileName);

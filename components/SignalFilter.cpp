@@ -271,10 +271,10 @@ ZUNDRA_PUBLISH(TSignalFilter) {
       .Default(ftStateSpaceAnalog);
   P.Prop("Window", &TSignalFilter::Window, &TSignalFilter::SetWindow);
   P.Prop("Response", &TSignalFilter::Response, &TSignalFilter::SetResponse);
-  P.Prop("Beta", &TSignalFilter::Beta, &TSignalFilter::SetBeta);
+  P.Prop("Beta", &TSignalFilter::Beta, &TSignalFilter::SetBeta).Default(4.0);
   P.Prop("GridDensity", &TSignalFilter::GridDensity, &TSignalFilter::SetGridDensity);
-  P.Prop("Order", &TSignalFilter::Order, &TSignalFilter::SetOrder);
-  P.Prop("NormalizedFrequency", &TSignalFilter::NormalizedFrequency, &TSignalFilter::SetNormalizedFrequency);
+  P.Prop("Order", &TSignalFilter::Order, &TSignalFilter::SetOrder).Default(0);
+  P.Prop("NormalizedFrequency", &TSignalFilter::NormalizedFrequency, &TSignalFilter::SetNormalizedFrequency).Default(2.0);
   P.Prop("UseNormalizedFrequency", &TSignalFilter::UseNormalizedFrequency, &TSignalFilter::SetUseNormalizedFrequency);
   P.Prop("AutoFilterOrder", &TSignalFilter::AutoFilterOrder, &TSignalFilter::SetAutoFilterOrder);
   P.Prop("FirLength", &TSignalFilter::FirLength, &TSignalFilter::SetFirLength);
@@ -633,8 +633,11 @@ void TSignalFilter::SaveToStream(TStream& Stream) {
 }
 
 void TSignalFilter::LoadFromStream(TStream& Stream) {
-  FFilters->SetTemplateIndex(-1);
-  inherited::LoadFromStream(Stream);
+  // All or nothing, the dropped template included.
+  AllOrNothing([&] {
+    FFilters->SetTemplateIndex(-1);
+    inherited::LoadFromStream(Stream);
+  });
 }
 
 // ---- TSignalFilterList ----

@@ -198,8 +198,11 @@ void TSignalGenerator::SaveToStream(TStream& Stream) {
 }
 
 void TSignalGenerator::LoadFromStream(TStream& Stream) {
-  FSounds->SetTemplateIndex(-1);
-  inherited::LoadFromStream(Stream);
+  // All or nothing, the dropped template included.
+  AllOrNothing([&] {
+    FSounds->SetTemplateIndex(-1);
+    inherited::LoadFromStream(Stream);
+  });
 }
 
 // ---- TSignalGenerator: preparing the lines ----

@@ -78,10 +78,10 @@ std::string SpectrumMethodToString(TSpectrumMethod M) {
 
 ZUNDRA_PUBLISH(TSpectrumCZT) {
   P.Prop("StartFrequency", &TSpectrumCZT::StartFrequency, &TSpectrumCZT::SetStartFrequency);
-  P.Prop("StopFrequency", &TSpectrumCZT::StopFrequency, &TSpectrumCZT::SetStopFrequency);
-  P.Prop("FrequencyStep", &TSpectrumCZT::FrequencyStep, &TSpectrumCZT::SetFrequencyStep);
-  P.Prop("StartRadius", &TSpectrumCZT::StartRadius, &TSpectrumCZT::SetStartRadius);
-  P.Prop("StopRadius", &TSpectrumCZT::StopRadius, &TSpectrumCZT::SetStopRadius);
+  P.Prop("StopFrequency", &TSpectrumCZT::StopFrequency, &TSpectrumCZT::SetStopFrequency).Default(0.5);
+  P.Prop("FrequencyStep", &TSpectrumCZT::FrequencyStep, &TSpectrumCZT::SetFrequencyStep).Default(0.0078125);
+  P.Prop("StartRadius", &TSpectrumCZT::StartRadius, &TSpectrumCZT::SetStartRadius).Default(1.0);
+  P.Prop("StopRadius", &TSpectrumCZT::StopRadius, &TSpectrumCZT::SetStopRadius).Default(1.0);
 }
 
 void TSpectrumCZT::SetStartFrequency(double Value) {
@@ -108,11 +108,11 @@ ZUNDRA_PUBLISH(TSpectrumAnalyzer) {
   P.Prop("AROrder", &A::AROrder, &A::SetAROrder).Default(100);
   P.Prop("CZT", &A::CZT, &A::SetCZT);
   P.Prop("Window", &A::Window, &A::SetWindowType).Default(wtRectangular);
-  P.Prop("SidelobeAtt", &A::SidelobeAtt, &A::SetSidelobeAtt);
-  P.Prop("ExpWindow", &A::ExpWindow, &A::SetExpWindow);
+  P.Prop("SidelobeAtt", &A::SidelobeAtt, &A::SetSidelobeAtt).Default(40.0);
+  P.Prop("ExpWindow", &A::ExpWindow, &A::SetExpWindow).Default(0.01);
   P.Prop("DCDump", &A::DCDump, &A::SetDCDump).Default(true);
   P.Prop("SpectrumType", &A::SpectrumType, &A::SetSpectrumType).Default(spAmplt);
-  P.Prop("ScaleFactor", &A::ScaleFactor, &A::SetScaleFactor);
+  P.Prop("ScaleFactor", &A::ScaleFactor, &A::SetScaleFactor).Default(1.0);
   P.Prop("Integration", &A::Integration, &A::SetIntegration).Default(inNone);
   P.Prop("Averaging", &A::Averaging, &A::SetAveraging).Default(avNone);
   P.Prop("Averages", &A::Averages, &A::SetAverages).Default(30);
@@ -165,8 +165,11 @@ void TSpectrumAnalyzer::SaveToStream(TStream& Stream) {
 }
 
 void TSpectrumAnalyzer::LoadFromStream(TStream& Stream) {
-  FBands->SetTemplateIndex(-1);
-  inherited::LoadFromStream(Stream);
+  // All or nothing, the dropped template included.
+  AllOrNothing([&] {
+    FBands->SetTemplateIndex(-1);
+    inherited::LoadFromStream(Stream);
+  });
 }
 
 void TSpectrumAnalyzer::Notification(TComponent* AComponent, TOperation Operation) {

@@ -75,7 +75,7 @@ ZUNDRA_PUBLISH(TSpectrumPeaksAnalyzer) {
   P.Prop("BandwidthL", &PA::BandwidthL, &PA::SetBandwidthL);
   P.Prop("BandwidthH", &PA::BandwidthH, &PA::SetBandwidthH);
   P.Prop("UseFullBandwidth", &PA::UseFullBandwidth, &PA::SetUseFullBandwidth).Default(true);
-  P.Prop("OrderFrequency", &PA::OrderFrequency, &PA::SetOrderFrequency);
+  P.Prop("OrderFrequency", &PA::OrderFrequency, &PA::SetOrderFrequency).Default(1.0);
   P.Prop("OrderTracing", &PA::OrderTracing, &PA::SetOrderTracing).Default(otNone);
   P.Prop("OrderPeakNumber", &PA::OrderPeakNumber, &PA::SetOrderPeakNumber).Default(1);
   P.Prop("OrderActive", &PA::OrderActive, &PA::SetOrderActive).Default(false);

@@ -368,15 +368,23 @@ void TAnalysisList::SaveToStream(TStream& Stream) {
 }
 
 void TAnalysisList::LoadFromStream(TStream& Stream) {
-  FLoading = &Stream;
-  try {
-    inherited::LoadFromStream(Stream);
-  } catch (...) {
+  // The items are part of the list's state: a failure in any of them puts the whole list back.
+  AllOrNothing([&] {
+    FLoading = &Stream;
+    try {
+      inherited::LoadFromStream(Stream);
+    } catch (...) {
+      FLoading = nullptr;
+      throw;
+    }
     FLoading = nullptr;
-    throw;
-  }
-  FLoading = nullptr;
-  for (int i = 0; i < Count(); ++i) FItems[static_cast<size_t>(i)]->LoadFromStream(Stream);
+    for (int i = 0; i < Count(); ++i) FItems[static_cast<size_t>(i)]->LoadFromStream(Stream);
+  });
+}
+
+void TAnalysisList::ResetToDefaults() {
+  inherited::ResetToDefaults();
+  for (TAnalysis* item : FItems) item->ResetToDefaults();
 }
 
 void TAnalysisList::Notification(TComponent* AComponent, TOperation Operation) {

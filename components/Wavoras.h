@@ -57,7 +57,10 @@ public:
   // Passes the flag to every item; the list's own flag stays.
   void SetBlockAssign(bool Value) override;
   void SaveToStream(TStream& Stream) override;
+  // The list, then every item; all or nothing (a failed item puts the whole list back).
   void LoadFromStream(TStream& Stream) override;
+  // The list's properties and every item's.
+  void ResetToDefaults() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

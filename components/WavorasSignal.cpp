@@ -25,7 +25,7 @@ ZUNDRA_PUBLISH(TSignal) {
   P.Prop("BandWidth", &TSignal::BandWidth);
   P.Prop("Data", &TSignal::Data, &TSignal::SetData).Stored(false);
   P.Prop("Length", &TSignal::Length, &TSignal::SetLength).Default(128);
-  P.Prop("SamplingFrequency", &TSignal::SamplingFrequency, &TSignal::SetSamplingFrequency);
+  P.Prop("SamplingFrequency", &TSignal::SamplingFrequency, &TSignal::SetSamplingFrequency).Default(1.0);
   P.Prop("Complex", &TSignal::Complex, &TSignal::SetComplex).Default(false);
 }
 
@@ -116,13 +116,15 @@ void TSignal::SetBandWidthL(double Value) {
 
 void TSignal::UpdateSetLength(TObject*) {
   const int length = FData->Length();
-  double t;
   if (FSamplingFrequency > 0 && FChannelCount > 0) {
-    t = static_cast<double>(length) / FChannelCount / FSamplingFrequency;
-  } else {
-    t = FSamplingTime;
-    if (t > 0 && FLength > 0) t = t * length / FLength;
+    // The sampling frequency stays, exactly: not N / C / (N / C / F), which may differ in its last bit.
+    const double frequency = FSamplingFrequency;
+    SetSamplingTime(static_cast<double>(length) / FChannelCount / frequency);
+    FSamplingFrequency = frequency;
+    return;
   }
+  double t = FSamplingTime;
+  if (t > 0 && FLength > 0) t = t * length / FLength;
   SetSamplingTime(t);
 }
 
@@ -232,6 +234,9 @@ void TSignal::DefineProperties(TFiler& Filer) {
 }
 
 void TSignal::LoadFromStream(TStream& Stream) {
-  TReadingScope reading(FReading, Stream);
-  inherited::LoadFromStream(Stream);
+  // The reading scope ends before a failed load puts the component back.
+  AllOrNothing([&] {
+    TReadingScope reading(FReading, Stream);
+    inherited::LoadFromStream(Stream);
+  });
 }

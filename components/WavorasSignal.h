@@ -28,6 +28,9 @@
 //   template brings no samples.
 // - Length and Complex mirror Data also while BlockAssign is set (SetData still copies then).
 // - BandWidthH follows also when a duration on empty data zeroes the bandwidth.
+// - A change of Data's shape keeps the sampling frequency bit for bit (the duration follows), so a
+//   saved signal reloads with the same sampling frequency. SamplingFrequency is written whenever it
+//   is not 1, the value of a new signal (0 included).
 // - While LoadFromStream reads, a Length whose samples the rest of the stream could not hold is a
 //   damaged stream (EReadError "Invalid stream format"): the samples follow in the same stream,
 //   so nothing is allocated for a length no stream of this class can justify. (TSpectrum alike.)

@@ -53,10 +53,12 @@ ZUNDRA_PUBLISH(TSpectrum) {
   P.Prop("MainlobeWidth", &TSpectrum::MainlobeWidth, &TSpectrum::SetMainlobeWidth).Default(8);
   P.Prop("PhaseMode", &TSpectrum::PhaseMode, &TSpectrum::SetPhaseMode).Default(pm360);
   P.Prop("PhaseUnits", &TSpectrum::PhaseUnits, &TSpectrum::SetPhaseUnits).Default(puDeg);
-  P.Prop("SamplingFrequency", &TSpectrum::SamplingFrequency, &TSpectrum::SetSamplingFrequency);
-  P.Prop("SamplingTime", &TSpectrum::SamplingTime, &TSpectrum::SetSamplingTime);
-  P.Prop("HzRes", &TSpectrum::HzRes, &TSpectrum::SetHzRes);
-  P.Prop("Dt", &TSpectrum::Dt, &TSpectrum::SetDt);
+  P.Prop("SamplingFrequency", &TSpectrum::SamplingFrequency, &TSpectrum::SetSamplingFrequency).Default(1.0);
+  // Derived from SamplingFrequency, Length, Complex and ZeroPadding: written, they would bring the
+  // frequency back through a division that may change its last bit. Older streams holding them read.
+  P.Prop("SamplingTime", &TSpectrum::SamplingTime, &TSpectrum::SetSamplingTime).Stored(false);
+  P.Prop("HzRes", &TSpectrum::HzRes, &TSpectrum::SetHzRes).Stored(false);
+  P.Prop("Dt", &TSpectrum::Dt, &TSpectrum::SetDt).Stored(false);
   P.Prop("Harmonics", &TSpectrum::Harmonics, &TSpectrum::SetHarmonics).Default(10);
   P.Prop("Complex", &TSpectrum::Complex, &TSpectrum::SetComplex).Default(false);
   P.Prop("ZeroPadding", &TSpectrum::ZeroPadding, &TSpectrum::SetZeroPadding).Default(1);
@@ -114,7 +116,8 @@ void TSpectrum::SetDt(double Value) { SetSamplingFrequency(Value != 0 ? 1 / Valu
 void TSpectrum::SetComplex(bool Value) {
   if (BlockAssign()) return;
   FComplex = Value;
-  if (FZeroPadding > 0) SetSamplingTime(FLength * FDt * Factor() / FZeroPadding);
+  // Keeps the sampling frequency exactly, a value of 0 or below too.
+  SetSamplingFrequency(FSamplingFrequency);
 }
 
 void TSpectrum::SetZeroPadding(int Value) {
@@ -133,13 +136,15 @@ void TSpectrum::SetLength(int Value) {
 void TSpectrum::UpdateSetLength(TObject*) {
   // The timing follows Amplt: Phase may be empty (pmIgnore).
   const int length = FAmplt->Length();
-  double t;
   if (FSamplingFrequency > 0) {
-    t = length * Factor() / FZeroPadding / FSamplingFrequency;
-  } else {
-    t = FSamplingTime;
-    if (t > 0 && FLength > 0) t = t * length / FLength;
+    // The sampling frequency stays, exactly (see TSignal::UpdateSetLength).
+    const double frequency = FSamplingFrequency;
+    SetSamplingTime(length * Factor() / FZeroPadding / frequency);
+    FSamplingFrequency = frequency;
+    return;
   }
+  double t = FSamplingTime;
+  if (t > 0 && FLength > 0) t = t * length / FLength;
   SetSamplingTime(t);
 }
 
@@ -570,6 +575,9 @@ void TSpectrum::DefineProperties(TFiler& Filer) {
 }
 
 void TSpectrum::LoadFromStream(TStream& Stream) {
-  TReadingScope reading(FReading, Stream);
-  inherited::LoadFromStream(Stream);
+  // The reading scope ends before a failed load puts the component back.
+  AllOrNothing([&] {
+    TReadingScope reading(FReading, Stream);
+    inherited::LoadFromStream(Stream);
+  });
 }

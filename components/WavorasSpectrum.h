@@ -35,10 +35,16 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // - The arithmetic raises "Spectrum = nil" for a nil operand.
 // - As for TSignal: damaged binary data changes nothing, a template never reads it, and Length
 //   mirrors Amplt also while BlockAssign is set.
+// - The sampling frequency is the one timing value in the component stream (written whenever it
+//   is not 1, 0 included); SamplingTime, HzRes and Dt follow from it and are not written (older
+//   streams that hold them still read). Changes of length and Complex keep it bit for bit, so a
+//   saved spectrum reloads with the same sampling frequency. SetComplex re-applies the sampling
+//   frequency, also one of 0 or below (it never brings back a frequency from an older Dt).
 //
 // Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
 //   Amplt (not stored), Phase (not stored), BandWidth (read-only), Length (64), MainlobeWidth (8),
-//   PhaseMode (pm360), PhaseUnits (puDeg), SamplingFrequency, SamplingTime, HzRes, Dt,
+//   PhaseMode (pm360), PhaseUnits (puDeg), SamplingFrequency (1), SamplingTime, HzRes and Dt (not
+//   stored),
 //   Harmonics (10), Complex (false), ZeroPadding (1)
 class TSpectrum : public TAnalysis {
   ZUNDRA_CLASS(TSpectrum, TAnalysis)

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -471,12 +469,27 @@ void TStreamTemplates::SaveToStream(TStream& Stream) {
 }
 
 void TStreamTemplates::LoadFromStream(TStream& Stream) {
-  SetTemplateIndex(-1);
+  // The whole stream is read before the store changes.
+  CheckedTemplate();
   const std::string stored = ReadClassNameHeader(Stream);
   if (stored != ClassName()) ERaise("Data format type missmatch: " + stored + " <> " + ClassName());
   const int32_t index = ReadInt32(Stream);
-  FTemplates->LoadFromStream(Stream);
-  SetTemplateIndex(index);
+  TStringStreamList loaded;
+  loaded.LoadFromStream(Stream);
+  const int before = FTemplateIndex;
+  SetTemplateIndex(-1);  // the edits of the current template reach its stream
+  TStringStreamList kept;
+  kept.Assign(static_cast<const TPersistent*>(FTemplates));
+  FTemplates->Assign(static_cast<const TPersistent*>(&loaded));
+  try {
+    SetTemplateIndex(index);
+  } catch (...) {
+    // The chosen template does not read as the working list: back to the store as it was.
+    FTemplates->Assign(static_cast<const TPersistent*>(&kept));
+    DropCurrent();
+    SetTemplateIndex(before);
+    throw;
+  }
 }
 
 void TStreamTemplates::SaveToFile(const std::string& FileName) {
@@ -485,8 +498,6 @@ void TStreamTemplates::SaveToFile(const std::string& FileName) {
 }
 
 void TStreamTemplates::LoadFromFile(const std::string& FileName) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(FileName, ec)) return;
-  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(file);
+  const auto file = OpenExistingForRead(FileName);
+  if (file) LoadFromStream(*file);
 }

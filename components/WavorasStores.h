@@ -14,7 +14,8 @@
 // - Readers check every count against the rest of the stream before allocating: a count that is
 //   negative, not a number, or larger than the bytes left raises EReadError "Invalid stream format".
 //   A failed read leaves the list or store as it was (mark and string-stream lists read into a
-//   temporary first).
+//   temporary first; a template store reads the whole stream before it changes, and puts its
+//   templates back when the chosen template does not read as the working list).
 // - A string-stream list refuses strings holding a line break (CR or LF), which would split into
 //   two names on reload: "Names must not contain a line break".
 // - Every string of a TStringStreamList owns exactly one stream: strings assigned from another
@@ -188,10 +189,11 @@ public:
   void Consolidate();
 
   virtual void SaveToStream(TStream& Stream);
-  // Raises "Data format type missmatch: <stored> <> <own>" for another store class.
+  // Raises "Data format type missmatch: <stored> <> <own>" for another store class and the read
+  // errors of a damaged or short stream; after any failure the store is as it was.
   virtual void LoadFromStream(TStream& Stream);
   virtual void SaveToFile(const std::string& FileName);
-  // A missing file is no error: nothing happens.
+  // A missing file is no error: nothing happens; a folder or an unreadable file raises EFOpenError.
   virtual void LoadFromFile(const std::string& FileName);
 
   void Assign(const TPersistent* Source) override;

@@ -385,7 +385,8 @@ public:
   void LoadFromFile(const std::string& FileName);
   // Appends one line per value: FormatSample(ReFormat, X), FormatCplx(Z, ReFormat, ImFormat).
   void ValuesToStrings(TStrings& Strings, const std::string& ReFormat, const std::string& ImFormat);
-  // Length := Strings.Count, then every line into the values.
+  // Length := Strings.Count, then every line into the values. Every line is parsed first: a line
+  // that does not parse raises the conversion error with the vector unchanged.
   void StringsToValues(TStrings& Strings);
   // Lines ListIndex .. ListIndex+Len-1 (Len < 0: Strings.Count) parsed with StrToCplx into the values
   // from Index on; a non-zero imaginary part makes a real vector complex first. Raises
@@ -393,7 +394,8 @@ public:
   // the conversion error (the vector unchanged then).
   void StringsToValues(TStrings& Strings, int ListIndex, int Index, int Len);
   // Sizes the vector from the grid (down the rows when Vertical, else along the columns, a complex value
-  // taking two cells; Headers skips the first row and column) and reads it.
+  // taking two cells; Headers skips the first row and column) and reads it. Every cell is parsed
+  // first: a cell that does not parse raises the conversion error with the vector unchanged.
   void GridToValues(TGridCells& Grid, bool IsComplex, bool Vertical, bool Headers);
   // Len values from the grid at (SrcRow, SrcCol) into the values from Index on, parsed with
   // StrToSample. Raises "(SrcRow < 0) or (SrcCol < 0) or (Index < 0) or (Len < 0)", "(Index + Len) >

@@ -85,6 +85,12 @@ void TZundra1::SetActualSize(int Value) {
 }
 
 void TZundra1::RebuildRowIndex() {
+  // An empty matrix has no rows to point at: a header announcing 2^24 x 0 costs no table.
+  if (static_cast<int64_t>(FRows) * FCols == 0) {
+    FRowIndex.clear();
+    FRowIndex.shrink_to_fit();
+    return;
+  }
   FRowIndex.resize(static_cast<size_t>(FRows));
   const int64_t stride = static_cast<int64_t>(FCols) * Width();
   for (int i = 0; i < FRows; ++i) FRowIndex[static_cast<size_t>(i)] = FValues == nullptr ? nullptr : FValues + i * stride;

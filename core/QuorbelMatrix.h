@@ -8,7 +8,8 @@
 // and at least the pool preset (ZundraCacheElements squared, half of it complex); the block is replaced
 // only when the capacity changes, and a new block is zero-filled. Like a vector's, the block keeps a
 // reserve of four Doubles after the capacity, which a vector viewing the values may reach. A table of row pointers, rebuilt on
-// every change of shape or complex flag, is what Enlist lends.
+// every change of shape or complex flag, is what Enlist lends; an empty matrix (Rows*Cols = 0) has
+// none, so a shape such as 2^24 x 0 costs no memory.
 //
 // Checks follow the vector's rule: every check that guards memory (indices, counts, shapes, the complex
 // flag of an operand, an operand that is Self) runs always; ConditionCheck switches off only checks
@@ -259,7 +260,8 @@ public:
   // Fired after every effective change of the shape by Size and after every change of Complex.
   TNotifyEvent OnSetSize;
 
-  // The row pointers (first Double of each row), Rows of them; what Enlist lends.
+  // The row pointers (first Double of each row), Rows of them (none while Rows*Cols = 0); what
+  // Enlist lends.
   std::span<double* const> RowIndex() const { return {FRowIndex.data(), FRowIndex.size()}; }
 
   // --- Pool --------------------------------------------------------------------------------------------

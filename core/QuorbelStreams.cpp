@@ -68,6 +68,7 @@ bool ReadHeader(TStream& Stream, THeader<N>& H) {
 
 // Caption and tag of a version above 104; both keep the given values for older streams.
 void ReadCaptionAndTag(TStream& Stream, float Version, float Magic, float TagSlot, std::string& Caption, int& Tag) {
+  if (std::isnan(Version)) WrongFormat();  // neither old nor new: RoundToInt would make it 0, an old version
   if (RoundToInt(Version) <= 104) return;
   if (RoundToInt(Magic) != MagicNumber) WrongFormat();
   Tag = RoundToInt(TagSlot);

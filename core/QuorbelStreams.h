@@ -13,7 +13,8 @@
 //   the platform's read error). A negative caption length reads as empty.
 // - Headers are checked before anything is allocated or changed: a NaN, negative or non-representable
 //   count (Length, Rows, Cols above 2^24, the last integer a float holds exactly), a precision ordinal
-//   outside 0..9, or a setting ordinal outside its enumeration raise "Wrong file format!".
+//   outside 0..9, a version that is not a number, or a setting ordinal outside its enumeration
+//   raise "Wrong file format!".
 //   Rows*Cols values must fit the matrix storage ("Wrong file format!" too).
 // - Writing a vector longer than 2^24 or a matrix with more than 2^24 rows or columns raises
 //   "Length > 16777216" / "Rows > 16777216" / "Cols > 16777216": the header could not hold it.

@@ -36,6 +36,41 @@ bool AnyImaginary(const std::vector<TCplx>& Values) {
   return false;
 }
 
+// Lines ListIndex .. ListIndex+Len-1 of Strings, one value each (StrToCplx).
+std::vector<TCplx> ParseLines(const TStrings& Strings, int ListIndex, int Len) {
+  std::vector<TCplx> parsed(static_cast<size_t>(Len));
+  for (int i = 0; i < Len; ++i) StrToCplx(Strings.Strings(ListIndex + i), parsed[static_cast<size_t>(i)]);
+  return parsed;
+}
+
+// Len values of a grid from (SrcRow, SrcCol), down the rows (Vertical) or along the row, a complex
+// value taking two adjacent cells (StrToSample each). The caller has checked the bounds.
+std::vector<TCplx> ParseCells(const TGridCells& Grid, int SrcRow, int SrcCol, int Len, bool IsComplex, bool Vertical) {
+  const int width = IsComplex ? 2 : 1;
+  std::vector<TCplx> parsed(static_cast<size_t>(Len), C_ZERO);
+  for (int i = 0; i < Len; ++i) {
+    const int row = Vertical ? SrcRow + i : SrcRow;
+    const int col = Vertical ? SrcCol : SrcCol + i * width;
+    TCplx& z = parsed[static_cast<size_t>(i)];
+    z.Re = StrToSample(Grid.Cells(col, row));
+    if (IsComplex) z.Im = StrToSample(Grid.Cells(col + 1, row));
+  }
+  return parsed;
+}
+
+// Parsed values into V from Index on; a complex source makes a real V complex first, a real V keeps
+// the real parts.
+void StoreParsed(TVecs& V, const std::vector<TCplx>& Parsed, int Index, bool ComplexSource) {
+  if (ComplexSource && !V.Complex()) V.ExtendToComplex(true);
+  for (size_t i = 0; i < Parsed.size(); ++i) {
+    const size_t k = static_cast<size_t>(Index) + i;
+    if (V.Complex())
+      V.CValues()[k] = Parsed[i];
+    else
+      V.Values()[k] = Parsed[i].Re;
+  }
+}
+
 // The general 15-digit form with "." as the decimal separator, whatever the application set.
 std::string DotSample(double X) {
   std::string s = SampleToStr(X, 0);
@@ -71,8 +106,10 @@ void TVecs::ValuesToStrings(TStrings& Strings, const std::string& ReFormat, cons
 }
 
 void TVecs::StringsToValues(TStrings& Strings) {
+  // Parsed before the length changes, so a line that does not parse leaves the vector as it was.
+  const std::vector<TCplx> parsed = ParseLines(Strings, 0, Strings.Count());
   SetLength(Strings.Count());
-  StringsToValues(Strings, 0, 0, FLength);
+  StoreParsed(*this, parsed, 0, AnyImaginary(parsed));
 }
 
 void TVecs::StringsToValues(TStrings& Strings, int ListIndex, int Index, int Len) {
@@ -80,16 +117,8 @@ void TVecs::StringsToValues(TStrings& Strings, int ListIndex, int Index, int Len
   if (Index < 0 || ListIndex < 0) ERaise("(Index < 0) or (ListIndex < 0)");
   if (static_cast<int64_t>(Index) + Len > FLength) ERaise("(Index + Len) > fLength");
   if (static_cast<int64_t>(ListIndex) + Len > Strings.Count()) ERaise("ListIndex + Len > AList.Count");
-  std::vector<TCplx> parsed(static_cast<size_t>(Len));
-  for (int i = 0; i < Len; ++i) StrToCplx(Strings.Strings(ListIndex + i), parsed[static_cast<size_t>(i)]);
-  if (AnyImaginary(parsed) && !FComplex) ExtendToComplex(true);
-  for (int i = 0; i < Len; ++i) {
-    const TCplx& z = parsed[static_cast<size_t>(i)];
-    if (FComplex)
-      CValues()[Index + i] = {z.Re, z.Im};
-    else
-      FValues[Index + i] = z.Re;
-  }
+  const std::vector<TCplx> parsed = ParseLines(Strings, ListIndex, Len);
+  StoreParsed(*this, parsed, Index, AnyImaginary(parsed));
 }
 
 void TVecs::GridToValues(TGridCells& Grid, bool IsComplex, bool Vertical, bool Headers) {
@@ -97,9 +126,11 @@ void TVecs::GridToValues(TGridCells& Grid, bool IsComplex, bool Vertical, bool H
   const int cells = (Vertical ? Grid.RowCount() : Grid.ColCount()) - skip;
   const int len = Vertical ? cells : cells / (IsComplex ? 2 : 1);
   if (len < 0) ERaise("(SrcRow < 0) or (SrcCol < 0) or (Index < 0) or (Len < 0)");
+  // The whole grid lies inside its bounds; parsed before the vector changes.
+  const std::vector<TCplx> parsed = ParseCells(Grid, skip, skip, len, IsComplex, Vertical);
   SetComplex(IsComplex);
   SetLength(len);
-  GridToValues(Grid, skip, skip, 0, len, IsComplex, Vertical);
+  StoreParsed(*this, parsed, 0, IsComplex);
 }
 
 void TVecs::GridToValues(TGridCells& Grid, int SrcRow, int SrcCol, int Index, int Len, bool IsComplex,
@@ -115,22 +146,7 @@ void TVecs::GridToValues(TGridCells& Grid, int SrcRow, int SrcCol, int Index, in
     if (static_cast<int64_t>(SrcCol) + static_cast<int64_t>(Len) * width > Grid.ColCount())
       ERaise("((SrcCol + Len) > Src.ColCount) and not Vertical");
   }
-  std::vector<TCplx> parsed(static_cast<size_t>(Len), C_ZERO);
-  for (int i = 0; i < Len; ++i) {
-    const int row = Vertical ? SrcRow + i : SrcRow;
-    const int col = Vertical ? SrcCol : SrcCol + i * width;
-    TCplx& z = parsed[static_cast<size_t>(i)];
-    z.Re = StrToSample(Grid.Cells(col, row));
-    if (IsComplex) z.Im = StrToSample(Grid.Cells(col + 1, row));
-  }
-  if (IsComplex && !FComplex) ExtendToComplex(true);
-  for (int i = 0; i < Len; ++i) {
-    const TCplx& z = parsed[static_cast<size_t>(i)];
-    if (FComplex)
-      CValues()[Index + i] = z;
-    else
-      FValues[Index + i] = z.Re;
-  }
+  StoreParsed(*this, ParseCells(Grid, SrcRow, SrcCol, Len, IsComplex, Vertical), Index, IsComplex);
 }
 
 // --- Matrix ----------------------------------------------------------------------------------------------

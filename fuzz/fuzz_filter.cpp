@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the band-template loaders of the signal filter. The first byte picks the
 // loader; the rest is the stream. Every loader must either read the stream or raise one of the
-// library's exceptions; what it read must then check, sort, prune and stream again without fault.
+// library's exceptions; what it read saves, loads into a new object and saves again to the same
+// bytes, and then checks, sorts, prunes and streams again without fault.
 
 #include "components/SignalProcessing.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,19 @@ void Exercise(TSignalFilter& Filter) {
   Filter.SaveToStream(again);
 }
 
+template <class T>
+std::string Saved(T& Object) {
+  TMemoryStream m;
+  Object.SaveToStream(m);
+  return Contents(m);
+}
+
+template <class T, class Make>
+void RoundTrip(T& Loaded, Make&& MakeFresh) {
+  ExpectRoundTrip(
+      Loaded, MakeFresh, [](T& To, TStream& S) { To.LoadFromStream(S); }, [](T& From) { return Saved(From); });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -35,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       case 0: {
         TBandFilterList bands;
         bands.LoadFromStream(stream);
+        RoundTrip(bands, [] { return std::make_unique<TBandFilterList>(); });
         bands.Sort();
         TMemoryStream again;
         bands.SaveToStream(again);
@@ -42,10 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       }
       case 1:
         filter.Filters()->LoadFromStream(stream);
+        RoundTrip(*filter.Filters(), [] {
+          auto other = std::make_shared<TSignalFilter>(nullptr);
+          return std::shared_ptr<TFilterList>(other, other->Filters());
+        });
         Exercise(filter);
         break;
       default:
         filter.LoadFromStream(stream);
+        RoundTrip(filter, [] { return std::make_unique<TSignalFilter>(nullptr); });
         Exercise(filter);
         break;
     }

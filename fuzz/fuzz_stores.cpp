@@ -1,50 +1,17 @@
 // Feeds arbitrary bytes to the component and template stream loaders. The first byte picks the
 // loader; the rest is the stream. Every loader must either read the stream or raise one of the
 // library's exceptions: no crash, no undefined behaviour, no allocation the stream cannot justify.
+// Whatever loads saves, loads into a new object and saves again to the same bytes.
 
 #include "components/Wavoras.h"
+#include "fuzz/FuzzStores.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
-
-// A record list of Int32 values in the shape of the band, filter and formula lists.
-class TFuzzList : public TStreamedList {
-  ZUNDRA_CLASS(TFuzzList, TStreamedList)
-public:
-  TFuzzList() = default;
-  ~TFuzzList() override { Clear(); }
-  void Delete(int Index) override {
-    delete static_cast<int32_t*>(Items(Index));
-    TList::Delete(Index);
-  }
-  void SaveToStream(TStream& S) override {
-    const int32_t n = Count();
-    S.WriteBuffer(&n, 4);
-    for (int i = 0; i < n; ++i) S.WriteBuffer(Items(i), 4);
-  }
-  void LoadFromStream(TStream& S) override {
-    Clear();
-    int32_t n = 0;
-    S.ReadBuffer(&n, 4);
-    if (n < 0 || n > (S.Size() - S.Position()) / 4) throw EReadError("Invalid stream format");
-    for (int i = 0; i < n; ++i) {
-      int32_t v = 0;
-      S.ReadBuffer(&v, 4);
-      TList::Add(new int32_t(v));
-    }
-  }
-};
-
-class TFuzzTemplates : public TStreamTemplates {
-  ZUNDRA_CLASS(TFuzzTemplates, TStreamTemplates)
-public:
-  TFuzzTemplates() : TStreamTemplates(nullptr) { SetTemplate(&FList); }
-
-private:
-  TFuzzList FList;
-};
 
 // A component keeping a store and inputs as published properties.
 class TFuzzMixer : public TSignal {
@@ -59,56 +26,86 @@ private:
 
 }  // namespace
 
-ZUNDRA_PUBLISH(TFuzzList) {}
-ZUNDRA_PUBLISH(TFuzzTemplates) {}
 ZUNDRA_PUBLISH(TFuzzMixer) {
   P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
   P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs);
   P.Prop("Store", &TFuzzMixer::Store);
 }
 
+namespace {
+
+template <class T>
+std::string Saved(T& Object) {
+  TMemoryStream m;
+  Object.SaveToStream(m);
+  return Contents(m);
+}
+
+template <class T>
+std::string SavedTemplate(T& Object) {
+  TMemoryStream m;
+  Object.SaveTemplateToStream(m);
+  return Contents(m);
+}
+
+// Round trip of an object made by Make() and read by its LoadFromStream.
+template <class T, class Make>
+void RoundTrip(T& Loaded, Make&& MakeFresh) {
+  ExpectRoundTrip(
+      Loaded, MakeFresh, [](T& To, TStream& S) { To.LoadFromStream(S); }, [](T& From) { return Saved(From); });
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Size < 1 || Size > (1u << 20)) return 0;
-  TMemoryStream stream;
-  if (Size > 1) stream.WriteBuffer(Data + 1, static_cast<int>(Size - 1));
-  stream.SetPosition(0);
+  if (Size < 1 || Size > MaxFuzzInput) return 0;
+  TMemoryStream stream = StreamOf(Data + 1, Size - 1);
   try {
     switch (Data[0] % 6) {
       case 0: {
         TSignalList list(nullptr);
         list.LoadFromStream(stream);
+        RoundTrip(list, [] { return std::make_unique<TSignalList>(nullptr); });
         list.Update();
         break;
       }
       case 1: {
         TComponent form(nullptr);
         auto* mixer = new TFuzzMixer(&form);
-        new TSignal(&form);
+        (new TSignal(&form))->SetName("Source");
         mixer->LoadFromStream(stream);
+        TComponent otherForm(nullptr);
+        (new TSignal(&otherForm))->SetName("Source");
+        RoundTrip(*mixer, [&] { return new TFuzzMixer(&otherForm); });
         mixer->Store()->Consolidate();
         break;
       }
       case 2: {
         TFuzzTemplates store;
         store.LoadFromStream(stream);
-        TMemoryStream again;
-        store.SaveToStream(again);
+        RoundTrip(store, [] { return std::make_unique<TFuzzTemplates>(); });
         break;
       }
       case 3: {
         TMarkList marks;
         marks.LoadFromStream(stream);
+        RoundTrip(marks, [] { return std::make_unique<TMarkList>(); });
         marks.SortTime();
         break;
       }
       case 4: {
         TStringStreamList list;
         list.LoadFromStream(stream);
+        RoundTrip(list, [] { return std::make_unique<TStringStreamList>(); });
         break;
       }
       default: {
         TSignal signal(nullptr);
         signal.LoadTemplateFromStream(stream);
+        ExpectRoundTrip(
+            signal, [] { return std::make_unique<TSignal>(nullptr); },
+            [](TSignal& To, TStream& S) { To.LoadTemplateFromStream(S); },
+            [](TSignal& From) { return SavedTemplate(From); });
         break;
       }
     }

@@ -335,7 +335,7 @@ void TWriter::WriteProperty(TPersistent& Instance, const TPropInfo& Prop) {
       break;
     case tkFloat: {
       const double v = Prop.GetFloat(Instance);
-      if (v == 0) return;
+      if (v == Prop.FloatDefault) return;  // NaN is always written
       WritePropName(Prop.Name);
       WriteFloat(v);  // singles too: every float becomes an extended, exactly
       break;

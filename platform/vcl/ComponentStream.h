@@ -13,6 +13,8 @@
 // the bytes. Properties of an object property are written under "Prop.Sub" names.
 //
 // Choices of this implementation:
+// - A float property is written whenever it differs from its declared default, which is what a new
+//   instance holds (0 when none is declared): a value of 0 where a new instance holds 1 reloads.
 // - Strings: ASCII text is written as vaString (up to 255 bytes) or vaLString; text with other
 //   bytes as vaUTF8String. Reading takes all four string tags; vaString/vaLString bytes above 127
 //   are read as Latin-1, vaWString as UTF-16.

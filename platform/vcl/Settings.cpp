@@ -165,14 +165,18 @@ IniData Parse(const std::string& text) {
   return data;
 }
 
+// A line kept as read, ended so that Parse gives it back: a line that itself ends in CR gets the
+// CR that Parse takes as part of a CR LF ending.
+std::string KeptLine(const std::string& line) { return line + (line.back() == '\r' ? "\r\n" : "\n"); }
+
 std::string Format(const IniData& data) {
   std::string text;
-  for (const auto& line : data.Preamble) text += line + "\n";
+  for (const auto& line : data.Preamble) text += KeptLine(line);
   for (const auto& s : data.Sections) {
     if (!text.empty()) text += "\n";
     text += "[" + Escape(s.Path, "") + "]\n";
     for (const auto& e : s.Entries)
-      text += e.Raw ? e.Name + "\n" : Escape(e.Name, NameSpecials) + "=" + Escape(e.Value, "") + "\n";
+      text += e.Raw ? KeptLine(e.Name) : Escape(e.Name, NameSpecials) + "=" + Escape(e.Value, "") + "\n";
   }
   return text;
 }

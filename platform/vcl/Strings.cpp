@@ -11,6 +11,8 @@ char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool NeedsQuotes(const std::string& s, char delimiter, char quote) {
+  // Between blank delimiters an unquoted empty string is read as more blanks, so it would vanish.
+  if (s.empty()) return IsBlank(delimiter);
   return std::any_of(s.begin(), s.end(), [&](char c) { return IsBlank(c) || c == delimiter || c == quote; });
 }
 

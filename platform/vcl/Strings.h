@@ -59,7 +59,9 @@ public:
   virtual void SetText(const std::string& Value);
 
   // Strings joined by Delimiter; a string holding a blank, a control character, the delimiter or the
-  // quote character is quoted (quotes inside doubled); a single empty string is written as two quotes.
+  // quote character is quoted (quotes inside doubled); a single empty string is written as two quotes,
+  // and so is every empty string when the delimiter is a blank or a control character (unquoted, it
+  // would read back as part of the blanks between the strings).
   // Reading also splits unquoted text at blanks, as the platform does.
   std::string DelimitedText() const;
   void SetDelimitedText(const std::string& Value);

@@ -101,6 +101,7 @@ struct TPropInfo {
   bool IsSingle = false;                // float property held as a single float
   bool HasDefault = false;              // declared default (ordinal kinds and variants)
   int64_t Default = 0;
+  double FloatDefault = 0;              // declared default of a float property (0 when none)
 
   std::function<int64_t(const TObject&)> GetOrd;
   std::function<void(TObject&, int64_t)> SetOrd;
@@ -220,11 +221,14 @@ struct IsStdFunction<std::function<F>> : std::true_type {};
 class TPropDecl {
 public:
   explicit TPropDecl(TPropInfo& Info) : FInfo(Info) {}
-  // The declared default of an ordinal or variant property (not written while equal to it).
+  // The declared default of an ordinal, variant or float property (not written while equal to it).
+  // A float property's default is what a new instance holds; without one it is 0.
   template <class V>
   TPropDecl& Default(V Value) {
     FInfo.HasDefault = true;
-    if constexpr (zundra_detail::SetTraits<V>::IsSet)
+    if constexpr (std::is_floating_point_v<V>)
+      FInfo.FloatDefault = static_cast<double>(Value);
+    else if constexpr (zundra_detail::SetTraits<V>::IsSet)
       FInfo.Default = zundra_detail::SetTraits<V>::ToMask(Value);
     else
       FInfo.Default = static_cast<int64_t>(Value);

@@ -347,7 +347,7 @@ TEST_F(TemplatesTest, StreamIsClassNameIndexAndTheTemplates) {
   EXPECT_EQ(back.List.Values(), std::vector<int>{5});
 }
 
-TEST_F(TemplatesTest, AnotherStoreClassIsRefusedAndNoTemplateIsCurrent) {
+TEST_F(TemplatesTest, AnotherStoreClassIsRefusedAndTheStoreStaysAsItWas) {
   TOtherTemplates other(nullptr);
   other.AddTemplate("X");
   TMemoryStream s;
@@ -356,10 +356,63 @@ TEST_F(TemplatesTest, AnotherStoreClassIsRefusedAndNoTemplateIsCurrent) {
   store.AddTemplate("Mine");
   list.Append(4);
   EXPECT_EQ(MessageOf([&] { store.LoadFromStream(s); }), "Data format type missmatch: TOtherTemplates <> TIntTemplates");
-  EXPECT_EQ(store.TemplateIndex(), -1);
+  EXPECT_EQ(store.TemplateIndex(), 0);
   EXPECT_EQ(store.Templates()->Count(), 1);
+  EXPECT_EQ(list.Values(), std::vector<int>{4});  // the edits stay in the working list
+}
+
+TEST_F(TemplatesTest, FailedLoadsLeaveTheStoreExactlyAsItWas) {
+  store.AddTemplate("Mine");
+  list.Append(4);
+  store.AddTemplate("Two");
+  list.Append(7);  // edits of the current template, not yet in its stream
+  TIntTemplates source(nullptr);
+  source.AddTemplate("S");
+  source.List.Append(1);
+  TMemoryStream good;
+  source.SaveToStream(good);
+  TOtherTemplates other(nullptr);
+  TMemoryStream otherStream;
+  other.SaveToStream(otherStream);
+
+  const std::string head = Int32(13) + "TIntTemplates" + Int32(0);
+  std::vector<std::string> cases = {
+      "",
+      Bytes(otherStream),
+      Int32(0x7fffffff) + "TIntTemplates" + Int32(0),
+      Int32(-1) + "TIntTemplates" + Int32(0),
+      head + Int32(0x7fffffff) + "S\r\n",
+      head + Int32(-1) + "S\r\n" + Int32(0),
+      head + Int32(3) + "S\r\n" + Int32(4) + Int32(5),  // the chosen template does not read
+  };
+  const std::string whole = Bytes(good);
+  for (size_t n = 1; n < whole.size(); ++n) cases.push_back(whole.substr(0, n));
+
+  auto state = [&] {
+    std::string names;
+    for (int i = 0; i < store.Templates()->Count(); ++i) names += store.Templates()->Get(i) + ";";
+    return std::to_string(store.TemplateIndex()) + store.TemplateName() + names +
+           std::to_string(list.Values().size()) + std::to_string(list.Values().back());
+  };
+  const std::string before = state();
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE("image of " + std::to_string(bytes.size()) + " bytes");
+    TMemoryStream m = FromBytes(bytes);
+    EXPECT_THROW(store.LoadFromStream(m), Exception);
+    ASSERT_EQ(state(), before);
+  }
+  TempFolder dir;
+  {
+    TFileStream cut(dir.File("cut.cfg"), fmCreate);
+    cut.WriteBuffer(whole.data(), static_cast<int>(whole.size()) - 2);
+  }
+  EXPECT_THROW(store.LoadFromFile(dir.File("cut.cfg")), EReadError);
+  EXPECT_THROW(store.LoadFromFile(dir.File("")), EFOpenError);  // a folder is no missing file
+  EXPECT_EQ(state(), before);
   store.SetTemplateIndex(0);
-  EXPECT_EQ(list.Values(), std::vector<int>{4});  // the edits were stored, not lost
+  EXPECT_EQ(list.Values(), std::vector<int>{4});
+  store.SetTemplateIndex(1);
+  EXPECT_EQ(list.Values(), std::vector<int>{7});
 }
 
 TEST_F(TemplatesTest, AssignCopiesTheSourcesEditsAndSelectsItsIndex) {

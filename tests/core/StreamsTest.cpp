@@ -296,6 +296,7 @@ TEST(VectorStream, DamagedStreamsRaiseAndChangeNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<TDamage> cases = {
       {"no magic", 8, 0, "Wrong file format!"},
+      {"NaN version", 5, nan, "Wrong file format!"},
       {"negative length", 1, -1, "Wrong file format!"},
       {"NaN length", 1, nan, "Wrong file format!"},
       {"huge length", 1, 1e9f, "Wrong file format!"},
@@ -341,6 +342,7 @@ TEST(MatrixStream, DamagedStreamsRaiseAndChangeNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<TDamage> cases = {
       {"no magic", 18, 0, "Wrong file format!"},
+      {"NaN version", 16, nan, "Wrong file format!"},
       {"negative rows", 1, -2, "Wrong file format!"},
       {"NaN cols", 2, nan, "Wrong file format!"},
       {"rows above 2^24", 1, 3e7f, "Wrong file format!"},
@@ -379,6 +381,23 @@ TEST(MatrixStream, DamagedStreamsRaiseAndChangeNothing) {
   shortHeader.SetPosition(0);
   TZundra w;
   ExpectRaise([&] { w.LoadFromStream(shortHeader); }, "TZundra: Error reading stream!");
+}
+
+TEST(MatrixStream, AnEmptyShapeCostsNoRowTable) {
+  // 2^24 rows of no columns: a 113-byte stream that must not buy a table of 2^24 row pointers.
+  TZundra empty;
+  empty.Size(3, 0, false);
+  TMemoryStream s = Saved(empty);
+  PutSlot(s, 1, 16777216);
+  s.SetPosition(0);
+  TZundra m;
+  m.LoadFromStream(s);
+  EXPECT_EQ(m.Rows(), 16777216);
+  EXPECT_EQ(m.Cols(), 0);
+  EXPECT_TRUE(m.RowIndex().empty());
+  m.Size(2, 3, false);  // rows with values have their pointers again
+  ASSERT_EQ(m.RowIndex().size(), 2u);
+  EXPECT_EQ(m.RowIndex()[1], m.Values() + 3);
 }
 
 TEST(VectorStream, ReadValuesOnAShortStreamKeepsTheRest) {

@@ -56,6 +56,27 @@ TEST(VectorText, ValuesToStringsAndBack) {
   EXPECT_EQ(w.CValues(1).Re, 0.5);
 }
 
+TEST(VectorText, WholeFormsParseBeforeTheyResize) {
+  TVec v;
+  v.SetIt(false, {5, 6});
+  TStringList bad = Lines({"1", "1..2", "3"});
+  EXPECT_THROW(v.StringsToValues(bad), EConvertError);
+  ASSERT_EQ(v.Length(), 2);
+  EXPECT_EQ(v[1], 6);
+
+  TTestGrid grid(2, 3);
+  grid.SetCells(0, 0, "1");
+  grid.SetCells(0, 1, "x");
+  grid.SetCells(0, 2, "2");
+  grid.SetCells(1, 0, "0");
+  grid.SetCells(1, 1, "0");
+  grid.SetCells(1, 2, "0");
+  EXPECT_THROW(v.GridToValues(grid, true, true, false), EConvertError);
+  EXPECT_FALSE(v.Complex());
+  ASSERT_EQ(v.Length(), 2);
+  EXPECT_EQ(v[0], 5);
+}
+
 TEST(VectorText, RangedStringsToValues) {
   TStringList s = Lines({"1", "2", "3+4i"});
   TVec v;

@@ -201,6 +201,21 @@ TEST_F(SettingsTest, LinesItDoesNotKnowAreKept) {
   EXPECT_EQ(reg.ReadInteger("x"), 1);
 }
 
+TEST_F(SettingsTest, KeptLinesEndingInCarriageReturnsStayAsTheyWere) {
+  {
+    std::ofstream out(FileName(), std::ios::binary);
+    out << "note\r\r\r\n[K]\ntail\r\r\n";
+  }
+  TRegistry reg;
+  reg.OpenKey("\\K", false);
+  reg.WriteInteger("z", 3);
+  const std::string first = Slurp(FileName());
+  reg.WriteInteger("z", 3);
+  EXPECT_EQ(Slurp(FileName()), first);
+  EXPECT_NE(first.find("note\r\r\r\n"), std::string::npos);
+  EXPECT_NE(first.find("tail\r\r\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, ConcurrentWritersLoseNothing) {
   constexpr int perThread = 15;
   auto writer = [](int id) {

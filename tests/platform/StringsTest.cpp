@@ -114,6 +114,18 @@ TEST(TStringList, DelimitedTextQuotesWhatNeedsIt) {
   }
 }
 
+TEST(TStringList, EmptyStringsSurviveABlankDelimiter) {
+  for (const V& lines : {V{"a", ""}, V{"", "a"}, V{"a", "", "b"}, V{"", ""}}) {
+    TStringList list;
+    list.SetDelimiter(' ');
+    for (const auto& s : lines) list.Add(s);
+    TStringList back;
+    back.SetDelimiter(' ');
+    back.SetDelimitedText(list.DelimitedText());
+    EXPECT_EQ(Lines(back), lines) << list.DelimitedText();
+  }
+}
+
 TEST(TStringList, DelimitedTextReadsThePlatformsWay) {
   struct Case {
     std::string text;

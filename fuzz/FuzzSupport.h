@@ -1,0 +1,101 @@
+#pragma once
+// Helpers of the fuzz targets: streams made of the input bytes, byte images, checks that stop the
+// fuzzer (libFuzzer keeps the input that broke them) and a temporary file of this process.
+
+#include "platform/vcl/Streams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+// A broken promise: say which and stop.
+#define FUZZ_CHECK(Cond)                                                              \
+  do {                                                                                \
+    if (!(Cond)) {                                                                    \
+      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #Cond, __FILE__, __LINE__); \
+      __builtin_trap();                                                               \
+    }                                                                                 \
+  } while (0)
+
+// The inputs the targets read: up to 1 MiB.
+inline constexpr size_t MaxFuzzInput = size_t{1} << 20;
+
+inline TMemoryStream StreamOf(const void* Data, size_t Size) {
+  TMemoryStream s;
+  if (Size > 0) s.WriteBuffer(Data, static_cast<int>(Size));
+  s.SetPosition(0);
+  return s;
+}
+
+inline TMemoryStream StreamOf(const std::string& Bytes) { return StreamOf(Bytes.data(), Bytes.size()); }
+
+inline std::string Contents(TMemoryStream& M) {
+  return std::string(reinterpret_cast<const char*>(M.Memory()), static_cast<size_t>(M.Size()));
+}
+
+// A folder of this process, on the memory file system when there is one (the targets write often).
+inline const std::filesystem::path& FuzzFolder() {
+  static const std::filesystem::path folder = [] {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::filesystem::path p = base / ("zundra_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  return folder;
+}
+
+// Writes Bytes into the file Name of the fuzz folder and answers its path.
+inline std::string FileOf(const std::string& Name, const void* Data, size_t Size) {
+  const std::string path = (FuzzFolder() / Name).string();
+  TFileStream file(path, fmCreate);
+  if (Size > 0) file.WriteBuffer(Data, static_cast<int>(Size));
+  return path;
+}
+
+// Runs what must not fail once the input has been read (writing it, reading it back).
+template <class F>
+void MustNotRaise(F&& Action) {
+  try {
+    Action();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "raised on a round trip: %s\n", e.what());
+    __builtin_trap();
+  }
+}
+
+// Load, save, load into a fresh object, save: the two images are the same bytes. With
+// ZUNDRA_FUZZ_DUMP set, two differing images are written to <that path>.first and .second. Load(Object,
+// Stream) may raise on the input; on the saved image it must not.
+template <class T, class Make, class Load, class Save>
+void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf) {
+  const std::string first = SaveOf(Loaded);
+  auto fresh = MakeFresh();
+  TMemoryStream again = StreamOf(first);
+  try {
+    LoadInto(*fresh, again);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "a saved image does not load again: %s\n", e.what());
+    __builtin_trap();
+  }
+  const std::string second = SaveOf(*fresh);
+  if (second != first) {
+    if (const char* dump = std::getenv("ZUNDRA_FUZZ_DUMP")) {
+      std::FILE* f = std::fopen((std::string(dump) + ".first").c_str(), "wb");
+      std::fwrite(first.data(), 1, first.size(), f);
+      std::fclose(f);
+      f = std::fopen((std::string(dump) + ".second").c_str(), "wb");
+      std::fwrite(second.data(), 1, second.size(), f);
+      std::fclose(f);
+    }
+  }
+  FUZZ_CHECK(second == first);
+}
