@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 
 // The application object. Create one before any window; its event delivery is guarded.
@@ -30,17 +31,27 @@ void ShowException(const std::exception& E);
 // Runs F; an exception escaping it goes to ShowException. Answers false when one escaped.
 bool RunGuarded(const std::function<void()>& F);
 
-// F wrapped in RunGuarded, for handlers connected to Qt signals.
+namespace GuiDetail {
+// Calls H with A through RunGuarded, or without arguments when H takes none (signals may carry
+// arguments the handler does not take, such as QTimer's private tag).
+template <class F, class... A>
+void CallGuarded(const F& H, A&&... Args) {
+  if constexpr (std::is_invocable_v<const F&, A...>) {
+    auto args = std::forward_as_tuple(std::forward<A>(Args)...);
+    RunGuarded([&] { std::apply(H, args); });
+  } else {
+    RunGuarded([&] { H(); });
+  }
+}
+}  // namespace GuiDetail
+
+// F wrapped in RunGuarded, for handlers connected to Qt signals. Constrained, so that Qt's probe of
+// how many signal arguments the handler takes sees a plain "not callable".
 template <class F>
 auto Guarded(F Handler) {
-  return [h = std::move(Handler)](auto&&... Args) {
-    RunGuarded([&] {
-      if constexpr (std::is_invocable_v<const F&, decltype(Args)...>)
-        h(Args...);
-      else
-        h();  // signals may carry arguments the handler does not take (QTimer's private tag)
-    });
-  };
+  return [h = std::move(Handler)](auto&&... Args) -> void
+    requires(std::is_invocable_v<const F&, decltype(Args)...> || std::is_invocable_v<const F&>)
+  { GuiDetail::CallGuarded(h, std::forward<decltype(Args)>(Args)...); };
 }
 
 // Queues F to run on the GUI thread (callable from any thread). Raises "No GUI application" when no
