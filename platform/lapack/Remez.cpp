@@ -15,6 +15,8 @@ constexpr int kMaxFunctions = 5002;     // ALPHA and IEXT are arrays of 5003 dou
 constexpr double kConvergedGap = 1e-9;  // largest error over |delta|, relative
 constexpr double kReachSlack = 1e-12;   // rounding allowance for "the run reaches |delta|"
 constexpr double kZeroFit = 1e-14;      // errors this small against max|WT*DES| are a perfect fit
+constexpr double kCancelled = 1e-8;     // barycentric denominator below this of its terms' size
+constexpr double kRoundingLevel = 1e-12;  // a |delta| below this against max|WT*DES| drowns in rounding
 
 // The grid in the variable x = cos(2*pi*f). Points of one frequency (an edge shared by two bands)
 // form one group: a reference may hold only one of them.
@@ -78,7 +80,7 @@ std::vector<int> InitialReference(const Grid& g, const double* iext, int r) {
 // delta and the interpolant of one reference, in barycentric form over all its points.
 class Reference {
 public:
-  explicit Reference(int r) : x_(r), gamma_(r), c_(r), mant_(r), t_(r), expo_(r) {}
+  explicit Reference(int r) : x_(r), gamma_(r), c_(r), mant_(r), expo_(r) {}
 
   // False when delta is not a finite number (NaN data or a degenerate reference).
   bool Build(const Grid& g, const std::vector<int>& ext) {
@@ -103,42 +105,61 @@ public:
 
   double Delta() const { return delta_; }
 
-  // P(x) by the second barycentric form; exact at the reference points. The hot loop of the
-  // exchange: the quotients go into a scratch row first, which the compiler vectorises, and the
-  // sums run in four lanes. At a reference point a quotient is infinite, which the rare path
-  // below catches.
+  // P(x) by the second barycentric form; exact at the reference points. Where its denominator
+  // cancels (x far from every reference point, in a gap the reference leaves), the first form.
   double Eval(double x) const {
     const std::size_t r = x_.size();
     const double* xs = x_.data();
     const double* gs = gamma_.data();
-    double* t = t_.data();
-    for (std::size_t j = 0; j < r; ++j) t[j] = gs[j] / (x - xs[j]);
-    double num[4] = {0, 0, 0, 0}, den[4] = {0, 0, 0, 0};
     const double* cs = c_.data();
-    std::size_t j = 0;
-    for (; j + 4 <= r; j += 4) {
-      num[0] += t[j] * cs[j];
-      num[1] += t[j + 1] * cs[j + 1];
-      num[2] += t[j + 2] * cs[j + 2];
-      num[3] += t[j + 3] * cs[j + 3];
-      den[0] += t[j];
-      den[1] += t[j + 1];
-      den[2] += t[j + 2];
-      den[3] += t[j + 3];
+    double num = 0, den = 0, size = 0;
+    for (std::size_t j = 0; j < r; ++j) {
+      const double t = gs[j] / (x - xs[j]);
+      num += t * cs[j];
+      den += t;
+      size += std::abs(t);
     }
-    for (; j < r; ++j) {
-      num[0] += t[j] * cs[j];
-      den[0] += t[j];
-    }
-    const double p =
-        ((num[0] + num[1]) + (num[2] + num[3])) / ((den[0] + den[1]) + (den[2] + den[3]));
-    if (std::isfinite(p)) return p;
+    const double p = num / den;
+    if (std::isfinite(p) && std::abs(den) > kCancelled * size) return p;
     for (std::size_t k = 0; k < r; ++k)
       if (x == xs[k]) return cs[k];
-    return p;
+    return FirstForm(x);
+  }
+
+  // P(x) by the second barycentric form in extended precision. The samples that give ALPHA lie in
+  // the transition bands too, where P is an ill-conditioned function of the values at the
+  // reference points (the Lebesgue function reaches 1e7 for a few hundred points).
+  double EvalExtended(double x) const {
+    const std::size_t r = x_.size();
+    long double num = 0, den = 0;
+    for (std::size_t j = 0; j < r; ++j) {
+      if (x == x_[j]) return c_[j];
+      const long double t = gamma_[j] / (static_cast<long double>(x) - x_[j]);
+      num += t * c_[j];
+      den += t;
+    }
+    return static_cast<double>(num / den);
   }
 
 private:
+  // P(x) = l(x) * sum_j gamma_j c_j / (x - x_j) with l(x) = prod_j (x - x_j), renormalised as it
+  // grows: accurate wherever x is not a reference point.
+  double FirstForm(double x) const {
+    const std::size_t r = x_.size();
+    double m = 1, s = 0;
+    int e = 0, ex = 0;
+    for (std::size_t j = 0; j < r; ++j) {
+      const double d = x - x_[j];
+      s += gamma_[j] * c_[j] / d;
+      m *= d;
+      if ((j & 7) == 7) {
+        m = std::frexp(m, &ex);
+        e += ex;
+      }
+    }
+    return std::ldexp(m * s, e + top_);
+  }
+
   // gamma_j = 1 / prod_{k != j} (x_j - x_k), scaled by a common power of two. The products are
   // renormalised as they grow, so thousands of factors neither overflow nor underflow.
   void Weights() {
@@ -161,11 +182,12 @@ private:
       if (j == 0 || expo_[j] > top) top = expo_[j];
     }
     for (int j = 0; j < r; ++j) gamma_[j] = std::ldexp(mant_[j], expo_[j] - top);
+    top_ = top;
   }
 
   std::vector<double> x_, gamma_, c_, mant_;
-  mutable std::vector<double> t_;  // scratch of Eval
   std::vector<int> expo_;
+  int top_ = 0;  // gamma_ holds 1 / prod_{k != j} (x_j - x_k) times 2^-top_
   double delta_ = 0;
 };
 
@@ -188,16 +210,17 @@ void PushAlternating(std::vector<Extremum>& list, Extremum e, const Grid& g) {
   list.push_back(e);
 }
 
-// The weighted error over the grid, as the peak of every run of one sign. Returns the largest
-// magnitude, NaN when any error is NaN.
-double ScanErrors(const Grid& g, const Reference& ref, std::vector<Extremum>& peaks) {
+// The weighted error over the grid into err, and the peak of every run of one sign. Returns the
+// largest magnitude, NaN when any error is NaN.
+double ScanErrors(const Grid& g, const Reference& ref, std::vector<double>& err,
+                  std::vector<Extremum>& peaks) {
   peaks.clear();
   double largest = 0;
   for (int i = 0; i < g.n; ++i) {
-    const double err = g.wt[i] * (g.des[i] - ref.Eval(g.x[i]));
-    if (std::isnan(err)) return err;
-    largest = std::max(largest, std::abs(err));
-    if (err != 0) PushAlternating(peaks, {i, err}, g);
+    err[i] = g.wt[i] * (g.des[i] - ref.Eval(g.x[i]));
+    if (std::isnan(err[i])) return err[i];
+    largest = std::max(largest, std::abs(err[i]));
+    if (err[i] != 0) PushAlternating(peaks, {i, err[i]}, g);
   }
   return largest;
 }
@@ -226,18 +249,53 @@ void Prune(std::vector<Extremum>& list, std::size_t r) {
   }
 }
 
+// The exchange point by point, for a reference whose error runs are too few: rounding hides sign
+// changes where the error is tiny (a start whose delta lies far below rounding level). Reference
+// point j moves to the largest error of its own sign (-1)^j*sign(delta) between its new left
+// neighbour and its old right one, and stays where nothing there beats it. The signs alternate and
+// every new point's error is at least |delta|, so the next |delta| does not shrink.
+void LocalExchange(const Grid& g, const std::vector<double>& err, double delta,
+                   const std::vector<int>& ext, std::vector<Extremum>& next) {
+  const int r = static_cast<int>(ext.size());
+  const double floor = std::max(std::abs(delta), kRoundingLevel * g.scale);
+  next.clear();
+  double sign = delta < 0 ? -1.0 : 1.0;
+  for (int j = 0; j < r; ++j, sign = -sign) {
+    const int lo = j == 0 ? 0 : next.back().idx + 1;
+    const int hi = j + 1 == r ? g.n - 1 : ext[j + 1] - 1;
+    int best = ext[j];
+    double top = floor;
+    for (int i = lo; i <= hi; ++i)
+      if (sign * err[i] > top && (j == 0 || g.group[i] != g.group[next.back().idx]) &&
+          (j + 1 == r || g.group[i] != g.group[ext[j + 1]]))
+        best = i, top = sign * err[i];
+    next.push_back({best, err[best]});
+  }
+}
+
 // The next reference from the run peaks: those that reach |delta|, or all of them when rounding
-// left too few. False when even all of them are too few.
-bool NextReference(const Grid& g, const std::vector<Extremum>& peaks, double delta, int r,
+// left too few, pruned to r points. Point by point when even all of them are too few, or when
+// |delta| lies at rounding level, where the runs are partly rounding noise. True when it went
+// point by point: a reference that then stays as it was is stuck, not converged.
+bool NextReference(const Grid& g, const std::vector<double>& err,
+                   const std::vector<Extremum>& peaks, double delta, const std::vector<int>& ext,
                    std::vector<Extremum>& next) {
   const double reach = std::abs(delta) * (1 - kReachSlack);
+  const std::size_t r = ext.size();
+  if (std::abs(delta) <= kRoundingLevel * g.scale) {
+    LocalExchange(g, err, delta, ext, next);
+    return true;
+  }
   next.clear();
   for (const Extremum& e : peaks)
     if (std::abs(e.err) >= reach) PushAlternating(next, e, g);
-  if (next.size() < static_cast<std::size_t>(r)) next = peaks;
-  if (next.size() < static_cast<std::size_t>(r)) return false;
-  Prune(next, static_cast<std::size_t>(r));
-  return true;
+  if (next.size() < r) next = peaks;
+  if (next.size() < r) {
+    LocalExchange(g, err, delta, ext, next);
+    return true;
+  }
+  Prune(next, r);
+  return false;
 }
 
 // alpha_k from P sampled at f_m = m/L, L = 2n - 1, by the inverse of the cosine series
@@ -246,7 +304,7 @@ void CosineCoefficients(const Reference& ref, int n, double* alpha) {
   const int L = 2 * n - 1;
   std::vector<double> cosTable(L), samples(n);
   for (int q = 0; q < L; ++q) cosTable[q] = std::cos(2 * std::numbers::pi * q / L);
-  for (int m = 0; m < n; ++m) samples[m] = ref.Eval(cosTable[m]);
+  for (int m = 0; m < n; ++m) samples[m] = ref.EvalExtended(cosTable[m]);
   for (int k = 0; k < n; ++k) {
     double s = samples[0];
     int q = 0;  // k*m mod L
@@ -274,6 +332,7 @@ void REMEZ(double* /*Work1*/, double& /*Unused*/, double* /*Work2*/, double* /*W
 
   std::vector<int> ext = InitialReference(g, IEXT, r);
   Reference ref(r);
+  std::vector<double> err(static_cast<std::size_t>(NGRID));
   std::vector<Extremum> peaks, next;
   peaks.reserve(static_cast<std::size_t>(NGRID));
   next.reserve(static_cast<std::size_t>(NGRID));
@@ -286,19 +345,17 @@ void REMEZ(double* /*Work1*/, double& /*Unused*/, double* /*Work2*/, double* /*W
       break;
     }
     const double delta = std::abs(ref.Delta());
-    const double largest = ScanErrors(g, ref, peaks);
+    const double largest = ScanErrors(g, ref, err, peaks);
     // NaN data, or an interpolant that overflowed between badly placed start points.
     if (!std::isfinite(largest)) {
       iter = kIterationLimit;
       break;
     }
     if (largest - delta <= kConvergedGap * largest || largest <= kZeroFit * g.scale) break;
-    if (!NextReference(g, peaks, ref.Delta(), r, next)) {
-      iter = kIterationLimit;
-      break;
-    }
+    const bool local = NextReference(g, err, peaks, ref.Delta(), ext, next);
     bool same = true;
     for (int j = 0; j < r; ++j) same = same && next[j].idx == ext[j];
+    if (same && local) iter = kIterationLimit;
     if (same || iter >= kIterationLimit) break;
     for (int j = 0; j < r; ++j) ext[j] = next[j].idx;
   }
