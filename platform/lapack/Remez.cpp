@@ -21,6 +21,7 @@ constexpr double kZeroFit = 1e-14;      // errors this small against max|WT*DES|
 constexpr double kCancelled = 1e-8;     // barycentric denominator below this of its terms' size
 constexpr int kBlock = 4;               // grid points evaluated side by side
 constexpr double kFastCheck = 1e-5;     // cosine series error at the reference, against |delta|
+constexpr double kFinalCheck = 1e-7;    // the same for the returned ALPHA
 
 // Two doubles of an SSE2 register, the baseline of x86-64.
 constexpr double kRoundingLevel = 1e-12;  // a |delta| below this against max|WT*DES| drowns in rounding
@@ -453,15 +454,35 @@ public:
         ref.EvalBlock(&cos_[m], count, &samples_[m]);
     }
     const int L = 2 * n_ - 1;
+    const double* c = cos_.data();
+    const double* f = samples_.data();
     for (int k = 0; k < n_; ++k) {
-      double sum[4] = {samples_[0], 0, 0, 0};  // four chains side by side
-      int q = 0;  // k*m mod L
-      for (int m = 1; m < n_; ++m) {
-        const int t = q + k;
+      // Four chains side by side; q0 ... q3 are k*m mod L for four successive m.
+      double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+      const int k4 = (4 * k) % L;
+      int q0 = k % L, q1 = (2 * k) % L, q2 = (3 * k) % L, q3 = k4;
+      const auto step = [&](int& q) {
+        const int t = q + k4;
         q = t >= L ? t - L : t;
-        sum[m & 3] += 2 * samples_[m] * cos_[q];
+      };
+      int m = 1;
+      for (; m + 3 < n_; m += 4) {
+        s0 += f[m] * c[q0];
+        s1 += f[m + 1] * c[q1];
+        s2 += f[m + 2] * c[q2];
+        s3 += f[m + 3] * c[q3];
+        step(q0);
+        step(q1);
+        step(q2);
+        step(q3);
       }
-      alpha_[k] = (k == 0 ? 1.0 : 2.0) * ((sum[0] + sum[1]) + (sum[2] + sum[3])) / L;
+      for (; m < n_; ++m) {
+        s0 += f[m] * c[q0];
+        const int t = q0 + k;
+        q0 = t >= L ? t - L : t;
+      }
+      const double s = f[0] + 2 * ((s0 + s1) + (s2 + s3));
+      alpha_[k] = (k == 0 ? 1.0 : 2.0) * s / L;
     }
     return alpha_;
   }
@@ -476,22 +497,34 @@ private:
   std::vector<double> cos_, samples_, alpha_;
 };
 
+// The largest weighted difference between the cosine series and the interpolated values at the
+// reference points, against |delta|: how far the series can be trusted. NaN fails every test.
+double SeriesMismatch(const Grid& g, const Reference& ref, const std::vector<int>& ext,
+                      const CosineSeries& series) {
+  const std::vector<double>& xs = ref.Points();
+  const std::vector<double>& cs = ref.Values();
+  const int r = static_cast<int>(xs.size());
+  double worst = 0, p[kSeriesBlock];
+  for (int j0 = 0; j0 < r; j0 += kSeriesBlock) {
+    const int count = std::min(kSeriesBlock, r - j0);
+    series.EvalBlock(&xs[j0], count, p);
+    for (int j = j0; j < j0 + count; ++j) {
+      const double d = std::abs(g.wt[ext[j]] * (p[j - j0] - cs[j]));
+      if (!(d <= worst)) worst = d;  // keeps NaN
+    }
+  }
+  return worst / std::abs(ref.Delta());
+}
+
 // The weighted error at every grid point into err. By the cosine series where it reproduces the
 // interpolated values at the reference points to within kFastCheck of |delta|, else by the
 // barycentric form. True for the cosine series, whose errors are exact to rounding of alpha only.
 bool FillErrors(const Grid& g, const Reference& ref, const std::vector<int>& ext,
                 CosineSeries& series, std::vector<double>& err) {
-  const double delta = std::abs(ref.Delta());
-  bool fast = delta > kRoundingLevel * g.scale;
+  bool fast = std::abs(ref.Delta()) > kRoundingLevel * g.scale;
   if (fast) {
     series.Fit(ref, false);
-    const std::vector<double>& xs = ref.Points();
-    const std::vector<double>& cs = ref.Values();
-    for (std::size_t j = 0; j < xs.size() && fast; ++j) {
-      double p = 0;
-      series.EvalBlock(&xs[j], 1, &p);
-      fast = std::abs(g.wt[ext[j]] * (p - cs[j])) <= kFastCheck * delta;  // false for NaN
-    }
+    fast = SeriesMismatch(g, ref, ext, series) <= kFastCheck;
   }
   double* e = err.data();
   const int block = fast ? kSeriesBlock : kBlock;
@@ -619,8 +652,11 @@ void REMEZ(double* /*Work1*/, double& /*Unused*/, double* /*Work2*/, double* /*W
     for (int j = 0; j < r; ++j) ext[j] = next[j].idx;
   }
 
-  const std::vector<double>& alpha = series.Fit(ref, true);
-  std::copy(alpha.begin(), alpha.end(), ALPHA);
+  // The samples in double precision where they reproduce the reference to kFinalCheck of |delta|;
+  // otherwise (long filters, whose samples in the transition bands lose digits) in extended.
+  const std::vector<double>* alpha = &series.Fit(ref, false);
+  if (!(SeriesMismatch(g, ref, ext, series) <= kFinalCheck)) alpha = &series.Fit(ref, true);
+  std::copy(alpha->begin(), alpha->end(), ALPHA);
   for (int j = 0; j < r; ++j) IEXT[j] = ext[j] + 1;
   DEV = std::abs(ref.Delta());
   NITER = iter;
