@@ -2,7 +2,7 @@
 # .cpp of its tests/<folder>, a benchmark or fuzz target one .cpp each. Files whose names end in
 # "Qt.cpp" need Qt and are left out of the headless libraries.
 
-# zundra_library(<name> [DEPS <targets>...])
+# zundra_library(<name> [DEPS <targets>...]): its users compile as C++20 too, the headers need it.
 function(zundra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -11,10 +11,12 @@ function(zundra_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_compile_features(${name} PUBLIC cxx_std_20)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_compile_features(${name} INTERFACE cxx_std_20)
   endif()
 endfunction()
 

@@ -23,9 +23,12 @@
 #include <cstdint>
 #include <string>
 
+// The component base: stream, templates, assignment and editor look-up as the unit comment says.
+//
+// Published: TComponent's only, Name (not stored) and Tag (0, not stored while 0).
 class TZundraComponent : public TComponent {
   ZUNDRA_CLASS(TZundraComponent, TComponent)
-
+public:
   explicit TZundraComponent(TComponent* AOwner) : TComponent(AOwner) {}
 
   // An editor window of this component is open (set by the editor dialogs, cleared by the window).

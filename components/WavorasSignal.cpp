@@ -1,6 +1,7 @@
 // The time signal of unit Wavoras.
 
-#include "components/Wavoras.h"
+#include "components/WavorasSignal.h"
+#include "components/WavorasInputs.h"
 #include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarMath.h"

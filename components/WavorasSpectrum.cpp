@@ -1,6 +1,7 @@
 // The spectrum of unit Wavoras: storage, timing, conversions, arithmetic and distortion measures.
 
-#include "components/Wavoras.h"
+#include "components/WavorasSpectrum.h"
+#include "components/WavorasInputs.h"
 #include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarMath.h"

@@ -10,7 +10,7 @@
 //   template store    Int32 N and N bytes of the store's class name, Int32 TemplateIndex, then the
 //                     string-stream list of the templates (each a stream of the working list)
 //
-// Choices of this port:
+// Choices:
 // - Readers check every count against the rest of the stream before allocating: a count that is
 //   negative, not a number, or larger than the bytes left raises EReadError "Invalid stream format".
 //   A failed read leaves the list or store as it was (mark and string-stream lists read into a
@@ -57,7 +57,8 @@ public:
   // Appends a copy of Rec; answers its index.
   int Add(const TMarkRecord& Rec);
   // The mark by reference; EListError "List index out of bounds (i)" for a bad index.
-  TMarkRecord& GetValue(int Index) const;
+  const TMarkRecord& GetValue(int Index) const { return *static_cast<const TMarkRecord*>(Items(Index)); }
+  TMarkRecord& GetValue(int Index) { return *static_cast<TMarkRecord*>(Items(Index)); }
   void SetValue(int Index, const TMarkRecord& Rec);
   // Frees and removes mark Index; an index above the last does nothing.
   void Delete(int Index);
@@ -83,7 +84,7 @@ private:
 // A string list whose every string owns a memory stream.
 class TStringStreamList : public TPersistent, public TStringList {
   ZUNDRA_CLASS(TStringStreamList, TPersistent)
-
+public:
   TStringStreamList() = default;
   ~TStringStreamList() override;
 
@@ -134,7 +135,7 @@ private:
 // Delete only removes the pointer; descendants free their records and give the record format.
 class TStreamedList : public TObject, public TList {
   ZUNDRA_CLASS(TStreamedList, TObject)
-
+public:
   TStreamedList() = default;
 
   virtual void SaveToStream(TStream& Stream) { (void)Stream; }
@@ -151,9 +152,11 @@ class TStreamedList : public TObject, public TList {
 // contents, and one at a time is loaded into the working list Template for editing. The stream of
 // the current template is brought up to date when the index changes, on Consolidate and on
 // SaveToStream.
+//
+// Published: Templates, TemplateIndex, TemplateName, Template (read-only); all always stored.
 class TStreamTemplates : public TPersistent {
   ZUNDRA_CLASS(TStreamTemplates, TPersistent)
-
+public:
   // The owner is not stored.
   explicit TStreamTemplates(TComponent* AOwner);
   ~TStreamTemplates() override;

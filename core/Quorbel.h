@@ -24,6 +24,22 @@
 // kind (real span of a real vector, complex span of a complex one), 2*Length Doubles for a real span of
 // a complex vector and Length/2 TCplx for a complex span of a real vector. Views may be lent too.
 // Every Enlist is paired with a Dismiss before the vector changes size.
+//
+// Where the overloads live: a family's forms are spread over the chain by their parameters, and a
+// `using` line in each lower level keeps them all callable on TVec. (Vec: another vector; range:
+// Index, Len; Vec range: VecIndex, Index, Len.)
+//   family             TVecs              TVec0                 TVec1                     TVec
+//   Mul, Add, Sub      (Vec)              (Vec, Vec range)      Mul(Vec1, Vec2, ranges)   (Vec1, Vec2)
+//   ConjMul                               (Vec, Vec range)                                (Vec1, Vec2)
+//   Divide, DivideVec  Divide(Vec, Thr)   DivideVec(Num, Den)   DivideVec(Vec)            Divide(Vec1, Vec2, Thr)
+//   Scale, Offset      (double)           (TCplx, range)        (double, range)           (TCplx)
+//   SetVal, SetZero    (double), ()       SetVal(TCplx)         SetVal(double, range)     (TCplx, range), (range)
+//   Abs, Mag, Sqr      Abs(range), Mag(Vec), Sqr()                                        Abs(Vec); each (Vec, Vec range)
+//   Max, Min           (X, Idx)           (X, Idx, range)       (TCplx, range) -> index   () -> value
+//   Mean               () -> value        (TCplx)               (TCplx, range)            (double, range)
+//   FFT family         FFT(), IRealFFT(NoScale)                                           FFT(Vec), IFFT(Vec, NoScale),
+//                                                                                         IRealFFT(Vec, NoScale)
+//   Copy               (Vec)                                    (Vec1, Vec2): joined      (Vec, Vec range)
 
 #include "core/ObjectPool.h"
 #include "core/ScalarMath.h"
@@ -59,7 +75,7 @@ using TGoertzState = NSPGoertzState;
 // Published, in this order (Complex is read before Length): Complex, ConditionCheck, Caption, Length, Tag.
 class TVecs : public TPersistent {
   ZUNDRA_CLASS(TVecs, TPersistent)
-
+public:
   ~TVecs() override;
   TVecs(const TVecs&) = delete;
   TVecs& operator=(const TVecs&) = delete;
@@ -452,7 +468,7 @@ private:
 
 class TVec0 : public TVecs {
   ZUNDRA_CLASS(TVec0, TVecs)
-
+public:
   using TVecs::Size;
   // Takes Complex and Length of Vec (values not copied).
   TVec* Size(TVec* Vec);
@@ -542,7 +558,7 @@ protected:
 
 class TVec1 : public TVec0 {
   ZUNDRA_CLASS(TVec1, TVec0)
-
+public:
   using TVec0::Copy;
   using TVec0::GetRow;
   using TVec0::Resize;
@@ -610,7 +626,7 @@ protected:
 // The vector every interface takes and returns.
 class TVec : public TVec1 {
   ZUNDRA_CLASS(TVec, TVec1)
-
+public:
   TVec() = default;
 
   using TVec1::Copy;

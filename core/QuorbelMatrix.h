@@ -55,7 +55,7 @@ extern int ZundraCacheElements;
 // TriangleForm, TriangleUnit, Tag; none has a default, so all are written.
 class TZundra1 : public TPersistent {
   ZUNDRA_CLASS(TZundra1, TPersistent)
-
+public:
   ~TZundra1() override;
   TZundra1(const TZundra1&) = delete;
   TZundra1& operator=(const TZundra1&) = delete;
@@ -360,7 +360,7 @@ private:
 // The matrix every interface takes and returns.
 class TZundra : public TZundra1 {
   ZUNDRA_CLASS(TZundra, TZundra1)
-
+public:
   TZundra() = default;
 
   using TZundra1::Mul;

@@ -12,6 +12,7 @@ namespace {
 // A record list of Int32 values in the shape of the band, filter and formula lists.
 class TFuzzList : public TStreamedList {
   ZUNDRA_CLASS(TFuzzList, TStreamedList)
+public:
   TFuzzList() = default;
   ~TFuzzList() override { Clear(); }
   void Delete(int Index) override {
@@ -38,6 +39,7 @@ class TFuzzList : public TStreamedList {
 
 class TFuzzTemplates : public TStreamTemplates {
   ZUNDRA_CLASS(TFuzzTemplates, TStreamTemplates)
+public:
   TFuzzTemplates() : TStreamTemplates(nullptr) { SetTemplate(&FList); }
 
 private:
@@ -47,6 +49,7 @@ private:
 // A component keeping a store and inputs as published properties.
 class TFuzzMixer : public TSignal {
   ZUNDRA_CLASS(TFuzzMixer, TSignal)
+public:
   explicit TFuzzMixer(TComponent* AOwner) : TSignal(AOwner) { SetMultiChannel(true); }
   TFuzzTemplates* Store() const { return const_cast<TFuzzTemplates*>(&FStore); }
 

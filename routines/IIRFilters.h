@@ -28,9 +28,11 @@
 #include <string>
 
 enum TIirFilterMethod { fimButter, fimChebyshevI, fimChebyshevII, fimElliptic, fimDC, fimNotch, fimBessel };
+ZUNDRA_ENUM_INFO(TIirFilterMethod, fimButter, fimChebyshevI, fimChebyshevII, fimElliptic, fimDC, fimNotch, fimBessel)
 
 // The three routes through prototype, frequency transform and bilinear transform.
 enum TIirFrequencyTransform { ftStateSpaceAnalog, ftZeroPoleAnalog, ftZeroPoleDiscrete };
+ZUNDRA_ENUM_INFO(TIirFrequencyTransform, ftStateSpaceAnalog, ftZeroPoleAnalog, ftZeroPoleDiscrete)
 
 // The largest order the designs with an order check accept.
 inline constexpr int MaxIirOrder = 50;

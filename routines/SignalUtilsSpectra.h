@@ -52,6 +52,9 @@
 enum TSpectrumType { spAmplt, spRMS, spPower, spPeakPeak, spComplex };
 // The modes of PhaseUnwrap.
 enum TRunningPhase { rpDefault, rpConstPhase, rpIntegerLag, rpPartial };
+// The identifiers components stream for these two.
+ZUNDRA_ENUM_INFO(TSpectrumType, spAmplt, spRMS, spPower, spPeakPeak, spComplex)
+ZUNDRA_ENUM_INFO(TRunningPhase, rpDefault, rpConstPhase, rpIntegerLag, rpPartial)
 
 // --- Frequency responses ----------------------------------------------------------------------------
 

@@ -74,7 +74,10 @@ enum TWaveletType {
   wtQuadSpline,
   wtByFilter
 };
+ZUNDRA_ENUM_INFO(TWaveletType, wtHaar, wtDaublet, wtSymmlet, wtCoiflet, wtVaidyanathan, wtBSpline, wtBSplineDual,
+                 wtLinSpline, wtQuadSpline, wtByFilter)
 enum TWaveletDecomp { wtApproximation, wtDetail };
+ZUNDRA_ENUM_INFO(TWaveletDecomp, wtApproximation, wtDetail)
 enum TChannel { chLeft, chRight };
 
 // A frequency in units of the sampling frequency wrapped into one period: [-0.5, 0.5) for f >= 0,

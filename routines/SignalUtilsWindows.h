@@ -78,6 +78,9 @@ enum TSignalWindowType {
   wtChebyshev,       // attenuation in dB
   wtExponent         // value at the last sample
 };
+// The identifiers components stream for a window property.
+ZUNDRA_ENUM_INFO(TSignalWindowType, wtRectangular, wtHanning, wtHamming, wtFlatTop, wtBartlet, wtBlackman,
+                 wtBlackmanHarris, wtBlackmanExact, wtCosineTappered, wtKaiser, wtChebyshev, wtExponent)
 
 // --- Window routines --------------------------------------------------------------------------------
 // The library windows (Bartlett, Hanning, Hamming, Blackman, BlackmanOptimal) do nothing at all for

@@ -3,9 +3,11 @@
 // classes by name, `TPersistent` with assignment and extra stream data, `TComponent` with owner,
 // name and free notification, and `TCollection` with its items.
 //
-// Declaring a class (header, first line of the class body; leaves the access at public):
+// Declaring a class (header, first line of the class body; the macro leaves the access at public,
+// and an explicit public: after it shows so):
 //   class TSignal : public TAnalysis {
 //     ZUNDRA_CLASS(TSignal, TAnalysis)
+//   public:
 //     ...
 //   };
 // and listing its published properties once, in its source file (the body may be empty):
@@ -93,7 +95,7 @@ TClass FindClass(std::string_view ClassName);
 // Objects that can be assigned to each other and carry extra data in component streams.
 class TPersistent : public TObject {
   ZUNDRA_CLASS(TPersistent, TObject)
-
+public:
   // Copies Source into this object. The base asks Source (AssignTo) and raises EConvertError
   // "Cannot assign a X to a Y" when neither side knows how.
   virtual void Assign(const TPersistent* Source);
@@ -138,7 +140,7 @@ using TComponentStyle = TStateSet<TComponentStyleItem>;
 // the owner's components, compared ignoring case.
 class TComponent : public TPersistent {
   ZUNDRA_CLASS(TComponent, TPersistent)
-
+public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
 
@@ -212,7 +214,7 @@ class TCollection;
 // An element of a collection; deleting it removes it from the collection.
 class TCollectionItem : public TPersistent {
   ZUNDRA_CLASS(TCollectionItem, TPersistent)
-
+public:
   explicit TCollectionItem(TCollection* Collection);
   ~TCollectionItem() override;
 
@@ -238,7 +240,7 @@ private:
 // A list of items of one class, streamed as a property of its owner. Owns its items.
 class TCollection : public TPersistent {
   ZUNDRA_CLASS(TCollection, TPersistent)
-
+public:
   explicit TCollection(TClass ItemClass);
   ~TCollection() override;
 
@@ -280,7 +282,7 @@ private:
 // A collection that knows its owner (GetOwner), so that it streams as that owner's property.
 class TOwnedCollection : public TCollection {
   ZUNDRA_CLASS(TOwnedCollection, TCollection)
-
+public:
   TOwnedCollection(TPersistent* AOwner, TClass ItemClass);
   TPersistent* GetOwner() const override { return FOwner; }
 

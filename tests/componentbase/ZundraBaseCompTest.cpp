@@ -2,6 +2,7 @@
 #include "componentbase/ZundraDialogs.h"
 #include "platform/vcl/ComponentStream.h"
 #include "tests/platform/TempFolder.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ ZUNDRA_ENUM(TProbeMode, pmFirst, pmSecond, pmThird)
 // A component with one property of each kind that the reset and the stream treat differently.
 class TProbe : public TZundraComponent {
   ZUNDRA_CLASS(TProbe, TZundraComponent)
+public:
   explicit TProbe(TComponent* AOwner) : TZundraComponent(AOwner) {}
 
   int Count() const { return FCount; }
@@ -61,6 +63,7 @@ ZUNDRA_PUBLISH(TProbe) {
 // Another class, for the mismatch checks.
 class TOtherProbe : public TZundraComponent {
   ZUNDRA_CLASS(TOtherProbe, TZundraComponent)
+public:
   explicit TOtherProbe(TComponent* AOwner) : TZundraComponent(AOwner) {}
 };
 ZUNDRA_PUBLISH(TOtherProbe) {}
@@ -147,12 +150,7 @@ TEST_F(ComponentStreamTest, ClassMismatchRaisesAndLeavesTheComponentUnchanged) {
   other.SaveToStream(s);
   s.SetPosition(0);
   a->SetCount(4);
-  try {
-    a->LoadFromStream(s);
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Data format type missmatch: TOtherProbe <> TProbe");
-  }
+  ExpectRaise([&] { a->LoadFromStream(s); }, "Data format type missmatch: TOtherProbe <> TProbe");
   EXPECT_EQ(a->Count(), 4);
   EXPECT_EQ(a->Name(), "Signal1");
   EXPECT_EQ(s.Position(), 4 + 11);  // nothing read beyond the name
@@ -362,12 +360,7 @@ TEST_F(TemplateDialogTest, LoadReadsTheFileOrReportsItMissing) {
   EXPECT_FALSE(b->BlockAssign());
 
   Script(true, dir.File("gone.cfg"), 1);
-  try {
-    LoadTemplate(b);
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "File not found!");
-  }
+  ExpectRaise([&] { LoadTemplate(b); }, "File not found!");
   EXPECT_FALSE(b->BlockAssign());
 
   Script(false, "", 1);

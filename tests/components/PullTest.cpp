@@ -9,6 +9,7 @@
 // A signal stage that logs what it does; the pull tests wire chains of them.
 class TStage : public TSignal {
   ZUNDRA_CLASS(TStage, TSignal)
+public:
   explicit TStage(TComponent* AOwner) : TSignal(AOwner) {}
 
   std::vector<std::string>* Log = nullptr;
@@ -44,6 +45,7 @@ ZUNDRA_PUBLISH(TStage) {
 // A multi-input stage.
 class TMixer : public TStage {
   ZUNDRA_CLASS(TMixer, TStage)
+public:
   explicit TMixer(TComponent* AOwner) : TStage(AOwner) { SetMultiChannel(true); }
 };
 ZUNDRA_PUBLISH(TMixer) { P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs); }
@@ -51,6 +53,7 @@ ZUNDRA_PUBLISH(TMixer) { P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInp
 // A list of stages.
 class TStageList : public TAnalysisList {
   ZUNDRA_CLASS(TStageList, TAnalysisList)
+public:
   explicit TStageList(TComponent* AOwner) : TAnalysisList(AOwner) {}
   TAnalysis* AddItem() override { return new TStage(this); }
 };

@@ -21,15 +21,8 @@ std::string RealVectorImage(const std::vector<double>& Values) {
   return s;
 }
 
-
-void SetValues(TVec* V, const std::vector<double>& Values) {
-  V->SetIt(false, std::span<const double>(Values.data(), Values.size()));
-}
-
-void ExpectValues(const TVec* V, const std::vector<double>& Expected, double Tol = 1e-12) {
-  ASSERT_EQ(V->Length(), static_cast<int>(Expected.size()));
-  for (size_t i = 0; i < Expected.size(); ++i) EXPECT_NEAR(V->Values()[i], Expected[i], Tol) << i;
-}
+// The spectra's vectors by pointer, at the suite's tolerance unless named.
+void ExpectValues(const TVec* V, const std::vector<double>& Expected, double Tol = 1e-12) { ExpectValues(*V, Expected, Tol); }
 
 }  // namespace
 
@@ -138,10 +131,10 @@ TEST(Spectrum, FillingFromAComplexTransformByPhaseMode) {
 
 TEST(Spectrum, ArithmeticBetweenSpectra) {
   TSpectrum a(nullptr), b(nullptr);
-  SetValues(a.Amplt(), {1, 2});
-  SetValues(a.Phase(), {10, 20});
-  SetValues(b.Amplt(), {3, 4});
-  SetValues(b.Phase(), {1, 2});
+  SetReal(*a.Amplt(), {1, 2});
+  SetReal(*a.Phase(), {10, 20});
+  SetReal(*b.Amplt(), {3, 4});
+  SetReal(*b.Phase(), {1, 2});
   a.Mul(&b);
   ExpectValues(a.Amplt(), {3, 8});
   ExpectValues(a.Phase(), {11, 22});
@@ -165,15 +158,15 @@ TEST(Spectrum, ArithmeticBetweenSpectra) {
   ExpectValues(a.Amplt(), {0, 0});
 
   TSpectrum c(nullptr);
-  SetValues(c.Amplt(), {1, 2, 3});
+  SetReal(*c.Amplt(), {1, 2, 3});
   EXPECT_ANY_THROW(a.Add(&c));
   EXPECT_EQ(MessageOf([&] { a.Mul(nullptr); }), "Spectrum = nil");
 }
 
 TEST(Spectrum, CopiesTakeTheSamplingFrequency) {
   TSpectrum src(nullptr), dst(nullptr);
-  SetValues(src.Amplt(), {1, 2, 3, 4});
-  SetValues(src.Phase(), {5, 6, 7, 8});
+  SetReal(*src.Amplt(), {1, 2, 3, 4});
+  SetReal(*src.Phase(), {5, 6, 7, 8});
   src.SetSamplingFrequency(300);
   dst.SetLength(4);
   CopySpectrum(&src, &dst, 1, 0, 2);
@@ -198,8 +191,8 @@ TEST(Spectrum, CopiesTakeTheSamplingFrequency) {
 
 TEST(Spectrum, LookUpsAndExtremes) {
   TSpectrum s(nullptr);
-  SetValues(s.Amplt(), {1, 5, -2});
-  SetValues(s.Phase(), {10, -30, 20});
+  SetReal(*s.Amplt(), {1, 5, -2});
+  SetReal(*s.Phase(), {10, -30, 20});
   s.SetSamplingFrequency(6);  // 3 bins of 1 Hz
   EXPECT_DOUBLE_EQ(s.HzRes(), 1);
   EXPECT_DOUBLE_EQ(s.AmpltEst(1.7), 5);
@@ -222,26 +215,26 @@ TEST(Spectrum, LookUpsAndExtremes) {
 
 TEST(Spectrum, LogAmpltFloorsAndReferences) {
   TSpectrum s(nullptr);
-  SetValues(s.Amplt(), {1, 1e-6, 10});
+  SetReal(*s.Amplt(), {1, 1e-6, 10});
   s.LogAmplt(10, 100, 0, false);
   ExpectValues(s.Amplt(), {-100, -100, -100});
 
-  SetValues(s.Amplt(), {1, 1e-6, 10});
+  SetReal(*s.Amplt(), {1, 1e-6, 10});
   s.LogAmplt(10, 100, 1, false);
   ExpectValues(s.Amplt(), {0, -100, 20});
 
   // Absolute, reference 10: the floor is 20 - 40 = -20 dB.
-  SetValues(s.Amplt(), {10, 0.01, 0, -1});
+  SetReal(*s.Amplt(), {10, 0.01, 0, -1});
   s.LogAmplt(10, 40, 10, false);
   ExpectValues(s.Amplt(), {20, -20, -20, -20});
 
   // Relative to 2 with the floor at -60.
-  SetValues(s.Amplt(), {2, 20, 1e-9});
+  SetReal(*s.Amplt(), {2, 20, 1e-9});
   s.LogAmplt(10, 60, 2, true);
   ExpectValues(s.Amplt(), {0, 20, -60});
 
   // A floor below the smallest double still floors.
-  SetValues(s.Amplt(), {0, 1e-300});
+  SetReal(*s.Amplt(), {0, 1e-300});
   s.LogAmplt(10, 1e4, 1, true);
   ExpectValues(s.Amplt(), {-1e4, -6000}, 1e-9);
 
@@ -271,14 +264,14 @@ TEST(Spectrum, IntegrateAndDifferentiate) {
 
   // Two-sided spectra of 4 bins (H = 2).
   s.SetConjExtend(true);
-  SetValues(s.Amplt(), {1, 1, 1, 9});
+  SetReal(*s.Amplt(), {1, 1, 1, 9});
   s.Differentiate();
   ExpectValues(s.Amplt(), {0, w, 1, w});
-  SetValues(s.Amplt(), {1, 1, 1, 1});
+  SetReal(*s.Amplt(), {1, 1, 1, 1});
   s.Integrate();
   ExpectValues(s.Amplt(), {1, 1 / w, 1, 1 / w});
   s.SetConjFlip(false);
-  SetValues(s.Amplt(), {5, 1, 1, 1});
+  SetReal(*s.Amplt(), {5, 1, 1, 1});
   s.Differentiate();
   ExpectValues(s.Amplt(), {5, 3 * w, 2 * w, 3 * w});
 
@@ -377,8 +370,8 @@ TEST(Spectrum, Listings) {
   TSpectrum s(nullptr);
   s.SetLength(2);
   s.SetSamplingFrequency(4);  // HzRes 1
-  SetValues(s.Amplt(), {0.5, 0.25});
-  SetValues(s.Phase(), {90, -45});
+  SetReal(*s.Amplt(), {0.5, 0.25});
+  SetReal(*s.Phase(), {90, -45});
   const std::string pad21(21, ' ');
   TStringList lines;
   s.ValuesToStrings(lines, "0.00", "f", "A", "P");
@@ -402,8 +395,8 @@ TEST(Spectrum, Listings) {
 
 TEST(Spectrum, BinaryDataIsMarksAmpltPhase) {
   TSpectrum s(nullptr);
-  SetValues(s.Amplt(), {1, 2});
-  SetValues(s.Phase(), {-90, 45.5});
+  SetReal(*s.Amplt(), {1, 2});
+  SetReal(*s.Phase(), {-90, 45.5});
   s.Marks().Add({100, 0.5, 30, 0});
   TMemoryStream m;
   s.SaveBinaryStream(m);
@@ -426,8 +419,8 @@ TEST(Spectrum, BinaryDataIsMarksAmpltPhase) {
 
 TEST(Spectrum, StreamAndTemplateRoundTrips) {
   TSpectrum s(nullptr);
-  SetValues(s.Amplt(), {1, 2, 3, 4});
-  SetValues(s.Phase(), {5, 6, 7, 8});
+  SetReal(*s.Amplt(), {1, 2, 3, 4});
+  SetReal(*s.Phase(), {5, 6, 7, 8});
   s.SetComplex(true);
   s.SetZeroPadding(2);
   s.SetSamplingFrequency(1000.7);

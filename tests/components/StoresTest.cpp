@@ -11,6 +11,7 @@
 // A record list of ints; its stream is Int32 count, then the ints.
 class TIntList : public TStreamedList {
   ZUNDRA_CLASS(TIntList, TStreamedList)
+public:
   TIntList() = default;
   ~TIntList() override { Clear(); }
 
@@ -50,6 +51,7 @@ ZUNDRA_PUBLISH(TIntList) {}
 
 class TIntTemplates : public TStreamTemplates {
   ZUNDRA_CLASS(TIntTemplates, TStreamTemplates)
+public:
   explicit TIntTemplates(TComponent* AOwner) : TStreamTemplates(AOwner) { SetTemplate(&List); }
   TIntList List;
 };
@@ -57,6 +59,7 @@ ZUNDRA_PUBLISH(TIntTemplates) {}
 
 class TOtherTemplates : public TStreamTemplates {
   ZUNDRA_CLASS(TOtherTemplates, TStreamTemplates)
+public:
   explicit TOtherTemplates(TComponent* AOwner) : TStreamTemplates(AOwner) { SetTemplate(&List); }
   TIntList List;
 };
@@ -65,6 +68,7 @@ ZUNDRA_PUBLISH(TOtherTemplates) {}
 // A component that keeps a store as a published property, as the band and filter lists do.
 class TStoreOwner : public TZundraComponent {
   ZUNDRA_CLASS(TStoreOwner, TZundraComponent)
+public:
   explicit TStoreOwner(TComponent* AOwner) : TZundraComponent(AOwner) {}
   TIntTemplates* Store() const { return const_cast<TIntTemplates*>(&FStore); }
 

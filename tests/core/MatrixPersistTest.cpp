@@ -14,7 +14,7 @@ namespace {
 // A component that publishes a matrix it owns.
 class TZundraHolder : public TComponent {
   ZUNDRA_CLASS(TZundraHolder, TComponent)
-
+public:
   explicit TZundraHolder(TComponent* AOwner) : TComponent(AOwner) {}
   TZundra* Data() const { return FData.get(); }
 

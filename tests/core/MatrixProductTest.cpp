@@ -7,6 +7,7 @@
 // them shows in the result. A few products are also checked against values computed with numpy.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ namespace {
 
 using C = std::complex<double>;
 using Dense = std::vector<std::vector<C>>;
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 C At(const TZundra& M, int i, int j) {
   const int64_t k = static_cast<int64_t>(i) * M.Cols() + j;
@@ -300,7 +292,7 @@ TEST(MatrixProduct, ShapesAndChecks) {
   Fill(sq, 3, 3, false, 5);
   Fill(wide, 2, 3, false, 6);
   Fill(cwide, 2, 3, true, 6);
-  EXPECT_EQ(RaisedMessage([&] { c.Mul(&a, &b24, zoTrans, zoNone); }), "Zundra1.Rows <> Zundra2.Rows");
+  EXPECT_EQ(MessageOf([&] { c.Mul(&a, &b24, zoTrans, zoNone); }), "Zundra1.Rows <> Zundra2.Rows");
   c.SetConditionCheck(false);  // shape checks run anyway
   const struct {
     std::function<void()> f;
@@ -324,7 +316,7 @@ TEST(MatrixProduct, ShapesAndChecks) {
       {[&] { c.Mul(&a, &sq, ztGeneral, ztTriangle); }, "Zundra1.Cols <> Zundra2.Rows"},
       {[&] { c.Mul(&a, &sq, ztGeneral, ztTriangle, zoNone, zoTrans); }, "Zundra1.Cols <> Zundra2.Cols"},
   };
-  for (const auto& t : cases) EXPECT_EQ(RaisedMessage(t.f), t.msg) << t.msg;
+  for (const auto& t : cases) EXPECT_EQ(MessageOf(t.f), t.msg) << t.msg;
   // A failed product leaves Self's values.
   EXPECT_EQ(c.Rows(), 2);
   EXPECT_EQ(c.Cols(), 4);
@@ -422,7 +414,7 @@ TEST(VectorMatrixProduct, ValuesAndChecks) {
       {[&] { y.TensorProd(&x, &a, ztSymmetric, zoNone); }, "Zundra.Symmetric and not Zundra.Quadratic"},
       {[&] { y.TensorProd(nullptr, &a, ztGeneral, zoNone); }, "Vec = nil"},
   };
-  for (const auto& t : cases) EXPECT_EQ(RaisedMessage(t.f), t.msg) << t.msg;
+  for (const auto& t : cases) EXPECT_EQ(MessageOf(t.f), t.msg) << t.msg;
   TVec empty;
   TZundra none;
   y.TensorProd(&empty, &none, ztGeneral, zoNone);
@@ -443,7 +435,7 @@ TEST(MatrixProduct, OuterProductAndDifference) {
   cv.SetIt(true, {0, 1, 2, 0});
   m.TensorProd(&cu, &cv);
   ExpectMatrix(m, {{C(-1, 0), C(0, 2)}}, "complex outer");
-  EXPECT_EQ(RaisedMessage([&] { m.TensorProd(&u, &cv); }), "Vec1.Complex <> Vec2.Complex");
+  EXPECT_EQ(MessageOf([&] { m.TensorProd(&u, &cv); }), "Vec1.Complex <> Vec2.Complex");
 
   TZundra a, b, d;
   a.SetIt(2, 2, false, {5, 6, 7, 8});
@@ -454,11 +446,11 @@ TEST(MatrixProduct, OuterProductAndDifference) {
   ExpectMatrix(b, {{4, 4}, {4, 3}}, "A - Self");
   TZundra other;
   other.Size(2, 3, false);
-  EXPECT_EQ(RaisedMessage([&] { d.Sub(&a, &other); }), "A.Cols <> B.Cols");
+  EXPECT_EQ(MessageOf([&] { d.Sub(&a, &other); }), "A.Cols <> B.Cols");
   other.Size(3, 2, false);
-  EXPECT_EQ(RaisedMessage([&] { d.Sub(&a, &other); }), "A.Rows <> B.Rows");
+  EXPECT_EQ(MessageOf([&] { d.Sub(&a, &other); }), "A.Rows <> B.Rows");
   other.Size(2, 2, true);
-  EXPECT_EQ(RaisedMessage([&] { d.Sub(&a, &other); }), "A.Complex <> B.Complex");
+  EXPECT_EQ(MessageOf([&] { d.Sub(&a, &other); }), "A.Complex <> B.Complex");
 }
 
 TEST(MatrixNorms, RealComplexAndEmpty) {
@@ -473,7 +465,7 @@ TEST(MatrixNorms, RealComplexAndEmpty) {
   c.SetIt(2, 2, true, {3, 4, 1, 0, 0, 0, 0, -2});
   EXPECT_EQ(c.Norm1(), 5);
   EXPECT_EQ(c.NormInf(), 6);
-  EXPECT_EQ(RaisedMessage([&] { c.NormFro(); }), "Complex = True");
+  EXPECT_EQ(MessageOf([&] { c.NormFro(); }), "Complex = True");
   TZundra empty;
   EXPECT_TRUE(std::isnan(empty.Norm1()));
   EXPECT_TRUE(std::isnan(empty.NormInf()));

@@ -9,6 +9,7 @@
 
 #include "core/Quorbel.h"
 #include "platform/vcl/Fpu.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@
 namespace {
 
 using C = std::complex<double>;
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 void ExpectValues(const double* Got, const std::vector<double>& Want, double Tol, const std::string& What) {
   for (size_t i = 0; i < Want.size(); ++i)
@@ -360,7 +352,7 @@ TEST(MatrixSolver, ControlWordIsRestoredOnEveryPath) {
   a.SetIt(2, 2, false, {1, 2, 2, 4});
   b.SetIt(false, {1, 1});
   Set8087CW(0x133F);
-  EXPECT_NE(RaisedMessage([&] { a.LUSolve(&b, &x, ztGeneral); }), "");
+  EXPECT_NE(MessageOf([&] { a.LUSolve(&b, &x, ztGeneral); }), "");
   EXPECT_EQ(Get8087CW(), 0x133F);
   a.Eig(&x, ztSymmPosDef);
   EXPECT_EQ(Get8087CW(), 0x133F);
@@ -433,27 +425,27 @@ TEST(MatrixSolver, LUSolveFailuresRaiseTheirMessagesAndReturnThePool) {
     a.SetSuperDiag(f.Sup);
     const bool bCplx = f.Message == std::string("B.Complex <> Complex") ? !f.Cplx : f.Cplx;
     b.SetIt(bCplx, f.B);
-    EXPECT_EQ(RaisedMessage([&] { a.LUSolve(&b, &x, f.Kind); }), f.Message);
+    EXPECT_EQ(MessageOf([&] { a.LUSolve(&b, &x, f.Kind); }), f.Message);
     EXPECT_EQ(ZundraCache().UsedCount(), 0) << f.Message;
     EXPECT_EQ(VecCache().UsedCount(), 0) << f.Message;
   }
   // The matrix form checks the same shapes and its operands.
   a.SetIt(2, 2, false, {1, 0, 0, 1});
   bm.SetIt(3, 1, false, {1, 1, 1});
-  EXPECT_EQ(RaisedMessage([&] { a.LUSolve(&bm, &xm, ztGeneral); }), "B.Rows <> Rows");
-  EXPECT_EQ(RaisedMessage([&] { a.LUSolve(&a, &xm, ztGeneral); }), "B = Self");
-  EXPECT_EQ(RaisedMessage([&] { a.LUSolve(&bm, &a, ztGeneral); }), "X = Self");
+  EXPECT_EQ(MessageOf([&] { a.LUSolve(&bm, &xm, ztGeneral); }), "B.Rows <> Rows");
+  EXPECT_EQ(MessageOf([&] { a.LUSolve(&a, &xm, ztGeneral); }), "B = Self");
+  EXPECT_EQ(MessageOf([&] { a.LUSolve(&bm, &a, ztGeneral); }), "X = Self");
   a.SetIt(2, 3, false, {0, 1, 1, 2, 2, 2});
   a.SetSuperDiag(1);
   a.SetSubDiag(0);
   a.SetTriangleForm(tfUpper);
-  EXPECT_EQ(RaisedMessage([&] { a.LUSolve(&bm, &xm, ztBandSymmPosDef); }), "");
+  EXPECT_EQ(MessageOf([&] { a.LUSolve(&bm, &xm, ztBandSymmPosDef); }), "");
   bm.SetIt(2, 1, false, {1, 1});
-  EXPECT_EQ(RaisedMessage([&] { a.LUSolve(&bm, &xm, ztBandSymmPosDef); }), "B.Rows <> Cols");
+  EXPECT_EQ(MessageOf([&] { a.LUSolve(&bm, &xm, ztBandSymmPosDef); }), "B.Rows <> Cols");
   // A failure does not stop the next call.
   a.SetIt(2, 2, false, {1, 2, 2, 4});
   b.SetIt(false, {1, 1});
-  EXPECT_NE(RaisedMessage([&] { a.LUSolve(&b, &x, ztGeneral); }), "");
+  EXPECT_NE(MessageOf([&] { a.LUSolve(&b, &x, ztGeneral); }), "");
   EXPECT_GT(a.LapackInfo(), 0);
   a.SetIt(2, 2, false, {1, 2, 2, 5});
   a.LUSolve(&b, &x, ztGeneral);
@@ -538,7 +530,7 @@ TEST(MatrixSolver, InvFailureKeepsSelfAndReports) {
   TZundra a;
   const std::vector<double> singular = {1, 2, 2, 4};
   a.SetIt(2, 2, false, singular);
-  EXPECT_EQ(RaisedMessage([&] { a.Inv(ztGeneral); }), "");
+  EXPECT_EQ(MessageOf([&] { a.Inv(ztGeneral); }), "");
   EXPECT_GT(a.LapackInfo(), 0);
   EXPECT_EQ(a.LapackMessage(), "LU factorization: U(2,2) = 0 (singular)");
   ExpectValues(a.Values(), singular, 0, "kept");
@@ -557,9 +549,9 @@ TEST(MatrixSolver, InvFailureKeepsSelfAndReports) {
   EXPECT_EQ(a.LapackMessage(), "");
   EXPECT_DOUBLE_EQ(a.Values()[0], 0.5);
   a.SetIt(2, 3, false, {1, 2, 3, 4, 5, 6});
-  EXPECT_EQ(RaisedMessage([&] { a.Inv(ztGeneral); }), "Quadratic = False");
+  EXPECT_EQ(MessageOf([&] { a.Inv(ztGeneral); }), "Quadratic = False");
   a.SetIt(2, 2, false, {1, 0, 0, 1});
-  EXPECT_EQ(RaisedMessage([&] { a.Inv(ztBandGeneral); }), "ZundraType not supported");
+  EXPECT_EQ(MessageOf([&] { a.Inv(ztBandGeneral); }), "ZundraType not supported");
 }
 
 std::vector<C> SortedEig(const TVec& V) {
@@ -625,7 +617,7 @@ TEST(MatrixSolver, EigFailuresAndShapes) {
   TVec v;
   // Indefinite matrix passed as positive definite: reported, values NAN.
   a.SetIt(2, 2, false, {1, 2, 2, 1});
-  EXPECT_EQ(RaisedMessage([&] { a.Eig(&v, ztSymmPosDef); }), "");
+  EXPECT_EQ(MessageOf([&] { a.Eig(&v, ztSymmPosDef); }), "");
   EXPECT_GT(a.LapackInfo(), 0);
   EXPECT_EQ(a.LapackMessage().rfind("Cholesky: leading minor of order ", 0), 0u) << a.LapackMessage();
   ASSERT_EQ(v.Length(), 2);
@@ -637,15 +629,15 @@ TEST(MatrixSolver, EigFailuresAndShapes) {
   ExpectValues(a.Values(), {1, 2, 2, 1}, 0, "Self kept");
 
   a.SetIt(2, 3, false, {1, 2, 3, 4, 5, 6});
-  EXPECT_EQ(RaisedMessage([&] { a.Eig(&v, ztGeneral); }), "Quadratic = False");
+  EXPECT_EQ(MessageOf([&] { a.Eig(&v, ztGeneral); }), "Quadratic = False");
   a.Size(0, 0);
   v.SetIt(false, {5});
   a.Eig(&v, ztGeneral);
   EXPECT_EQ(v.Length(), 1);
   a.SetIt(1, 1, true, {1, 0});
-  EXPECT_EQ(RaisedMessage([&] { a.Eig(&v, ztSymmetric); }),
+  EXPECT_EQ(MessageOf([&] { a.Eig(&v, ztSymmetric); }),
             "Eig: Complex symmetric matrix type not supported. Use general!");
-  EXPECT_EQ(RaisedMessage([&] { a.Eig(&v, ztBandGeneral); }), "ZundraType not supported");
+  EXPECT_EQ(MessageOf([&] { a.Eig(&v, ztBandGeneral); }), "ZundraType not supported");
 }
 
 TEST(MatrixSolver, LQRSolveOverAndUnderDetermined) {
@@ -707,23 +699,23 @@ TEST(MatrixSolver, LQRSolveReportsRankDeficiencyAndChecks) {
   TVec b, x;
   a.SetIt(3, 2, false, {1, 0, 2, 0, 3, 0});
   b.SetIt(false, {1, 2, 3});
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&b, &x, nullptr); }), "");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&b, &x, nullptr); }), "");
   EXPECT_EQ(a.LapackInfo(), 2);
   EXPECT_EQ(a.LapackMessage(), "LQRSolve: rank deficient, R(2,2) = 0");
   ASSERT_EQ(x.Length(), 2);
   EXPECT_TRUE(std::isnan(x.Values()[0]) && std::isnan(x.Values()[1]));
 
   b.SetIt(false, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&b, &x, nullptr); }), "fRows <> B.Length");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&b, &x, nullptr); }), "fRows <> B.Length");
   b.SetIt(false, {1, 2, 3});
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&b, &x, nullptr, zoTrans); }), "fCols <> B.Length");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&b, &x, nullptr, zoTrans); }), "fCols <> B.Length");
   b.SetIt(true, {1, 0, 2, 0, 3, 0});
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&b, &x, nullptr); }), "fComplex <> B.Complex");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&b, &x, nullptr); }), "fComplex <> B.Complex");
   TZundra bm, xm;
   bm.SetIt(2, 1, false, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&bm, &xm, nullptr); }), "fRows <> B.Rows");
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&bm, &xm, nullptr, zoConjTrans); }), "");
-  EXPECT_EQ(RaisedMessage([&] { a.LQRSolve(&a, &xm, nullptr); }), "B = Self or X = Self");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&bm, &xm, nullptr); }), "fRows <> B.Rows");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&bm, &xm, nullptr, zoConjTrans); }), "");
+  EXPECT_EQ(MessageOf([&] { a.LQRSolve(&a, &xm, nullptr); }), "B = Self or X = Self");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // matrix pool, and the vector members that read or view a matrix.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // All Doubles of the storage, row after row.
 std::vector<double> Doubles(const TZundra& M) {
@@ -153,9 +145,9 @@ TEST(Matrix, SizeKeepsValuesForTheSameShapeAndTheBlockForTheSameCount) {
 TEST(Matrix, SizeRejectsNegativeAndOversizedShapesAndKeepsTheMatrix) {
   TZundra m;
   Numbered(m, 2, 2, false);
-  EXPECT_EQ(RaisedMessage([&] { m.Size(-2, -3, true); }), "Rows < 0");
-  EXPECT_EQ(RaisedMessage([&] { m.Size(2, -3, true); }), "Cols < 0");
-  EXPECT_EQ(RaisedMessage([&] { m.Size(70000, 70000, true); }), "Rows*Cols > MaxInt");
+  EXPECT_EQ(MessageOf([&] { m.Size(-2, -3, true); }), "Rows < 0");
+  EXPECT_EQ(MessageOf([&] { m.Size(2, -3, true); }), "Cols < 0");
+  EXPECT_EQ(MessageOf([&] { m.Size(70000, 70000, true); }), "Rows*Cols > MaxInt");
   EXPECT_FALSE(m.Complex());
   EXPECT_EQ(m.Values()[3], 11);
 }
@@ -193,7 +185,7 @@ TEST(Matrix, ResizeFromASourceWithAndWithoutTransposition) {
   EXPECT_EQ(m(2, 1), 12);
   m.Resize(&src, 2, 3, false);
   EXPECT_EQ(Doubles(m), Doubles(src));
-  EXPECT_EQ(RaisedMessage([&] { m.Resize(&m, 1, 1, false); }), "A = Self");
+  EXPECT_EQ(MessageOf([&] { m.Resize(&m, 1, 1, false); }), "A = Self");
 }
 
 TEST(Matrix, ElementAccessChecksEveryIndex) {
@@ -205,7 +197,7 @@ TEST(Matrix, ElementAccessChecksEveryIndex) {
     int i, j;
     const char* msg;
   } cases[] = {{2, 0, "Indx1 > Rows-1"}, {0, 3, "Indx2 > Cols-1"}, {-1, 0, "Indx1 < 0"}, {0, -1, "Indx2 < 0"}};
-  for (const auto& c : cases) EXPECT_EQ(RaisedMessage([&] { m.Values(c.i, c.j); }), c.msg);
+  for (const auto& c : cases) EXPECT_EQ(MessageOf([&] { m.Values(c.i, c.j); }), c.msg);
 }
 
 // --- Filling and copying ---------------------------------------------------------------------------
@@ -214,8 +206,8 @@ TEST(Matrix, SetItChecksTheCountBeforeSizing) {
   TZundra m;
   m.SetIt(1, 2, true, {1, 2, 3, 4});
   EXPECT_EQ(m.CValues()[1].Im, 4);
-  EXPECT_EQ(RaisedMessage([&] { m.SetIt(2, 2, true, {1, 2, 3}); }), "Rows*Cols*2 <> (High(A)+1)");
-  EXPECT_EQ(RaisedMessage([&] { m.SetIt(2, 2, false, {1, 2, 3}); }), "Rows*Cols <> (High(A)+1)");
+  EXPECT_EQ(MessageOf([&] { m.SetIt(2, 2, true, {1, 2, 3}); }), "Rows*Cols*2 <> (High(A)+1)");
+  EXPECT_EQ(MessageOf([&] { m.SetIt(2, 2, false, {1, 2, 3}); }), "Rows*Cols <> (High(A)+1)");
   EXPECT_EQ(m.Rows(), 1);
   EXPECT_EQ(m.CValues()[0].Re, 1);
   m.SetIt(0, 0, false, std::span<const double>());
@@ -232,11 +224,11 @@ TEST(Matrix, SetZeroOfABlock) {
   EXPECT_EQ(m.CValues()[5].Re, 12);
   EXPECT_EQ(m.CValues()[3].Re, 10);
 
-  EXPECT_EQ(RaisedMessage([&] { m.SetZero(0, 2, 0, 1); }), "Col > ToCol");
-  EXPECT_EQ(RaisedMessage([&] { m.SetZero(2, 0, 1, 0); }), "Row > ToRow");
-  EXPECT_EQ(RaisedMessage([&] { m.SetZero(0, 0, 3, 0); }), "ToRows > Rows-1");
-  EXPECT_EQ(RaisedMessage([&] { m.SetZero(0, 0, 0, 3); }), "ToCols > Cols-1");
-  EXPECT_EQ(RaisedMessage([&] { m.SetZero(-1, 0, 0, 0); }), "Row < 0");
+  EXPECT_EQ(MessageOf([&] { m.SetZero(0, 2, 0, 1); }), "Col > ToCol");
+  EXPECT_EQ(MessageOf([&] { m.SetZero(2, 0, 1, 0); }), "Row > ToRow");
+  EXPECT_EQ(MessageOf([&] { m.SetZero(0, 0, 3, 0); }), "ToRows > Rows-1");
+  EXPECT_EQ(MessageOf([&] { m.SetZero(0, 0, 0, 3); }), "ToCols > Cols-1");
+  EXPECT_EQ(MessageOf([&] { m.SetZero(-1, 0, 0, 0); }), "Row < 0");
   m.SetConditionCheck(false);
   const std::vector<double> before = Doubles(m);
   m.SetZero(0, 2, 0, 1);
@@ -263,10 +255,10 @@ TEST(Matrix, CopyTakesShapeFlagAndValues) {
   EXPECT_EQ(b.Rows(), 0);
   EXPECT_EQ(b.Cols(), 0);
   EXPECT_TRUE(b.Complex());
-  EXPECT_EQ(RaisedMessage([&] { b.Copy(nullptr); }), "Zundra = nil");
-  EXPECT_EQ(RaisedMessage([&] { b.Copy(&b); }), "Zundra = Self");
+  EXPECT_EQ(MessageOf([&] { b.Copy(nullptr); }), "Zundra = nil");
+  EXPECT_EQ(MessageOf([&] { b.Copy(&b); }), "Zundra = Self");
   b.SetConditionCheck(false);
-  EXPECT_EQ(RaisedMessage([&] { b.Copy(&b); }), "");
+  EXPECT_EQ(MessageOf([&] { b.Copy(&b); }), "");
 }
 
 TEST(Matrix, BlockCopyWithTransposition) {
@@ -312,7 +304,7 @@ TEST(Matrix, BlockCopyChecks) {
       {&m, 0, 0, 0, 0, 1, 1, false, "Zundra = Self"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RaisedMessage([&] { m.Copy(c.z, c.zr, c.zc, c.r, c.c, c.nr, c.nc, c.t); }), c.msg) << c.msg;
+    EXPECT_EQ(MessageOf([&] { m.Copy(c.z, c.zr, c.zc, c.r, c.c, c.nr, c.nc, c.t); }), c.msg) << c.msg;
 }
 
 TEST(Matrix, CopyVecReshapesAndWritesRuns) {
@@ -323,21 +315,21 @@ TEST(Matrix, CopyVecReshapesAndWritesRuns) {
   EXPECT_EQ(m.Rows(), 2);
   EXPECT_EQ(m.Cols(), 3);
   EXPECT_EQ(m(1, 0), 4);
-  EXPECT_EQ(RaisedMessage([&] { m.CopyVec(&v, 4); }), "Vec.Length mod NrRows <> 0");
-  EXPECT_EQ(RaisedMessage([&] { m.CopyVec(&v, 0); }), "NrRows < 1");
+  EXPECT_EQ(MessageOf([&] { m.CopyVec(&v, 4); }), "Vec.Length mod NrRows <> 0");
+  EXPECT_EQ(MessageOf([&] { m.CopyVec(&v, 0); }), "NrRows < 1");
   // A run from (0, 2) on continues into the next row.
   TVec run;
   run.SetIt(false, {7, 8, 9});
   m.CopyVec(&run, 1, 2, 0, 2);
   EXPECT_EQ(Doubles(m), (std::vector<double>{1, 2, 8, 9, 5, 6}));
-  EXPECT_EQ(RaisedMessage([&] { m.CopyVec(&run, 2, 2, 0, 0); }), "(VecIndex+Len-1) > Vec.Length");
-  EXPECT_EQ(RaisedMessage([&] { m.CopyVec(&run, 0, 3, 1, 1); }),
+  EXPECT_EQ(MessageOf([&] { m.CopyVec(&run, 2, 2, 0, 0); }), "(VecIndex+Len-1) > Vec.Length");
+  EXPECT_EQ(MessageOf([&] { m.CopyVec(&run, 0, 3, 1, 1); }),
             "(StartPos +VecIndex + Len) > Zundra.Cols*Zundra.Rows");
   TVec cv;
   cv.SetIt(true, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { m.CopyVec(&cv, 0, 1, 0, 0); }), "Vec.Complex <> Complex");
+  EXPECT_EQ(MessageOf([&] { m.CopyVec(&cv, 0, 1, 0, 0); }), "Vec.Complex <> Complex");
   TVec empty;
-  EXPECT_EQ(RaisedMessage([&] { m.CopyVec(&empty, 0, 0, 0, 0); }), "Vec.Length = 0");
+  EXPECT_EQ(MessageOf([&] { m.CopyVec(&empty, 0, 0, 0, 0); }), "Vec.Length = 0");
   m.CopyVec(&empty, 3);
   EXPECT_EQ(m.Rows() * m.Cols(), 0);
 }
@@ -379,11 +371,11 @@ TEST(Matrix, SetRowAndSetColWriteInsideTheMatrixOnly) {
       {[&] { m.SetCol(&row, 2, 0, 0, 2); }, "VecIndex+ Len > Vec.Length"},
       {[&] { m.SetCol(&row, 0, -1, 0, 1); }, "Row < 0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.f), c.msg) << c.msg;
+  for (const auto& c : cases) EXPECT_EQ(MessageOf(c.f), c.msg) << c.msg;
   // Nothing to do: an empty matrix or Len 0.
   TZundra empty;
-  EXPECT_EQ(RaisedMessage([&] { empty.SetRow(&row, 5); }), "");
-  EXPECT_EQ(RaisedMessage([&] { m.SetCol(&row, 9, 9, 9, 0); }), "");
+  EXPECT_EQ(MessageOf([&] { empty.SetRow(&row, 5); }), "");
+  EXPECT_EQ(MessageOf([&] { m.SetCol(&row, 9, 9, 9, 0); }), "");
 }
 
 TEST(Matrix, SetDiagWritesTheVectorAlongTheDiagonal) {
@@ -411,11 +403,11 @@ TEST(Matrix, SetDiagWritesTheVectorAlongTheDiagonal) {
   m.SetConditionCheck(false);
   TVec empty, cplx;
   cplx.SetIt(true, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { m.SetDiag(&empty, 0); }), "Vec.Length = 0");
-  EXPECT_EQ(RaisedMessage([&] { m.SetDiag(&d, 1); }), "Vec.Length + k  > Cols");
-  EXPECT_EQ(RaisedMessage([&] { wide.SetDiag(&d, 0); }), "Vec.Length + k  > Cols");  // 3 > Rows
-  EXPECT_EQ(RaisedMessage([&] { m.SetDiag(&two, -2); }), "Vec.Length - k  > Rows");
-  EXPECT_EQ(RaisedMessage([&] { m.SetDiag(&cplx, 0); }), "Vec.Complex <> Complex");
+  EXPECT_EQ(MessageOf([&] { m.SetDiag(&empty, 0); }), "Vec.Length = 0");
+  EXPECT_EQ(MessageOf([&] { m.SetDiag(&d, 1); }), "Vec.Length + k  > Cols");
+  EXPECT_EQ(MessageOf([&] { wide.SetDiag(&d, 0); }), "Vec.Length + k  > Cols");  // 3 > Rows
+  EXPECT_EQ(MessageOf([&] { m.SetDiag(&two, -2); }), "Vec.Length - k  > Rows");
+  EXPECT_EQ(MessageOf([&] { m.SetDiag(&cplx, 0); }), "Vec.Complex <> Complex");
 }
 
 // --- Element-wise and part operations ----------------------------------------------------------------
@@ -449,19 +441,19 @@ TEST(Matrix, AbsMagAndParts) {
   EXPECT_EQ(r.Rows() * r.Cols(), 0);
   EXPECT_FALSE(r.Complex());
 
-  EXPECT_EQ(RaisedMessage([&] { r.Abs(&r); }), "Self = Zundra");
-  EXPECT_EQ(RaisedMessage([&] { r.Mag(&re); }), "Zundra.Complex = False");
-  EXPECT_EQ(RaisedMessage([&] { c.Mag(&c); }), "Zundra = Self");
-  EXPECT_EQ(RaisedMessage([&] { r.ImagPart(nullptr); }), "Zundra = nil");
-  EXPECT_EQ(RaisedMessage([&] { r.ImagPart(&re); }), "Zundra.Complex = False");
-  EXPECT_EQ(RaisedMessage([&] { r.RealPart(&r); }), "Zundra = Self");
+  EXPECT_EQ(MessageOf([&] { r.Abs(&r); }), "Self = Zundra");
+  EXPECT_EQ(MessageOf([&] { r.Mag(&re); }), "Zundra.Complex = False");
+  EXPECT_EQ(MessageOf([&] { c.Mag(&c); }), "Zundra = Self");
+  EXPECT_EQ(MessageOf([&] { r.ImagPart(nullptr); }), "Zundra = nil");
+  EXPECT_EQ(MessageOf([&] { r.ImagPart(&re); }), "Zundra.Complex = False");
+  EXPECT_EQ(MessageOf([&] { r.RealPart(&r); }), "Zundra = Self");
   TZundra tall;
   tall.Size(2, 1, false);
-  EXPECT_EQ(RaisedMessage([&] { z.RealToCplx(&re, &tall); }), "ReZundra.Rows <> ImZundra.Rows");
+  EXPECT_EQ(MessageOf([&] { z.RealToCplx(&re, &tall); }), "ReZundra.Rows <> ImZundra.Rows");
   tall.Size(1, 3, false);
-  EXPECT_EQ(RaisedMessage([&] { z.RealToCplx(&re, &tall); }), "ReZundra.Cols <> ImZundra.Cols");
-  EXPECT_EQ(RaisedMessage([&] { re.RealToCplx(&re, &im); }), "(ReZundra = Self) or (ImZundra = Self)");
-  EXPECT_EQ(RaisedMessage([&] { r.RealToCplx(&c, &c); }), "ReZundra.Complex or ImZundra.Complex");
+  EXPECT_EQ(MessageOf([&] { z.RealToCplx(&re, &tall); }), "ReZundra.Cols <> ImZundra.Cols");
+  EXPECT_EQ(MessageOf([&] { re.RealToCplx(&re, &im); }), "(ReZundra = Self) or (ImZundra = Self)");
+  EXPECT_EQ(MessageOf([&] { r.RealToCplx(&c, &c); }), "ReZundra.Complex or ImZundra.Complex");
 }
 
 TEST(Matrix, ExtendToComplexAndConj) {
@@ -508,15 +500,15 @@ TEST(Matrix, ScaleAddSub) {
 
   TZundra wrong;
   wrong.Size(1, 2, false);
-  EXPECT_EQ(RaisedMessage([&] { a.Add(nullptr); }), "Zundra = nil");
-  EXPECT_EQ(RaisedMessage([&] { a.Add(&wrong); }), "Zundra.Cols <> Cols");
+  EXPECT_EQ(MessageOf([&] { a.Add(nullptr); }), "Zundra = nil");
+  EXPECT_EQ(MessageOf([&] { a.Add(&wrong); }), "Zundra.Cols <> Cols");
   wrong.Size(2, 3, false);
-  EXPECT_EQ(RaisedMessage([&] { a.Sub(&wrong); }), "Zundra.Rows <> Rows");
-  EXPECT_EQ(RaisedMessage([&] { c.Add(&a); }), "Zundra.Cols <> Cols");
+  EXPECT_EQ(MessageOf([&] { a.Sub(&wrong); }), "Zundra.Rows <> Rows");
+  EXPECT_EQ(MessageOf([&] { c.Add(&a); }), "Zundra.Cols <> Cols");
   wrong.Size(1, 3, true);
-  EXPECT_EQ(RaisedMessage([&] { a.Sub(&wrong); }), "Zundra.Complex <> Complex");
-  EXPECT_EQ(RaisedMessage([&] { a.Add(&a); }), "Zundra = Self");
-  EXPECT_EQ(RaisedMessage([&] { a.Sub(&a); }), "Zundra = Self");
+  EXPECT_EQ(MessageOf([&] { a.Sub(&wrong); }), "Zundra.Complex <> Complex");
+  EXPECT_EQ(MessageOf([&] { a.Add(&a); }), "Zundra = Self");
+  EXPECT_EQ(MessageOf([&] { a.Sub(&a); }), "Zundra = Self");
 }
 
 TEST(Matrix, MaxAndMin) {
@@ -529,8 +521,8 @@ TEST(Matrix, MaxAndMin) {
   EXPECT_TRUE(std::isnan(empty.Min()));
   TZundra c;
   c.SetIt(1, 1, true, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { c.Max(); }), "Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { c.Min(); }), "Complex = True");
+  EXPECT_EQ(MessageOf([&] { c.Max(); }), "Complex = True");
+  EXPECT_EQ(MessageOf([&] { c.Min(); }), "Complex = True");
 }
 
 // --- Transposes ------------------------------------------------------------------------------------------
@@ -549,8 +541,8 @@ TEST(Matrix, TransposeFromAnotherMatrixAndInPlace) {
   Numbered(sq, 3, 3, false);
   sq.Transp();
   EXPECT_EQ(Doubles(sq), (std::vector<double>{0, 10, 20, 1, 11, 21, 2, 12, 22}));
-  EXPECT_EQ(RaisedMessage([&] { t.Transp(&t); }), "Zundra = Self");
-  EXPECT_EQ(RaisedMessage([&] { t.ConjTransp(&t); }), "X = Self");
+  EXPECT_EQ(MessageOf([&] { t.Transp(&t); }), "Zundra = Self");
+  EXPECT_EQ(MessageOf([&] { t.ConjTransp(&t); }), "X = Self");
 }
 
 TEST(Matrix, ConjugateTransposeInPlaceEqualsFromACopy) {
@@ -629,15 +621,15 @@ TEST(MatrixVector, CopyZundraGetRowAndDiag) {
   EXPECT_EQ(v.Length(), 2);
   EXPECT_EQ(v[0], 10);
   EXPECT_EQ(v[1], 21);
-  EXPECT_EQ(RaisedMessage([&] { v.Diag(&m, 4); }), "k out of range");
-  EXPECT_EQ(RaisedMessage([&] { v.Diag(&m, -3); }), "k out of range");
-  EXPECT_EQ(RaisedMessage([&] { v.Diag(nullptr, 0); }), "Zundra = nil");
+  EXPECT_EQ(MessageOf([&] { v.Diag(&m, 4); }), "k out of range");
+  EXPECT_EQ(MessageOf([&] { v.Diag(&m, -3); }), "k out of range");
+  EXPECT_EQ(MessageOf([&] { v.Diag(nullptr, 0); }), "Zundra = nil");
   TZundra sq;
   Numbered(sq, 3, 3, true);
   v.Diag(&sq, 0);
   EXPECT_TRUE(v.Complex());
   EXPECT_EQ(v.Length(), 3);
-  EXPECT_EQ(RaisedMessage([&] { v.Diag(&sq, 3); }), "k out of range");
+  EXPECT_EQ(MessageOf([&] { v.Diag(&sq, 3); }), "k out of range");
 
   v.SetConditionCheck(false);  // these guard memory
   TZundra empty;
@@ -654,7 +646,7 @@ TEST(MatrixVector, CopyZundraGetRowAndDiag) {
       {[&] { v.GetRow(&sq, 0, 0, 0, 1); }, "Complex <> Zundra.Complex"},
   };
   v.Size(3, false);
-  for (const auto& c : cases) EXPECT_EQ(RaisedMessage(c.f), c.msg) << c.msg;
+  for (const auto& c : cases) EXPECT_EQ(MessageOf(c.f), c.msg) << c.msg;
 }
 
 TEST(MatrixVector, SubRangeViewsTheMatrixValues) {
@@ -669,7 +661,7 @@ TEST(MatrixVector, SubRangeViewsTheMatrixValues) {
   EXPECT_EQ(m.CValues()[2].Re, -1);
   v.SetSubRange(&m, 0, -1);
   EXPECT_EQ(v.Length(), 6);
-  EXPECT_EQ(RaisedMessage([&] { v.SetSubRange(&m, 4, 3); }), "(Index + Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { v.SetSubRange(&m, 4, 3); }), "(Index + Len) > Src.Length");
   v.SetFullRange();
   EXPECT_FALSE(v.IsSubRange());
 }
@@ -756,7 +748,7 @@ TEST_F(MatrixPool, PooledMatricesKeepTheirPresetBlockAndComeBackReset) {
   a->SetSubDiag(2);
   a->SetLapackInfo(3);
   a->SetLapackMessage("failed");
-  EXPECT_EQ(RaisedMessage([] { SetZundraCacheSize(1, 1); }), "ZundraCache[0] = Used");
+  EXPECT_EQ(MessageOf([] { SetZundraCacheSize(1, 1); }), "ZundraCache[0] = Used");
   EXPECT_EQ(ZundraCache().Capacity(), 2);  // nothing destroyed
   TZundra* kept = a;
   FreeIt(c, b, a);

@@ -1,6 +1,7 @@
 // Polynomial roots and the characteristic polynomial of a matrix.
 
 #include "core/Polynoms.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // The roots from index From on, in the complex order of (Re, Im) so sets compare.
 std::vector<TCplx> SortedRoots(TVec& V, int From = 0) {
@@ -106,9 +98,9 @@ TEST(PolyRoots, ComplexCoefficientsRoundTripInPlace) {
 TEST(PolyRoots, NoNonZeroCoefficient) {
   TVec coeffs, roots;
   coeffs.SetIt(false, {0, 0, 0});
-  EXPECT_EQ(RaisedMessage([&] { PolyRoots(&roots, &coeffs); }), "Value < 0");
+  EXPECT_EQ(MessageOf([&] { PolyRoots(&roots, &coeffs); }), "Value < 0");
   coeffs.SetLength(0);
-  EXPECT_EQ(RaisedMessage([&] { PolyRoots(&roots, &coeffs); }), "Value < 0");
+  EXPECT_EQ(MessageOf([&] { PolyRoots(&roots, &coeffs); }), "Value < 0");
 }
 
 TEST(PolyCoeff, CharacteristicPolynomialOfRealMatrix) {
@@ -142,5 +134,5 @@ TEST(PolyCoeff, CharacteristicPolynomialOfComplexAndEmptyMatrix) {
   ASSERT_EQ(c.Length(), 1);
   EXPECT_EQ(c[0], 1.0);
   a.Size(2, 3, false);
-  EXPECT_EQ(RaisedMessage([&] { PolyCoeff(&a, &c); }), "Quadratic = False");
+  EXPECT_EQ(MessageOf([&] { PolyCoeff(&a, &c); }), "Quadratic = False");
 }

@@ -1,6 +1,7 @@
 // Polynomial coefficients from roots, evaluation and zero stripping.
 
 #include "core/Polynoms.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
-std::vector<double> Reals(TVec& V) { return std::vector<double>(V.Values(), V.Values() + V.Length()); }
 
 }  // namespace
 
@@ -41,7 +31,7 @@ TEST(PolyCoeff, FromRealRoots) {
     roots.SetIt(false, std::span<const double>(c.Roots));
     PolyCoeff(&roots, &coeffs);
     EXPECT_FALSE(coeffs.Complex());
-    EXPECT_EQ(Reals(coeffs), c.Coeffs);
+    EXPECT_EQ(RealOf(coeffs), c.Coeffs);
   }
 }
 
@@ -92,7 +82,7 @@ TEST(PolyEval, EmptyInputs) {
   TVec x, c, y;
   x.SetIt(false, {1, 2});
   PolyEval(&x, &c, &y);  // no coefficients: the zero polynomial
-  EXPECT_EQ(Reals(y), (std::vector<double>{0, 0}));
+  EXPECT_EQ(RealOf(y), (std::vector<double>{0, 0}));
   x.SetLength(0);
   c.SetIt(false, {1});
   PolyEval(&x, &c, &y);
@@ -116,7 +106,7 @@ TEST(StripZerosRange, Cases) {
     src.SetIt(false, std::span<const double>(c.Src));
     int first = -7, last = -7;
     StripZerosRange(&src, &dst, first, last);
-    EXPECT_EQ(Reals(dst), c.Dst);
+    EXPECT_EQ(RealOf(dst), c.Dst);
     EXPECT_EQ(first, c.First);
     EXPECT_EQ(last, c.Last);
   }
@@ -139,7 +129,7 @@ TEST(StripLeadZeros, KeepsTrailingZeros) {
   TVec src, dst;
   src.SetIt(false, {0, 0, 2, 0, 1, 0});
   StripLeadZeros(&src, &dst);
-  EXPECT_EQ(Reals(dst), (std::vector<double>{2, 0, 1, 0}));
+  EXPECT_EQ(RealOf(dst), (std::vector<double>{2, 0, 1, 0}));
   src.SetCplx({{0, 0}, {0, -3}, {0, 0}});
   StripLeadZeros(&src, &src);
   ASSERT_EQ(src.Length(), 2);
@@ -151,7 +141,7 @@ TEST(StripLeadZeros, KeepsTrailingZeros) {
 
 TEST(Polynoms, NilArguments) {
   TVec v;
-  EXPECT_EQ(RaisedMessage([&] { PolyCoeff(static_cast<TVec*>(nullptr), &v); }), "Roots = nil");
-  EXPECT_EQ(RaisedMessage([&] { PolyEval(&v, nullptr, &v); }), "Coeffs = nil");
-  EXPECT_EQ(RaisedMessage([&] { StripLeadZeros(&v, nullptr); }), "Dst = nil");
+  EXPECT_EQ(MessageOf([&] { PolyCoeff(static_cast<TVec*>(nullptr), &v); }), "Roots = nil");
+  EXPECT_EQ(MessageOf([&] { PolyEval(&v, nullptr, &v); }), "Coeffs = nil");
+  EXPECT_EQ(MessageOf([&] { StripLeadZeros(&v, nullptr); }), "Dst = nil");
 }

@@ -1,6 +1,7 @@
 // The pool of temporary vectors: taking and returning, compaction, reset, exhaustion, sizing, threads.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // Reaches the generator flags that the random draws set, to see the pool's reset clear them.
 struct RandFlags : TVec {
@@ -188,9 +180,9 @@ TEST_F(PoolTest, ResizingWhileAVectorIsTakenRaisesAndLosesNothing) {
   Size(3, 4);
   TVec *a, *b;
   CreateIt(a, b);
-  EXPECT_EQ(RaisedMessage([] { SetVecCacheSize(5, 8); }), "VecCache[0] = Used");
+  EXPECT_EQ(MessageOf([] { SetVecCacheSize(5, 8); }), "VecCache[0] = Used");
   FreeIt(a);
-  EXPECT_EQ(RaisedMessage([] { SetVecCacheSize(5, 8); }), "VecCache[1] = Used");
+  EXPECT_EQ(MessageOf([] { SetVecCacheSize(5, 8); }), "VecCache[1] = Used");
   // The pool is whole: its vectors are alive and it keeps working.
   EXPECT_EQ(VecCache().Capacity(), 3);
   EXPECT_EQ(VecCacheElements, 4);
@@ -203,7 +195,7 @@ TEST_F(PoolTest, ResizingWhileAVectorIsTakenRaisesAndLosesNothing) {
   FreeIt(b, c, d);
   SetVecCacheSize(5, 8);
   EXPECT_EQ(VecCache().Capacity(), 5);
-  EXPECT_EQ(RaisedMessage([] { SetVecCacheSize(-1, 0); }), "Count < 0");
+  EXPECT_EQ(MessageOf([] { SetVecCacheSize(-1, 0); }), "Count < 0");
 }
 
 TEST_F(PoolTest, AVectorGivenBackTwiceDoesNotUpsetTheCounts) {

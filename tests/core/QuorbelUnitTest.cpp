@@ -2,6 +2,7 @@
 // release of everything in every case.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // Every test ends with a unit that is up again and leak checks off.
 class QuorbelUnit : public ::testing::Test {
@@ -57,7 +49,7 @@ TEST_F(QuorbelUnit, ShutDownReportsTakenVectorsFirstAndStillReleasesEverything) 
   CreateIt(m);
   DetectLeaks = true;
   // The pooled objects go with the pools: a, b and m must not be used after this.
-  EXPECT_EQ(RaisedMessage(QuorbelFinalize),
+  EXPECT_EQ(MessageOf(QuorbelFinalize),
             "Memory leak detected. 2 calls to CreateIt for TVec do not have a matching FreeIt!");
   QuorbelFinalize();  // already down: nothing to do
   // The next use starts the unit again with empty pools.
@@ -70,7 +62,7 @@ TEST_F(QuorbelUnit, ShutDownReportsTakenMatrices) {
   TZundra* m = nullptr;
   CreateIt(m);
   DetectLeaks = true;
-  EXPECT_EQ(RaisedMessage(QuorbelFinalize),
+  EXPECT_EQ(MessageOf(QuorbelFinalize),
             "Memory leak detected. 1 calls to CreateIt for TZundra do not have a matching FreeIt!");
 }
 
@@ -82,13 +74,13 @@ TEST_F(QuorbelUnit, ShutDownRaisesNothingWithoutTheLeakCheck) {
   CreateIt(v);
   CreateIt(m);
   DetectLeaks = false;
-  EXPECT_EQ(RaisedMessage(QuorbelFinalize), "");
+  EXPECT_EQ(MessageOf(QuorbelFinalize), "");
 }
 
 TEST_F(QuorbelUnit, ObjectsMadeOutsideThePoolAreNotCounted) {
   TVec* v = nullptr;
   CreateIt(v);  // the pools hold no objects: a fresh vector
   DetectLeaks = true;
-  EXPECT_EQ(RaisedMessage(QuorbelFinalize), "");
+  EXPECT_EQ(MessageOf(QuorbelFinalize), "");
   delete v;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/FloatText.h"
 #include "platform/vcl/Fpu.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -159,12 +160,7 @@ TEST(ScalarMathReal, TruncDivDividesTowardZeroAndRefusesZero) {
   EXPECT_EQ(TruncDiv(1e30, 3), INT32_MAX);
   EXPECT_EQ(TruncDiv(NAN, 3), 0);
   EXPECT_EQ(TruncDiv(-1e300, -1), INT32_MIN);
-  try {
-    TruncDiv(5.0, 0);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "TruncDiv: N = 0");
-  }
+  ExpectRaise([&] { TruncDiv(5.0, 0); }, "TruncDiv: N = 0");
   EXPECT_THROW(TruncDiv(5, 0), Exception);
 }
 
@@ -396,12 +392,7 @@ TEST_F(ScalarText, StrToValNamesAndSeparators) {
 }
 
 TEST_F(ScalarText, StrToValRaisesTheConversionErrorOfTheUpperCasedText) {
-  try {
-    StrToVal("abc");
-    FAIL() << "no error";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'ABC' is not a valid floating point value");
-  }
+  ExpectRaise<EConvertError>([&] { StrToVal("abc"); }, "'ABC' is not a valid floating point value");
   EXPECT_THROW(StrToVal(""), EConvertError);
   EXPECT_THROW(StrToVal("1.5.5"), EConvertError);
   EXPECT_EQ(DecimalSeparator, '.');
@@ -448,12 +439,7 @@ TEST(ScalarTextFields, PosFrom) {
   EXPECT_EQ(PosFrom("", "abc", 2), 2);
   EXPECT_EQ(PosFrom("", "abc", 5), 0);
   EXPECT_EQ(PosFrom("B", "abcb", 1), 0);
-  try {
-    PosFrom("a", "abc", 0);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Offset < 1");
-  }
+  ExpectRaise([&] { PosFrom("a", "abc", 0); }, "Offset < 1");
 }
 
 TEST(ScalarTextFields, ExtractSampleSkipsRepeatedDelimiters) {

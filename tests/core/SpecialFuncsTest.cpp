@@ -3,6 +3,7 @@
 #include "core/SpecialFuncs.h"
 
 #include "core/ScalarMath.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 constexpr double Eps52 = 2.220446049250313e-16;
 
@@ -67,7 +59,7 @@ TEST(EllipComplete, ZeroOrNanToleranceStillEnds) {
 TEST(EllipComplete, RejectsParameterOutsideUnitInterval) {
   for (double m : {1.5, -0.1, NAN, INF}) {
     double E = 7;
-    EXPECT_EQ(RaisedMessage([&] { EllipComplete(m, Eps52, E); }), "EllipComplete: (m < 0) or (1 < m)");
+    EXPECT_EQ(MessageOf([&] { EllipComplete(m, Eps52, E); }), "EllipComplete: (m < 0) or (1 < m)");
     EXPECT_EQ(E, 7.0);
   }
 }
@@ -120,7 +112,7 @@ TEST(EllipJacoby, ZeroOrNanToleranceStillAccurate) {
 TEST(EllipJacoby, RejectsParameterOutsideUnitInterval) {
   for (double m : {1.0000001, -1e-300, NAN}) {
     double sn = 5, cn = 5, dn = 5;
-    EXPECT_EQ(RaisedMessage([&] { EllipJacoby(0.5, m, Eps52, sn, cn, dn); }), "EllipJacoby: (m < 0) or (1 < m)");
+    EXPECT_EQ(MessageOf([&] { EllipJacoby(0.5, m, Eps52, sn, cn, dn); }), "EllipJacoby: (m < 0) or (1 < m)");
     EXPECT_EQ(sn, 5.0);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Quorbel.h"
 #include "platform/vcl/ComponentStream.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -333,12 +334,7 @@ TEST(VectorStream, DamagedStreamsRaiseAndChangeNothing) {
   shortHeader.Write("abc", 3);
   shortHeader.SetPosition(0);
   TVec w;
-  try {
-    w.LoadFromStream(shortHeader);
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Error reading stream!");
-  }
+  ExpectRaise([&] { w.LoadFromStream(shortHeader); }, "Error reading stream!");
 }
 
 TEST(MatrixStream, DamagedStreamsRaiseAndChangeNothing) {
@@ -382,12 +378,7 @@ TEST(MatrixStream, DamagedStreamsRaiseAndChangeNothing) {
   shortHeader.Write("abc", 3);
   shortHeader.SetPosition(0);
   TZundra w;
-  try {
-    w.LoadFromStream(shortHeader);
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "TZundra: Error reading stream!");
-  }
+  ExpectRaise([&] { w.LoadFromStream(shortHeader); }, "TZundra: Error reading stream!");
 }
 
 TEST(VectorStream, ReadValuesOnAShortStreamKeepsTheRest) {
@@ -407,12 +398,7 @@ TEST(VectorStream, TooLongToStoreIsRefused) {
   TVec v;
   v.SetLength(MaxStreamCount + 1);
   TMemoryStream s;
-  try {
-    v.SaveToStream(s, prByte, rnTrunc);
-    ADD_FAILURE();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Length > 16777216");
-  }
+  ExpectRaise([&] { v.SaveToStream(s, prByte, rnTrunc); }, "Length > 16777216");
   EXPECT_EQ(s.Size(), 0);
 }
 
@@ -443,7 +429,7 @@ namespace {
 
 class TDataHolder : public TComponent {
   ZUNDRA_CLASS(TDataHolder, TComponent)
-
+public:
   explicit TDataHolder(TComponent* AOwner) : TComponent(AOwner) {}
   TVec* Vec() const { return FVec.get(); }
   TZundra* Zundra() const { return FZundra.get(); }

@@ -2,6 +2,7 @@
 
 #include "core/Quorbel.h"
 #include "platform/vcl/FloatText.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,6 @@ TStringList Lines(std::initializer_list<const char*> L) {
   return s;
 }
 
-std::string Message(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
-
 }  // namespace
 
 TEST(VectorText, ValuesToStringsAndBack) {
@@ -79,8 +71,8 @@ TEST(VectorText, RangedStringsToValues) {
   EXPECT_EQ(v.CValues(3).Im, 4);
   EXPECT_EQ(v.CValues(1).Im, 0);
 
-  EXPECT_EQ(Message([&] { v.StringsToValues(s, 0, 3, 2); }), "(Index + Len) > fLength");
-  EXPECT_EQ(Message([&] { v.StringsToValues(s, 2, 0, 2); }), "ListIndex + Len > AList.Count");
+  EXPECT_EQ(MessageOf([&] { v.StringsToValues(s, 0, 3, 2); }), "(Index + Len) > fLength");
+  EXPECT_EQ(MessageOf([&] { v.StringsToValues(s, 2, 0, 2); }), "ListIndex + Len > AList.Count");
   TStringList bad = Lines({"1", "x"});
   TVec keep;
   keep.SetIt(false, {5, 6});
@@ -121,12 +113,12 @@ TEST(VectorGrid, VerticalAndHorizontalReads) {
   EXPECT_EQ(w.CValues(1).Re, 3);
   EXPECT_EQ(w.CValues(1).Im, 4);
 
-  EXPECT_EQ(Message([&] { h.GridToValues(g, 0, 0, 0, 3, false, false); }), "(Index + Len) > fLength");
+  EXPECT_EQ(MessageOf([&] { h.GridToValues(g, 0, 0, 0, 3, false, false); }), "(Index + Len) > fLength");
   h.Size(4, false);
-  EXPECT_EQ(Message([&] { h.GridToValues(g, 0, 0, 0, 4, false, true); }), "((SrcRow + Len) > Src.RowCount) and Vertical");
-  EXPECT_EQ(Message([&] { h.GridToValues(g, 0, 4, 0, 1, true, true); }), "(SrcCol+(Byte(IsComplex)+1)) > Src.ColCount");
-  EXPECT_EQ(Message([&] { h.GridToValues(g, 3, 0, 0, 1, false, false); }), "(SrcRow+1) > Src.RowCount");
-  EXPECT_EQ(Message([&] { h.GridToValues(g, 0, 1, 0, 3, true, false); }), "((SrcCol + Len) > Src.ColCount) and not Vertical");
+  EXPECT_EQ(MessageOf([&] { h.GridToValues(g, 0, 0, 0, 4, false, true); }), "((SrcRow + Len) > Src.RowCount) and Vertical");
+  EXPECT_EQ(MessageOf([&] { h.GridToValues(g, 0, 4, 0, 1, true, true); }), "(SrcCol+(Byte(IsComplex)+1)) > Src.ColCount");
+  EXPECT_EQ(MessageOf([&] { h.GridToValues(g, 3, 0, 0, 1, false, false); }), "(SrcRow+1) > Src.RowCount");
+  EXPECT_EQ(MessageOf([&] { h.GridToValues(g, 0, 1, 0, 3, true, false); }), "((SrcCol + Len) > Src.ColCount) and not Vertical");
 }
 
 TEST(MatrixText, StringsToValuesMakesAComplexMatrix) {
@@ -152,12 +144,12 @@ TEST(MatrixText, FieldCountsShortAndLongLines) {
   EXPECT_EQ(m(1, 1), 0);
 
   TStringList longer = Lines({"1;2", "3;4;5"});
-  EXPECT_EQ(Message([&] { m.StringsToValues(longer, ";"); }), "k > AZundra.Cols-1");
-  EXPECT_EQ(Message([&] { m.StringsToValues(longer, 0, 2, 1, 0, ";"); }), "(Row + ListLen-1) > fRows");
-  EXPECT_EQ(Message([&] { m.StringsToValues(longer, 0, 1, 0, 1, ";"); }), "(Col + ColumnCount) > fCols");
-  EXPECT_EQ(Message([&] { m.StringsToValues(longer, 1, 2, 0, 0, ";"); }), "(Col + ColumnCount) > fCols");
-  EXPECT_EQ(Message([&] { m.StringsToValues(longer, 5, 1, 0, 0, ";"); }), "Row > AList.Count-1");
-  EXPECT_EQ(Message([&] { m.StringsToValues(longer, ""); }), "Delimiter = ''");
+  EXPECT_EQ(MessageOf([&] { m.StringsToValues(longer, ";"); }), "k > AZundra.Cols-1");
+  EXPECT_EQ(MessageOf([&] { m.StringsToValues(longer, 0, 2, 1, 0, ";"); }), "(Row + ListLen-1) > fRows");
+  EXPECT_EQ(MessageOf([&] { m.StringsToValues(longer, 0, 1, 0, 1, ";"); }), "(Col + ColumnCount) > fCols");
+  EXPECT_EQ(MessageOf([&] { m.StringsToValues(longer, 1, 2, 0, 0, ";"); }), "(Col + ColumnCount) > fCols");
+  EXPECT_EQ(MessageOf([&] { m.StringsToValues(longer, 5, 1, 0, 0, ";"); }), "Row > AList.Count-1");
+  EXPECT_EQ(MessageOf([&] { m.StringsToValues(longer, ""); }), "Delimiter = ''");
   EXPECT_EQ(m(1, 0), 7);  // nothing changed by the failures
 }
 
@@ -182,9 +174,9 @@ TEST(MatrixGrid, ValuesToGridWithHeaders) {
   EXPECT_EQ(g.Cells(3, 2), "-2.0");
   // One column too few once the header column counts: refused before any cell is written.
   TTestGrid small(3, 3);
-  EXPECT_EQ(Message([&] { m.ValuesToGrid(small, 1, 1, "0.0", true); }),
+  EXPECT_EQ(MessageOf([&] { m.ValuesToGrid(small, 1, 1, "0.0", true); }),
             "(Dst.ColCount+1) < (ColCount*(1+Integer(Src.Complex))+DstCol)");
-  EXPECT_EQ(Message([&] { m.ValuesToGrid(small, 2, 0, "0.0", true); }), "(Dst.RowCount+1) < (RowCount+DstRow)");
+  EXPECT_EQ(MessageOf([&] { m.ValuesToGrid(small, 2, 0, "0.0", true); }), "(Dst.RowCount+1) < (RowCount+DstRow)");
   m.ValuesToGrid(small, 2, 1, "0.0", false);
   EXPECT_EQ(small.Cells(2, 2), "-2.0");
 }

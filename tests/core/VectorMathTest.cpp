@@ -2,6 +2,7 @@
 // operands, check order and messages, fills, dot products, conversions and reordering.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 
 // Exact for Tol 0 and for infinities, within Tol otherwise.
@@ -118,8 +110,8 @@ TEST(VectorMathFunctions, RealFunctionsAndSquares) {
   v.SetCplx({{1, 2}});
   v.Sqr();  // (1+2i)^2 = -3+4i
   ExpectCplx(v, {{-3, 4}}, 0, "complex Sqr");
-  EXPECT_EQ(RaisedMessage([&] { v.LogN(0); }), "N = 0");
-  EXPECT_EQ(RaisedMessage([&] { v.LogN(NAN); }), "N = 0");
+  EXPECT_EQ(MessageOf([&] { v.LogN(0); }), "N = 0");
+  EXPECT_EQ(MessageOf([&] { v.LogN(NAN); }), "N = 0");
 }
 
 TEST(VectorMathFunctions, AbsMagAndExpj) {
@@ -128,11 +120,11 @@ TEST(VectorMathFunctions, AbsMagAndExpj) {
   v.Abs();
   ExpectReal(v, {5, 13}, 0, "Abs of complex");
   v.SetCplx({{3, 4}, {-5, 12}});
-  EXPECT_EQ(RaisedMessage([&] { v.Abs(0, 1); }), "Vec.Complex <> Complex");
+  EXPECT_EQ(MessageOf([&] { v.Abs(0, 1); }), "Vec.Complex <> Complex");
   v.SetIt(false, {-1, -2, -3, 4});
   v.Abs(1);  // Len -1: to the end
   ExpectReal(v, {-1, 2, 3, 4}, 0, "Abs(1)");
-  EXPECT_EQ(RaisedMessage([&] { v.Abs(2, 3); }), "(Index + Len) > Length");
+  EXPECT_EQ(MessageOf([&] { v.Abs(2, 3); }), "(Index + Len) > Length");
   TVec c;
   c.SetCplx({{3, 4}, {0, -2}, {1e200, 1e200}});
   m.Mag(&c);
@@ -145,12 +137,12 @@ TEST(VectorMathFunctions, AbsMagAndExpj) {
   w.SetIt(false, {0, PI / 2});
   w.Expj();
   ExpectCplx(w, {{1, 0}, {0, 1}}, 1e-16, "Expj");
-  EXPECT_EQ(RaisedMessage([&] { w.Expj(); }), "Complex = True");
+  EXPECT_EQ(MessageOf([&] { w.Expj(); }), "Complex = True");
   TVec omega;
   omega.SetIt(false, {PI});
   w.Expj(&omega);
   ExpectCplx(w, {{-1, 0}}, 1e-15, "Expj(Omega)");
-  EXPECT_EQ(RaisedMessage([&] { w.Expj(&w); }), "Self = Omega");
+  EXPECT_EQ(MessageOf([&] { w.Expj(&w); }), "Self = Omega");
 }
 
 // A real operand meeting a complex one is widened to (v, v).
@@ -210,9 +202,9 @@ TEST(VectorMathArithmetic, FactorsRangesAndDivision) {
   q.SetIt(false, {1, 1, 1});
   r.Add(&q, 3, 5);  // Im ignored on real vectors (DAXPY)
   ExpectReal(r, {4, 5, 6}, 0, "Add with factor (DAXPY)");
-  EXPECT_EQ(RaisedMessage([&] { r.Add(&s, 2, 0); }), "Vec.Length <> Length");
+  EXPECT_EQ(MessageOf([&] { r.Add(&s, 2, 0); }), "Vec.Length <> Length");
   q.SetCplx({{1, 0}, {1, 0}, {1, 0}});
-  EXPECT_EQ(RaisedMessage([&] { r.Add(&q, 2, 0); }), "TVec.Add: Vec.Complex <> Complex");
+  EXPECT_EQ(MessageOf([&] { r.Add(&q, 2, 0); }), "TVec.Add: Vec.Complex <> Complex");
 
   r.SetIt(false, {1, 2, 3, 4});
   q.SetIt(false, {10, 20, 30});
@@ -313,10 +305,10 @@ TEST(VectorMathDotProd, RangesLenAndConjugation) {
   EXPECT_EQ(a.DotProd(&b, 1, 0, 1), 5.0);
   EXPECT_TRUE(std::isnan(a.DotProd(&b, 0, 0, 0)));
   // The whole range is checked: the original read past both vectors here.
-  EXPECT_EQ(RaisedMessage([&] { a.DotProd(&b, 1, 1, 2); }), "VecIndex + Len) > Vec.Length");
-  EXPECT_EQ(RaisedMessage([&] { a.DotProd(&b, 0, 2, 2); }), "(Index + Len) > Length");
-  EXPECT_EQ(RaisedMessage([&] { a.DotProd(&b, 0, 0, 3); }), "not CheckRange(0,ALength,Min(Vec.Length,Length))");
-  EXPECT_EQ(RaisedMessage([&] { a.DotProd(&b, -1, 0, 1); }), "(Index < 0) or (VecIndex < 0)");
+  EXPECT_EQ(MessageOf([&] { a.DotProd(&b, 1, 1, 2); }), "VecIndex + Len) > Vec.Length");
+  EXPECT_EQ(MessageOf([&] { a.DotProd(&b, 0, 2, 2); }), "(Index + Len) > Length");
+  EXPECT_EQ(MessageOf([&] { a.DotProd(&b, 0, 0, 3); }), "not CheckRange(0,ALength,Min(Vec.Length,Length))");
+  EXPECT_EQ(MessageOf([&] { a.DotProd(&b, -1, 0, 1); }), "(Index < 0) or (VecIndex < 0)");
 
   TVec z, w;
   TCplx r{9, 9};
@@ -337,9 +329,9 @@ TEST(VectorMathDotProd, RangesLenAndConjugation) {
   z.DotProd(&w, r, false, 0, 0, 0);
   EXPECT_EQ(r.Re, 0);
   EXPECT_EQ(r.Im, 0);
-  EXPECT_EQ(RaisedMessage([&] { z.DotProd(&a, r, true); }), "Operation not supported: Conj(complex vector)*(real vector)!");
-  EXPECT_EQ(RaisedMessage([&] { a.DotProd(&b, r, false); }), "not (Vec.Complex or Complex)");
-  EXPECT_EQ(RaisedMessage([&] { (void)a.DotProd(&z); }), "Vec.Complex or Self.Complex");
+  EXPECT_EQ(MessageOf([&] { z.DotProd(&a, r, true); }), "Operation not supported: Conj(complex vector)*(real vector)!");
+  EXPECT_EQ(MessageOf([&] { a.DotProd(&b, r, false); }), "not (Vec.Complex or Complex)");
+  EXPECT_EQ(MessageOf([&] { (void)a.DotProd(&z); }), "Vec.Complex or Self.Complex");
 }
 
 TEST(VectorMathConversions, PartsPolarAndExtension) {
@@ -392,16 +384,16 @@ TEST(VectorMathChecks, PowerSpectrumAndConjMulChangeNothingOnFailure) {
   TVec self, real;
   self.SetCplx({{1, 2}});
   real.SetIt(false, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { self.PowerSpectrum(&real); }), "Vec.Complex = False");
+  EXPECT_EQ(MessageOf([&] { self.PowerSpectrum(&real); }), "Vec.Complex = False");
   ExpectCplx(self, {{1, 2}}, 0, "Self after failed PowerSpectrum");
-  EXPECT_EQ(RaisedMessage([&] { self.PowerSpectrum(&self); }), "Self = Vec");
+  EXPECT_EQ(MessageOf([&] { self.PowerSpectrum(&self); }), "Self = Vec");
   ExpectCplx(self, {{1, 2}}, 0, "Self after PowerSpectrum of itself");
 
   // Ranged ConjMul gives Vec back unconjugated also when the product fails.
   TVec v, s;
   v.SetCplx({{1, 1}, {2, 2}});
   s.SetIt(false, {1, 1});
-  EXPECT_EQ(RaisedMessage([&] { s.ConjMul(&v, 0, 0, 2); }), "Complex <> Vec.Complex");
+  EXPECT_EQ(MessageOf([&] { s.ConjMul(&v, 0, 0, 2); }), "Complex <> Vec.Complex");
   ExpectCplx(v, {{1, 1}, {2, 2}}, 0, "Vec after failed ConjMul");
   s.SetCplx({{1, 0}, {0, 1}});
   s.ConjMul(&v, 0, 0, 2);
@@ -498,7 +490,7 @@ TEST(VectorMathChecks, MessagesInOrder) {
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     TOperands o;
-    EXPECT_EQ(RaisedMessage([&] { cases[i].Call(o); }), cases[i].Message) << "case " << i;
+    EXPECT_EQ(MessageOf([&] { cases[i].Call(o); }), cases[i].Message) << "case " << i;
     // A failed call changes nothing.
     ExpectReal(o.s, {1, 2, 3}, 0, "s after case " + std::to_string(i));
     ExpectReal(o.v, {1, 2}, 0, "v after case " + std::to_string(i));
@@ -516,9 +508,9 @@ TEST(VectorMathChecks, ConditionCheckSkipsOnlyHarmlessChecks) {
   ExpectReal(s, {1, 2, 6}, 0, "ranged Mul of itself");
   s.Add(&s);
   ExpectReal(s, {2, 4, 12}, 0, "Add of itself");
-  EXPECT_EQ(RaisedMessage([&] { s.Mul(&v, 0, 2, 2); }), "(Index + Len) > Length");
-  EXPECT_EQ(RaisedMessage([&] { s.Add(&v); }), "Vec.Length <> Length");
-  EXPECT_EQ(RaisedMessage([&] { s.Mul(&v, 1, 0, 2); }), "VecIndex + Len) > Vec.Length");
+  EXPECT_EQ(MessageOf([&] { s.Mul(&v, 0, 2, 2); }), "(Index + Len) > Length");
+  EXPECT_EQ(MessageOf([&] { s.Add(&v); }), "Vec.Length <> Length");
+  EXPECT_EQ(MessageOf([&] { s.Mul(&v, 1, 0, 2); }), "VecIndex + Len) > Vec.Length");
 }
 
 // Reference roll: the value at p moves to (p + Offset) mod n, a positive Offset towards higher indices.

@@ -14,7 +14,7 @@ namespace {
 // A component that publishes a vector it owns, as the signal components publish their data.
 class TVecHolder : public TComponent {
   ZUNDRA_CLASS(TVecHolder, TComponent)
-
+public:
   explicit TVecHolder(TComponent* AOwner) : TComponent(AOwner) {}
   TVec* Data() const { return FData.get(); }
 

@@ -1,6 +1,7 @@
 // Vector reductions, sorting, median and the random generators.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
-void SetReal(TVec& V, std::initializer_list<double> A) { V.SetIt(false, A); }
 
 }  // namespace
 
@@ -159,7 +149,7 @@ TEST(VectorStats, Checks) {
       {"Median negative len", [&] { r.Median(0, -2); }, "(Index < 0) or (Len < -1)"},
       {"Median complex", [&] { c.Median(0, -1); }, "Vec.Complex <> Complex"},
   };
-  for (const Case& k : cases) EXPECT_EQ(RaisedMessage(k.F), k.Msg) << k.Name;
+  for (const Case& k : cases) EXPECT_EQ(MessageOf(k.F), k.Msg) << k.Name;
   // Sum returns silently for a negative Index or Len; without ConditionCheck a complex vector's
   // doubles are summed.
   x = 42;

@@ -1,6 +1,7 @@
 // Vector storage, length and complex rules, events, views, copies and element access.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Runs F and answers the message of the Exception it raises ("" when none).
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 void Fill(TVec& V, double Start) {
   const int n = V.Complex() ? 2 * V.Length() : V.Length();
@@ -91,9 +82,9 @@ TEST(VectorStorage, SetActualLengthRules) {
   v.SetActualLength(3);  // rounds to 4: a new block, the length is cut
   EXPECT_EQ(v.ActualLength(), 4);
   EXPECT_EQ(v.Length(), 4);
-  EXPECT_EQ(RaisedMessage([&] { v.SetActualLength(-2); }), "SetActualLength: Value < 0");
+  EXPECT_EQ(MessageOf([&] { v.SetActualLength(-2); }), "SetActualLength: Value < 0");
   v.SetSubRange(0, 2);
-  EXPECT_EQ(RaisedMessage([&] { v.SetActualLength(10); }), "IsSubRange = True!");
+  EXPECT_EQ(MessageOf([&] { v.SetActualLength(10); }), "IsSubRange = True!");
 }
 
 TEST(VectorStorage, RealFiveToComplexTwoToRealFour) {
@@ -113,8 +104,8 @@ TEST(VectorStorage, RealFiveToComplexTwoToRealFour) {
 
 TEST(VectorStorage, LengthErrors) {
   TVec v;
-  EXPECT_EQ(RaisedMessage([&] { v.SetLength(-1); }), "Value < 0");
-  EXPECT_EQ(RaisedMessage([&] { v.Resize(-1, true); }), "Value < 0");
+  EXPECT_EQ(MessageOf([&] { v.SetLength(-1); }), "Value < 0");
+  EXPECT_EQ(MessageOf([&] { v.Resize(-1, true); }), "Value < 0");
   EXPECT_EQ(v.Length(), 0);
 }
 
@@ -207,11 +198,11 @@ TEST(VectorAccess, ElementChecksRaiseTheMessagesAlways) {
   v.SetIt(false, {1, 2, 3});
   for (bool check : {true, false}) {
     v.SetConditionCheck(check);
-    EXPECT_EQ(RaisedMessage([&] { (void)v[3]; }), "Indx > Length-1");
-    EXPECT_EQ(RaisedMessage([&] { (void)v[-1]; }), "Indx < 0 ");
-    EXPECT_EQ(RaisedMessage([&] { v.SetDefaultArray(3, 0); }), "Indx > Length-1");
-    EXPECT_EQ(RaisedMessage([&] { (void)v.Values(3); }), "Indx > Length-1");
-    EXPECT_EQ(RaisedMessage([&] { (void)v.CValues(1); }), "Indx > Length-1");
+    EXPECT_EQ(MessageOf([&] { (void)v[3]; }), "Indx > Length-1");
+    EXPECT_EQ(MessageOf([&] { (void)v[-1]; }), "Indx < 0 ");
+    EXPECT_EQ(MessageOf([&] { v.SetDefaultArray(3, 0); }), "Indx > Length-1");
+    EXPECT_EQ(MessageOf([&] { (void)v.Values(3); }), "Indx > Length-1");
+    EXPECT_EQ(MessageOf([&] { (void)v.CValues(1); }), "Indx > Length-1");
   }
   v[1] = 7;
   EXPECT_EQ(v.DefaultArray(1), 7.0);
@@ -219,7 +210,7 @@ TEST(VectorAccess, ElementChecksRaiseTheMessagesAlways) {
   TVec c;
   c.SetCplx({Cplx(1, 2), Cplx(3, 4)});
   EXPECT_EQ(c[1], 2.0);
-  EXPECT_EQ(RaisedMessage([&] { (void)c[2]; }), "Indx > Length-1");
+  EXPECT_EQ(MessageOf([&] { (void)c[2]; }), "Indx > Length-1");
   EXPECT_EQ(c.Values(3), 4.0);  // all 2*Length Doubles through Values
   c.SetCValues(1, Cplx(9, 8));
   EXPECT_EQ(c.Values(2), 9.0);
@@ -242,7 +233,7 @@ TEST(VectorCopy, CopyAndAssign) {
   EXPECT_FALSE(b.ConditionCheck());
   b.Copy(&b);  // onto itself: unchanged
   EXPECT_EQ(b.CValues(0).Re, 1.0);
-  EXPECT_EQ(RaisedMessage([&] { b.Copy(nullptr); }), "Vec = nil");
+  EXPECT_EQ(MessageOf([&] { b.Copy(nullptr); }), "Vec = nil");
 }
 
 TEST(VectorCopy, RangedCopy) {
@@ -278,7 +269,7 @@ TEST(VectorCopy, RangedCopy) {
   for (bool check : {true, false}) {
     dst.SetConditionCheck(check);
     for (const Case& c : cases)
-      EXPECT_EQ(RaisedMessage([&] { dst.Copy(c.Src, c.VecIndex, c.Index, c.Len); }), c.Message)
+      EXPECT_EQ(MessageOf([&] { dst.Copy(c.Src, c.VecIndex, c.Index, c.Len); }), c.Message)
           << c.VecIndex << " " << c.Index << " " << c.Len;
   }
 }
@@ -293,9 +284,9 @@ TEST(VectorCopy, ConcatenatingCopy) {
   TVec c;
   c.SetCplx({Cplx(1, 1)});
   r.SetConditionCheck(false);  // these checks always run
-  EXPECT_EQ(RaisedMessage([&] { r.Copy(&a, &c); }), "Vec1.Complex <> Vec2.Complex");
-  EXPECT_EQ(RaisedMessage([&] { r.Copy(&r, &b); }), "Self = Vec1");
-  EXPECT_EQ(RaisedMessage([&] { r.Copy(&a, &r); }), "Self = Vec2");
+  EXPECT_EQ(MessageOf([&] { r.Copy(&a, &c); }), "Vec1.Complex <> Vec2.Complex");
+  EXPECT_EQ(MessageOf([&] { r.Copy(&r, &b); }), "Self = Vec1");
+  EXPECT_EQ(MessageOf([&] { r.Copy(&a, &r); }), "Self = Vec2");
 }
 
 TEST(VectorCopy, ResizeFromAnotherVector) {
@@ -327,8 +318,8 @@ TEST(VectorSubRange, ViewWritesThroughToItsVector) {
   EXPECT_EQ(v.ActualLength(), 3);
   EXPECT_EQ(v[0], 2.0);
   v[1] = 30;
-  EXPECT_EQ(RaisedMessage([&] { (void)v[3]; }), "Indx > Length-1");
-  EXPECT_EQ(RaisedMessage([&] { v.SetLength(4); }), "IsSubRange = True!");
+  EXPECT_EQ(MessageOf([&] { (void)v[3]; }), "Indx > Length-1");
+  EXPECT_EQ(MessageOf([&] { v.SetLength(4); }), "IsSubRange = True!");
   v.SetLength(3);  // the same length is no change
   v.SetSubRange(5, 3);  // moved without SetFullRange
   EXPECT_EQ(v[2], 7.0);
@@ -353,11 +344,11 @@ TEST(VectorSubRange, RangeIsCountedInElementsOfTheCurrentKind) {
   v.SetComplex(true);  // 3 complex over 6 Doubles
   v.SetSubRange(1, 2);
   EXPECT_EQ(v.CValues(1).Re, 4.0);
-  EXPECT_EQ(RaisedMessage([&] { v.SetSubRange(2, 2); }), "(Index + Len) > SLength");
+  EXPECT_EQ(MessageOf([&] { v.SetSubRange(2, 2); }), "(Index + Len) > SLength");
   v.SetComplex(false);  // now real over complex storage: 6 Doubles
   v.SetSubRange(5, 1);
   EXPECT_EQ(v[0], 5.0);
-  EXPECT_EQ(RaisedMessage([&] { v.SetSubRange(5, 2); }), "(Index + Len) > SLength");
+  EXPECT_EQ(MessageOf([&] { v.SetSubRange(5, 2); }), "(Index + Len) > SLength");
   v.SetFullRange();
   EXPECT_TRUE(v.Complex());
   EXPECT_EQ(v.Length(), 3);
@@ -368,9 +359,9 @@ TEST(VectorSubRange, NegativeArgumentsAreRejected) {
   v.SetLength(4);
   for (bool check : {true, false}) {
     v.SetConditionCheck(check);
-    EXPECT_EQ(RaisedMessage([&] { v.SetSubRange(-1, 2); }), "(Index < 0) or (Len < 0)");
-    EXPECT_EQ(RaisedMessage([&] { v.SetSubRange(1, -2); }), "(Index < 0) or (Len < 0)");
-    EXPECT_EQ(RaisedMessage([&] { v.SetSubRange(3, 2); }), "(Index + Len) > SLength");
+    EXPECT_EQ(MessageOf([&] { v.SetSubRange(-1, 2); }), "(Index < 0) or (Len < 0)");
+    EXPECT_EQ(MessageOf([&] { v.SetSubRange(1, -2); }), "(Index < 0) or (Len < 0)");
+    EXPECT_EQ(MessageOf([&] { v.SetSubRange(3, 2); }), "(Index + Len) > SLength");
     EXPECT_FALSE(v.IsSubRange());
   }
 }
@@ -431,7 +422,7 @@ TEST(VectorWorkAreas, ConsecutiveSections) {
   EXPECT_TRUE(v.Complex());
   EXPECT_EQ(v.Length(), 4);
   EXPECT_EQ(c4, v.CValues() + 3);
-  EXPECT_EQ(RaisedMessage([&] { v.WorkAreas(4, -1, 0, 0, p1, p2, p3, p4); }), "Value < 0");
+  EXPECT_EQ(MessageOf([&] { v.WorkAreas(4, -1, 0, 0, p1, p2, p3, p4); }), "Value < 0");
 }
 
 TEST(VectorLending, EnlistLendsTheValuesInPlace) {

@@ -1,6 +1,7 @@
 // Vector transforms, convolution, correlations, Goertzel and down-sampling.
 
 #include "core/Quorbel.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,6 @@
 namespace {
 
 using Cx = std::complex<long double>;
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // The DFT by its definition, X[k] = sum x[n]·exp(-2 pi i k n / N), in long double with an exact
 // twiddle index k·n mod N. Every bin up to N = 512; above, the first and last 32 bins, 32 around
@@ -147,9 +139,9 @@ TEST(VectorFFT, LengthRulesAndMessages) {
   EXPECT_TRUE(v.Complex());
   EXPECT_EQ(v.Length(), 4);
   v.Size(6, false);
-  EXPECT_EQ(RaisedMessage([&] { v.FFT(); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { v.FFT(); }), "Length is not power of two!");
   v.Size(1, false);
-  EXPECT_EQ(RaisedMessage([&] { v.FFT(); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { v.FFT(); }), "Length is not power of two!");
   v.Size(0, false);
   v.FFT();  // nothing
   EXPECT_FALSE(v.Complex());
@@ -159,20 +151,20 @@ TEST(VectorFFT, LengthRulesAndMessages) {
   v.Size(12, false);
   s.Size(3, false);
   // Self is sized before Vec's order is checked.
-  EXPECT_EQ(RaisedMessage([&] { s.FFT(&v); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { s.FFT(&v); }), "Length is not power of two!");
   EXPECT_TRUE(s.Complex());
   EXPECT_EQ(s.Length(), 6);
-  EXPECT_EQ(RaisedMessage([&] { v.FFT(&v); }), "Self = Vec");
-  EXPECT_EQ(RaisedMessage([&] { s.IRealFFT(&v, false); }), "Vec.Complex = False");
+  EXPECT_EQ(MessageOf([&] { v.FFT(&v); }), "Self = Vec");
+  EXPECT_EQ(MessageOf([&] { s.IRealFFT(&v, false); }), "Vec.Complex = False");
   v.Size(4, true);
-  EXPECT_EQ(RaisedMessage([&] { v.IRealFFT(&v, false); }), "Self = Vec");
+  EXPECT_EQ(MessageOf([&] { v.IRealFFT(&v, false); }), "Self = Vec");
   v.Size(3, true);
-  EXPECT_EQ(RaisedMessage([&] { s.IRealFFT(&v, false); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { s.IRealFFT(&v, false); }), "Length is not power of two!");
   EXPECT_EQ(s.Length(), 6);
-  EXPECT_EQ(RaisedMessage([&] { s.IFFT(&v, false); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { s.IFFT(&v, false); }), "Length is not power of two!");
   v.Size(4, false);
-  EXPECT_EQ(RaisedMessage([&] { s.IFFT(&v, false); }), "Vec.Complex = False");
-  EXPECT_EQ(RaisedMessage([&] { v.IRealFFT(false); }), "Complex = False");
+  EXPECT_EQ(MessageOf([&] { s.IFFT(&v, false); }), "Vec.Complex = False");
+  EXPECT_EQ(MessageOf([&] { v.IRealFFT(false); }), "Complex = False");
 }
 
 // A view's reserve is its own: transforms of a view touch nothing of the parent beyond the view.
@@ -225,10 +217,10 @@ TEST(VectorDCT, OrthonormalPairAndMessages) {
   z.IDCT(&y);
   for (int i = 0; i < 13; ++i) EXPECT_NEAR(z[i], x[i], 1e-14);
   x.Size(2, true);
-  EXPECT_EQ(RaisedMessage([&] { y.DCT(&x); }), "TVec.DCT: Vec.Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { y.DCT(&y); }), "TVec.DCT: Self = Vec");
-  EXPECT_EQ(RaisedMessage([&] { y.IDCT(&x); }), "Vec.Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { y.IDCT(&y); }), "Self = Vec");
+  EXPECT_EQ(MessageOf([&] { y.DCT(&x); }), "TVec.DCT: Vec.Complex = True");
+  EXPECT_EQ(MessageOf([&] { y.DCT(&y); }), "TVec.DCT: Self = Vec");
+  EXPECT_EQ(MessageOf([&] { y.IDCT(&x); }), "Vec.Complex = True");
+  EXPECT_EQ(MessageOf([&] { y.IDCT(&y); }), "Self = Vec");
 }
 
 TEST(VectorHilbert, AgainstClosedFormsAndScipy) {
@@ -254,10 +246,10 @@ TEST(VectorHilbert, AgainstClosedFormsAndScipy) {
   a.Hilbert(&x);  // DC and Nyquist only
   ExpectCplx(a.CValues(1), 2, 0, 0, "two values");
   x.SetLength(6);
-  EXPECT_EQ(RaisedMessage([&] { a.Hilbert(&x); }), "Length is not power of two!");
-  EXPECT_EQ(RaisedMessage([&] { a.Hilbert(&a); }), "Vec.Complex = True");
+  EXPECT_EQ(MessageOf([&] { a.Hilbert(&x); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { a.Hilbert(&a); }), "Vec.Complex = True");
   x.SetLength(4);
-  EXPECT_EQ(RaisedMessage([&] { x.Hilbert(&x); }), "Self = Vec");
+  EXPECT_EQ(MessageOf([&] { x.Hilbert(&x); }), "Self = Vec");
 }
 
 // --- Convolution and correlations (references from numpy 1.24: convolve, correlate) ------------------
@@ -290,11 +282,11 @@ TEST(VectorConvolve, AllKindPairsAgainstNumpy) {
     for (int i = 0; i < 4; ++i) ExpectCplx(y.CValues(i), k.Want[static_cast<size_t>(i)].Re, k.Want[static_cast<size_t>(i)].Im, 1e-15, std::to_string(i));
   }
   // Self as a source is refused before anything changes.
-  EXPECT_EQ(RaisedMessage([&] { a.Convolve(&a, &cb); }), "TVec.Convolve: (Self = X) or (Self = H)");
+  EXPECT_EQ(MessageOf([&] { a.Convolve(&a, &cb); }), "TVec.Convolve: (Self = X) or (Self = H)");
   EXPECT_FALSE(a.Complex());
   EXPECT_EQ(a.Length(), 3);
   TVec e1, e2;
-  EXPECT_EQ(RaisedMessage([&] { y.Convolve(&e1, &e2); }), "Value < 0");
+  EXPECT_EQ(MessageOf([&] { y.Convolve(&e1, &e2); }), "Value < 0");
 }
 
 TEST(VectorCorrelation, AutocorrelationsAgainstNumpy) {
@@ -314,9 +306,9 @@ TEST(VectorCorrelation, AutocorrelationsAgainstNumpy) {
   ASSERT_TRUE(y.Complex());
   const TCplx cz[4] = {{18.5, 0}, {-3.75, -2}, {5.5, 5}, {1.5, -1.5}};
   for (int k = 0; k < 4; ++k) ExpectCplx(y.CValues(k), cz[k].Re, cz[k].Im, 1e-15, std::to_string(k));
-  EXPECT_EQ(RaisedMessage([&] { y.AutoCorrBiased(&r, 6); }), "TVec.AutoCorrBiased: Lags > Vec.Length");
-  EXPECT_EQ(RaisedMessage([&] { r.AutoCorrNormal(&r, 6); }), "TVec.AutoCorrNormal: Lags > Vec.Length");
-  EXPECT_EQ(RaisedMessage([&] { r.AutoCorrUnBiased(&r, 2); }), "TVec.AutoCorrUnBiased: Self = Vec");
+  EXPECT_EQ(MessageOf([&] { y.AutoCorrBiased(&r, 6); }), "TVec.AutoCorrBiased: Lags > Vec.Length");
+  EXPECT_EQ(MessageOf([&] { r.AutoCorrNormal(&r, 6); }), "TVec.AutoCorrNormal: Lags > Vec.Length");
+  EXPECT_EQ(MessageOf([&] { r.AutoCorrUnBiased(&r, 2); }), "TVec.AutoCorrUnBiased: Self = Vec");
 }
 
 TEST(VectorCorrelation, CrossCorrelationAgainstNumpy) {
@@ -335,8 +327,8 @@ TEST(VectorCorrelation, CrossCorrelationAgainstNumpy) {
   for (int i = 0; i < 7; ++i) ExpectCplx(y.CValues(i), dz[i].Re, dz[i].Im, 1e-15, std::to_string(i));
   y.CrossCorr(&a, &b, 100, 98);  // lags beyond both ends give 0
   for (int i = 0; i < 3; ++i) EXPECT_EQ(y[i], 0.0);
-  EXPECT_EQ(RaisedMessage([&] { y.CrossCorr(&a, &b, 5, 5); }), "TVec.CrossCorr: HiLag <= LoLag");
-  EXPECT_EQ(RaisedMessage([&] { a.CrossCorr(&a, &b, 2, 1); }), "TVec.CrossCorr: (Self = Vec1) or (Self = Vec2)");
+  EXPECT_EQ(MessageOf([&] { y.CrossCorr(&a, &b, 5, 5); }), "TVec.CrossCorr: HiLag <= LoLag");
+  EXPECT_EQ(MessageOf([&] { a.CrossCorr(&a, &b, 2, 1); }), "TVec.CrossCorr: (Self = Vec1) or (Self = Vec2)");
 }
 
 // --- Goertzel ------------------------------------------------------------------------------------------
@@ -368,17 +360,17 @@ TEST(VectorGoertzel, GivesTheDftTerm) {
   Cx s = 0;
   for (int i = 0; i < 100; ++i) s += xc[static_cast<size_t>(i)] * std::polar(1.0L, -2.0L * 3.141592653589793238L * 0.123L * i);
   ExpectCplx(c.Goertz(), static_cast<double>(s.real()), static_cast<double>(s.imag()), 1e-10, "0.123");
-  EXPECT_EQ(RaisedMessage([&] { r.GoertzInit(0.5); }), "(not Complex) and (Freq >= 0.5)");
+  EXPECT_EQ(MessageOf([&] { r.GoertzInit(0.5); }), "(not Complex) and (Freq >= 0.5)");
   c.GoertzInit(0.5);  // accepted for complex data
-  EXPECT_EQ(RaisedMessage([&] { c.GoertzInit(1); }), "Freq >= 1)");
-  EXPECT_EQ(RaisedMessage([&] { c.GoertzInit(0); }), "Freq <= 0)");
+  EXPECT_EQ(MessageOf([&] { c.GoertzInit(1); }), "Freq >= 1)");
+  EXPECT_EQ(MessageOf([&] { c.GoertzInit(0); }), "Freq <= 0)");
   TVec e;
   e.GoertzInit(0.25);
   EXPECT_EQ(e.Goertz().Re, 0.0);
   // A state made for real data does not run over complex data.
   r.GoertzInit(0.25);
   r.SetComplex(true);
-  EXPECT_EQ(RaisedMessage([&] { r.Goertz(); }), "nspzbGoertz: state made for real data");
+  EXPECT_EQ(MessageOf([&] { r.Goertz(); }), "nspzbGoertz: state made for real data");
 }
 
 // --- Down-sampling --------------------------------------------------------------------------------------
@@ -411,10 +403,10 @@ TEST(VectorDownSample, AgainstSlicing) {
   ASSERT_EQ(y.Length(), 2);
   EXPECT_EQ(y[0], 1.0);
   EXPECT_EQ(y[1], 3.0);
-  EXPECT_EQ(RaisedMessage([&] { y.DownSample(&src, 2, 2); }), "(Phase+1) >= Factor");
-  EXPECT_EQ(RaisedMessage([&] { y.DownSample(&src, 0, 0); }), "Factor < 1");
-  EXPECT_EQ(RaisedMessage([&] { y.DownSample(&src, 2, -1); }), "Phase < 0");
-  EXPECT_EQ(RaisedMessage([&] { src.DownSample(&src, 2, 0); }), "Self = Src");
+  EXPECT_EQ(MessageOf([&] { y.DownSample(&src, 2, 2); }), "(Phase+1) >= Factor");
+  EXPECT_EQ(MessageOf([&] { y.DownSample(&src, 0, 0); }), "Factor < 1");
+  EXPECT_EQ(MessageOf([&] { y.DownSample(&src, 2, -1); }), "Phase < 0");
+  EXPECT_EQ(MessageOf([&] { src.DownSample(&src, 2, 0); }), "Self = Src");
 }
 
 TEST(VectorPixelDownSample, UniformPairs) {
@@ -459,7 +451,7 @@ TEST(VectorPixelDownSample, UniformPairs) {
   EXPECT_EQ(s[0], std::max({src[0], src[1], src[2], src[3], src[4], src[5], src[6], src[7], src[8], src[9]}));
   EXPECT_EQ(s[199], std::min({src[990], src[991], src[992], src[993], src[994], src[995], src[996], src[997], src[998], src[999]}));
   src.Size(4, true);
-  EXPECT_EQ(RaisedMessage([&] { y.PixelDownSample(1, &src, nullptr, nullptr, true); }), "Src.Complex = True");
+  EXPECT_EQ(MessageOf([&] { y.PixelDownSample(1, &src, nullptr, nullptr, true); }), "Src.Complex = True");
 }
 
 TEST(VectorPixelDownSample, XYPairsInXOrderWithinBounds) {
@@ -508,8 +500,8 @@ TEST(VectorPixelDownSample, XYPairsInXOrderWithinBounds) {
   EXPECT_EQ(nx.Length(), 100);
   TVec shortX;
   shortX.SetLength(99);
-  EXPECT_EQ(RaisedMessage([&] { y.PixelDownSample(10, &src, nullptr, &nx, false); }), "(X = nil) or (NX = nil)");
-  EXPECT_EQ(RaisedMessage([&] { y.PixelDownSample(10, &src, &shortX, &nx, false); }), "Index+Len > Src.Length");
+  EXPECT_EQ(MessageOf([&] { y.PixelDownSample(10, &src, nullptr, &nx, false); }), "(X = nil) or (NX = nil)");
+  EXPECT_EQ(MessageOf([&] { y.PixelDownSample(10, &src, &shortX, &nx, false); }), "Index+Len > Src.Length");
   shortX.SetLength(101);
-  EXPECT_EQ(RaisedMessage([&] { y.PixelDownSample(10, &src, &shortX, &nx, false); }), "SrcX.Length <> SrcY.Length");
+  EXPECT_EQ(MessageOf([&] { y.PixelDownSample(10, &src, &shortX, &nx, false); }), "SrcX.Length <> SrcY.Length");
 }

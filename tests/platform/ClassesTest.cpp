@@ -1,4 +1,5 @@
 #include "platform/vcl/Classes.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace {
 // Records every notification it receives.
 class TWatcher : public TComponent {
   ZUNDRA_CLASS(TWatcher, TComponent)
+public:
   using TComponent::TComponent;
 
   std::vector<std::pair<TComponent*, TOperation>> Seen;
@@ -23,6 +25,7 @@ class TWatcher : public TComponent {
 
 class TNamedItem : public TCollectionItem {
   ZUNDRA_CLASS(TNamedItem, TCollectionItem)
+public:
   using TCollectionItem::TCollectionItem;
   int Value = 0;
   void Assign(const TPersistent* Source) override {
@@ -35,6 +38,7 @@ class TNamedItem : public TCollectionItem {
 
 class TCountingCollection : public TCollection {
   ZUNDRA_CLASS(TCountingCollection, TCollection)
+public:
   TCountingCollection() : TCollection(&TNamedItem::StaticClass()) {}
   int Updates = 0;
 
@@ -44,6 +48,7 @@ protected:
 
 class TOtherItem : public TCollectionItem {
   ZUNDRA_CLASS(TOtherItem, TCollectionItem)
+public:
   using TCollectionItem::TCollectionItem;
 };
 }  // namespace
@@ -77,23 +82,13 @@ TEST(ClassRegistry, LooksUpIgnoringCaseAndCreatesByName) {
 
   UnRegisterClass(&TWatcher::StaticClass());
   EXPECT_EQ(GetClass("TWatcher"), nullptr);
-  try {
-    FindClass("TWatcher");
-    FAIL();
-  } catch (const EClassNotFound& e) {
-    EXPECT_EQ(e.Message(), "Class TWatcher not found");
-  }
+  ExpectRaise<EClassNotFound>([&] { FindClass("TWatcher"); }, "Class TWatcher not found");
 }
 
 TEST(ClassRegistry, RefusesASecondClassUnderOneName) {
   static const TClassInfo impostor("TNamedItem", &TCollectionItem::StaticClass());
   RegisterClass<TNamedItem>();
-  try {
-    RegisterClass(&impostor);
-    FAIL();
-  } catch (const EFilerError& e) {
-    EXPECT_EQ(e.Message(), "A class named TNamedItem already exists");
-  }
+  ExpectRaise<EFilerError>([&] { RegisterClass(&impostor); }, "A class named TNamedItem already exists");
   UnRegisterClass(&TNamedItem::StaticClass());
 }
 
@@ -105,12 +100,7 @@ TEST(TPersistent, AssignErrorNamesBothClasses) {
     const char* message;
   };
   for (const Case& c : {Case{&item, "Cannot assign a TNamedItem to a TWatcher"}, Case{nullptr, "Cannot assign a nil to a TWatcher"}}) {
-    try {
-      w.Assign(c.source);
-      FAIL();
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    ExpectRaise<EConvertError>([&] { w.Assign(c.source); }, c.message);
   }
 }
 
@@ -128,12 +118,7 @@ TEST(TComponent, NamesMustBeValidAndUniqueAmongSiblings) {
                         {"Sig.nal", "'Sig.nal' is not a valid component name"},
                         {"SIGNAL1", "A component named SIGNAL1 already exists"}};
   for (const Case& c : cases) {
-    try {
-      b->SetName(c.name);
-      ADD_FAILURE() << c.name;
-    } catch (const EComponentError& e) {
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    ExpectRaise<EComponentError>([&] { b->SetName(c.name); }, c.message);
     EXPECT_EQ(b->Name(), "");
   }
   a->SetName("SIGNAL1");  // its own name in other case is fine

@@ -1,4 +1,5 @@
 #include "tests/platform/StreamTestComponents.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ void Load(const std::vector<uint8_t>& bytes, TComponent& c) {
 }
 
 std::string ReadError(const std::vector<uint8_t>& bytes, TComponent& c) {
-  try {
-    Load(bytes, c);
-  } catch (const EReadError& e) {
-    return e.Message();
-  }
-  return "no error";
+  return MessageOf<EReadError>([&] { Load(bytes, c); });
 }
 
 std::vector<uint8_t> Str(const std::string& s) {
@@ -100,12 +96,7 @@ TEST(TypInfo, AccessByNameAndIdentifier) {
   EXPECT_THROW(SetOrdProp(c, "Small", 40000), EPropertyError);
   SetOrdProp(c, "Level", -3);
   EXPECT_EQ(c.Level(), -3);
-  try {
-    GetOrdProp(c, "Missing");
-    FAIL();
-  } catch (const EPropertyError& e) {
-    EXPECT_EQ(e.Message(), "Property Missing does not exist");
-  }
+  ExpectRaise<EPropertyError>([&] { GetOrdProp(c, "Missing"); }, "Property Missing does not exist");
   TTestSub wrong;
   EXPECT_THROW(SetObjectProp(c, *GetPropInfo(c, "Partner"), &wrong), EPropertyError);
   c.Sub()->SetGain(2.5);
@@ -337,12 +328,7 @@ TEST(ComponentStream, DeepNestingIsRefusedNotRecursedInto) {
   s.WriteBuffer(lists.data(), static_cast<int>(lists.size()));
   s.SetPosition(0);
   TReader reader(s);
-  try {
-    reader.SkipValue();
-    FAIL();
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Invalid stream format");
-  }
+  ExpectRaise<EReadError>([&] { reader.SkipValue(); }, "Invalid stream format");
 }
 
 TEST(ComponentStream, CreatesRegisteredClassesByName) {

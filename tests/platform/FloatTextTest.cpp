@@ -1,4 +1,5 @@
 #include "platform/vcl/FloatText.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -176,12 +177,7 @@ TEST_F(FloatText, ReadsWithTheCurrentSeparator) {
 }
 
 TEST_F(FloatText, ConversionErrorNamesTheText) {
-  try {
-    StrToFloat("12a");
-    FAIL() << "no error";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "'12a' is not a valid floating point value");
-  }
+  ExpectRaise<EConvertError>([&] { StrToFloat("12a"); }, "'12a' is not a valid floating point value");
 }
 
 }  // namespace

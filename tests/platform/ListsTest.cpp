@@ -1,4 +1,5 @@
 #include "platform/vcl/Lists.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +46,11 @@ TEST(TList, IndexErrorsCarryThePlatformMessage) {
   int a = 0;
   TList list;
   list.Add(&a);
-  auto expectError = [](auto&& call, const char* message) {
-    try {
-      call();
-      ADD_FAILURE() << "no error, expected " << message;
-    } catch (const EListError& e) {
-      EXPECT_EQ(e.Message(), message);
-    }
-  };
-  expectError([&] { (void)list.Items(1); }, "List index out of bounds (1)");
-  expectError([&] { (void)list[-1]; }, "List index out of bounds (-1)");
-  expectError([&] { list.SetItems(5, &a); }, "List index out of bounds (5)");
-  expectError([&] { list.Delete(1); }, "List index out of bounds (1)");
-  expectError([&] { list.Insert(2, &a); }, "List index out of bounds (2)");
+  ExpectRaise<EListError>([&] { (void)list.Items(1); }, "List index out of bounds (1)");
+  ExpectRaise<EListError>([&] { (void)list[-1]; }, "List index out of bounds (-1)");
+  ExpectRaise<EListError>([&] { list.SetItems(5, &a); }, "List index out of bounds (5)");
+  ExpectRaise<EListError>([&] { list.Delete(1); }, "List index out of bounds (1)");
+  ExpectRaise<EListError>([&] { list.Insert(2, &a); }, "List index out of bounds (2)");
   EXPECT_EQ(list.Count(), 1);
 }
 

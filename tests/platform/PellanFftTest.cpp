@@ -1,4 +1,5 @@
 #include "platform/pellan/Pellan.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -31,20 +32,6 @@ std::vector<TCplx> NaiveDft(const std::vector<TCplx>& x, int sign) {
     y[k] = TCplx{static_cast<double>(re), static_cast<double>(im)};
   }
   return y;
-}
-
-void ExpectNear(const std::vector<TCplx>& a, const std::vector<TCplx>& b, double tol) {
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i].Re, b[i].Re, tol) << "at " << i;
-    EXPECT_NEAR(a[i].Im, b[i].Im, tol) << "at " << i;
-  }
-}
-
-std::vector<TCplx> ToCplx(const std::vector<double>& x) {
-  std::vector<TCplx> c(x.size());
-  for (size_t i = 0; i < x.size(); ++i) c[i] = TCplx{x[i], 0.0};
-  return c;
 }
 
 }  // namespace
@@ -99,7 +86,7 @@ TEST(PellanFft, RealHalfSpectrumWithNyquistAfterTheValues) {
     const auto r = Noise(n, 40 + order);
     std::vector<TCplx> half(n / 2 + 1);
     nspdRealFftNip(r.data(), half.data(), order, NSP_Forw);
-    auto full = NaiveDft(ToCplx(r), -1);
+    auto full = NaiveDft(Widen(r), -1);
     full.resize(n / 2 + 1);
     ExpectNear(half, full, 1e-13 * n);
   }

@@ -1,4 +1,5 @@
 #include "platform/pellan/Pellan.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-TCplx RefMul(TCplx a, TCplx b) { return TCplx{a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
-TCplx RefAdd(TCplx a, TCplx b) { return TCplx{a.Re + b.Re, a.Im + b.Im}; }
-TCplx RefSub(TCplx a, TCplx b) { return TCplx{a.Re - b.Re, a.Im - b.Im}; }
-TCplx RefDiv(TCplx a, TCplx b) {
-  const double d = b.Re * b.Re + b.Im * b.Im;
-  return TCplx{(a.Re * b.Re + a.Im * b.Im) / d, (a.Im * b.Re - a.Re * b.Im) / d};
-}
 
 // Reference multi-rate FIR by its definition: zero-stuff by up (input k at k*up + upPhase), convolve
 // term by term in ascending tap order, keep every down-th value from downPhase. Complex throughout;

@@ -1,6 +1,7 @@
 #include "platform/lapack/Remez.h"
 
 #include "platform/vcl/SysUtils.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -121,12 +122,7 @@ void ExpectEquiripple(const RemezRun& run) {
 }
 
 void ExpectRemezError(RemezRun run, const std::string& message) {
-  try {
-    CallRemez(run);
-    ADD_FAILURE() << "no error, expected " << message;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), message);
-  }
+  ExpectRaise([&] { CallRemez(run); }, message);
 }
 
 const Design kLowPass = {"low pass, 41 taps", 41, {0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}};

@@ -1,5 +1,6 @@
 #include "platform/vcl/Settings.h"
 #include "TempFolder.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,6 @@ private:
   const char* FName;
   std::optional<std::string> FOld;
 };
-
-template <typename E, typename F>
-std::string ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "no error";
-}
 
 }  // namespace
 
@@ -177,7 +168,7 @@ TEST_F(SettingsTest, TypedReadsOfMissingOrForeignValuesRaise) {
       {"missing", [&] { reg.ReadFloat("missing"); }},   {"text", [&] { reg.ReadBool("text"); }},
   };
   for (const auto& [name, call] : cases)
-    EXPECT_EQ(ErrorOf<ERegistryException>(call), "Invalid data type for '" + name + "'");
+    EXPECT_EQ(MessageOf<ERegistryException>(call), "Invalid data type for '" + name + "'");
 }
 
 TEST_F(SettingsTest, ReadOnlyKeysRefuseWrites) {
@@ -185,7 +176,7 @@ TEST_F(SettingsTest, ReadOnlyKeysRefuseWrites) {
   reg.OpenKey("\\K", true);
   reg.WriteInteger("n", 1);
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\K"));
-  EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.WriteInteger("n", 2); }), "Failed to set data for 'n'");
+  EXPECT_EQ(MessageOf<ERegistryException>([&] { reg.WriteInteger("n", 2); }), "Failed to set data for 'n'");
   EXPECT_FALSE(reg.DeleteValue("n"));
   EXPECT_EQ(reg.ReadInteger("n"), 1);
   EXPECT_FALSE(reg.OpenKeyReadOnly("\\Missing"));
@@ -197,7 +188,7 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheStoredFileWhole) {
   reg.WriteString("a", "first");
   const std::string before = Slurp(FileName());
   std::filesystem::create_directory(FileName() + ".tmp");  // the temporary file cannot be made
-  const std::string message = ErrorOf<ERegistryException>([&] { reg.WriteString("b", "second"); });
+  const std::string message = MessageOf<ERegistryException>([&] { reg.WriteString("b", "second"); });
   EXPECT_EQ(message.rfind("Failed to set data for 'b'. ", 0), 0u) << message;
   EXPECT_EQ(Slurp(FileName()), before);
   EXPECT_EQ(reg.ReadString("a"), "first");

@@ -19,7 +19,7 @@ class TTestComponent;
 // An object property: its properties stream as "Sub.Gain", its binary data as "Sub.Blob".
 class TTestSub : public TPersistent {
   ZUNDRA_CLASS(TTestSub, TPersistent)
-
+public:
   double Gain() const { return FGain; }
   void SetGain(double v) { FGain = v; }
   const std::string& Label() const { return FLabel; }
@@ -44,6 +44,7 @@ private:
 
 class TTestItem : public TCollectionItem {
   ZUNDRA_CLASS(TTestItem, TCollectionItem)
+public:
   using TCollectionItem::TCollectionItem;
 
   int Value() const { return FValue; }
@@ -58,7 +59,7 @@ private:
 
 class TTestComponent : public TComponent {
   ZUNDRA_CLASS(TTestComponent, TComponent)
-
+public:
   explicit TTestComponent(TComponent* AOwner) : TComponent(AOwner), FItems(this, &TTestItem::StaticClass()) {}
 
   int Count() const { return FCount; }
@@ -159,6 +160,7 @@ private:
 // Redeclares Count with another default; keeps its place in the property order.
 class TTestDerived : public TTestComponent {
   ZUNDRA_CLASS(TTestDerived, TTestComponent)
+public:
   using TTestComponent::TTestComponent;
 };
 

@@ -1,10 +1,12 @@
 #include "platform/vcl/Strings.h"
 #include "TempFolder.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -47,23 +49,15 @@ TEST(TStringList, AddInsertDeleteAndObjects) {
 TEST(TStringList, IndexErrorsAreListErrors) {
   TStringList list;
   list.Add("only");
-  auto expectError = [](auto&& call, const std::string& message) {
-    try {
-      call();
-      ADD_FAILURE() << "no error, expected " << message;
-    } catch (const EListError& e) {
-      EXPECT_NE(dynamic_cast<const EStringListError*>(&e), nullptr);
-      EXPECT_EQ(e.Message(), message);
-    }
-  };
-  expectError([&] { (void)list[1]; }, "List index out of bounds (1)");
-  expectError([&] { (void)list.Strings(-1); }, "List index out of bounds (-1)");
-  expectError([&] { list.SetStrings(2, "x"); }, "List index out of bounds (2)");
-  expectError([&] { (void)list.Objects(1); }, "List index out of bounds (1)");
-  expectError([&] { list.SetObjects(1, nullptr); }, "List index out of bounds (1)");
-  expectError([&] { list.Delete(1); }, "List index out of bounds (1)");
-  expectError([&] { list.Insert(2, "x"); }, "List index out of bounds (2)");
-  expectError([&] { (void)list.Names(3); }, "List index out of bounds (3)");
+  static_assert(std::is_base_of_v<EListError, EStringListError>);
+  ExpectRaise<EStringListError>([&] { (void)list[1]; }, "List index out of bounds (1)");
+  ExpectRaise<EStringListError>([&] { (void)list.Strings(-1); }, "List index out of bounds (-1)");
+  ExpectRaise<EStringListError>([&] { list.SetStrings(2, "x"); }, "List index out of bounds (2)");
+  ExpectRaise<EStringListError>([&] { (void)list.Objects(1); }, "List index out of bounds (1)");
+  ExpectRaise<EStringListError>([&] { list.SetObjects(1, nullptr); }, "List index out of bounds (1)");
+  ExpectRaise<EStringListError>([&] { list.Delete(1); }, "List index out of bounds (1)");
+  ExpectRaise<EStringListError>([&] { list.Insert(2, "x"); }, "List index out of bounds (2)");
+  ExpectRaise<EStringListError>([&] { (void)list.Names(3); }, "List index out of bounds (3)");
   EXPECT_EQ(Lines(list), V{"only"});
 }
 
@@ -179,23 +173,13 @@ TEST(TStringList, SortedListsFindTheirPlaceAndHandleDuplicates) {
   EXPECT_EQ(list.IndexOf("Pear"), 3);
 
   list.SetDuplicates(dupError);
-  try {
-    list.Add("pear");
-    ADD_FAILURE();
-  } catch (const EStringListError& e) {
-    EXPECT_EQ(e.Message(), "String list does not allow duplicates");
-  }
+  ExpectRaise<EStringListError>([&] { list.Add("pear"); }, "String list does not allow duplicates");
   list.SetDuplicates(dupAccept);
   EXPECT_EQ(list.Add("fig"), 2);
   EXPECT_EQ(list.Count(), 5);
 
   for (auto call : {+[](TStringList& l) { l.Insert(0, "z"); }, +[](TStringList& l) { l.SetStrings(0, "z"); }}) {
-    try {
-      call(list);
-      ADD_FAILURE();
-    } catch (const EStringListError& e) {
-      EXPECT_EQ(e.Message(), "Operation not allowed on sorted list");
-    }
+    ExpectRaise<EStringListError>([&] { call(list); }, "Operation not allowed on sorted list");
   }
   EXPECT_EQ(Lines(list), (V{"Apple", "banana", "fig", "fig", "pear"}));
 }

@@ -1,6 +1,7 @@
 #include "platform/lapack/VectorMath.h"
 
 #include "platform/vcl/SysUtils.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -96,11 +97,6 @@ TEST(VectorMath, PackGathersEveryStrideThValue) {
   EXPECT_EQ(r, (std::vector<double>{0, 3, 6}));
   VDPACKI(2, a.data(), 1, r.data());
   EXPECT_EQ(r, (std::vector<double>{0, 1, 6}));
-  try {
-    VDPACKI(2, a.data(), 0, r.data());
-    FAIL() << "stride 0 accepted";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "VDPACKI: stride < 1");
-  }
+  ExpectRaise([&] { VDPACKI(2, a.data(), 0, r.data()); }, "VDPACKI: stride < 1");
   EXPECT_THROW(VDPACKI(2, a.data(), -1, r.data()), Exception);
 }

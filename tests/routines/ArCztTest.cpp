@@ -3,6 +3,7 @@
 
 #include "routines/SignalUtils.h"
 
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // x[n] = e[n] + 1.2 x[n-1] - 0.6 x[n-2], e = Noise(64, 5): scipy.signal.lfilter([1], [1, -1.2, 0.6], e).
 void RealProcess(TVec& X) {
@@ -38,21 +30,6 @@ void CplxProcess(TVec& Z) {
   std::vector<TCplx> z(32);
   for (int n = 0; n < 32; ++n) z[n] = n == 0 ? e[0] : CAdd(e[n], CMul(TCplx{0.5, 0.5}, z[n - 1]));
   Z.SetCplx(z);
-}
-
-void ExpectReal(TVec& V, const std::vector<double>& Ref, double Tol) {
-  ASSERT_FALSE(V.Complex());
-  ASSERT_EQ(V.Length(), static_cast<int>(Ref.size()));
-  for (int i = 0; i < V.Length(); ++i) EXPECT_NEAR(V[i], Ref[i], Tol) << "at " << i;
-}
-
-void ExpectCplx(TVec& V, const std::vector<TCplx>& Ref, double Tol) {
-  ASSERT_TRUE(V.Complex());
-  ASSERT_EQ(V.Length(), static_cast<int>(Ref.size()));
-  for (int i = 0; i < V.Length(); ++i) {
-    EXPECT_NEAR(V.CValues()[i].Re, Ref[i].Re, Tol) << "at " << i;
-    EXPECT_NEAR(V.CValues()[i].Im, Ref[i].Im, Tol) << "at " << i;
-  }
 }
 
 enum Method { YuleWalker, Burg, Covariance, MCovariance };
@@ -162,10 +139,10 @@ TEST(Autoregressive, OrderChecksAndLimits) {
   TVec x, a, k;
   x.SetIt(false, {1, 2, 3, 4, 5});
   double err;
-  EXPECT_EQ(RaisedMessage([&] { ArBurg(&x, 3, &a, &k, err); }), "Burg: Order*2 > c.Length");
-  EXPECT_EQ(RaisedMessage([&] { ArCovariance(&x, 3, &a, err); }), "x.Length < 2*Order");
-  EXPECT_EQ(RaisedMessage([&] { ArMCovariance(&x, 4, &a, err); }), "Order*3/2 > x.Length");
-  EXPECT_EQ(RaisedMessage([&] { ArYuleWalker(&x, &a, 0); }), "Order < 1");
+  EXPECT_EQ(MessageOf([&] { ArBurg(&x, 3, &a, &k, err); }), "Burg: Order*2 > c.Length");
+  EXPECT_EQ(MessageOf([&] { ArCovariance(&x, 3, &a, err); }), "x.Length < 2*Order");
+  EXPECT_EQ(MessageOf([&] { ArMCovariance(&x, 4, &a, err); }), "Order*3/2 > x.Length");
+  EXPECT_EQ(MessageOf([&] { ArYuleWalker(&x, &a, 0); }), "Order < 1");
   // Yule-Walker limits the order to Length-1 instead of raising.
   ArYuleWalker(&x, &a, 10);
   EXPECT_EQ(a.Length(), 5);
@@ -176,7 +153,7 @@ TEST(Autoregressive, OrderChecksAndLimits) {
   ArCovariance(&c, 2, &a, err);
   ExpectReal(a, {1, 0, 0}, 0);
   EXPECT_EQ(err, 0);
-  EXPECT_EQ(RaisedMessage([&] { ArMCovariance(&c, 2, &a, err); }), "ArMCovariance: singular normal equations");
+  EXPECT_EQ(MessageOf([&] { ArMCovariance(&c, 2, &a, err); }), "ArMCovariance: singular normal equations");
 }
 
 TEST(Autoregressive, SpectraAreReciprocalModelMagnitudes) {
@@ -203,7 +180,7 @@ TEST(Autoregressive, SpectraAreReciprocalModelMagnitudes) {
   }
   ArYuleWalkerSpectrum(&shortX, &dst, 10, 1);
   EXPECT_EQ(dst.Length(), 4);  // order 5: 6 coefficients, 8 points
-  EXPECT_EQ(RaisedMessage([&] { ArBurgSpectrum(&shortX, &dst, 2, 0); }), "ZeroPadding < 1");
+  EXPECT_EQ(MessageOf([&] { ArBurgSpectrum(&shortX, &dst, 2, 0); }), "ZeroPadding < 1");
 }
 
 // scipy.signal.czt(x, m, w, a), W = 0.98 exp(-0.3i), A = 0.9 exp(0.2i).
@@ -265,12 +242,12 @@ TEST(ChirpZ, BandAndRadiusFormsGiveTheDft) {
 TEST(ChirpZ, DegenerateArguments) {
   TVec x, dst;
   x.SetIt(false, {1, 2, 3});
-  EXPECT_EQ(RaisedMessage([&] { Czt(&x, 4, C_ONE, TCplx{0, 0}, &dst); }), "A = 0");
-  EXPECT_EQ(RaisedMessage([&] { Czt(&x, 4, TCplx{0, 0}, C_ONE, &dst); }), "W = 0");
-  EXPECT_EQ(RaisedMessage([&] { Czt(&x, 0, C_ONE, C_ONE, &dst); }), "M < 1");
-  EXPECT_EQ(RaisedMessage([&] { Czt(&x, 4, &dst, 0, 1); }), "R1 <= 0");
-  EXPECT_EQ(RaisedMessage([&] { Czt(&x, 4, 0, 10, &dst, 100, 1, -1); }), "R2 <= 0");
-  EXPECT_EQ(RaisedMessage([&] { Czt(&x, 4, 0, 10, &dst, 0, 1, 1); }), "FS <= 0");
+  EXPECT_EQ(MessageOf([&] { Czt(&x, 4, C_ONE, TCplx{0, 0}, &dst); }), "A = 0");
+  EXPECT_EQ(MessageOf([&] { Czt(&x, 4, TCplx{0, 0}, C_ONE, &dst); }), "W = 0");
+  EXPECT_EQ(MessageOf([&] { Czt(&x, 0, C_ONE, C_ONE, &dst); }), "M < 1");
+  EXPECT_EQ(MessageOf([&] { Czt(&x, 4, &dst, 0, 1); }), "R1 <= 0");
+  EXPECT_EQ(MessageOf([&] { Czt(&x, 4, 0, 10, &dst, 100, 1, -1); }), "R2 <= 0");
+  EXPECT_EQ(MessageOf([&] { Czt(&x, 4, 0, 10, &dst, 0, 1, 1); }), "FS <= 0");
   // M = 1: the single point at the start, X(R1) = 1 + 2/2 + 3/4 for R1 = 2.
   Czt(&x, 1, &dst, 2, 5);
   ASSERT_EQ(dst.Length(), 1);

@@ -1,7 +1,7 @@
 // The circular buffer with its state record, and the stateless CircularBuffer.
 
 #include "routines/SignalUtils.h"
-#include "tests/routines/FilterTestUtil.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 

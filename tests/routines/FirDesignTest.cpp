@@ -1,6 +1,7 @@
 // FIR design by the window method: ideal impulses, windowed, Kaiser and fractional designs.
 
 #include "routines/SignalUtilsWindows.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
-std::vector<double> Values(const TVec& V) { return std::vector<double>(V.Values(), V.Values() + V.Length()); }
-
-void ExpectNear(const std::vector<double>& Actual, const std::vector<double>& Expected, double Tol) {
-  ASSERT_EQ(Actual.size(), Expected.size());
-  for (size_t i = 0; i < Actual.size(); ++i) EXPECT_NEAR(Actual[i], Expected[i], Tol) << "at " << i;
-}
 
 // Response sum h[k] z^-k at z = 1 (DC) and z = -1 (Nyquist; its sign is that of the centre's delay).
 double DcGain(const TVec& H) {
@@ -100,7 +85,7 @@ TEST(WindowedDesign, MatchesReferenceDesigns) {
     FirImpulse(&h, c.W, c.Param, c.Kind, c.Window, c.Gain, 8000);
     std::vector<double> expected = *c.Expected;
     for (double& x : expected) x *= c.Gain;
-    ExpectNear(Values(h), expected, 1e-15);
+    ExpectNear(RealOf(h), expected, 1e-15);
   }
 }
 
@@ -124,7 +109,7 @@ TEST(WindowedDesign, KaiserWindowedLowPassMatchesReferenceInside) {
   TVec g;
   g.Size(145, false);
   FirImpulse(&g, {0.2, 0.25}, KaiserBetaFir(0.001), ftLowPass, wtKaiser, 1, 2);
-  ExpectNear(Values(g), Values(h), 0);
+  ExpectNear(RealOf(g), RealOf(h), 0);
 }
 
 TEST(WindowedDesign, LengthFollowsTheKind) {
@@ -192,11 +177,11 @@ TEST(WindowedDesign, BadArgumentsRaiseAndLeaveHAlone) {
       {[&] { FirImpulse(nullptr, {0.1}, ftLowPass, 2); }, "H = nil"},
   };
   for (const auto& [call, message] : cases) {
-    EXPECT_EQ(RaisedMessage(call), message);
-    ExpectNear(Values(h), {1, 2, 3, 4, 5}, 0);
+    EXPECT_EQ(MessageOf(call), message);
+    ExpectNear(RealOf(h), {1, 2, 3, 4, 5}, 0);
   }
   h.SetLength(3);
-  EXPECT_EQ(RaisedMessage([&] { FirImpulse(&h, {0.1}, 0, ftLowPass, wtHamming, 1, 2); }), "H.Length < 4");
+  EXPECT_EQ(MessageOf([&] { FirImpulse(&h, {0.1}, 0, ftLowPass, wtHamming, 1, 2); }), "H.Length < 4");
 }
 
 TEST(IdealImpulse, HilbertAndDifferentiatorClosedForms) {
@@ -229,7 +214,7 @@ TEST(IdealImpulse, HilbertAndDifferentiatorClosedForms) {
   // The kinds of the equiripple design leave H as it was.
   h.SetIt(false, {1, 2, 3});
   FirImpulse(&h, {100}, ftDoubleIntegratorIV, fs);
-  ExpectNear(Values(h), {1, 2, 3}, 0);
+  ExpectNear(RealOf(h), {1, 2, 3}, 0);
 }
 
 TEST(KaiserDesign, LengthLimitsKeepParity) {
@@ -290,7 +275,7 @@ TEST(FractionalDesign, HalfStepSamplesBetweenTheTaps) {
       -0.06366197723675814, -0.05156657914607533};
   TVec h;
   FractionalFIRImpulse(11, 0, 0.5, &h, {0.3}, ftLowPass, 2);
-  ExpectNear(Values(h), expected, 1e-16);
+  ExpectNear(RealOf(h), expected, 1e-16);
 }
 
 TEST(FractionalDesign, UnitStepEqualsTheIdealImpulse) {
@@ -302,14 +287,14 @@ TEST(FractionalDesign, UnitStepEqualsTheIdealImpulse) {
       FractionalFIRImpulse(n, 0, 1, &frac, w, kind, 2);
       ideal.Size(n, false);
       FirImpulse(&ideal, w, kind, 2);
-      ExpectNear(Values(frac), Values(ideal), 0);
+      ExpectNear(RealOf(frac), RealOf(ideal), 0);
     }
   }
   // The kinds it does not design get zero taps.
   TVec h;
   h.SetIt(false, {1, 2, 3, 4});
   FractionalFIRImpulse(4, 0, 1, &h, {0.3}, ftIntegratorIII, 2);
-  ExpectNear(Values(h), {0, 0, 0, 0}, 0);
+  ExpectNear(RealOf(h), {0, 0, 0, 0}, 0);
 }
 
 TEST(FractionalDesign, KaiserVariant) {
@@ -317,7 +302,7 @@ TEST(FractionalDesign, KaiserVariant) {
   TVec frac, plain;
   FractionalKaiserImpulse(&frac, {0.2, 0.25}, 0.001, 0, 1, ftLowPass, 1.5, 2);
   KaiserImpulse(&plain, {0.2, 0.25}, 0.001, ftLowPass, 1.5, 2);
-  ExpectNear(Values(frac), Values(plain), 0);
+  ExpectNear(RealOf(frac), RealOf(plain), 0);
   // Band passes are made odd here; half steps give twice the taps.
   FractionalKaiserImpulse(&frac, {0.2, 0.25}, 0.001, 0, 1, ftBandPass, 1, 2);
   EXPECT_EQ(frac.Length(), 145);

@@ -1,7 +1,7 @@
 // Streaming FIR and IIR filters against references of the same coefficients.
 
 #include "routines/SignalUtils.h"
-#include "tests/routines/FilterTestUtil.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,6 @@ std::vector<TCplx> RefUpFirDown(const std::vector<TCplx>& h, const std::vector<T
   return y;
 }
 
-std::vector<TCplx> Widen(const std::vector<double>& x) {
-  std::vector<TCplx> c;
-  for (double v : x) c.push_back(TCplx{v, 0});
-  return c;
-}
-
 void SetKind(TVec& v, bool complex, size_t n, uint32_t seed) {
   if (complex)
     SetCplx(v, CplxNoise(n, seed));
@@ -42,14 +36,6 @@ void SetKind(TVec& v, bool complex, size_t n, uint32_t seed) {
 }
 
 std::vector<TCplx> AsCplx(const TVec& v) { return v.Complex() ? CplxOf(v) : Widen(RealOf(v)); }
-
-void ExpectNear(const std::vector<TCplx>& a, const std::vector<TCplx>& b, double tol) {
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i].Re, b[i].Re, tol) << "at " << i;
-    EXPECT_NEAR(a[i].Im, b[i].Im, tol) << "at " << i;
-  }
-}
 
 // Filters x through a fresh state in blocks of the given lengths (cycled) and joins the outputs.
 TVec* StreamFir(TVec& taps, TVec& x, int up, int down, const std::vector<int>& blocks, TVec& out) {

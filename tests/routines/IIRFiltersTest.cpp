@@ -14,14 +14,6 @@ using namespace ltitest;
 
 namespace {
 
-// H at s (or z) of a zero-pole system.
-C ZpValue(const TVec& Z, const TVec& P, double K, C s) {
-  C v = K;
-  for (const C& z : Roots(Z)) v *= s - z;
-  for (const C& p : Roots(P)) v /= s - p;
-  return v;
-}
-
 struct ProtoCase {
   const char* Call;
   TIirFilterMethod Method;
@@ -237,11 +229,11 @@ TEST(IIRFilters, PrototypeEdgeCases) {
   ChebyshevIAnalog(1, 3, &z, &p, k);
   ExpectSameRoots(p, {-1.0 / eps}, 1e-14);
   EXPECT_NEAR(k, 1.0 / eps, 1e-14);
-  EXPECT_EQ(RaisedMessage([&] { EllipticAnalog(0, 1, 40, &z, &p, k); }), "Order out of range [1..50]");
-  EXPECT_EQ(RaisedMessage([&] { EllipticAnalog(51, 1, 40, &z, &p, k); }), "Order out of range [1..50]");
+  EXPECT_EQ(MessageOf([&] { EllipticAnalog(0, 1, 40, &z, &p, k); }), "Order out of range [1..50]");
+  EXPECT_EQ(MessageOf([&] { EllipticAnalog(51, 1, 40, &z, &p, k); }), "Order out of range [1..50]");
   EllipticAnalog(50, 1, 40, &z, &p, k);
   EXPECT_EQ(p.Length(), 50);
-  EXPECT_EQ(RaisedMessage([&] { BesselAnalog(51, &z, &p, k); }), "Order > MaxIirOrder");
+  EXPECT_EQ(MessageOf([&] { BesselAnalog(51, &z, &p, k); }), "Order > MaxIirOrder");
   BesselAnalog(0, &z, &p, k);
   EXPECT_EQ(p.Length(), 0);
   EXPECT_EQ(k, 1.0);
@@ -292,19 +284,19 @@ TEST(IIRFilters, OrderEstimators) {
     SCOPED_TRACE(c.Call);
     TSampleArray cutoff(c.BEdg.size() / 2);
     EXPECT_EQ(c.Estimator(c.BEdg, c.Rp, c.Rs, c.Kind, cutoff, c.Analog), c.Order);
-    if (!c.Cutoff.empty()) ExpectNear(cutoff, c.Cutoff, c.Kind == ftBandStop ? 1e-4 : 1e-12);
+    if (!c.Cutoff.empty()) ExpectNearRel(cutoff, c.Cutoff, c.Kind == ftBandStop ? 1e-4 : 1e-12);
   }
 }
 
 TEST(IIRFilters, OrderEstimatorErrors) {
   TSampleArray cutoff(1);
-  EXPECT_EQ(RaisedMessage([&] { ButterOrder({0.1, 0.2, 0.3, 0.4}, 1, 40, ftLowPass, cutoff, true); }),
+  EXPECT_EQ(MessageOf([&] { ButterOrder({0.1, 0.2, 0.3, 0.4}, 1, 40, ftLowPass, cutoff, true); }),
             "(Length(CuttoffFreq)*2) <> Length(BEdg)");
-  EXPECT_EQ(RaisedMessage([&] { ButterOrder({0.1, 0.2}, 1, 40, ftBandPass, cutoff, true); }), "Length(BEdg) <> 4");
+  EXPECT_EQ(MessageOf([&] { ButterOrder({0.1, 0.2}, 1, 40, ftBandPass, cutoff, true); }), "Length(BEdg) <> 4");
   TSampleArray two(2);
-  EXPECT_EQ(RaisedMessage([&] { ButterOrder({0.1, 0.2, 0.3, 0.4}, 1, 40, ftHighPass, two, true); }),
+  EXPECT_EQ(MessageOf([&] { ButterOrder({0.1, 0.2, 0.3, 0.4}, 1, 40, ftHighPass, two, true); }),
             "Length(BEdg) <> 2");
-  EXPECT_EQ(RaisedMessage([&] { EllipticOrder({0.2, 0.2}, 1, 40, ftLowPass, cutoff, true); }), "Order = Inf");
+  EXPECT_EQ(MessageOf([&] { EllipticOrder({0.2, 0.2}, 1, 40, ftLowPass, cutoff, true); }), "Order = Inf");
 }
 
 TEST(IIRFilters, DesignsMatchScipy) {
@@ -332,21 +324,21 @@ TEST(IIRFilters, PolynomialFormIsTheZeroPoleForm) {
     EXPECT_EQ(Design(c, num, den, ftZeroPoleAnalog), wn);
     TVec num2, den2;
     ZeroPoleToTransferFun(&num2, &den2, &z, &p, k);
-    ExpectNear(Reals(num), Reals(num2), 0);
-    ExpectNear(Reals(den), Reals(den2), 0);
+    ExpectNearRel(RealOf(num), RealOf(num2), 0);
+    ExpectNearRel(RealOf(den), RealOf(den2), 0);
   }
   // scipy.signal.butter(4, 0.3) and ellip(4, 1, 40, 0.3)
   TVec num, den;
   ButterFilter(4, {0.3}, ftLowPass, false, &num, &den, ftZeroPoleAnalog);
-  ExpectNear(Reals(num), {0.018563010626897174, 0.074252042507588698, 0.11137806376138304, 0.074252042507588698,
+  ExpectNearRel(RealOf(num), {0.018563010626897174, 0.074252042507588698, 0.11137806376138304, 0.074252042507588698,
                           0.018563010626897174},
              1e-13);
-  ExpectNear(Reals(den), {1, -1.5703988512281719, 1.27561332498328, -0.48440336833508568, 0.076197064610332418}, 1e-13);
+  ExpectNearRel(RealOf(den), {1, -1.5703988512281719, 1.27561332498328, -0.48440336833508568, 0.076197064610332418}, 1e-13);
   EllipticFilter(4, 1, 40, {0.3}, ftLowPass, false, &num, &den, ftZeroPoleAnalog);
-  ExpectNear(Reals(num), {0.035306770274680946, 0.023374875449924577, 0.056049626350187287, 0.023374875449924559,
+  ExpectNearRel(RealOf(num), {0.035306770274680946, 0.023374875449924577, 0.056049626350187287, 0.023374875449924559,
                           0.035306770274680939},
              1e-10);
-  ExpectNear(Reals(den), {1, -2.320993290489171, 2.6771554868803458, -1.5773912625031947, 0.41580156009729408}, 1e-10);
+  ExpectNearRel(RealOf(den), {1, -2.320993290489171, 2.6771554868803458, -1.5773912625031947, 0.41580156009729408}, 1e-10);
 }
 
 TEST(IIRFilters, RoutesAgree) {
@@ -389,28 +381,28 @@ TEST(IIRFilters, StateSpaceFormAndOrderChecks) {
   TZundra a;
   TVec b, c;
   double d = 0;
-  EXPECT_EQ(RaisedMessage([&] { ChebyshevIFilter(51, 1, {0.3}, ftLowPass, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { ChebyshevIFilter(51, 1, {0.3}, ftLowPass, false, &a, &b, &c, d); }),
             "Order > MaxIirOrder");
-  EXPECT_EQ(RaisedMessage([&] { ChebyshevIIFilter(51, 40, {0.3}, ftLowPass, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { ChebyshevIIFilter(51, 40, {0.3}, ftLowPass, false, &a, &b, &c, d); }),
             "Order > MaxIirOrder");
-  EXPECT_EQ(RaisedMessage([&] { EllipticFilter(51, 1, 40, {0.3}, ftLowPass, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { EllipticFilter(51, 1, 40, {0.3}, ftLowPass, false, &a, &b, &c, d); }),
             "Order > MaxIirOrder");
-  EXPECT_EQ(RaisedMessage([&] { ChebyshevIIFilter(4, 40, {0.1, 0.2, 0.3}, ftBandPass, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { ChebyshevIIFilter(4, 40, {0.1, 0.2, 0.3}, ftBandPass, false, &a, &b, &c, d); }),
             "CutoffFreq.Length > 2");
-  EXPECT_EQ(RaisedMessage([&] { ChebyshevIFilter(4, 1, {0.1, 0.2, 0.3}, ftBandPass, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { ChebyshevIFilter(4, 1, {0.1, 0.2, 0.3}, ftBandPass, false, &a, &b, &c, d); }),
             "(Length(CutoffFreq) <> 2)");
-  EXPECT_EQ(RaisedMessage([&] { ChebyshevIFilter(4, 1, {0.1, 0.2}, ftLowPass, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { ChebyshevIFilter(4, 1, {0.1, 0.2}, ftLowPass, false, &a, &b, &c, d); }),
             "(Length(CutoffFreq) <> 1)");
-  EXPECT_EQ(RaisedMessage([&] { BesselFilter(51, {0.3}, ftLowPass, false, &a, &b, &c, d); }), "Order > MaxIirOrder");
+  EXPECT_EQ(MessageOf([&] { BesselFilter(51, {0.3}, ftLowPass, false, &a, &b, &c, d); }), "Order > MaxIirOrder");
   ButterFilter(51, {0.3}, ftLowPass, true, &a, &b, &c, d);
   EXPECT_EQ(a.Rows(), 51);
-  EXPECT_EQ(RaisedMessage([&] { ButterFilter(2, {0.3}, ftHilbertIII, false, &a, &b, &c, d); }),
+  EXPECT_EQ(MessageOf([&] { ButterFilter(2, {0.3}, ftHilbertIII, false, &a, &b, &c, d); }),
             "FilterType not supported!");
   // The state-space design is the filter of the zero-pole one: butter(4, 0.3) at a few points.
   ButterFilter(4, {0.3}, ftLowPass, false, &a, &b, &c, d);
   TVec num, den;
   StateSpaceToTransferFun(&num, &den, &a, &b, &c, d);
-  ExpectNear(Reals(num), {0.018563010626897174, 0.074252042507588698, 0.11137806376138304, 0.074252042507588698,
+  ExpectNearRel(RealOf(num), {0.018563010626897174, 0.074252042507588698, 0.11137806376138304, 0.074252042507588698,
                           0.018563010626897174},
              1e-12);
 }
@@ -418,7 +410,7 @@ TEST(IIRFilters, StateSpaceFormAndOrderChecks) {
 TEST(IIRFilters, DiscreteRouteAndAnalogFlag) {
   TVec z, p;
   double k = 0;
-  EXPECT_EQ(RaisedMessage([&] { ChebyshevIFilter(3, 1, {0.3}, ftLowPass, true, &z, &p, k, ftZeroPoleDiscrete); }),
+  EXPECT_EQ(MessageOf([&] { ChebyshevIFilter(3, 1, {0.3}, ftLowPass, true, &z, &p, k, ftZeroPoleDiscrete); }),
             "Analog not supported with ftZeroPoleDiscrete");
   // Butterworth ignores Analog there and gives butter(3, 0.3), digital (zeros at -1).
   ButterFilter(3, {0.3}, ftLowPass, true, &z, &p, k, ftZeroPoleDiscrete);
@@ -429,7 +421,7 @@ TEST(IIRFilters, DiscreteRouteAndAnalogFlag) {
 TEST(IIRFilters, ExactZerosAndNames) {
   TVec z;
   ExactIirZeros(2, 0, ftBandPass, false, &z);
-  ExpectNear(Reals(z), {1, 1, -1, -1}, 0);
+  ExpectNearRel(RealOf(z), {1, 1, -1, -1}, 0);
   ExactIirZeros(2, 3, ftBandStop, true, &z);
   ExpectSameRoots(z, {C(0, 3), C(0, -3), C(0, 3), C(0, -3)}, 0);
   ExactIirZeros(1, 4, ftBandStop, false, &z);

@@ -14,14 +14,6 @@ using namespace ltitest;
 
 namespace {
 
-// H(s) of a zero-pole system.
-C ZpValue(const TVec& Z, const TVec& P, double K, C s) {
-  C v = K;
-  for (const C& z : Roots(Z)) v *= s - z;
-  for (const C& p : Roots(P)) v /= s - p;
-  return v;
-}
-
 // B(x)/A(x) of polynomials, highest power first.
 C PolyRatio(const std::vector<double>& b, const std::vector<double>& a, C x) {
   C nb = 0, na = 0;
@@ -34,7 +26,7 @@ C PolyRatio(const std::vector<double>& b, const std::vector<double>& a, C x) {
 C SsValue(TZundra& A, TVec& B, TVec& Cv, double D, C s) {
   TVec num, den;
   StateSpaceToTransferFun(&num, &den, &A, &B, &Cv, D);
-  return PolyRatio(Reals(num), Reals(den), s);
+  return PolyRatio(RealOf(num), RealOf(den), s);
 }
 
 void SetMatrix(TZundra& A, int n, const std::vector<double>& v) { A.SetIt(n, n, false, std::span<const double>(v)); }
@@ -67,7 +59,7 @@ TEST(LinearSystems, BilinearZeroPole) {
   EXPECT_NEAR(k, 0.6554621848739496, 1e-14);
   SetRoots(z, {1.0, 2.0});
   SetRoots(p, {1.0});
-  EXPECT_EQ(RaisedMessage([&] { Bilinear(&z, &p, k, 1, false); }), "z.Length > p.Length");
+  EXPECT_EQ(MessageOf([&] { Bilinear(&z, &p, k, 1, false); }), "z.Length > p.Length");
 }
 
 // Prototype with 0 < nz < np - 1: every transform needs extra zeros.
@@ -170,8 +162,8 @@ TEST(LinearSystems, BilinearStateSpaceMatchesTransferFunction) {
   TransferFunToStateSpace(&a, &b, &cv, d, &num, &den);
   Bilinear(&a, &b, &cv, d, 2);
   StateSpaceToTransferFun(&num, &den, &a, &b, &cv, d);
-  ExpectNear(Reals(num), wantB, 1e-13);
-  ExpectNear(Reals(den), wantA, 1e-13);
+  ExpectNearRel(RealOf(num), wantB, 1e-13);
+  ExpectNearRel(RealOf(den), wantA, 1e-13);
 }
 
 TEST(LinearSystems, ComputeGainUsesTheComplexRatio) {
@@ -202,17 +194,17 @@ TEST(LinearSystems, TransferFunctionAndStateSpace) {
   // scipy.signal.tf2ss([1,2,3], [1,4,5]): A [[-4,-5],[1,0]], B [1,0], C [-2,-2], D 1
   TransferFunToStateSpace(&a, &b, &c, d, &num, &den);
   ASSERT_EQ(a.Rows(), 2);
-  ExpectNear(std::vector<double>(a.Values(), a.Values() + 4), {-4, -5, 1, 0}, 0);
-  ExpectNear(Reals(b), {1, 0}, 0);
-  ExpectNear(Reals(c), {-2, -2}, 0);
+  ExpectNearRel(std::vector<double>(a.Values(), a.Values() + 4), {-4, -5, 1, 0}, 0);
+  ExpectNearRel(RealOf(b), {1, 0}, 0);
+  ExpectNearRel(RealOf(c), {-2, -2}, 0);
   EXPECT_EQ(d, 1.0);
   // Round trip through the characteristic polynomials.
   TVec n2, d2;
   StateSpaceToTransferFun(&n2, &d2, &a, &b, &c, d);
-  ExpectNear(Reals(n2), {1, 2, 3}, 1e-14);
-  ExpectNear(Reals(d2), {1, 4, 5}, 1e-14);
+  ExpectNearRel(RealOf(n2), {1, 2, 3}, 1e-14);
+  ExpectNearRel(RealOf(d2), {1, 4, 5}, 1e-14);
   SetReal(num, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { TransferFunToStateSpace(&a, &b, &c, d, &num, &den); }), "Num.Lenght <> Den.Length");
+  EXPECT_EQ(MessageOf([&] { TransferFunToStateSpace(&a, &b, &c, d, &num, &den); }), "Num.Lenght <> Den.Length");
   num.SetLength(0);
   den.SetLength(0);
   TransferFunToStateSpace(&a, &b, &c, d, &num, &den);
@@ -224,14 +216,14 @@ TEST(LinearSystems, ZeroPoleAndTransferFunction) {
   TVec num, den, z, p;
   SetRoots(p, {0.5});
   ZeroPoleToTransferFun(&num, &den, &z, &p, 2);
-  ExpectNear(Reals(den), {1, -0.5}, 0);
-  ExpectNear(Reals(num), {0, 2}, 0);
+  ExpectNearRel(RealOf(den), {1, -0.5}, 0);
+  ExpectNearRel(RealOf(num), {0, 2}, 0);
   // scipy.signal.zpk2tf([-1+2j, -1-2j], [-0.5, -1+1j, -1-1j], 3) -> [3, 6, 15], [1, 2.5, 3, 1]
   SetRoots(z, {C(-1, 2), C(-1, -2)});
   SetRoots(p, {-0.5, C(-1, 1), C(-1, -1)});
   ZeroPoleToTransferFun(&num, &den, &z, &p, 3);
-  ExpectNear(Reals(num), {0, 3, 6, 15}, 1e-15);
-  ExpectNear(Reals(den), {1, 2.5, 3, 1}, 1e-15);
+  ExpectNearRel(RealOf(num), {0, 3, 6, 15}, 1e-15);
+  ExpectNearRel(RealOf(den), {1, 2.5, 3, 1}, 1e-15);
   // Coefficient i belongs to z^-i, so the shorter Num gains a zero at 0:
   // scipy.signal.tf2zpk([2,3,4,0], [1,2,3,4])
   SetReal(num, {2, 3, 4});
@@ -247,20 +239,20 @@ TEST(LinearSystems, ZeroPoleAndTransferFunction) {
   // Errors, in their order.
   SetReal(num, {1, 2, 3});
   SetReal(den, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "num.Length > den.Length");
+  EXPECT_EQ(MessageOf([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "num.Length > den.Length");
   num.SetLength(0);
-  EXPECT_EQ(RaisedMessage([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "num.Length = 0");
+  EXPECT_EQ(MessageOf([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "num.Length = 0");
   SetReal(num, {1});
   SetReal(den, {0, 1});
-  EXPECT_EQ(RaisedMessage([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "abs(den[0]) < EPS");
+  EXPECT_EQ(MessageOf([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "abs(den[0]) < EPS");
   SetReal(den, {1, 1});
   num.ExtendToComplex(true);
-  EXPECT_EQ(RaisedMessage([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "num.Complex <> den.Complex");
+  EXPECT_EQ(MessageOf([&] { TransferFunToZeroPole(&z, &p, k, &num, &den); }), "num.Complex <> den.Complex");
   p.SetLength(0);
-  EXPECT_EQ(RaisedMessage([&] { ZeroPoleToTransferFun(&num, &den, &z, &p, 1); }), "p.Length = 0");
+  EXPECT_EQ(MessageOf([&] { ZeroPoleToTransferFun(&num, &den, &z, &p, 1); }), "p.Length = 0");
   SetRoots(p, {1.0});
   SetRoots(z, {1.0, 2.0});
-  EXPECT_EQ(RaisedMessage([&] { ZeroPoleToTransferFun(&num, &den, &z, &p, 1); }), "z.Length > p.Length");
+  EXPECT_EQ(MessageOf([&] { ZeroPoleToTransferFun(&num, &den, &z, &p, 1); }), "z.Length > p.Length");
 }
 
 TEST(LinearSystems, ZeroPoleStateSpaceRoundTrip) {
@@ -294,7 +286,7 @@ TEST(LinearSystems, ZeroPoleStateSpaceRoundTrip) {
   double d = 0;
   SetRoots(z, {1.0, 2.0});
   SetRoots(p, {1.0});
-  EXPECT_EQ(RaisedMessage([&] { ZeroPoleToStateSpace(&a, &b, &c, d, &z, &p, 1); }), "Z.Lenght > P.Length");
+  EXPECT_EQ(MessageOf([&] { ZeroPoleToStateSpace(&a, &b, &c, d, &z, &p, 1); }), "Z.Lenght > P.Length");
 }
 
 TEST(LinearSystems, LTIZerosOfRandomStableSystems) {
@@ -365,9 +357,9 @@ TEST(LinearSystems, LTIZerosOfRandomStableSystems) {
   SetMatrix(a, 2, {1, 0, 0, 1});
   SetReal(b, {1});
   SetReal(cv, {1});
-  EXPECT_EQ(RaisedMessage([&] { LTIZeros(&z, k, &a, &b, &cv, 0); }), "a.Rows <> b.Length");
+  EXPECT_EQ(MessageOf([&] { LTIZeros(&z, k, &a, &b, &cv, 0); }), "a.Rows <> b.Length");
   SetReal(b, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { LTIZeros(&z, k, &a, &b, &cv, 0); }), "b.Length <> c.Length");
+  EXPECT_EQ(MessageOf([&] { LTIZeros(&z, k, &a, &b, &cv, 0); }), "b.Length <> c.Length");
 }
 
 TEST(LinearSystems, RationalSubstitution) {
@@ -376,10 +368,10 @@ TEST(LinearSystems, RationalSubstitution) {
   SetReal(den, {1, 2, 3});
   SetReal(n, {1, 0});
   SetReal(d, {0, 1});
-  EXPECT_EQ(RaisedMessage([&] { RationalSubstitution(&num, &den, &n, &d); }), "num.Length <> den.Length");
+  EXPECT_EQ(MessageOf([&] { RationalSubstitution(&num, &den, &n, &d); }), "num.Length <> den.Length");
   SetReal(num, {1, 2, 3});
   num.ExtendToComplex(true);
-  EXPECT_EQ(RaisedMessage([&] { RationalSubstitution(&num, &den, &n, &d); }), "Complex not suported!");
+  EXPECT_EQ(MessageOf([&] { RationalSubstitution(&num, &den, &n, &d); }), "Complex not suported!");
   // Wn = Wp: alpha 0 leaves roots and polynomials as they were.
   TVec z, p;
   double k = 1;
@@ -406,10 +398,10 @@ TEST(LinearSystems, ZPlaneLowpassMapsButterworthToButterworth) {
   TVec num, den;
   ZeroPoleToTransferFun(&num, &den, &z, &p, k);
   LowpassToLowpassZ(&num, &den, 0.3, wp);
-  ExpectNear(Reals(num), wantB, 1e-13);
-  ExpectNear(Reals(den), wantA, 1e-13);
+  ExpectNearRel(RealOf(num), wantB, 1e-13);
+  ExpectNearRel(RealOf(den), wantA, 1e-13);
   LowpassToLowpassZ(&z, &p, k, 0.3, wp);
   ZeroPoleToTransferFun(&num, &den, &z, &p, k);
-  ExpectNear(Reals(num), wantB, 1e-13);
-  ExpectNear(Reals(den), wantA, 1e-13);
+  ExpectNearRel(RealOf(num), wantB, 1e-13);
+  ExpectNearRel(RealOf(den), wantA, 1e-13);
 }

@@ -1,15 +1,15 @@
 #pragma once
 // Helpers of the linear-system and IIR design tests: root sets compared without regard to order,
-// polynomials and messages.
+// responses of zero-pole systems, values compared relative to their size. The shared vocabulary
+// (SetReal, RealOf, MessageOf, ...) comes from tests/support/TestHelpers.h.
 
 #include "core/Quorbel.h"
-#include "platform/vcl/SysUtils.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <string>
 #include <vector>
 
 namespace ltitest {
@@ -28,10 +28,6 @@ inline void SetRoots(TVec& v, const std::vector<C>& x) {
   for (const C& z : x) t.push_back(TCplx{z.real(), z.imag()});
   v.SetCplx(std::span<const TCplx>(t));
 }
-
-inline void SetReal(TVec& v, const std::vector<double>& x) { v.SetIt(false, std::span<const double>(x)); }
-
-inline std::vector<double> Reals(const TVec& v) { return std::vector<double>(v.Values(), v.Values() + v.Length()); }
 
 // Every expected root matched to a distinct computed one within Tol (relative above magnitude 1).
 inline void ExpectSameRoots(const TVec& Got, const std::vector<C>& Want, double Tol) {
@@ -52,20 +48,19 @@ inline void ExpectSameRoots(const TVec& Got, const std::vector<C>& Want, double 
   }
 }
 
-inline void ExpectNear(const std::vector<double>& Got, const std::vector<double>& Want, double Tol) {
+// H at s (or z) of a zero-pole system.
+inline C ZpValue(const TVec& Z, const TVec& P, double K, C s) {
+  C v = K;
+  for (const C& z : Roots(Z)) v *= s - z;
+  for (const C& p : Roots(P)) v /= s - p;
+  return v;
+}
+
+// Every value within Tol, relative above magnitude 1.
+inline void ExpectNearRel(const std::vector<double>& Got, const std::vector<double>& Want, double Tol) {
   ASSERT_EQ(Got.size(), Want.size());
   for (size_t i = 0; i < Want.size(); ++i)
     EXPECT_NEAR(Got[i], Want[i], Tol * std::max(1.0, std::fabs(Want[i]))) << "index " << i;
-}
-
-template <typename F>
-std::string RaisedMessage(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 }  // namespace ltitest

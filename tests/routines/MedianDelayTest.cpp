@@ -1,7 +1,7 @@
 // Median filters and the delay line.
 
 #include "routines/SignalUtils.h"
-#include "tests/routines/FilterTestUtil.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>

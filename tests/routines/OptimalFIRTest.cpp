@@ -1,6 +1,7 @@
 // Equiripple FIR design: reference designs, the equiripple property, length estimates, errors.
 
 #include "routines/OptimalFIR.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "<nothing raised>";
-}
 
 bool IsSymmetricType(TRemezType T) { return T == rmtBandPass; }
 bool IsNegatedType(TRemezType T) { return T == rmtHilbert || T == rmtIntegrator || T == rmtDoubleIntegrator; }
@@ -416,42 +408,42 @@ TEST(OptimalFIR, BadInputRaises) {
   auto design = [&](const TSampleArray& bands, const TSampleArray& gains, const TSampleArray& weights, double fs) {
     return [&taps, &dev, bands, gains, weights, fs] { remez(taps, bands, gains, weights, rmtBandPass, dev, fs, false); };
   };
-  EXPECT_EQ(RaisedMessage(design({0, 0.2, 0.25, 0.5}, {1, 0}, {1}, 1)), "Length(weights) <> Length(gains)");
-  EXPECT_EQ(RaisedMessage(design({0, 0.2, 0.25}, {1, 0}, {1, 1}, 1)), "Length(bands) <> 2*Length(gains)");
-  EXPECT_EQ(RaisedMessage(design({0, 0.25, 0.2, 0.5}, {1, 0}, {1, 1}, 1)), "Remez: Overlapping bands!");
-  EXPECT_EQ(RaisedMessage(design({0.1, 0.0, 0.25, 0.5}, {1, 0}, {1, 1}, 1)), "Remez: Overlapping bands!");
-  EXPECT_EQ(RaisedMessage(design({0, 0.2, 0.25, 0.6}, {1, 0}, {1, 1}, 1)), "Remez: band edges outside 0 ... FS/2");
-  EXPECT_EQ(RaisedMessage(design({0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}, 0)), "FS <= 0");
-  EXPECT_EQ(RaisedMessage(design({}, {}, {}, 1)), "Remez: too few grid points for the filter length");
+  EXPECT_EQ(MessageOf(design({0, 0.2, 0.25, 0.5}, {1, 0}, {1}, 1)), "Length(weights) <> Length(gains)");
+  EXPECT_EQ(MessageOf(design({0, 0.2, 0.25}, {1, 0}, {1, 1}, 1)), "Length(bands) <> 2*Length(gains)");
+  EXPECT_EQ(MessageOf(design({0, 0.25, 0.2, 0.5}, {1, 0}, {1, 1}, 1)), "Remez: Overlapping bands!");
+  EXPECT_EQ(MessageOf(design({0.1, 0.0, 0.25, 0.5}, {1, 0}, {1, 1}, 1)), "Remez: Overlapping bands!");
+  EXPECT_EQ(MessageOf(design({0, 0.2, 0.25, 0.6}, {1, 0}, {1, 1}, 1)), "Remez: band edges outside 0 ... FS/2");
+  EXPECT_EQ(MessageOf(design({0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}, 0)), "FS <= 0");
+  EXPECT_EQ(MessageOf(design({}, {}, {}, 1)), "Remez: too few grid points for the filter length");
   for (int n : {0, 2, 10001}) {
     std::vector<double> h(n);
-    EXPECT_EQ(RaisedMessage([&] { remez(h, {0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}, rmtBandPass, dev, 1, false); }),
+    EXPECT_EQ(MessageOf([&] { remez(h, {0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}, rmtBandPass, dev, 1, false); }),
               "Remez: length outside 3 ... 10000");
   }
   TVec h;
   h.Size(2, false);
-  EXPECT_EQ(RaisedMessage([&] { RemezImpulse(&h, {0.2, 0.25}, ftLowPass, 1, 1); }), "Remez: length outside 3 ... 10000");
+  EXPECT_EQ(MessageOf([&] { RemezImpulse(&h, {0.2, 0.25}, ftLowPass, 1, 1); }), "Remez: length outside 3 ... 10000");
   EXPECT_EQ(h.Length(), 2);
-  EXPECT_EQ(RaisedMessage([&] { RemezImpulse(nullptr, {0.2, 0.25}, ftLowPass, 1, 1); }), "H = nil");
-  EXPECT_EQ(RaisedMessage([&] { RemezImpulse(&h, {0.2, 0.25, 0.3}, ftLowPass, 1, 1); }),
+  EXPECT_EQ(MessageOf([&] { RemezImpulse(nullptr, {0.2, 0.25}, ftLowPass, 1, 1); }), "H = nil");
+  EXPECT_EQ(MessageOf([&] { RemezImpulse(&h, {0.2, 0.25, 0.3}, ftLowPass, 1, 1); }),
             "(Length(W) <> 4) and (Length(W) <> 2)");
-  EXPECT_EQ(RaisedMessage([&] { RemezFirLength({0.2}, 0.01, ftLowPass, 1); }), "(Length(W) <> 4) and (Length(W) <> 2)");
-  EXPECT_EQ(RaisedMessage([&] { RemezFirLength({0.2, 0.25}, 0.01, ftBandPass, 1); }),
+  EXPECT_EQ(MessageOf([&] { RemezFirLength({0.2}, 0.01, ftLowPass, 1); }), "(Length(W) <> 4) and (Length(W) <> 2)");
+  EXPECT_EQ(MessageOf([&] { RemezFirLength({0.2, 0.25}, 0.01, ftBandPass, 1); }),
             "Length(W) does not match FilterType");
-  EXPECT_EQ(RaisedMessage([&] { RemezImpulse(&h, {0.1, 0.2, 0.3, 0.4}, ftHilbertIII, 1, 1); }),
+  EXPECT_EQ(MessageOf([&] { RemezImpulse(&h, {0.1, 0.2, 0.3, 0.4}, ftHilbertIII, 1, 1); }),
             "Length(W) does not match FilterType");
 
   TVec w;
-  EXPECT_EQ(RaisedMessage([&] { RemezLength({0, 0.2, 0.25, 0.5}, {1, 0}, {0.01}, &w, 1); }),
+  EXPECT_EQ(MessageOf([&] { RemezLength({0, 0.2, 0.25, 0.5}, {1, 0}, {0.01}, &w, 1); }),
             "Length(gains) <> Length(weigth)");
-  EXPECT_EQ(RaisedMessage([&] { RemezLength({0, 0.2, 0.25}, {1, 0}, {0.01, 0.01}, &w, 1); }),
+  EXPECT_EQ(MessageOf([&] { RemezLength({0, 0.2, 0.25}, {1, 0}, {0.01, 0.01}, &w, 1); }),
             "Length(bands) <> 2*Length(gains)");
-  EXPECT_EQ(RaisedMessage([&] { RemezLength({0, 0.2, 0.25, 0.5}, {1, 0}, {0.01, 0}, &w, 1); }), "Ripples must be > 0");
-  EXPECT_EQ(RaisedMessage([&] { RemezLength({0, 0.2, 0.25, 0.5}, {1, 0}, {0.01, 0.01}, nullptr, 1); }), "Weights = nil");
+  EXPECT_EQ(MessageOf([&] { RemezLength({0, 0.2, 0.25, 0.5}, {1, 0}, {0.01, 0}, &w, 1); }), "Ripples must be > 0");
+  EXPECT_EQ(MessageOf([&] { RemezLength({0, 0.2, 0.25, 0.5}, {1, 0}, {0.01, 0.01}, nullptr, 1); }), "Weights = nil");
 
   const int saved = GridDensity;
   GridDensity = 0;
-  EXPECT_EQ(RaisedMessage(design({0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}, 1)), "GridDensity < 1");
+  EXPECT_EQ(MessageOf(design({0, 0.2, 0.25, 0.5}, {1, 0}, {1, 1}, 1)), "GridDensity < 1");
   GridDensity = saved;
 }
 

@@ -1,6 +1,7 @@
 // Peak and crossing search and SortConj of SignalUtils: the walks on small hand-checked tables.
 
 #include "routines/SignalUtilsPeaks.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // A real vector with the given values.
 struct RVec : TVec {
@@ -153,12 +145,12 @@ TEST(Counts, Tables) {
   EXPECT_EQ(DCCrossingCount(&z4, 0.0, true, 0, -1), 2);
   EXPECT_EQ(DCCrossingCount(&z4, 0.0, false, 0, -1), 1);
   EXPECT_EQ(DCCrossingCount(&z4, 0.0, true, 2, 0), 0);
-  EXPECT_EQ(RaisedMessage([&] { MaximumCount(&z4, 2, 3); }), "(Index+Len) > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { DCCrossingCount(&z4, 0.0, true, 1, 4); }), "(Index+Len) > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { ZeroCrossingCount(&z4, -1, 2); }), "Index < 0");
+  EXPECT_EQ(MessageOf([&] { MaximumCount(&z4, 2, 3); }), "(Index+Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { DCCrossingCount(&z4, 0.0, true, 1, 4); }), "(Index+Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { ZeroCrossingCount(&z4, -1, 2); }), "Index < 0");
   // Len -1 from beyond the end reads nothing.
-  EXPECT_EQ(RaisedMessage([&] { DCCrossingCount(&z4, 0.0, true, 6, -1); }), "(Index+Len) > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { MaximumCount(&z4, 6, -1); }), "(Index+Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { DCCrossingCount(&z4, 0.0, true, 6, -1); }), "(Index+Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { MaximumCount(&z4, 6, -1); }), "(Index+Len) > Src.Length");
 }
 
 TEST(Search, ComplexDataRaise) {
@@ -166,11 +158,11 @@ TEST(Search, ComplexDataRaise) {
   c.SetCplx({{1, 1}, {2, 2}});
   int p = 0;
   double pos = 0, value = 0;
-  EXPECT_EQ(RaisedMessage([&] { NearestMaximum(&c, p); }), "Data.Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { NearestZeroCrossing(&c, pos, value, true); }), "Data.Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { NextMinimum(&c, p); }), "Src.Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { MaximumCount(&c, 0, -1); }), "Src.Complex = True");
-  EXPECT_EQ(RaisedMessage([&] { DCCrossingCount(&c, 0.0, true, 0, -1); }), "Src.Complex = True");
+  EXPECT_EQ(MessageOf([&] { NearestMaximum(&c, p); }), "Data.Complex = True");
+  EXPECT_EQ(MessageOf([&] { NearestZeroCrossing(&c, pos, value, true); }), "Data.Complex = True");
+  EXPECT_EQ(MessageOf([&] { NextMinimum(&c, p); }), "Src.Complex = True");
+  EXPECT_EQ(MessageOf([&] { MaximumCount(&c, 0, -1); }), "Src.Complex = True");
+  EXPECT_EQ(MessageOf([&] { DCCrossingCount(&c, 0.0, true, 0, -1); }), "Src.Complex = True");
 }
 
 TEST(FindNearest, FirstOnTies) {
@@ -207,6 +199,6 @@ TEST(SortConj, ConjugatePairsThenReals) {
   EXPECT_EQ(r[1], -1.0);
   EXPECT_EQ(r[2], 0.0);
   EXPECT_EQ(r[3], 2.0);
-  EXPECT_EQ(RaisedMessage([&] { SortConj(&r, 2, 3, 0); }), "(Index+Len) > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { SortConj(&r, -1.0); }), "Tolerance < 0");
+  EXPECT_EQ(MessageOf([&] { SortConj(&r, 2, 3, 0); }), "(Index+Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { SortConj(&r, -1.0); }), "Tolerance < 0");
 }

@@ -2,6 +2,7 @@
 
 #include "core/QuorbelPooled.h"
 #include "routines/SignalUtils.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,9 @@
 
 namespace {
 
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
-void SetVec(TVec* V, const std::vector<double>& X) {
-  V->Size(static_cast<int>(X.size()), false);
-  for (size_t i = 0; i < X.size(); ++i) V->Values()[i] = X[i];
-}
-
 void ExpectRow(const TZundra& M, int Row, const std::vector<double>& Expected, double Tol) {
   ASSERT_EQ(M.Cols(), static_cast<int>(Expected.size()));
   for (int k = 0; k < M.Cols(); ++k) EXPECT_NEAR(M(Row, k), Expected[k], Tol) << "row " << Row << " col " << k;
-}
-
-void ExpectVec(const TVec& V, const std::vector<double>& Expected, double Tol) {
-  ASSERT_EQ(V.Length(), static_cast<int>(Expected.size()));
-  for (int k = 0; k < V.Length(); ++k) EXPECT_NEAR(V.Values()[k], Expected[k], Tol) << "at " << k;
 }
 
 struct CentreCase {
@@ -57,7 +39,7 @@ TEST(SavGolay, CentreRowMatchesTheClassicTables) {
     SCOPED_TRACE(c.FrameSize * 100 + c.Order);
     TPooled<TVec> h;
     SavGolayImpulse(h.Get(), c.FrameSize, c.Order, nullptr);
-    ExpectVec(*h.Get(), c.Taps, 1e-13);
+    ExpectValues(*h.Get(), c.Taps, 1e-13);
   }
 }
 
@@ -103,7 +85,7 @@ TEST(SavGolay, WeightsWeighTheFramePositions) {
   // numpy: A = vander(-2..2, 2, increasing); H = A solve(A' W A, A' W), W = diag(1, 2, 3, 2, 1).
   TPooled<TZundra> h, diff;
   TPooled<TVec> w;
-  SetVec(w.Get(), {1, 2, 3, 2, 1});
+  SetReal(*w.Get(), {1, 2, 3, 2, 1});
   SavGolayImpulse(h.Get(), diff.Get(), 5, 1, w.Get());
   ExpectRow(*h.Get(), 0, {4 / 9.0, 5 / 9.0, 3 / 9.0, -1 / 9.0, -2 / 9.0}, 1e-13);
   ExpectRow(*h.Get(), 2, {1 / 9.0, 2 / 9.0, 3 / 9.0, 2 / 9.0, 1 / 9.0}, 1e-13);
@@ -132,10 +114,10 @@ TEST(SavGolay, FilterMatchesPolynomialFitsIncludingTheEnds) {
     TPooled<TZundra> h, diff;
     TPooled<TVec> data;
     SavGolayImpulse(h.Get(), diff.Get(), c.FrameSize, c.Order, nullptr);
-    SetVec(data.Get(), x);
+    SetReal(*data.Get(), x);
     SavGolayFilter(data.Get(), h.Get());
     if (!c.Expected.empty()) {
-      ExpectVec(*data.Get(), c.Expected, 1e-12);
+      ExpectValues(*data.Get(), c.Expected, 1e-12);
     } else {
       // Order 0 over 11 of 12 samples: the means of the first and of the last 11.
       double first = 0, last = 0;
@@ -151,16 +133,16 @@ TEST(SavGolay, FilterCorrelatesAnUnsymmetricCentreRow) {
   TPooled<TZundra> h;
   h->SetIt(3, 3, false, {1, 0, 0, 0, 0, 1, 0, 0, 1});
   TPooled<TVec> data;
-  SetVec(data.Get(), {1, 2, 3, 4, 5});
+  SetReal(*data.Get(), {1, 2, 3, 4, 5});
   SavGolayFilter(data.Get(), h.Get());
-  ExpectVec(*data.Get(), {1, 3, 4, 5, 5}, 1e-15);
+  ExpectValues(*data.Get(), {1, 3, 4, 5, 5}, 1e-15);
 }
 
 TEST(SavGolay, BadInputRaisesAndChangesNothing) {
   TPooled<TZundra> h, diff, empty, wide;
   TPooled<TVec> v, w, cw;
-  SetVec(w.Get(), {1, 2, 0, 2, 1});
-  SetVec(cw.Get(), {1, 2, 3, 2, 1, 0});
+  SetReal(*w.Get(), {1, 2, 0, 2, 1});
+  SetReal(*cw.Get(), {1, 2, 3, 2, 1, 0});
   cw->SetComplex(true);
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
       {[&] { SavGolayImpulse(h.Get(), diff.Get(), 4, 2, nullptr); }, "not Odd(FrameSize)!"},
@@ -175,12 +157,12 @@ TEST(SavGolay, BadInputRaisesAndChangesNothing) {
       {[&] { SavGolayImpulse(h.Get(), diff.Get(), 5, 2, w.Get()); }, "Weights.Min <= 0"},
       {[&] { SavGolayImpulse(static_cast<TVec*>(nullptr), 5, 2, nullptr); }, "H = nil"},
   };
-  for (const auto& [call, message] : cases) EXPECT_EQ(RaisedMessage(call), message);
+  for (const auto& [call, message] : cases) EXPECT_EQ(MessageOf(call), message);
 
   SavGolayImpulse(h.Get(), diff.Get(), 5, 2, nullptr);
   wide->Size(5, 4, false);
   const std::vector<double> x = {1, 2, 3, 4};
-  SetVec(v.Get(), x);
+  SetReal(*v.Get(), x);
   const std::vector<std::pair<std::function<void()>, std::string>> filterCases = {
       {[&] { SavGolayFilter(nullptr, h.Get()); }, "Data = nil"},
       {[&] { SavGolayFilter(v.Get(), nullptr); }, "H = nil"},
@@ -188,8 +170,8 @@ TEST(SavGolay, BadInputRaisesAndChangesNothing) {
       {[&] { SavGolayFilter(v.Get(), wide.Get()); }, "H.Rows <> H.Cols"},
       {[&] { SavGolayFilter(v.Get(), h.Get()); }, "Data.Length < H.Rows"},
   };
-  for (const auto& [call, message] : filterCases) EXPECT_EQ(RaisedMessage(call), message);
-  ExpectVec(*v.Get(), x, 0);
+  for (const auto& [call, message] : filterCases) EXPECT_EQ(MessageOf(call), message);
+  ExpectValues(*v.Get(), x, 0);
 }
 
 }  // namespace

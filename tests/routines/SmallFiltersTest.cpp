@@ -1,7 +1,7 @@
 // Envelope, averages, holds, the small IIR designs, group delay and the consistency watch.
 
 #include "routines/SignalUtils.h"
-#include "tests/routines/FilterTestUtil.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "routines/SignalUtils.h"
 
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -12,34 +13,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
-void ExpectCplx(TVec& V, const std::vector<TCplx>& Ref, double Tol) {
-  ASSERT_TRUE(V.Complex());
-  ASSERT_EQ(V.Length(), static_cast<int>(Ref.size()));
-  for (int i = 0; i < V.Length(); ++i) {
-    EXPECT_NEAR(V.CValues()[i].Re, Ref[i].Re, Tol) << "at " << i;
-    EXPECT_NEAR(V.CValues()[i].Im, Ref[i].Im, Tol) << "at " << i;
-  }
-}
-
-void ExpectReal(TVec& V, const std::vector<double>& Ref, double Tol) {
-  ASSERT_FALSE(V.Complex());
-  ASSERT_EQ(V.Length(), static_cast<int>(Ref.size()));
-  for (int i = 0; i < V.Length(); ++i) EXPECT_NEAR(V[i], Ref[i], Tol) << "at " << i;
-}
-
-}  // namespace
 
 // scipy.signal.freqs([1, 0.5, 2], [1, 0.4, 3, 1], worN=[0, 0.3, 1, 1.7, 5]).
 TEST(FrequencyResponseS, AgainstScipyFreqs) {
@@ -56,7 +29,7 @@ TEST(FrequencyResponseS, AgainstScipyFreqs) {
   FrequencyResponseS(&num, &den, &empty, &h);
   EXPECT_EQ(h.Length(), 0);
   w.ExtendToComplex(true);
-  EXPECT_EQ(RaisedMessage([&] { FrequencyResponseS(&num, &den, &w, &h); }), "Frequencies.Complex = True!");
+  EXPECT_EQ(MessageOf([&] { FrequencyResponseS(&num, &den, &w, &h); }), "Frequencies.Complex = True!");
 }
 
 TEST(Spectra, LogRampAndRunningAverage) {
@@ -75,7 +48,7 @@ TEST(Spectra, LogRampAndRunningAverage) {
   RunningAverage(&avg, &data, 0, 7);  // Count 0 starts over with a copy
   ExpectReal(avg, {8, 0}, 0);
   data.SetIt(false, {1, 2, 3});
-  EXPECT_EQ(RaisedMessage([&] { RunningAverage(&avg, &data, 1, 0); }), "Averaged.Length <> Data.Length");
+  EXPECT_EQ(MessageOf([&] { RunningAverage(&avg, &data, 1, 0); }), "Averaged.Length <> Data.Length");
   ExpectReal(avg, {8, 0}, 0);
 
   TZundra ma, md;
@@ -109,7 +82,7 @@ TEST(Spectra, BiSpectrumRowsAndColumns) {
   const auto v = X(1) * X(3) * std::conj(X(4));
   EXPECT_NEAR(d.CValues()[3].Re, v.real(), 1e-14);
   EXPECT_NEAR(d.CValues()[3].Im, v.imag(), 1e-14);
-  EXPECT_EQ(RaisedMessage([&] { BiSpectrum(&d, &x, 3, false); }), "Index > (Spectrum.Length div 2) -1");
+  EXPECT_EQ(MessageOf([&] { BiSpectrum(&d, &x, 3, false); }), "Index > (Spectrum.Length div 2) -1");
 
   // Columns: compact Index 4 (>= L/2) has L - Index values; full Index 1 folds the upper part at r = 5.
   BiSpectrumVert(&d, &x, 4, false);
@@ -122,8 +95,8 @@ TEST(Spectra, BiSpectrumRowsAndColumns) {
   const auto c2 = X(5) * X(0) * std::conj(X(5));
   EXPECT_NEAR(d.CValues()[2].Re, c2.real(), 1e-14);
   EXPECT_NEAR(d.CValues()[2].Im, c2.imag(), 1e-14);
-  EXPECT_EQ(RaisedMessage([&] { BiSpectrumVert(&d, &x, 6, false); }), "Index > (Spectrum.Length-1)");
-  EXPECT_EQ(RaisedMessage([&] { BiSpectrumVert(&d, &x, 4, true); }), "Index > (Spectrum.Length div 2)");
+  EXPECT_EQ(MessageOf([&] { BiSpectrumVert(&d, &x, 6, false); }), "Index > (Spectrum.Length-1)");
+  EXPECT_EQ(MessageOf([&] { BiSpectrumVert(&d, &x, 4, true); }), "Index > (Spectrum.Length div 2)");
   // In place.
   BiSpectrum(&x, &x, 0, false);
   EXPECT_EQ(x.Length(), 6);
@@ -154,11 +127,11 @@ TEST(Spectra, RmsOfSpectrumForEveryType) {
     EXPECT_NEAR(RmsOfSpectrum(&s, c.Type, 1, 1), 3 * h, 1e-14);  // one line: its RMS
     EXPECT_NEAR(RmsOfSpectrum(&s, c.Type, 2, -1), 4 * h, 1e-14);
     EXPECT_EQ(RmsOfSpectrum(&s, c.Type, 3, 0), 0);
-    EXPECT_EQ(RaisedMessage([&] { RmsOfSpectrum(&s, c.Type, 4, 3); }), "(Index+Len) > Amplt.Length");
+    EXPECT_EQ(MessageOf([&] { RmsOfSpectrum(&s, c.Type, 4, 3); }), "(Index+Len) > Amplt.Length");
   }
   TVec s;
   s.SetIt(false, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { RmsOfSpectrum(&s, spComplex, 0, -1); }),
+  EXPECT_EQ(MessageOf([&] { RmsOfSpectrum(&s, spComplex, 0, -1); }),
             "RMS of complex SpectrumType not supported!");
 }
 
@@ -177,7 +150,7 @@ TEST(Spectra, ConjExtendGivesTheFullSpectrum) {
   ExpectCplx(half, expect, 1e-14);
   TVec real;
   real.SetIt(false, {1, 2});
-  EXPECT_EQ(RaisedMessage([&] { ConjExtend(&real); }), "not Src.Complex");
+  EXPECT_EQ(MessageOf([&] { ConjExtend(&real); }), "not Src.Complex");
   dst.SetIt(false, {7});
   ConjExtend(&real, &dst);  // a real Src leaves Dst alone
   ExpectReal(dst, {7}, 0);
@@ -192,7 +165,7 @@ TEST(Spectra, BandFlipConjugates) {
   BandFlip(&x);
   ExpectCplx(x, {{1, -2}}, 0);
   x.SetIt(false, {1, 2, 3});
-  EXPECT_EQ(RaisedMessage([&] { BandFlip(&x); }), "Odd(X.Length) = True!");
+  EXPECT_EQ(MessageOf([&] { BandFlip(&x); }), "Odd(X.Length) = True!");
 }
 
 TEST(PhaseRoutines, UnwrapAndWrap) {
@@ -207,9 +180,9 @@ TEST(PhaseRoutines, UnwrapAndWrap) {
   const double e = TWOPI / 8;
   ExpectReal(p, {0, 3 + e, TWOPI - 3 + 2 * e, TWOPI - 2.5 + 3 * e}, 1e-12);
   EXPECT_NEAR(r, 3 * e, 1e-15);
-  EXPECT_EQ(RaisedMessage([&] { PhaseUnwrap(&p, &p, rpConstPhase, 0, true, 180); }), "Param <= 0");
+  EXPECT_EQ(MessageOf([&] { PhaseUnwrap(&p, &p, rpConstPhase, 0, true, 180); }), "Param <= 0");
   p.ExtendToComplex(true);
-  EXPECT_EQ(RaisedMessage([&] { PhaseUnwrap(&p, &d, rpDefault, 1, true, 180); }), "Src.Complex");
+  EXPECT_EQ(MessageOf([&] { PhaseUnwrap(&p, &d, rpDefault, 1, true, 180); }), "Src.Complex");
 
   p.SetIt(false, {0, 1, 2, 3});
   PhaseWrap(&p, &d, 1, false);  // 180/4 degrees per sample
@@ -264,7 +237,7 @@ TEST(Cepstrum, ComplexCepstrumClosedFormAndRoundTrip) {
   EXPECT_NEAR(c[63], 0.5, 1e-14);  // c[-1] = (1/2) / 1
 
   x.ExtendToComplex(true);
-  EXPECT_EQ(RaisedMessage([&] { CplxCepstrum(&x, &c, 1); }), "Src.Complex = True!");
+  EXPECT_EQ(MessageOf([&] { CplxCepstrum(&x, &c, 1); }), "Src.Complex = True!");
 }
 
 // 1 - 2*Phi(-1) = 0.6826894921370859 and Phi(3) - Phi(-3) = 0.9973002039367398 from scipy.stats.norm.
@@ -283,7 +256,7 @@ TEST(Spectra, DistinctCDF) {
   // Capped grid: still close.
   EXPECT_NEAR(DistinctCDF(apart, sd, 100, 5000), 99.730020393673979, 0.5);
   const std::vector<double> one = {1};
-  EXPECT_EQ(RaisedMessage([&] { DistinctCDF(same, one, 10, 10); }), "Length(Means) <> Length(StdDevs)");
+  EXPECT_EQ(MessageOf([&] { DistinctCDF(same, one, 10, 10); }), "Length(Means) <> Length(StdDevs)");
 }
 
 // scipy.signal.freqz([0.2, 0.3, 0.2], [1, -0.5, 0.25, -0.1], worN=4) and at worN=[pi] for the Nyquist
@@ -334,9 +307,9 @@ TEST(FrequencyResponse, SpectrumOfData) {
   EXPECT_EQ(z.Length(), 64);
   EXPECT_NEAR(CAbs(z.CValues()[8]), 3, 1e-12);
   TVec empty;
-  EXPECT_EQ(RaisedMessage([&] { FrequencyResponse(&empty, nullptr, &h, 1, true, wtRectangular, 0); }),
+  EXPECT_EQ(MessageOf([&] { FrequencyResponse(&empty, nullptr, &h, 1, true, wtRectangular, 0); }),
             "Num.Length = 0");
-  EXPECT_EQ(RaisedMessage([&] { FrequencyResponse(&x, nullptr, &h, 0, true, wtRectangular, 0); }),
+  EXPECT_EQ(MessageOf([&] { FrequencyResponse(&x, nullptr, &h, 0, true, wtRectangular, 0); }),
             "ZeroPadding < 1");
 }
 

@@ -2,6 +2,7 @@
 
 #include "routines/SignalUtilsTones.h"
 
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
 
 // Runs a tone state over blocks of the given sizes and answers all samples.
 std::vector<TCplx> ToneBlocks(TToneState& S, bool Complex, const std::vector<int>& Sizes) {
@@ -125,17 +117,17 @@ TEST(Tone, ChecksLeaveTheStateAlone) {
   TToneState s;
   TVec v;
   v.SetLength(4);
-  EXPECT_EQ(RaisedMessage([&] { Tone(&v, s); }), "not ToneState.Initialized");
+  EXPECT_EQ(MessageOf([&] { Tone(&v, s); }), "not ToneState.Initialized");
   ToneInit(0.1, 0, 1, s, false);
   TVec empty;
-  EXPECT_EQ(RaisedMessage([&] { Tone(&empty, s); }), "Tone: Dst.Length = 0!");
+  EXPECT_EQ(MessageOf([&] { Tone(&empty, s); }), "Tone: Dst.Length = 0!");
   TVec c;
   c.Size(4, true);
-  EXPECT_EQ(RaisedMessage([&] { Tone(&c, s); }), "Dst.Complex <> ToneState.Complex");
+  EXPECT_EQ(MessageOf([&] { Tone(&c, s); }), "Dst.Complex <> ToneState.Complex");
   // A state marked initialised whose generator was never set up.
   TToneState forged;
   forged.Initialized = true;
-  EXPECT_EQ(RaisedMessage([&] { Tone(&v, forged); }), "ToneState not initialized!");
+  EXPECT_EQ(MessageOf([&] { Tone(&v, forged); }), "ToneState not initialized!");
   // The failed calls did not advance the wave.
   Tone(&v, s);
   EXPECT_NEAR(v[0], 0.0, 1e-15);
@@ -188,12 +180,12 @@ TEST(Triangle, SymmetricWaveValuesAndChecks) {
   TriangleTone(&v, s);
   const double expected[] = {1, 0.5, 0, -0.5, -1, -0.5, 0, 0.5};
   for (int k = 0; k < 8; ++k) EXPECT_NEAR(v[k], expected[k], 1e-14) << k;
-  EXPECT_NE(RaisedMessage([&] { TriangleToneInit(0.1, 0, 1, 4, s, false); }), "");
+  EXPECT_NE(MessageOf([&] { TriangleToneInit(0.1, 0, 1, 4, s, false); }), "");
   TTriangleState fresh;
-  EXPECT_EQ(RaisedMessage([&] { TriangleTone(&v, fresh); }), "not ToneState.Initialized");
+  EXPECT_EQ(MessageOf([&] { TriangleTone(&v, fresh); }), "not ToneState.Initialized");
   TVec c;
   c.Size(2, true);
-  EXPECT_EQ(RaisedMessage([&] { TriangleTone(&c, s); }), "Dst.Complex <> ToneState.Complex");
+  EXPECT_EQ(MessageOf([&] { TriangleTone(&c, s); }), "Dst.Complex <> ToneState.Complex");
 }
 
 // Central differences are exact for quadratics: x = t^2 gives 2*t one sample back.
@@ -294,8 +286,8 @@ TEST(Multiplex, ChannelChecks) {
   a.SetIt(false, {1, 2});
   for (auto [count, number, msg] : {std::tuple{2, 2, "ChannelNumber > ChannelCount-1"},
                                     std::tuple{2, -1, "ChannelNumber < 0"}, std::tuple{0, 0, "ChannelCount < 1"}}) {
-    EXPECT_EQ(RaisedMessage([&] { Multiplex(&a, &b, count, number); }), msg);
-    EXPECT_EQ(RaisedMessage([&] { Demultiplex(&a, &b, count, number); }), msg);
+    EXPECT_EQ(MessageOf([&] { Multiplex(&a, &b, count, number); }), msg);
+    EXPECT_EQ(MessageOf([&] { Demultiplex(&a, &b, count, number); }), msg);
   }
   EXPECT_EQ(b.Length(), 0);
 }
@@ -311,8 +303,8 @@ TEST(RemoveDC, RangesRealAndComplex) {
   RemoveDC(&c, 0, -1);
   EXPECT_EQ(c.CValues()[0].Re, -1.0);
   EXPECT_EQ(c.CValues()[1].Im, 2.0);
-  EXPECT_EQ(RaisedMessage([&] { RemoveDC(&v, 3, 3); }), "(Index + Len) > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { RemoveDC(&v, -1, 2); }), "Index < 0");
+  EXPECT_EQ(MessageOf([&] { RemoveDC(&v, 3, 3); }), "(Index + Len) > Src.Length");
+  EXPECT_EQ(MessageOf([&] { RemoveDC(&v, -1, 2); }), "Index < 0");
   EXPECT_EQ(v[0], 5.0);
 }
 
@@ -329,9 +321,9 @@ TEST(Hilbert, CosineGivesSineAndTheEdgesGiveNothing) {
     EXPECT_EQ(v.CValues()[k].Re, x[k]);
     EXPECT_NEAR(v.CValues()[k].Im, std::sin(TWOPI * 3 * k / 32), 1e-13) << k;
   }
-  EXPECT_EQ(RaisedMessage([&] { Hilbert(&v); }), "Complex = True");
+  EXPECT_EQ(MessageOf([&] { Hilbert(&v); }), "Complex = True");
   TVec odd;
   odd.SetLength(6);
-  EXPECT_EQ(RaisedMessage([&] { Hilbert(&odd); }), "Length is not power of two!");
+  EXPECT_EQ(MessageOf([&] { Hilbert(&odd); }), "Length is not power of two!");
   EXPECT_FALSE(odd.Complex());
 }

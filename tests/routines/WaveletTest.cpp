@@ -3,6 +3,7 @@
 
 #include "routines/SignalUtilsTones.h"
 
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,7 @@
 
 namespace {
 
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
 const std::vector<double> kX = {1, 2, 3, 4, -1, 0, 5, 2, 0.5, -3, 1, 1, 2, -2, 4, 0};
-
-void ExpectValues(TVec& V, const std::vector<double>& Expected, double Tol) {
-  ASSERT_EQ(V.Length(), static_cast<int>(Expected.size()));
-  for (size_t k = 0; k < Expected.size(); ++k) EXPECT_NEAR(V.Values()[k], Expected[k], Tol) << k;
-}
 
 std::vector<double> Decomposed(const std::vector<double>& X, TWaveletType Type, int P1, int P2, int Level) {
   TNSPWtState s;
@@ -64,7 +51,7 @@ std::vector<Member> AllMembers() {
 
 TEST(WaveletInit, Checks) {
   TNSPWtState s;
-  EXPECT_EQ(RaisedMessage([&] { WaveletInit(1024, 1, 0, 9, wtHaar, s); }), "");
+  EXPECT_EQ(MessageOf([&] { WaveletInit(1024, 1, 0, 9, wtHaar, s); }), "");
   EXPECT_EQ(s.DataOrder, 10);
   EXPECT_EQ(s.Level, 9);
   struct Case {
@@ -79,14 +66,14 @@ TEST(WaveletInit, Checks) {
                         {64, 0, 1, wtDaublet, "Parameter1 < 1"},
                         {64, 1, -1, wtHaar, "Level < 0"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(RaisedMessage([&] { WaveletInit(c.Length, c.P1, 0, c.Level, c.Type, s); }), c.Msg) << c.Length;
+    EXPECT_EQ(MessageOf([&] { WaveletInit(c.Length, c.P1, 0, c.Level, c.Type, s); }), c.Msg) << c.Length;
     EXPECT_EQ(s.DataOrder, 10);  // unchanged
   }
   // Members that do not exist, and the filter-less wtByFilter, raise messages of their own.
   for (auto [type, p1, p2] : {std::tuple{wtDaublet, 11, 0}, std::tuple{wtSymmlet, 9, 0},
                               std::tuple{wtCoiflet, 6, 0}, std::tuple{wtBSpline, 2, 3},
                               std::tuple{wtQuadSpline, 2, 0}, std::tuple{wtByFilter, 1, 0}}) {
-    const std::string msg = RaisedMessage([&] { WaveletInit(64, p1, p2, 2, type, s); });
+    const std::string msg = MessageOf([&] { WaveletInit(64, p1, p2, 2, type, s); });
     EXPECT_NE(msg, "") << type;
     EXPECT_EQ(s.DataOrder, 10);
   }
@@ -263,16 +250,16 @@ TEST(WaveletDecompose, Checks) {
   WaveletInit(16, 1, 0, 2, wtHaar, s2);
   TVec src, dst, a, d;
   src.SetLength(8);
-  EXPECT_EQ(RaisedMessage([&] { WaveletDecompose(&src, &dst, s1); }), "LargestLog2(Src.Length) <> State.DataOrder");
+  EXPECT_EQ(MessageOf([&] { WaveletDecompose(&src, &dst, s1); }), "LargestLog2(Src.Length) <> State.DataOrder");
   src.SetLength(17);  // floor(log2) agrees, the length does not
-  EXPECT_EQ(RaisedMessage([&] { WaveletDecompose(&src, &dst, s1); }), "LargestLog2(Src.Length) <> State.DataOrder");
+  EXPECT_EQ(MessageOf([&] { WaveletDecompose(&src, &dst, s1); }), "LargestLog2(Src.Length) <> State.DataOrder");
   src.Size(16, true);
-  EXPECT_EQ(RaisedMessage([&] { WaveletDecompose(&src, &dst, s1); }), "Src.Complex = True!");
+  EXPECT_EQ(MessageOf([&] { WaveletDecompose(&src, &dst, s1); }), "Src.Complex = True!");
   src.Size(16, false);
-  EXPECT_EQ(RaisedMessage([&] { WaveletDecompose(&src, &a, &d, s2); }), "WtState.Level <> 1");
+  EXPECT_EQ(MessageOf([&] { WaveletDecompose(&src, &a, &d, s2); }), "WtState.Level <> 1");
   a.SetLength(8);
   d.SetLength(7);
-  EXPECT_EQ(RaisedMessage([&] { WaveletReconstruct(&a, &d, &dst, s1); }), "SrcApprox.Length <> SrcDetail.Length ");
-  EXPECT_EQ(RaisedMessage([&] { WaveletReconstruct(&a, &a, &dst, s2); }), "WtState.Level <> 1");
+  EXPECT_EQ(MessageOf([&] { WaveletReconstruct(&a, &d, &dst, s1); }), "SrcApprox.Length <> SrcDetail.Length ");
+  EXPECT_EQ(MessageOf([&] { WaveletReconstruct(&a, &a, &dst, s2); }), "WtState.Level <> 1");
   EXPECT_EQ(dst.Length(), 0);
 }

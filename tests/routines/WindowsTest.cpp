@@ -1,6 +1,7 @@
 // Window routines, their scaling and texts, and the Kaiser helpers.
 
 #include "routines/SignalUtilsWindows.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,9 @@
 
 namespace {
 
-std::string RaisedMessage(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "";
-}
-
 void Fill(TVec& V, int Len, double X) {
   V.Size(Len, false);
   for (int i = 0; i < Len; ++i) V.Values()[i] = X;
-}
-
-std::vector<double> Values(const TVec& V) {
-  const int n = V.Complex() ? 2 * V.Length() : V.Length();
-  return std::vector<double>(V.Values(), V.Values() + n);
-}
-
-void ExpectNear(const std::vector<double>& Actual, const std::vector<double>& Expected, double Tol) {
-  ASSERT_EQ(Actual.size(), Expected.size());
-  for (size_t i = 0; i < Actual.size(); ++i) EXPECT_NEAR(Actual[i], Expected[i], Tol) << "at " << i;
 }
 
 // scipy.signal.windows (1.10.1), symmetric, N = 7: bartlett, hann, hamming, blackman, and
@@ -84,10 +66,10 @@ TEST(Windows, MatchReferenceValuesDirectlyAndThroughSignalWindow) {
     TVec v;
     Fill(v, 7, 1);
     c.Apply(&v);
-    ExpectNear(Values(v), *c.Expected, 1e-15);
+    ExpectNear(RealOf(v), *c.Expected, 1e-15);
     Fill(v, 7, 1);
     EXPECT_EQ(SignalWindow(&v, c.Type, c.Param, false), &v);
-    ExpectNear(Values(v), *c.Expected, 1e-15);
+    ExpectNear(RealOf(v), *c.Expected, 1e-15);
   }
 }
 
@@ -130,14 +112,14 @@ TEST(Windows, RangeHandling) {
   Hamming(&v, 0, 2);
   BlackmanOptimal(&v, 0, 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(v[i], 2.0);
-  EXPECT_EQ(RaisedMessage([&] { Hanning(&v, 3, 3); }), "Index+Len > Src.Length");
+  EXPECT_EQ(MessageOf([&] { Hanning(&v, 3, 3); }), "Index+Len > Src.Length");
   // The other windows check every length but 0; one sample keeps its value, except with Kaiser.
-  EXPECT_EQ(RaisedMessage([&] { FlatTop(&v, 5, 1); }), "Index+Len > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { Kaiser(&v, 5, 4, 2); }), "Index+Len > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { Chebyshev(&v, 50, 6, -1); }), "Index+Len > Src.Length");
-  EXPECT_EQ(RaisedMessage([&] { ExponentWindow(&v, 0.5, -1, 2); }), "Index < 0");
-  EXPECT_EQ(RaisedMessage([&] { BlackmanExact(&v, 0, -2); }), "Len < 0");
-  EXPECT_EQ(RaisedMessage([] { Hanning(nullptr); }), "Vec = nil");
+  EXPECT_EQ(MessageOf([&] { FlatTop(&v, 5, 1); }), "Index+Len > Src.Length");
+  EXPECT_EQ(MessageOf([&] { Kaiser(&v, 5, 4, 2); }), "Index+Len > Src.Length");
+  EXPECT_EQ(MessageOf([&] { Chebyshev(&v, 50, 6, -1); }), "Index+Len > Src.Length");
+  EXPECT_EQ(MessageOf([&] { ExponentWindow(&v, 0.5, -1, 2); }), "Index < 0");
+  EXPECT_EQ(MessageOf([&] { BlackmanExact(&v, 0, -2); }), "Len < 0");
+  EXPECT_EQ(MessageOf([] { Hanning(nullptr); }), "Vec = nil");
   FlatTop(&v, 5, 0);
   BlackmanHarris(&v, 1, 1);
   ExponentWindow(&v, 0.1, 2, 1);
@@ -160,10 +142,10 @@ TEST(Windows, BlackmanOptimalClosedForms) {
   TVec v;
   Fill(v, 5, 1);
   BlackmanOptimal(&v);
-  ExpectNear(Values(v), {0, 0, 1, 0, 0}, 1e-15);
+  ExpectNear(RealOf(v), {0, 0, 1, 0, 0}, 1e-15);
   Fill(v, 3, 1);
   BlackmanOptimal(&v);
-  ExpectNear(Values(v), {0, 1, 0}, 1e-15);
+  ExpectNear(RealOf(v), {0, 1, 0}, 1e-15);
 }
 
 TEST(Windows, KaiserInteriorMatchesReferenceAndEndsAreZero) {
@@ -194,7 +176,7 @@ TEST(Windows, ChebyshevSeries) {
   TVec v;
   Fill(v, 5, 1);
   Chebyshev(&v, a);
-  ExpectNear(Values(v), {0.25 / peak, t / peak, 1, t / peak, 0.25 / peak}, 1e-15);
+  ExpectNear(RealOf(v), {0.25 / peak, t / peak, 1, t / peak, 0.25 / peak}, 1e-15);
 
   // It approximates the Dolph-Chebyshev window: scipy.signal.windows.chebwin(8, 50) and chebwin(9, 50).
   const std::vector<double> c8 = {0.09455131790213768, 0.3493750798981802, 0.7182237467601504, 1.0,
@@ -205,7 +187,7 @@ TEST(Windows, ChebyshevSeries) {
   for (const auto* ref : {&c8, &c9}) {
     Fill(v, static_cast<int>(ref->size()), 1);
     Chebyshev(&v, 50);
-    ExpectNear(Values(v), *ref, 0.006);
+    ExpectNear(RealOf(v), *ref, 0.006);
   }
 }
 
@@ -217,13 +199,13 @@ TEST(Windows, CosineTapper) {
   // Percent 100 on 10 samples: tapers of 5, (1 - cos(pi j/4))/2, meeting in the middle.
   CosineTappered(&v, 100);
   const double a = (1 - std::cos(PI / 4)) / 2, b = (1 + std::cos(PI / 4)) / 2;
-  ExpectNear(Values(v), {0, a, 0.5, b, 1, 1, b, 0.5, a, 0}, 1e-15);
+  ExpectNear(RealOf(v), {0, a, 0.5, b, 1, 1, b, 0.5, a, 0}, 1e-15);
   // Percent 20 on 20 samples: two at each end.
   Fill(v, 20, 1);
   SignalWindow(&v, wtCosineTappered, 0, false);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(v[i], i == 0 || i == 19 ? 0.0 : 1.0) << i;
-  EXPECT_EQ(RaisedMessage([&] { CosineTappered(&v, 100.5); }), "not (0 < Percent < 100)");
-  EXPECT_EQ(RaisedMessage([&] { CosineTappered(&v, -1); }), "not (0 < Percent < 100)");
+  EXPECT_EQ(MessageOf([&] { CosineTappered(&v, 100.5); }), "not (0 < Percent < 100)");
+  EXPECT_EQ(MessageOf([&] { CosineTappered(&v, -1); }), "not (0 < Percent < 100)");
 }
 
 TEST(Windows, ExponentDown) {
@@ -231,10 +213,10 @@ TEST(Windows, ExponentDown) {
   TVec v;
   Fill(v, 5, 1);
   ExponentWindow(&v, 0.0625);
-  ExpectNear(Values(v), {1, 0.5, 0.25, 0.125, 0.0625}, 1e-15);
+  ExpectNear(RealOf(v), {1, 0.5, 0.25, 0.125, 0.0625}, 1e-15);
   Fill(v, 4, 1);
   ExponentWindow(&v, 0);
-  ExpectNear(Values(v), {1, 0, 0, 0}, 0);
+  ExpectNear(RealOf(v), {1, 0, 0, 0}, 0);
 }
 
 TEST(SignalWindowScale, FixedFactors) {
@@ -246,7 +228,7 @@ TEST(SignalWindowScale, FixedFactors) {
     SignalWindow(&v, c.Type, c.Param, true);
     std::vector<double> expected = *c.Expected;
     for (double& x : expected) x *= c.ScaleFactor;
-    ExpectNear(Values(v), expected, 1e-14);
+    ExpectNear(RealOf(v), expected, 1e-14);
   }
   TVec v;
   Fill(v, 7, 1.5);
@@ -293,7 +275,7 @@ TEST(SignalWindowScale, ZeroMeanDataIsLeftUnscaled) {
   plain.Copy(&v);
   SignalWindow(&v, wtKaiser, 5, true);
   Kaiser(&plain, 5);
-  ExpectNear(Values(v), Values(plain), 0);
+  ExpectNear(RealOf(v), RealOf(plain), 0);
   // All zeros stay zeros, no NaN.
   Fill(v, 16, 0);
   SignalWindow(&v, wtChebyshev, 60, true);
@@ -341,7 +323,7 @@ TEST(KaiserHelpers, FirLength) {
   EXPECT_EQ(KaiserFirLength({0.2, 0.25}, 0.001, 2), 145);
   EXPECT_EQ(KaiserFirLength({2500, 2000}, 0.001, 20000), 145);
   EXPECT_EQ(KaiserFirLength({}, 0.001, 2), 0);
-  EXPECT_EQ(RaisedMessage([] { KaiserFirLength({0.1, 0.2, 0.3}, 0.001, 2); }), "Length(W) <> 2");
+  EXPECT_EQ(MessageOf([] { KaiserFirLength({0.1, 0.2, 0.3}, 0.001, 2); }), "Length(W) <> 2");
   EXPECT_EQ(KaiserFirLength({0.2, 0.2}, 0.001, 2), std::numeric_limits<int>::max());
 }
 

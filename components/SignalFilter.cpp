@@ -1,0 +1,644 @@
+// The signal filter of unit SignalProcessing.
+
+#include "components/SignalFilter.h"
+
+#include "core/QuorbelPooled.h"
+#include "core/ScalarMath.h"
+#include "routines/OptimalFIR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int MaxFilterLength = 10000;
+constexpr int MinWindowLength = 4;  // the shortest FIR the window and equiripple designs make
+constexpr int MaxOrder = 50;
+// The smallest deviation whose reciprocal is taken as it stands (the vector Inv threshold).
+constexpr double InvThreshold = 5.56268464626801E-309;
+
+// Registers the filter for streaming by name at start-up and takes it out at exit.
+struct TSignalFilterUnit {
+  TSignalFilterUnit() { RegisterClass(&TSignalFilter::StaticClass()); }
+  ~TSignalFilterUnit() { UnRegisterClass(&TSignalFilter::StaticClass()); }
+};
+const TSignalFilterUnit SignalFilterUnit;
+
+[[noreturn]] void BadFormat() { throw EReadError("Invalid stream format"); }
+
+// ---- Band records in streams ----
+
+void PutDouble(uint8_t* P, double Value) {
+  uint64_t u;
+  std::memcpy(&u, &Value, 8);
+  for (int i = 0; i < 8; ++i) P[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+double GetDouble(const uint8_t* P) {
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(P[i]) << (8 * i);
+  double d;
+  std::memcpy(&d, &u, 8);
+  return d;
+}
+
+void EncodeBand(uint8_t* P, const TBandFilterRecord& Band) {
+  PutDouble(P, Band.Start);
+  PutDouble(P + 8, Band.End);
+  PutDouble(P + 16, Band.Gain);
+  PutDouble(P + 24, Band.AttRipple);
+  PutDouble(P + 32, Band.Reserved);
+  P[40] = Band.Active ? 1 : 0;
+}
+
+TBandFilterRecord DecodeBand(const uint8_t* P) {
+  return {GetDouble(P), GetDouble(P + 8), GetDouble(P + 16), GetDouble(P + 24), GetDouble(P + 32), P[40] != 0};
+}
+
+int CompareStart(void* Item1, void* Item2) {
+  const double a = static_cast<const TBandFilterRecord*>(Item1)->Start;
+  const double b = static_cast<const TBandFilterRecord*>(Item2)->Start;
+  if (a > b) return 1;
+  if (a == b) return 0;
+  return -1;
+}
+
+TBandFilterRecordArray ToArray(const TBandFilterList& List) {
+  TBandFilterRecordArray bands;
+  bands.reserve(static_cast<size_t>(List.Count()));
+  for (int i = 0; i < List.Count(); ++i) bands.push_back(List.Items(i));
+  return bands;
+}
+
+// ---- Template checks ----
+
+// The rules of CheckFilter on sorted bands, in their order; Fn is half the design frequency.
+TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandIndex) {
+  const int n = static_cast<int>(B.size());
+  auto fail = [&BandIndex](int Index, TFilterError Error) {
+    BandIndex = Index;
+    return Error;
+  };
+  for (int i = n - 2; i >= 0; --i)
+    if (B[i].Gain == 0 && B[i + 1].Gain == 0) return fail(i, ferConsecutiveStopBands);
+  for (int i = n - 1; i >= 0; --i)
+    if (!(B[i].Start < B[i].End)) return fail(i, ferInvalidBand);
+  TFilterError remembered = ferNone;
+  for (int i = n - 2; i >= 0; --i) {
+    if (!(B[i].End < B[i + 1].Start)) {
+      remembered = fail(i + 1, ferOverlappingBands);
+      break;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const bool stop = B[i].Gain == 0 && B[i].AttRipple <= 1;
+    const bool pass = B[i].Gain >= 1 && B[i].AttRipple > 1;
+    if (stop || pass) return fail(i, ferGainRipple);
+  }
+  for (int i = 0; i < n - 1; ++i)
+    if (B[i].End < 0) return fail(i, ferRangeError);
+  for (int i = 0; i < n; ++i)
+    if (B[i].Start > Fn || B[i].End > Fn) return fail(i, ferRangeError);
+  return remembered;
+}
+
+// ---- Design helpers ----
+
+// Deviations of a band with attenuation or ripple A dB.
+double StopDeviation(double A) { return std::pow(10.0, -A / 20); }
+double PassDeviation(double A) { return (1 - std::pow(10.0, -A / 20)) / 2; }
+
+int MadeOdd(int N) { return N % 2 == 0 ? N + 1 : N; }
+
+int ClampedLength(int N) { return std::clamp(N, MinWindowLength, MaxFilterLength); }
+
+// The type III kind of a one-band response; its type IV kind follows it in TFilterType.
+TFilterType OneBandKind(TResponseType Response) {
+  switch (Response) {
+    case rstDifferentiator: return ftDifferentiatorIII;
+    case rstDoubleDifferentiator: return ftDoubleDifferentiatorIII;
+    case rstIntegrator: return ftIntegratorIII;
+    case rstDoubleIntegrator: return ftDoubleIntegratorIII;
+    default: return ftHilbertIII;
+  }
+}
+
+// The equiripple edges of a one-band response: from 0 for the differentiators, the band otherwise.
+TSampleArray RemezEdges(TResponseType Response, const TBandFilterRecord& Band) {
+  if (Response == rstDifferentiator || Response == rstDoubleDifferentiator) return {0, Band.End};
+  return {Band.Start, Band.End};
+}
+
+// Numerator and denominator in one vector, the form IirInit takes.
+void JoinTaps(TVec* H, TVec* Num, TVec* Den) {
+  const int nn = Num->Length(), nd = Den->Length();
+  H->Size(nn + nd, false);
+  H->Copy(Num, 0, 0, nn);
+  H->Copy(Den, 0, nn, nd);
+}
+
+// What a response does with a block.
+enum class TFilterKind { Copy, Fir, Iir, Median, Envelope, None };
+
+TFilterKind KindOf(TResponseType Response) {
+  switch (Response) {
+    case rstUnit: return TFilterKind::Copy;
+    case rstIIR: return TFilterKind::Iir;
+    case rstMedian: return TFilterKind::Median;
+    case rstEnvelope: return TFilterKind::Envelope;
+    case rstWavelet: return TFilterKind::None;
+    default: return TFilterKind::Fir;
+  }
+}
+
+}  // namespace
+
+// ---- TBandFilterList ----
+
+ZUNDRA_PUBLISH(TBandFilterList) {}
+
+TBandFilterList::~TBandFilterList() { Clear(); }
+
+int TBandFilterList::Add(const TBandFilterRecord& Rec) {
+  auto band = std::make_unique<TBandFilterRecord>(Rec);
+  const int index = TList::Add(band.get());
+  FOwned.insert(band.release());
+  return index;
+}
+
+int TBandFilterList::AddPointer(TBandFilterRecord* Rec) {
+  if (!Rec) ERaise("Rec = nil");
+  return TList::Add(Rec);
+}
+
+void TBandFilterList::Delete(int Index) {
+  auto* band = static_cast<TBandFilterRecord*>(TList::Items(Index));
+  TList::Delete(Index);
+  if (FOwned.erase(band) > 0) delete band;
+}
+
+TBandFilterRecord& TBandFilterList::Items(int Index) {
+  return *static_cast<TBandFilterRecord*>(TList::Items(Index));
+}
+
+const TBandFilterRecord& TBandFilterList::Items(int Index) const {
+  return *static_cast<const TBandFilterRecord*>(TList::Items(Index));
+}
+
+void TBandFilterList::SetItems(int, const TBandFilterRecord&) { ERaise("Operation not supported"); }
+
+void TBandFilterList::Sort() { TList::Sort(CompareStart); }
+
+bool TBandFilterList::DeleteOverlapingBands() {
+  Sort();
+  bool deleted = false;
+  for (int i = Count() - 2; i >= 0; --i) {
+    if (!(Items(i).End < Items(i + 1).Start)) {
+      Delete(i + 1);
+      deleted = true;
+    }
+  }
+  return deleted;
+}
+
+TFilterError TBandFilterList::CheckFilter(int& BandIndex) {
+  if (!FFilter) ERaise("Filter = nil");
+  TFilterList& filters = *FFilter->Filters();
+  const int index = filters.TemplateIndex();
+  if (index < 0) return ferNone;
+  filters.Consolidate();
+  TMemoryStream& stream = filters.Templates()->Streams(index);
+  stream.SetPosition(0);
+  TBandFilterList saved;
+  saved.LoadFromStream(stream);
+  stream.SetPosition(0);
+  saved.Sort();
+  return CheckBands(ToArray(saved), FFilter->DesignFrequency() / 2, BandIndex);
+}
+
+void TBandFilterList::SaveToStream(TStream& Stream) {
+  const int64_t size = static_cast<int64_t>(Count() + 1) * BandFilterRecordSize;
+  if (size > INT32_MAX) throw EWriteError("Stream write error");
+  std::vector<uint8_t> block(static_cast<size_t>(size), 0);
+  PutDouble(block.data(), Count());
+  for (int i = 0; i < Count(); ++i)
+    EncodeBand(block.data() + static_cast<size_t>(i + 1) * BandFilterRecordSize, Items(i));
+  Stream.WriteBuffer(block.data(), static_cast<int>(size));
+}
+
+void TBandFilterList::LoadFromStream(TStream& Stream) {
+  uint8_t header[BandFilterRecordSize];
+  Stream.ReadBuffer(header, BandFilterRecordSize);
+  const double stored = GetDouble(header);
+  const int64_t room = std::min<int64_t>(Stream.Size() - Stream.Position(), INT32_MAX) / BandFilterRecordSize;
+  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadFormat();
+  const int count = RoundToInt(stored);
+  std::vector<uint8_t> block(static_cast<size_t>(count) * BandFilterRecordSize);
+  if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));
+  Clear();
+  for (int i = 0; i < count; ++i) Add(DecodeBand(block.data() + static_cast<size_t>(i) * BandFilterRecordSize));
+}
+
+// ---- TFilterList ----
+
+ZUNDRA_PUBLISH(TFilterList) {}
+
+TFilterList::TFilterList(TSignalFilter* AFilter)
+    : TStreamTemplates(AFilter), FBands(std::make_unique<TBandFilterList>(AFilter)) {
+  TStreamTemplates::SetTemplate(FBands.get());
+}
+
+TFilterList::~TFilterList() { TStreamTemplates::SetTemplate(nullptr); }
+
+void TFilterList::SetTemplate(TBandFilterList*) { ERaise("Operation not supported!"); }
+
+// ---- TSignalFilter: construction and properties ----
+
+ZUNDRA_PUBLISH(TSignalFilter) {
+  P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
+  P.Prop("Filters", &TSignalFilter::Filters, &TSignalFilter::SetFilters);
+  P.Prop("Taps", &TSignalFilter::Taps, &TSignalFilter::SetTaps);
+  P.Prop("UpSample", &TSignalFilter::UpSample, &TSignalFilter::SetUpSample);
+  P.Prop("UpDelay", &TSignalFilter::UpDelay, &TSignalFilter::SetUpDelay);
+  P.Prop("DownSample", &TSignalFilter::DownSample, &TSignalFilter::SetDownSample);
+  P.Prop("DownDelay", &TSignalFilter::DownDelay, &TSignalFilter::SetDownDelay);
+  P.Prop("ExternalTaps", &TSignalFilter::ExternalTaps, &TSignalFilter::SetExternalTaps);
+  P.Prop("FirMethod", &TSignalFilter::FirMethod, &TSignalFilter::SetFirMethod);
+  P.Prop("IirMethod", &TSignalFilter::IirMethod, &TSignalFilter::SetIirMethod);
+  P.Prop("IIRFrequencyTransform", &TSignalFilter::IIRFrequencyTransform, &TSignalFilter::SetIIRFrequencyTransform)
+      .Default(ftStateSpaceAnalog);
+  P.Prop("Window", &TSignalFilter::Window, &TSignalFilter::SetWindow);
+  P.Prop("Response", &TSignalFilter::Response, &TSignalFilter::SetResponse);
+  P.Prop("Beta", &TSignalFilter::Beta, &TSignalFilter::SetBeta);
+  P.Prop("GridDensity", &TSignalFilter::GridDensity, &TSignalFilter::SetGridDensity);
+  P.Prop("Order", &TSignalFilter::Order, &TSignalFilter::SetOrder);
+  P.Prop("NormalizedFrequency", &TSignalFilter::NormalizedFrequency, &TSignalFilter::SetNormalizedFrequency);
+  P.Prop("UseNormalizedFrequency", &TSignalFilter::UseNormalizedFrequency, &TSignalFilter::SetUseNormalizedFrequency);
+  P.Prop("AutoFilterOrder", &TSignalFilter::AutoFilterOrder, &TSignalFilter::SetAutoFilterOrder);
+  P.Prop("FirLength", &TSignalFilter::FirLength, &TSignalFilter::SetFirLength);
+  P.Prop("IgnoreAtt", &TSignalFilter::IgnoreAtt, &TSignalFilter::SetIgnoreAtt);
+  P.Prop("Wavelet", &TSignalFilter::Wavelet, &TSignalFilter::SetWavelet);
+  P.Prop("WaveletP1", &TSignalFilter::WaveletP1, &TSignalFilter::SetWaveletP1);
+  P.Prop("WaveletP2", &TSignalFilter::WaveletP2, &TSignalFilter::SetWaveletP2);
+  P.Prop("WaveletDecomp", &TSignalFilter::WaveletDecomp, &TSignalFilter::SetWaveletDecomp);
+}
+
+TSignalFilter::TSignalFilter(TComponent* AOwner)
+    : TSignal(AOwner),
+      FFilters(std::make_unique<TFilterList>(this)),
+      FTaps(std::make_unique<TVec>()),
+      FSampleIn(std::make_unique<TVec>()),
+      FSampleOut(std::make_unique<TVec>()) {}
+
+TSignalFilter::~TSignalFilter() { ReleaseStates(); }
+
+void TSignalFilter::SetTaps(TVec* Value) {
+  if (Value && Value != FTaps.get()) FTaps->Assign(Value);
+}
+
+void TSignalFilter::SetUpSample(int Value) {
+  FUpSample = std::max(Value, 0);
+  FUpDelay = std::min(FUpDelay, FUpSample - 1);
+}
+
+void TSignalFilter::SetUpDelay(int Value) { FUpDelay = std::min(Value, FUpSample - 1); }
+
+void TSignalFilter::SetDownSample(int Value) {
+  FDownSample = std::max(Value, 0);
+  FDownDelay = std::min(FDownDelay, FDownSample - 1);
+}
+
+void TSignalFilter::SetDownDelay(int Value) { FDownDelay = std::min(Value, FDownSample - 1); }
+
+void TSignalFilter::SetResponse(TResponseType Value) {
+  if (Value == FResponse) return;
+  FResponse = Value;
+  FPrepared = false;
+  if (Value == rstSavGolay) SetFirLength(FFirLength);
+}
+
+void TSignalFilter::SetOrder(int Value) {
+  FOrderAsked = Value;
+  FOrder = FResponse == rstSavGolay ? std::min(Value, FFirLength - 1) : std::clamp(Value, 1, MaxOrder);
+}
+
+void TSignalFilter::SetFirLength(int Value) {
+  int n = std::clamp(Value, 1, MaxFilterLength);
+  if (FResponse != rstSavGolay) {
+    FFirLength = n;
+    return;
+  }
+  if (n % 2 == 0) n = n < MaxFilterLength ? n + 1 : n - 1;
+  FFirLength = n;
+  SetOrder(FOrderAsked);
+}
+
+double TSignalFilter::DesignFrequency() const {
+  if (FUseNormalizedFrequency) return FNormalizedFrequency;
+  return Input() ? Input()->SamplingFrequency() : SamplingFrequency();
+}
+
+// ---- TSignalFilter: designs ----
+
+void TSignalFilter::ApplyChanges() {
+  TPooled<TVec> taps;
+  taps->Size(0, false);
+  const TDesign design = Design(taps.Get());
+  FTaps->Copy(taps.Get());
+  FFirLength = design.FirLength;
+  FOrder = design.Order;
+  FOrderAsked = design.Order;
+}
+
+TSignalFilter::TDesign TSignalFilter::Design(TVec* H) {
+  switch (FResponse) {
+    case rstFIR: return FFirMethod == fimWindow ? DesignWindowFir(H) : DesignRemezFir(H);
+    case rstDifferentiator:
+    case rstDoubleDifferentiator:
+    case rstIntegrator:
+    case rstDoubleIntegrator:
+    case rstHilbert: return DesignOneBand(H);
+    case rstIIR: return DesignIir(H);
+    case rstSavGolay: SavGolayImpulse(H, FFirLength, FOrder, nullptr); break;
+    case rstMovingAverage: MovingAverageImpulse(H, FFirLength); break;
+    default: break;
+  }
+  return {FFirLength, FOrder};
+}
+
+TSignalFilter::TDesign TSignalFilter::DesignWindowFir(TVec* H) {
+  FFilters->Template()->Sort();
+  const TBandFilterRecordArray b = ToArray(*FFilters->Template());
+  if (b.size() != 2 && b.size() != 3) ERaise("Windowed filter design: 2 or 3 bands required!");
+  const bool twoBands = b.size() == 2;
+  const bool secondPasses = b[1].Gain != 0;
+  auto stop = [&b](size_t i) { return StopDeviation(b[i].AttRipple); };
+  auto pass = [&b](size_t i) { return PassDeviation(b[i].AttRipple); };
+  TFilterType kind;
+  double d, gain;
+  if (twoBands && !secondPasses) {
+    kind = ftLowPass, d = std::min(stop(1), pass(0)), gain = b[0].Gain;
+  } else if (twoBands) {
+    kind = ftHighPass, d = std::min(stop(0), pass(1)), gain = b[1].Gain;
+  } else if (secondPasses) {
+    kind = ftBandPass, d = std::min({stop(0), pass(1), stop(2)}), gain = b[1].Gain;
+  } else {
+    kind = ftBandStop, d = std::min({stop(1), pass(0), pass(2)}), gain = b[0].Gain;
+  }
+  const TSampleArray w = twoBands ? TSampleArray{b[0].End, b[1].Start}
+                                  : TSampleArray{b[0].End, b[1].Start, b[1].End, b[2].Start};
+  const double fd = DesignFrequency();
+  int length = FFirLength;
+  if (FAutoFilterOrder && FWindow == wtKaiser) {
+    length = KaiserFirLength({w[0], w[1]}, d, fd);
+    if (kind == ftBandPass) length = std::max(length, KaiserFirLength({w[2], w[3]}, d, fd));
+  }
+  double param = 0;
+  if (FWindow == wtBlackman) param = FBeta;
+  if (FWindow == wtKaiser) param = FIgnoreAtt ? FBeta : KaiserBetaFir(d);
+  if (FWindow == wtChebyshev) param = -20 * std::log10(d) * 0.8;
+  H->Size(ClampedLength(length), false);
+  FirImpulse(H, w, param, kind, FWindow, gain, fd);
+  return {H->Length(), FOrder};
+}
+
+TSignalFilter::TDesign TSignalFilter::DesignRemezFir(TVec* H) {
+  const TBandFilterRecordArray b = ToArray(Bands());
+  TSampleArray edges, gains, deviations;
+  for (const TBandFilterRecord& band : b) {
+    edges.insert(edges.end(), {band.Start, band.End});
+    gains.push_back(band.Gain);
+    deviations.push_back(band.Gain != 0 ? PassDeviation(band.AttRipple) : StopDeviation(band.AttRipple));
+  }
+  const double fd = DesignFrequency();
+  TPooled<TVec> weights;
+  int length = FFirLength;
+  if (FAutoFilterOrder) {
+    length = RemezLength(edges, gains, deviations, weights.Get(), fd);
+  } else {
+    weights->SetIt(false, deviations);
+    weights->Inv(InvThreshold);
+    if (!deviations.empty()) weights->Scale(*std::max_element(deviations.begin(), deviations.end()));
+    if (!b.empty() && b.back().Gain != 0 && length % 2 == 0) ++length;
+  }
+  TSampleArray taps(static_cast<size_t>(ClampedLength(length)));
+  const double* w = weights->Values();
+  const TSampleArray weightArray(w, w + weights->Length());
+  ::GridDensity = FGridDensity;
+  double deviation = 0;
+  remez(taps, edges, gains, weightArray, rmtBandPass, deviation, fd, false);
+  H->SetIt(false, taps);
+  return {H->Length(), FOrder};
+}
+
+TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
+  if (FFilters->Templates()->Count() < 1) ERaise("Filters.Templates.Count < 1");
+  if (Bands().Count() < 1) ERaise("Filters.Template.Count < 1");
+  const TBandFilterRecord band = Bands().Items(0);
+  const double fd = DesignFrequency();
+  const double half = fd / 2;
+  const double d = PassDeviation(band.AttRipple);
+  const TFilterType oddKind = OneBandKind(FResponse);
+  const bool window = FFirMethod == fimWindow && (FResponse == rstDifferentiator || FResponse == rstHilbert);
+  int length = FFirLength;
+  if (window && FAutoFilterOrder && FWindow == wtKaiser)
+    length = MadeOdd(KaiserFirLength({half - 2 * (half - band.End), half}, d / 2, fd));
+  else if (!window && FAutoFilterOrder)
+    length = MadeOdd(RemezFirLength(RemezEdges(FResponse, band), d, oddKind, fd));
+  length = ClampedLength(length);
+  const bool odd = length % 2 != 0;
+  const auto kind = static_cast<TFilterType>(odd ? oddKind : oddKind + 1);
+  H->Size(length, false);
+  if (window) {
+    const TSampleArray w = FResponse == rstDifferentiator && !odd ? TSampleArray{half - band.End, half}
+                                                                  : TSampleArray{0, band.End};
+    const double param = FWindow == wtKaiser && !FIgnoreAtt ? KaiserBetaFir(d / 2) : FBeta;
+    FirImpulse(H, w, param, kind, FWindow, band.Gain, fd);
+  } else {
+    ::GridDensity = FGridDensity;
+    RemezImpulse(H, RemezEdges(FResponse, band), kind, band.Gain, fd);
+  }
+  return {length, FOrder};
+}
+
+TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H) {
+  const TBandFilterRecordArray b = ToArray(Bands());
+  if (b.size() < 2) ERaise("IIR filter design: 2 or more bands required!");
+  const bool threeBands = b.size() == 3;
+  const bool firstPasses = b[0].Gain != 0;
+  TFilterType kind;
+  double rp, rs;
+  if (!threeBands && firstPasses) {
+    kind = ftLowPass, rp = b[0].AttRipple, rs = b[1].AttRipple;
+  } else if (!threeBands) {
+    kind = ftHighPass, rp = b[1].AttRipple, rs = b[0].AttRipple;
+  } else if (firstPasses) {
+    kind = ftBandStop, rs = b[1].AttRipple, rp = std::max(b[0].AttRipple, b[2].AttRipple);
+  } else {
+    kind = ftBandPass, rp = b[1].AttRipple, rs = std::max(b[0].AttRipple, b[2].AttRipple);
+  }
+  const TSampleArray edges = threeBands ? TSampleArray{b[0].End, b[1].Start, b[1].End, b[2].Start}
+                                        : TSampleArray{b[0].End, b[1].Start};
+  const double fd = DesignFrequency();
+  if (!(fd > 0)) ERaise("FS <= 0");
+  TSampleArray wn = edges;  // relative to Fd / 2
+  for (double& e : wn) e /= fd / 2;
+  TSampleArray cutoffs(wn.size() / 2);
+  int order = FOrder;
+  if (FAutoFilterOrder) {
+    switch (FIirMethod) {
+      case fimButter:
+      case fimBessel: order = ButterOrder(wn, rp, rs, kind, cutoffs, false); break;
+      case fimChebyshevI: order = ChebyshevIOrder(wn, rp, rs, kind, cutoffs, false); break;
+      case fimChebyshevII: order = ChebyshevIIOrder(wn, rp, rs, kind, cutoffs, false); break;
+      case fimElliptic: order = EllipticOrder(wn, rp, rs, kind, cutoffs, false); break;
+      default: order = 0; break;
+    }
+  } else {
+    switch (kind) {
+      case ftLowPass: cutoffs = {wn[0]}; break;
+      case ftHighPass: cutoffs = {wn[1]}; break;
+      case ftBandPass: cutoffs = {wn[1], wn[2]}; break;
+      default: cutoffs = {wn[0], wn[3]}; break;
+    }
+  }
+  order = std::clamp(order, 1, MaxOrder);
+  TPooled<TVec> num, den;
+  const TIirFrequencyTransform route = FIIRFrequencyTransform;
+  switch (FIirMethod) {
+    case fimButter: ButterFilter(order, cutoffs, kind, false, num.Get(), den.Get(), route); break;
+    case fimChebyshevI: ChebyshevIFilter(order, rp, cutoffs, kind, false, num.Get(), den.Get(), route); break;
+    case fimChebyshevII: ChebyshevIIFilter(order, rs, cutoffs, kind, false, num.Get(), den.Get(), route); break;
+    case fimElliptic: EllipticFilter(order, rs, rp, cutoffs, kind, false, num.Get(), den.Get(), route); break;
+    case fimBessel: BesselFilter(order, cutoffs, kind, false, num.Get(), den.Get(), route); break;
+    case fimDC:
+      DcFilter(edges[0], fd, num.Get(), den.Get());
+      order = 1;
+      break;
+    case fimNotch:
+      if (threeBands)
+        NotchFilter((edges[1] + edges[2]) / 2, 0.99, num.Get(), den.Get(), fd);
+      else
+        NotchFilter((edges[0] + edges[1]) / 2, 0.9999, num.Get(), den.Get(), fd);
+      order = 1;
+      break;
+  }
+  JoinTaps(H, num.Get(), den.Get());
+  return {FFirLength, order};
+}
+
+// ---- TSignalFilter: filtering ----
+
+void TSignalFilter::ReleaseStates() {
+  FirFree(FFirState);
+  IirFree(FIirState);
+  MedianFree(FMedianState);
+  FWaveletState = TNSPWtState{};
+}
+
+bool TSignalFilter::Init() {
+  ReleaseStates();
+  TSignal* input = Input();
+  switch (KindOf(FResponse)) {
+    case TFilterKind::Copy:
+    case TFilterKind::Envelope: return true;
+    case TFilterKind::Median: MedianInit(FFirLength, FMedianState); return true;
+    case TFilterKind::None:
+      if (!input) return false;
+      WaveletInit(input->Length(), FWaveletP1, FWaveletP2, FOrder, FWavelet, FWaveletState);
+      return true;
+    case TFilterKind::Iir:
+      if (!input || FTaps->Length() == 0) return false;
+      IirInit(FTaps.get(), FIirState, input->Complex());
+      return true;
+    case TFilterKind::Fir:
+      if (!input || FTaps->Length() == 0) return false;
+      FirInit(FTaps.get(), FFirState, input->Complex(), FUpSample, FUpDelay, FDownSample, FDownDelay);
+      return true;
+  }
+  return false;
+}
+
+void TSignalFilter::Prepare() {
+  if (FPrepared) return;
+  try {
+    if (!FExternalTaps) ApplyChanges();
+    FPrepared = Init();
+  } catch (...) {
+    // A filter that cannot be designed or started copies its input until the next change.
+    FPrepared = false;
+  }
+}
+
+void TSignalFilter::Process(TVec* Src, TVec* Dst) {
+  if (!Src) ERaise("Src = nil");
+  if (!Dst) ERaise("Dst = nil");
+  Prepare();
+  switch (FPrepared ? KindOf(FResponse) : TFilterKind::Copy) {
+    case TFilterKind::Copy:
+      if (Src != Dst) Dst->Copy(Src);
+      break;
+    case TFilterKind::Fir: FirFilter(Src, Dst, FFirState); break;
+    case TFilterKind::Iir: IirFilter(Src, Dst, FIirState); break;
+    case TFilterKind::Median: MedianFilter(Src, Dst, FMedianState); break;
+    case TFilterKind::Envelope: EnvelopeDetector(Src, Dst, FFirLength); break;
+    case TFilterKind::None: break;
+  }
+}
+
+double TSignalFilter::ProcessSample(double X) {
+  Prepare();
+  if (!FPrepared) return X;
+  switch (KindOf(FResponse)) {
+    case TFilterKind::Copy:
+    case TFilterKind::None: return X;
+    case TFilterKind::Fir:
+      if (FFirState.TapsComplex) ERaise("FirState.ComplexImpulse = True!");
+      return nspdFir(&FFirState.NspState, X);
+    default:
+      FSampleIn->Size(1, false);
+      FSampleIn->Values()[0] = X;
+      Process(FSampleIn.get(), FSampleOut.get());
+      return FSampleOut->Values()[0];
+  }
+}
+
+double TSignalFilter::OutputRate(double InputRate) const {
+  if (!FPrepared) return InputRate;
+  switch (KindOf(FResponse)) {
+    case TFilterKind::Fir: return InputRate * FFirState.UpSample / FFirState.DownSample;
+    case TFilterKind::Envelope: return InputRate / FFirLength;
+    default: return InputRate;
+  }
+}
+
+bool TSignalFilter::InternalUpdate() {
+  TSignal* input = Input();
+  if (!input) ERaise("Input = nil!");
+  Process(input->Data(), Data());
+  SetSamplingFrequency(OutputRate(input->SamplingFrequency()));
+  return true;
+}
+
+void TSignalFilter::InternalParamUpdate(TObject* Sender) {
+  inherited::InternalParamUpdate(Sender);
+  FPrepared = false;
+}
+
+void TSignalFilter::SaveToStream(TStream& Stream) {
+  FFilters->Consolidate();
+  inherited::SaveToStream(Stream);
+}
+
+void TSignalFilter::LoadFromStream(TStream& Stream) {
+  FFilters->SetTemplateIndex(-1);
+  inherited::LoadFromStream(Stream);
+}
+
+// ---- TSignalFilterList ----
+
+ZUNDRA_PUBLISH(TSignalFilterList) {}
+
+void TSignalFilterList::SetItems(int, TSignalFilter*) { throw ENoOperation(); }

@@ -1,0 +1,296 @@
+#pragma once
+// The signal filter of unit SignalProcessing (code in SignalFilter.cpp): TSignalFilter, its band
+// templates (TBandFilterRecord, TBandFilterList, TFilterList) and the typed list TSignalFilterList.
+//
+// The filter designs lazily: a new response, ParamUpdate or Prepared := false leaves it unprepared,
+// and the next block designs the taps (ApplyChanges), starts the streaming state (Init) and
+// filters. A design that fails leaves the filter unprepared, and an unprepared filter copies its
+// input. Every design and filter is a routine of routines/; this unit only chooses and feeds them.
+//
+// Band stream (little-endian), Count + 1 records of 41 bytes each:
+//   offset 0 Start, 8 End, 16 Gain, 24 AttRipple, 32 reserved (Float64 each), 40 Active (one byte)
+// The first record is zero but for its Start, which holds Count as a Float64.
+//
+// Choices:
+// - The design frequency Fd is NormalizedFrequency while UseNormalizedFrequency is set, otherwise the
+//   input's sampling frequency (the filter's own when it has no input): a resampling FIR is designed
+//   at the rate of the samples it filters.
+// - The output rate is the rate of what the filter writes: UpSample * fs / DownSample (the factors
+//   the FIR state was made with) for the FIR kinds, fs / FirLength for the envelope, fs for the
+//   others and for an unprepared filter's copy.
+// - A design that raises leaves Taps, FirLength and Order as they were; a successful one replaces them.
+// - The window method clamps FirLength to 4 .. 10000 (the shortest design it makes); the default
+//   FirLength 1 so gives a 4-tap FIR instead of an unprepared filter.
+// - The IIR designs take the band edges relative to Fd / 2 (the edges divided by Fd / 2, which does
+//   nothing at the default Fd of 2): edges in Hz work with UseNormalizedFrequency cleared. The DC and
+//   notch designs take the edges in Hz with Fd. A template of fewer than two bands raises
+//   "IIR filter design: 2 or more bands required!". The notch of a three-band template sits at the
+//   centre of the middle band.
+// - A one-band design on an empty current template raises "Filters.Template.Count < 1".
+// - UpSample or DownSample 0 fails FirInit: the FIR kinds then stay unprepared and copy.
+// - rstWavelet starts a wavelet state from the input's length (Init answers false without an input)
+//   and writes nothing: the destination keeps what it held.
+// - ProcessSample runs the sample through the response's own state: the FIR kinds through the
+//   single-rate FIR (a multi-rate state raises the kernel's "nspdFir: state is multi-rate"), the IIR,
+//   median and envelope kinds as a one-sample block (the envelope so needs FirLength 1), and
+//   rstUnit and rstWavelet answer the sample.
+// - Init releases every state before it starts the one the response uses.
+// - SetFirLength with rstSavGolay makes an even length odd by adding 1, or 10000 by taking 1 (9999).
+//   Setting FirLength sets Order again to the order last asked for, so that a stream, whose Order
+//   comes before FirLength, brings a Savitzky-Golay order back.
+// - CheckFilter also reports a band that ends above Fd / 2 (ferRangeError).
+// - A band list stream whose count is not a number, negative or larger than the rest of the stream
+//   holds raises EReadError "Invalid stream format"; a failed load leaves the list as it was.
+// - TBandFilterRecord is a plain struct in memory; only its stream form is the 41-byte record.
+
+#include "components/Wavoras.h"
+#include "routines/IIRFilters.h"
+#include "routines/SignalUtils.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+ZUNDRA_ENUM(TResponseType, rstUnit, rstFIR, rstDifferentiator, rstDoubleDifferentiator, rstIntegrator,
+            rstDoubleIntegrator, rstHilbert, rstIIR, rstSavGolay, rstMovingAverage, rstMedian, rstEnvelope,
+            rstWavelet)
+ZUNDRA_ENUM(TFirFilterMethod, fimWindow, fimParksMcClellan)
+// Results of TBandFilterList::CheckFilter (ferNeedTwoBands is never returned).
+ZUNDRA_ENUM(TFilterError, ferNone, ferNeedTwoBands, ferConsecutiveStopBands, ferInvalidBand, ferOverlappingBands,
+            ferRangeError, ferGainRipple)
+
+// One band of a template. Gain 0 marks a stop band; AttRipple is the attenuation (dB) of a stop band
+// and the ripple (dB) of a pass band. Reserved is kept but not interpreted; Active is for the
+// design window (the designs use every band).
+struct TBandFilterRecord {
+  double Start = 0;
+  double End = 0;
+  double Gain = 0;
+  double AttRipple = 0;
+  double Reserved = 0;
+  bool Active = false;
+};
+using TBandFilterRecordArray = std::vector<TBandFilterRecord>;
+// Bytes of one band in a stream.
+inline constexpr int BandFilterRecordSize = 41;
+
+class TSignalFilter;
+
+// The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
+// keeps.
+class TBandFilterList : public TStreamedList {
+  ZUNDRA_CLASS(TBandFilterList, TStreamedList)
+public:
+  // Filter (may be nil) gives CheckFilter its templates and design frequency.
+  explicit TBandFilterList(TSignalFilter* AFilter = nullptr) : FFilter(AFilter) {}
+  ~TBandFilterList() override;
+
+  // Appends an owned copy of Rec; answers its index.
+  int Add(const TBandFilterRecord& Rec);
+  // Appends Rec itself (not owned); raises "Rec = nil".
+  int AddPointer(TBandFilterRecord* Rec);
+  // Removes band Index, freeing it when owned (EListError for a bad index).
+  void Delete(int Index) override;
+  // Band Index (EListError "List index out of bounds (i)" for a bad index).
+  TBandFilterRecord& Items(int Index);
+  const TBandFilterRecord& Items(int Index) const;
+  // Raises "Operation not supported".
+  void SetItems(int Index, const TBandFilterRecord& Rec);
+
+  // By Start, ascending (not stable).
+  void Sort();
+  // Sorts, then from the second-to-last band down deletes the next band wherever a band's End is not
+  // below the next band's Start. Answers whether any band was deleted.
+  bool DeleteOverlapingBands();
+  // Checks the filter's current template as stored (Filters consolidated first); ferNone when no
+  // template is current. BandIndex receives the band at fault. Raises "Filter = nil" without a filter.
+  TFilterError CheckFilter(int& BandIndex);
+
+  // The band stream of the header comment.
+  void SaveToStream(TStream& Stream) override;
+  void LoadFromStream(TStream& Stream) override;
+
+private:
+  TSignalFilter* FFilter;
+  std::unordered_set<const TBandFilterRecord*> FOwned;
+};
+
+// The named band templates of a filter; the working list is a TBandFilterList of its own.
+class TFilterList : public TStreamTemplates {
+  ZUNDRA_CLASS(TFilterList, TStreamTemplates)
+public:
+  explicit TFilterList(TSignalFilter* AFilter);
+  ~TFilterList() override;
+
+  // The bands of the current template.
+  TBandFilterList* Template() const { return FBands.get(); }
+  // Raises "Operation not supported!".
+  void SetTemplate(TBandFilterList* Value);
+
+private:
+  std::unique_ptr<TBandFilterList> FBands;
+};
+
+// Filters the block of its input into Data by Response (see the header comment).
+//
+// Published, in this order (initial value; none has a stream default but IIRFrequencyTransform):
+// Input, Filters (owned; writes ignored), Taps (empty; a write copies, nil ignored), UpSample (1),
+// UpDelay (0), DownSample (1), DownDelay (0), ExternalTaps (false), FirMethod (fimWindow), IirMethod
+// (fimButter), IIRFrequencyTransform (ftStateSpaceAnalog), Window (wtRectangular), Response (rstUnit),
+// Beta (4), GridDensity (16), Order (0), NormalizedFrequency (2), UseNormalizedFrequency (true),
+// AutoFilterOrder (true), FirLength (1), IgnoreAtt (false), Wavelet (wtHaar), WaveletP1 (0),
+// WaveletP2 (0), WaveletDecomp (wtApproximation).
+class TSignalFilter : public TSignal {
+  ZUNDRA_CLASS(TSignalFilter, TSignal)
+public:
+  explicit TSignalFilter(TComponent* AOwner);
+  ~TSignalFilter() override;
+
+  TFilterList* Filters() const { return FFilters.get(); }
+  void SetFilters(TFilterList* Value) { (void)Value; }
+  TVec* Taps() const { return FTaps.get(); }
+  void SetTaps(TVec* Value);
+  int UpSample() const { return FUpSample; }
+  // Stores max(Value, 0) and lowers UpDelay to at most the new factor - 1.
+  void SetUpSample(int Value);
+  int UpDelay() const { return FUpDelay; }
+  // min(Value, UpSample - 1).
+  void SetUpDelay(int Value);
+  int DownSample() const { return FDownSample; }
+  void SetDownSample(int Value);
+  int DownDelay() const { return FDownDelay; }
+  void SetDownDelay(int Value);
+  bool ExternalTaps() const { return FExternalTaps; }
+  void SetExternalTaps(bool Value) { FExternalTaps = Value; }
+  TFirFilterMethod FirMethod() const { return FFirMethod; }
+  void SetFirMethod(TFirFilterMethod Value) { FFirMethod = Value; }
+  TIirFilterMethod IirMethod() const { return FIirMethod; }
+  void SetIirMethod(TIirFilterMethod Value) { FIirMethod = Value; }
+  TIirFrequencyTransform IIRFrequencyTransform() const { return FIIRFrequencyTransform; }
+  void SetIIRFrequencyTransform(TIirFrequencyTransform Value) { FIIRFrequencyTransform = Value; }
+  TSignalWindowType Window() const { return FWindow; }
+  void SetWindow(TSignalWindowType Value) { FWindow = Value; }
+  TResponseType Response() const { return FResponse; }
+  // A new response unprepares the filter; rstSavGolay sets FirLength again (odd).
+  void SetResponse(TResponseType Value);
+  double Beta() const { return FBeta; }
+  void SetBeta(double Value) { FBeta = Value; }
+  int GridDensity() const { return FGridDensity; }
+  void SetGridDensity(int Value) { FGridDensity = Value; }
+  int Order() const { return FOrder; }
+  // rstSavGolay: min(Value, FirLength - 1); otherwise clamped to 1 .. 50.
+  void SetOrder(int Value);
+  double NormalizedFrequency() const { return FNormalizedFrequency; }
+  void SetNormalizedFrequency(double Value) { FNormalizedFrequency = Value; }
+  bool UseNormalizedFrequency() const { return FUseNormalizedFrequency; }
+  void SetUseNormalizedFrequency(bool Value) { FUseNormalizedFrequency = Value; }
+  bool AutoFilterOrder() const { return FAutoFilterOrder; }
+  void SetAutoFilterOrder(bool Value) { FAutoFilterOrder = Value; }
+  int FirLength() const { return FFirLength; }
+  // Clamped to 1 .. 10000; with rstSavGolay made odd and Order set again.
+  void SetFirLength(int Value);
+  bool IgnoreAtt() const { return FIgnoreAtt; }
+  void SetIgnoreAtt(bool Value) { FIgnoreAtt = Value; }
+  TWaveletType Wavelet() const { return FWavelet; }
+  void SetWavelet(TWaveletType Value) { FWavelet = Value; }
+  int WaveletP1() const { return FWaveletP1; }
+  void SetWaveletP1(int Value) { FWaveletP1 = Value; }
+  int WaveletP2() const { return FWaveletP2; }
+  void SetWaveletP2(int Value) { FWaveletP2 = Value; }
+  TWaveletDecomp WaveletDecomp() const { return FWaveletDecomp; }
+  void SetWaveletDecomp(TWaveletDecomp Value) { FWaveletDecomp = Value; }
+
+  bool Prepared() const { return FPrepared; }
+  void SetPrepared(bool Value) { FPrepared = Value; }
+
+  // Prepares, then filters Src into Dst by Response; an unprepared filter copies Src. Raises
+  // "Src = nil", "Dst = nil" and what the streaming routine raises.
+  void Process(TVec* Src, TVec* Dst);
+  // One sample through the prepared filter; X itself when unprepared. Raises
+  // "FirState.ComplexImpulse = True!" for complex FIR taps (see Choices).
+  double ProcessSample(double X);
+  // Designs Taps for Response from the current template. Raises the design's errors:
+  // "Windowed filter design: 2 or 3 bands required!", "Filters.Templates.Count < 1", and those of
+  // the routines.
+  void ApplyChanges();
+  // Starts the state of Response; answers whether the filter can run.
+  bool Init();
+  // Unless prepared: ApplyChanges (unless ExternalTaps) and Init; a failure leaves it unprepared.
+  void Prepare();
+
+  std::string EditorClass() const override { return "TFIRDesignForm"; }
+  // Consolidates Filters, then the component stream.
+  void SaveToStream(TStream& Stream) override;
+  // Drops the current template of Filters, then the component stream.
+  void LoadFromStream(TStream& Stream) override;
+  // Filters Input.Data into Data and sets the output rate. Raises "Input = nil!" without an input.
+  bool InternalUpdate() override;
+  // Unprepares the filter: the next block designs again.
+  void InternalParamUpdate(TObject* Sender) override;
+
+private:
+  friend class TBandFilterList;
+  // The design frequency: NormalizedFrequency, or the input's sampling frequency (see Choices).
+  double DesignFrequency() const;
+  // The design of one response into H; answers FirLength or Order where the design sets them.
+  struct TDesign {
+    int FirLength;
+    int Order;
+  };
+  TDesign Design(TVec* H);
+  // Sorts the template (the window method takes its bands in order).
+  TDesign DesignWindowFir(TVec* H);
+  TDesign DesignRemezFir(TVec* H);
+  TDesign DesignOneBand(TVec* H);
+  TDesign DesignIir(TVec* H);
+  const TBandFilterList& Bands() const { return *FFilters->Template(); }
+  void ReleaseStates();
+  double OutputRate(double InputRate) const;
+
+  std::unique_ptr<TFilterList> FFilters;
+  std::unique_ptr<TVec> FTaps;
+  std::unique_ptr<TVec> FSampleIn;   // ProcessSample's one-sample blocks
+  std::unique_ptr<TVec> FSampleOut;
+  TFirState FFirState;
+  TIirState FIirState;
+  TMedianState FMedianState;
+  TNSPWtState FWaveletState;
+  int FUpSample = 1;
+  int FUpDelay = 0;
+  int FDownSample = 1;
+  int FDownDelay = 0;
+  bool FExternalTaps = false;
+  TFirFilterMethod FFirMethod = fimWindow;
+  TIirFilterMethod FIirMethod = fimButter;
+  TIirFrequencyTransform FIIRFrequencyTransform = ftStateSpaceAnalog;
+  TSignalWindowType FWindow = wtRectangular;
+  TResponseType FResponse = rstUnit;
+  double FBeta = 4;
+  int FGridDensity = 16;
+  int FOrder = 0;
+  int FOrderAsked = 0;  // the order last given to SetOrder
+  double FNormalizedFrequency = 2;
+  bool FUseNormalizedFrequency = true;
+  bool FAutoFilterOrder = true;
+  int FFirLength = 1;
+  bool FIgnoreAtt = false;
+  TWaveletType FWavelet = wtHaar;
+  int FWaveletP1 = 0;
+  int FWaveletP2 = 0;
+  TWaveletDecomp FWaveletDecomp = wtApproximation;
+  bool FPrepared = false;
+};
+
+// A list of TSignalFilter items that it owns.
+class TSignalFilterList : public TAnalysisList {
+  ZUNDRA_CLASS(TSignalFilterList, TAnalysisList)
+public:
+  explicit TSignalFilterList(TComponent* AOwner) : TAnalysisList(AOwner) {}
+
+  TSignalFilter* Items(int Index) const { return static_cast<TSignalFilter*>(Item(Index)); }
+  // Raises ENoOperation: items are made by the list.
+  void SetItems(int Index, TSignalFilter* Value);
+  TSignalFilter* operator[](int Index) const { return Items(Index); }
+  TAnalysis* AddItem() override { return new TSignalFilter(this); }
+};

@@ -1,0 +1,467 @@
+// The spectral methods of the spectrum analyzer: the complex spectrum by each method, the time
+// window with its amplitude correction, and the estimates at a frequency (Goertzel terms of the
+// prepared block) with the phase and group delay.
+
+#include "components/SpectrumAnalyzer.h"
+
+#include "core/ScalarMath.h"
+#include "routines/SignalUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Below this the element-wise inverse of the AR spectra gives the largest value instead.
+constexpr double ArInvThreshold = 5.56268464626801e-309;
+constexpr int MaxCztPoints = 1000000;
+
+// LargestExp2(N) * ZeroPadding, the transform length of the padded methods.
+int PaddedLength(int N, int ZeroPadding) {
+  const int64_t n = int64_t{LargestExp2(N)} * ZeroPadding;
+  if (n > (int64_t{1} << 30)) ERaise("ZeroPadding*Length > 2^30");
+  return static_cast<int>(n);
+}
+
+// Doubles per element of V.
+int Width(const TVec* V) { return V->Complex() ? 2 : 1; }
+
+}  // namespace
+
+TSignal* TSpectrumAnalyzer::Source() const { return FSource ? FSource : Input(); }
+
+double TSpectrumAnalyzer::BaseSamplingFrequency() const {
+  if (FMethod == smCZT) return 2 * (FCZT->StopFrequency() - FCZT->StartFrequency());
+  const TSignal* in = Input();
+  return in ? in->SamplingFrequency() : SamplingFrequency();
+}
+
+// ---- Complex spectrum ----
+
+void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
+  TSignal* src = Source();
+  if (!src) ERaise("Input = nil!");
+  if (TargetLength < src->Length()) ERaise("TargetLength < Input.Length");
+  if (src->Length() == 0) ERaise("Input.Length = 0");
+  TVec* v = Dst ? Dst : FWork.get();
+  switch (FMethod) {
+    case smFFT:
+      FftMethod(v, TargetLength);
+      break;
+    case smYuleWalker:
+    case smBurg:
+    case smCov:
+    case smMCov:
+      ArMethod(v);
+      break;
+    case smCZT:
+      CztMethod(v);
+      break;
+    case smRealCepstrum:
+      CepstrumMethod(v, TargetLength);
+      break;
+  }
+  FinishSides(v);
+  const int length = v->Length();
+  FAmpltScale = length > 0 ? WindowScaleFactor() * FScaleFactor * FRatio / length : 0;
+}
+
+// The input's Data at the front of Length values, zeros after, DC removed, windowed.
+void TSpectrumAnalyzer::Prepare(TVec* V, int Length) {
+  const TVec* data = Source()->Data();
+  const int len = data->Length();
+  const int w = Width(data);
+  V->Size(Length, data->Complex());
+  std::copy_n(data->Values(), static_cast<size_t>(w) * len, V->Values());
+  std::fill(V->Values() + static_cast<size_t>(w) * len, V->Values() + static_cast<size_t>(w) * Length, 0.0);
+  if (FDCDump) RemoveDC(V, 0, len);
+  WindowInto(V, 0, len);
+}
+
+void TSpectrumAnalyzer::RefreshGoertzel(TVec* Prepared) {
+  FHasGoertz = FPeaks->Interpolation()->Method() != imNone &&
+               (FMethod == smFFT || FMethod == smCZT || FMethod == smRealCepstrum);
+  if (FHasGoertz) FGoertz->Copy(Prepared);
+}
+
+void TSpectrumAnalyzer::FftMethod(TVec* V, int TargetLength) {
+  const int n = PaddedLength(TargetLength, ZeroPadding());
+  Prepare(V, n);
+  RefreshGoertzel(V);
+  V->FFT();
+  FTransformLength = n;
+  FRatio = static_cast<double>(n) / Source()->Length();
+}
+
+// The prediction coefficients of the model of order AROrder, zero-padded to
+// LargestExp2(4 * count) * ZeroPadding, transformed and inverted.
+void TSpectrumAnalyzer::ArMethod(TVec* V) {
+  TVec* x = FScratch.get();
+  x->Copy(Source()->Data());
+  if (FDCDump) RemoveDC(x, 0, -1);
+  const int order = std::min(x->Length() / 2, FAROrder);
+  double err = 0;
+  switch (FMethod) {
+    case smBurg:
+      ArBurg(x, order, V, FScratch2.get(), err);
+      break;
+    case smCov:
+      ArCovariance(x, order, V, err);
+      break;
+    case smMCov:
+      ArMCovariance(x, order, V, err);
+      break;
+    default:
+      ArYuleWalker(x, V, FAROrder);
+      break;
+  }
+  FHasGoertz = false;
+  const int count = V->Length();
+  const int n = PaddedLength(4 * count, ZeroPadding());
+  V->Resize(n, true);
+  V->FFT();
+  V->Inv(ArInvThreshold);
+  const double scale = FMethod == smYuleWalker ? FAROrder / 2.0 : 1.0;
+  if (scale != 1) V->Scale(scale);
+  if (!x->Complex()) {
+    // The Nyquist term of the half spectrum, kept for ConjExtend.
+    TCplx& nyquist = V->CReserve()[0];
+    if (nyquist.Re != 0 || nyquist.Im != 0) nyquist = CMul(CInv(nyquist), scale);
+  }
+  FTransformLength = n;
+  FRatio = static_cast<double>(n) / count;
+}
+
+// c = Trunc(span / step) points at StartFrequency + i * span / c, so that bin i of the spectrum
+// (BandWidthL + i * HzRes) lies at the frequency it was computed at.
+void TSpectrumAnalyzer::CztMethod(TVec* V) {
+  if (!(FCZT->FrequencyStep() > 0)) ERaise("CZT.FrequencyStep = 0");
+  TSignal* src = Source();
+  const int len = src->Length();
+  TVec* x = FScratch.get();
+  Prepare(x, len);
+  RefreshGoertzel(x);
+  const double start = FCZT->StartFrequency();
+  const double span = FCZT->StopFrequency() - start;
+  const int c = std::clamp(TruncToInt(span / FCZT->FrequencyStep()), 0, MaxCztPoints);
+  const double last = c > 0 ? start + (c - 1) * span / c : start;
+  Czt(x, c, start, last, V, src->SamplingFrequency(), FCZT->StartRadius(), FCZT->StopRadius());
+  FTransformLength = c;
+  FRatio = 2.0 * c / len;
+}
+
+void TSpectrumAnalyzer::CepstrumMethod(TVec* V, int TargetLength) {
+  Prepare(V, LargestExp2(TargetLength));
+  V->FFT();
+  TVec* logs = FScratch.get();
+  logs->Mag(V);
+  logs->Ln();
+  logs->Replace(NAN, 0, 0);
+  logs->Replace(INF, 0, 0);
+  const int count = logs->Length();
+  const int m = PaddedLength(count, ZeroPadding());
+  logs->Rotate(count / 3);
+  V->Size(m, false);
+  std::copy_n(logs->Values(), count, V->Values());
+  std::fill(V->Values() + count, V->Values() + m, 0.0);
+  if (FDCDump) RemoveDC(V, 0, count);
+  SignalWindow(V, wtHanning, 0, true, 0, count);
+  RefreshGoertzel(V);
+  V->FFT();
+  FTransformLength = m;
+  FRatio = static_cast<double>(m) / count;
+}
+
+// Two-sided forms: a complex input's spectrum centred (ConjFlip), a real input's extended to two
+// sides (ConjExtend) at twice the sampling frequency.
+void TSpectrumAnalyzer::FinishSides(TVec* V) {
+  if (Source()->Complex()) {
+    if (FMethod != smRealCepstrum && ConjFlip()) V->Rotate(V->Length() / 2);
+  } else if (ConjExtend()) {
+    ::ConjExtend(V);
+    if (!ConjFlip()) V->Rotate(V->Length() / 2);
+    SetSamplingFrequency(2 * BaseSamplingFrequency());
+  }
+}
+
+bool TSpectrumAnalyzer::SpectrumRotated() const {
+  const TSignal* src = Source();
+  if (src && src->Complex()) return FMethod != smRealCepstrum && ConjFlip();
+  return ConjExtend() && !ConjFlip();
+}
+
+void TSpectrumAnalyzer::Spectrum(TVec* Dst) {
+  if (!Dst) ERaise("Dst = nil");
+  ApplySpectrumMethod(Input() ? Input()->Length() : 0, Dst);
+  Dst->Scale(FAmpltScale);
+}
+
+// ---- Window ----
+
+void TSpectrumAnalyzer::SetWindowType(TSignalWindowType Value) {
+  FWindow = Value;
+  SetDirty(true);
+  if (Input()) EnsureWindow();
+}
+
+// Rebuilds the window when its type, the input's length or complex flag changed (restarting the
+// averaging), or when a parameter of the window changed.
+void TSpectrumAnalyzer::EnsureWindow() {
+  TSignal* src = Source();
+  if (!src) return;
+  const int len = src->Data()->Length();
+  const bool complex = src->Data()->Complex();
+  if (!FWindowStale && FBuiltWindow == FWindow && FBuiltLength == len && FBuiltComplex == complex) return;
+  Restart();
+  BuildWindow(src);
+}
+
+void TSpectrumAnalyzer::BuildWindow(TSignal* Src) {
+  TVec* w = FWindowVec.get();
+  const int len = Src->Data()->Length();
+  w->Size(len, false);
+  w->SetVal(1);
+  switch (FWindow) {
+    case wtRectangular:
+      break;
+    case wtHanning:
+      Hanning(w);
+      break;
+    case wtHamming:
+      Hamming(w);
+      break;
+    case wtFlatTop:
+      FlatTop(w);
+      break;
+    case wtBartlet:
+      Bartlett(w);
+      break;
+    case wtBlackman:
+      Blackman(w, -0.16);
+      break;
+    case wtBlackmanHarris:
+      BlackmanHarris(w);
+      break;
+    case wtBlackmanExact:
+      BlackmanExact(w);
+      break;
+    case wtCosineTappered:
+      CosineTappered(w, 20);
+      break;
+    case wtKaiser:
+      Kaiser(w, KaiserBetaWindowAtt(FSidelobeAtt));
+      break;
+    case wtChebyshev:
+      Chebyshev(w, FSidelobeAtt);
+      break;
+    case wtExponent:
+      ExponentWindow(w, FExpWindow);
+      break;
+  }
+  const double mean = len > 0 ? w->Mean() : 0;
+  FWindowCorrection = mean != 0 ? 1 / mean : 1;
+  if (Src->Data()->Complex()) w->ExtendToComplex(false);
+  FBuiltWindow = FWindow;
+  FBuiltLength = len;
+  FBuiltComplex = Src->Data()->Complex();
+  FWindowStale = false;
+}
+
+void TSpectrumAnalyzer::ApplyWindow(int Index, int Len) { WindowInto(FWork.get(), Index, Len); }
+
+// Both parts of a complex value take the same real factor.
+void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
+  EnsureWindow();
+  if (FWindow == wtRectangular) return;
+  if (Index < 0 || Len < 0) ERaise("(Index < 0) or (Len < 0)");
+  if (int64_t{Index} + Len > V->Length()) ERaise("(Index + Len) > Work.Length");
+  if (Len > FWindowVec->Length()) ERaise("Len > Window.Length");
+  const double* w = FWindowVec->Values();
+  const int ws = Width(FWindowVec.get());
+  double* v = V->Values();
+  if (V->Complex()) {
+    for (int i = 0; i < Len; ++i) {
+      const double f = w[i * ws];
+      v[2 * (Index + i)] *= f;
+      v[2 * (Index + i) + 1] *= f;
+    }
+  } else {
+    for (int i = 0; i < Len; ++i) v[Index + i] *= w[i * ws];
+  }
+}
+
+double TSpectrumAnalyzer::WindowScaleFactor() const {
+  if (FMethod != smFFT && FMethod != smCZT) return 1;
+  switch (FWindow) {
+    case wtRectangular:
+      return 1;
+    case wtHanning:
+    case wtBartlet:
+      return 2;
+    case wtHamming:
+      return 1.85185185;
+    case wtFlatTop:
+      return 3.55790978;
+    case wtBlackman:
+      return 2.38095238;
+    case wtBlackmanHarris:
+      return 2.362782;
+    case wtBlackmanExact:
+      return 2.344168;
+    default:  // cosine-tapered, Kaiser, Chebyshev, exponential
+      return FWindowCorrection;
+  }
+}
+
+// ---- Estimates at a frequency ----
+
+bool TSpectrumAnalyzer::Interpolating() const {
+  return FAveraging == avNone && FPeaks->Interpolation()->Method() != imNone && FInterpolatedEstimates;
+}
+
+void TSpectrumAnalyzer::ComplexEst(TCplx& C, double F) {
+  C = C_ZERO;
+  const TSignal* in = Input();
+  if (!FHasGoertz || !in || !(in->SamplingFrequency() > 0)) return;
+  if (FMethod != smFFT && FMethod != smCZT && FMethod != smRealCepstrum) return;
+  const bool complex = FGoertz->Complex();
+  double f = (complex && ConjFlip()) ? F : F - BandWidthL();
+  if (FMethod == smCZT) f += FCZT->StartFrequency();
+  // k * BandWidth of the spectrum is the input's sampling frequency (also with ConjExtend).
+  double norm = f / in->SamplingFrequency();
+  if (complex && norm < 0) norm += 1;  // a negative frequency: the same DFT term
+  if (norm <= 0) norm = 2.220446049250313e-16;
+  if (complex && norm >= 1) norm = 0.9999999999999998;
+  if (!complex && norm >= 0.5) norm = 0.4999999999999998;
+  FGoertz->GoertzInit(norm);
+  C = FGoertz->Goertz();
+}
+
+int TSpectrumAnalyzer::StoredBin(double F) const {
+  const double h = HzRes();
+  if (!(h > 0)) return -1;
+  return RoundToInt(std::clamp(F - BandWidthL(), 0.0, BandWidth() - h) / h);
+}
+
+double TSpectrumAnalyzer::StoredValue(const TVec* V, double F) const {
+  const int i = StoredBin(F);
+  return (i >= 0 && i < V->Length() && !V->Complex()) ? V->Values()[i] : 0;
+}
+
+double TSpectrumAnalyzer::AmpltEst(double F) {
+  if (!Interpolating()) return StoredValue(Amplt(), F);
+  TCplx c;
+  ComplexEst(c, F);
+  double a = CAbs(c) * FAmpltScale;
+  if (FSpectrumType == spRMS) a *= std::sqrt(2.0) / 2;
+  if (FSpectrumType == spPeakPeak) a *= 2;
+  const double w = TWOPI * F;
+  switch (FIntegration) {
+    case inNone:
+      break;
+    case inOnce:
+      a /= w;
+      break;
+    case inTwice:
+      a /= w * w;
+      break;
+    case diffOnce:
+      a *= w;
+      break;
+    case diffTwice:
+      a *= w * w;
+      break;
+  }
+  if (FSpectrumType == spPower && !FLogarithmic) a *= a;
+  return a;
+}
+
+void TSpectrumAnalyzer::AmpltLogEst(double& V, double F) {
+  if (!Interpolating()) {
+    V = StoredValue(Amplt(), F);
+    return;
+  }
+  const double span = LogSpanDb();
+  if (FRefMax <= 0) {
+    V = -span;
+  } else if (FLogType == ltRelative) {
+    V = std::max(20 * std::log10(V), 20 * std::log10(FRefMax) - span);
+  } else {
+    V = std::max(20 * std::log10(V / FRefMax), -span);
+  }
+}
+
+// The Goertzel term is the DFT term of the block from its first sample, so a sine of phase p (the
+// Tone convention, sin(2 pi f k + p)) gives the angle p - pi/2 at its own frequency, on a bin or off it.
+double TSpectrumAnalyzer::PhaseEst(double F) {
+  if (PhaseMode() == pmIgnore) return 0;
+  if (!Interpolating()) return StoredValue(Phase(), F);
+  TCplx c;
+  ComplexEst(c, F);
+  double phi = std::remainder(std::atan2(c.Im, c.Re) + PI / 2, TWOPI);  // -pi .. pi
+  const bool degrees = PhaseUnits() == puDeg;
+  if (degrees) phi *= 180 / PI;
+  if (FPhaseRange == prZeroTwoPi) phi += degrees ? 180 : PI;
+  return phi;
+}
+
+// ---- Delays ----
+
+// The phase, unwrapped with the slope of half a turn per transform bin (rpConstPhase with R),
+// divided by -2 pi f: the delay of each bin from the centre of the input block.
+void TSpectrumAnalyzer::ComputePhaseDelay() {
+  TVec* phase = Phase();
+  const bool radians = PhaseUnits() == puRad;
+  PhaseUnwrap(phase, phase, rpConstPhase, FRatio, radians, 180);
+  const double turn = radians ? TWOPI : 360;
+  const double h = HzRes();
+  double* p = phase->Values();
+  for (int i = 1; i < phase->Length(); ++i) p[i] /= -turn * h * i;
+}
+
+void TSpectrumAnalyzer::ComputeGroupDelay() {
+  TSignal* in = Input();
+  if (!in) ERaise("Input = nil!");
+  TVec* gd = Phase();
+  GroupDelay(gd, in->Data(), FOutput ? FOutput->Data() : nullptr, ZeroPadding());
+  // The routine covers the whole circle; keep one value per amplitude bin, in their order.
+  const int n = Amplt()->Length();
+  if (gd->Length() == n) {
+    if (SpectrumRotated()) gd->Rotate(n / 2);
+  } else {
+    gd->Resize(n, true);
+  }
+}
+
+// ---- Peaks ----
+
+double TSpectrumAnalyzer::ConvergeToMaximum(double F) {
+  const int n = Amplt()->Length();
+  if (!(HzRes() > 0) || n == 0) return F;
+  int pos = std::clamp(RoundToInt((F - BandWidthL()) / HzRes()), 0, n - 1);
+  NearestMaximum(Amplt(), pos);
+  return BandWidthL() + pos * HzRes();
+}
+
+void TSpectrumAnalyzer::InitPeakAnalysis() {
+  switch (FPeaks->TraceMethod()) {
+    case ptNone:
+    case ptCurrent: {
+      TSignal* in = Input();
+      if (!in) ERaise("Input = nil!");
+      const int n = PaddedLength(in->Length(), ZeroPadding());
+      Prepare(FWork.get(), n);
+      SetLength(in->Complex() ? n : n / 2);
+      break;
+    }
+    case ptLargest:
+      Update();
+      break;
+    default:
+      break;
+  }
+}
+
+double TSpectrumAnalyzer::PeakApproximate(double F) { return FPeaks->Approximate(F); }
+void TSpectrumAnalyzer::FilterPeak(int Index) { FPeaks->Filter(Index); }

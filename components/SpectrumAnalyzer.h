@@ -1,0 +1,382 @@
+#pragma once
+// The spectrum analyzer: TSpectrumAnalyzer with its chirp-z settings TSpectrumCZT, its typed list
+// TSpectrumAnalyzerList, the enumerations of its settings and SpectrumMethodToString. The update
+// pipeline, the settings and the averaging live in SpectrumAnalyzer.cpp; the spectral methods, the
+// window and the estimates at a frequency in SpectralMethods.cpp.
+//
+// One update turns the current block of Input into a spectrum: zero padding, DC removal, window,
+// a complex spectrum by Method scaled so that a sine of amplitude A reads A, complex averaging,
+// spectrum type with integration and phase unwrapping, amplitude averaging (with a running standard
+// deviation), phase range, the peak and band hooks, decibels, MinMax. With Output the complex
+// spectrum is Input/Output (the transfer function) or, with CrossSpectral, Input * conj(Output).
+//
+// Choices:
+// - SpectrumMethodToString(smRealCepstrum) is "Real cepstrum".
+// - The decibel step never runs on amplitudes already in decibels: switching Logarithmic off and
+//   on again without a new update leaves them as they are.
+// - The exponential window is corrected by 1 / the mean of the window built, like the
+//   cosine-tapered, Kaiser and Chebyshev windows, and a change of ExpWindow rebuilds it.
+// - The chirp-z transform computes its c points at StartFrequency + i * (StopFrequency -
+//   StartFrequency) / c, so bin i is labelled with the frequency it was computed at; a FrequencyStep
+//   of 0 raises "CZT.FrequencyStep = 0".
+// - Every parametric method models the order AROrder (Yule-Walker through ArYuleWalker; Burg and
+//   the covariance methods limit it to the input length div 2).
+// - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
+//   start, so the phase of a tone off a bin is the Tone phase; results stay inside the phase range.
+//   A negative frequency of a complex spectrum is estimated at f + 1 (the same DFT term).
+// - pmGroupDelay keeps one group delay per amplitude bin (the half circle of a real input, the
+//   whole circle, in the order of the amplitudes, otherwise).
+// - Process without a second signal clears an Output left from an earlier Process call.
+// - The settings whose change recomputes under AutoCalculate do not recompute while the analyzer is
+//   read from a stream.
+
+#include "components/SpectrumBands.h"
+#include "components/SpectrumPeaks.h"
+#include "components/Wavoras.h"
+#include "routines/SignalUtilsSpectra.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+ZUNDRA_ENUM(TSpectrumMethod, smFFT, smYuleWalker, smBurg, smCov, smMCov, smCZT, smRealCepstrum)
+ZUNDRA_ENUM(TAveraging, avNone, avLinearInf, avExponentInf, avLinear, avPeakHold, avPeakHoldInf, avCplxLinear,
+            avCplxLinearInf, avCplxExponentInf)
+ZUNDRA_ENUM(TIntegration, inNone, inOnce, inTwice, diffOnce, diffTwice)
+ZUNDRA_ENUM(TLogType, ltAbsolute, ltRelative)
+// A decibel span of 30, 45, 60, 90, 120, 150, 200 or 350 dB.
+ZUNDRA_ENUM(TLogSpan, ls30, ls45, ls60, ls90, ls120, ls150, ls200, ls350)
+ZUNDRA_ENUM(TPhaseRange, prPiPi, prZeroTwoPi)
+
+// An application hands a vector to the cross-spectrum and bispectrum analyzers.
+using TNotifyVecEvent = std::function<void(TObject* Sender, TVec* Vec)>;
+using TNotifyZundraEvent = std::function<void(TObject* Sender, TZundra* Zundra)>;
+
+// "FFT", "Yule-Walker", "Burg", "Covariance", "Modified covariance", "Chirp-Z transform",
+// "Real cepstrum"; "" for an ordinal outside the type.
+std::string SpectrumMethodToString(TSpectrumMethod M);
+
+class TSpectrumAnalyzer;
+
+// The chirp-z range of an analyzer. Published: StartFrequency (0), StopFrequency (0.5),
+// FrequencyStep (0.0078125), StartRadius (1), StopRadius (1). A start above the stop raises the
+// stop to it, a stop below the start lowers the start; the step and the start radius are at least 0.
+class TSpectrumCZT : public TPersistent {
+  ZUNDRA_CLASS(TSpectrumCZT, TPersistent)
+
+public:
+  explicit TSpectrumCZT(TSpectrumAnalyzer* Analyzer) : FAnalyzer(Analyzer) {}
+
+  TSpectrumAnalyzer* Analyzer() const { return FAnalyzer; }
+  double StartFrequency() const { return FStartFrequency; }
+  void SetStartFrequency(double Value);
+  double StopFrequency() const { return FStopFrequency; }
+  void SetStopFrequency(double Value);
+  double FrequencyStep() const { return FFrequencyStep; }
+  void SetFrequencyStep(double Value);
+  double StartRadius() const { return FStartRadius; }
+  void SetStartRadius(double Value);
+  double StopRadius() const { return FStopRadius; }
+  void SetStopRadius(double Value) { FStopRadius = Value; }
+
+private:
+  TSpectrumAnalyzer* FAnalyzer;
+  double FStartFrequency = 0;
+  double FStopFrequency = 0.5;
+  double FFrequencyStep = 0.0078125;
+  double FStartRadius = 1;
+  double FStopRadius = 1;
+};
+
+// Turns the current block of Input into a spectrum (see the header comment).
+// Published beyond TSpectrum: Input, Output, CrossSpectral (false), Method (smFFT), AROrder (100),
+// CZT, Window (wtRectangular), SidelobeAtt (40, clamped to 13..300), ExpWindow (0.01, at least
+// MINNUM), DCDump (true), SpectrumType (spAmplt), ScaleFactor (1), Integration (inNone), Averaging
+// (avNone), Averages (30), Averaged (0), ExpDecay (5, at least 1), CalcStdDev (false), Logarithmic
+// (false), LogType (ltAbsolute), LogSpan (ls120), AutoCalculate (false), Peaks, Bands, UnwrapPhase
+// (false), RunningPhase (rpConstPhase), PhaseRange (prPiPi), RealCepstrum (false), ConjFlip (true),
+// ConjExtend (false), and the update hooks OnAfterComplexSpectrum, OnBeforeSpectrumType,
+// OnBeforeAverage, OnAfterAverage, OnPeaksUpdate, OnBandsUpdate.
+// Failures of the numeric routines propagate and come out of Update as "Name: message".
+class TSpectrumAnalyzer : public TSpectrum {
+  ZUNDRA_CLASS(TSpectrumAnalyzer, TSpectrum)
+
+public:
+  explicit TSpectrumAnalyzer(TComponent* AOwner);
+  ~TSpectrumAnalyzer() override;
+
+  // --- Settings (SpectrumAnalyzer.cpp) ---------------------------------------------------------------
+  // Setters act on a change only. "Restart" sets Averaged to 0; "recompute" is Update while
+  // AutoCalculate is set.
+
+  // The optional second signal; ignored while BlockAssign. Cleared when that signal goes.
+  TSignal* Output() const { return FOutput; }
+  void SetOutput(TSignal* Value);
+  bool CrossSpectral() const { return FCrossSpectral; }
+  void SetCrossSpectral(bool Value) { FCrossSpectral = Value; }
+  TSpectrumMethod Method() const { return FMethod; }
+  void SetMethod(TSpectrumMethod Value) { FMethod = Value; }
+  int AROrder() const { return FAROrder; }
+  void SetAROrder(int Value) { FAROrder = Value; }
+  TSpectrumCZT* CZT() const { return FCZT.get(); }
+  void SetCZT(TSpectrumCZT*) {}
+  TSignalWindowType Window() const { return FWindow; }
+  // Stores, marks dirty and (re)builds the window for the input (SpectralMethods.cpp).
+  void SetWindowType(TSignalWindowType Value);
+  double SidelobeAtt() const { return FSidelobeAtt; }
+  // Clamps, marks dirty, rebuilds a Kaiser or Chebyshev window; recomputes even when unchanged.
+  void SetSidelobeAtt(double Value);
+  double ExpWindow() const { return FExpWindow; }
+  // At least MINNUM; marks dirty and rebuilds an exponential window.
+  void SetExpWindow(double Value);
+  bool DCDump() const { return FDCDump; }
+  // Marks dirty, restarts, recomputes.
+  void SetDCDump(bool Value);
+  TSpectrumType SpectrumType() const { return FSpectrumType; }
+  // Marks dirty, restarts, recomputes.
+  void SetSpectrumType(TSpectrumType Value);
+  double ScaleFactor() const { return FScaleFactor; }
+  // Marks dirty, recomputes.
+  void SetScaleFactor(double Value);
+  TIntegration Integration() const { return FIntegration; }
+  // Restarts, marks dirty.
+  void SetIntegration(TIntegration Value);
+  TAveraging Averaging() const { return FAveraging; }
+  // Restarts, marks dirty.
+  void SetAveraging(TAveraging Value);
+  uint32_t Averages() const { return FAverages; }
+  void SetAverages(uint32_t Value) { FAverages = Value; }
+  uint32_t Averaged() const { return FAveraged; }
+  // Stores and marks dirty, unless BlockAssign.
+  void SetAveraged(uint32_t Value);
+  int ExpDecay() const { return FExpDecay; }
+  // Marks dirty, restarts, stores max(Value, 1).
+  void SetExpDecay(int Value);
+  bool CalcStdDev() const { return FCalcStdDev; }
+  // Switching on restarts.
+  void SetCalcStdDev(bool Value);
+  bool Logarithmic() const { return FLogarithmic; }
+  // Back to the linear average (when one exists), the peak hook, the decibel step when switched on,
+  // MinMax, marks dirty.
+  void SetLogarithmic(bool Value);
+  TLogType LogType() const { return FLogType; }
+  // Marks dirty, recomputes.
+  void SetLogType(TLogType Value);
+  TLogSpan LogSpan() const { return FLogSpan; }
+  // Marks dirty, recomputes.
+  void SetLogSpan(TLogSpan Value);
+  bool AutoCalculate() const { return FAutoCalculate; }
+  void SetAutoCalculate(bool Value) { FAutoCalculate = Value; }
+  TSpectrumPeaksAnalyzer* Peaks() const { return FPeaks.get(); }
+  void SetPeaks(TSpectrumPeaksAnalyzer*) {}
+  TSpectrumBandsAnalyzer* Bands() const { return FBands.get(); }
+  void SetBands(TSpectrumBandsAnalyzer*) {}
+  bool UnwrapPhase() const { return FUnwrapPhase; }
+  void SetUnwrapPhase(bool Value) { FUnwrapPhase = Value; }
+  TRunningPhase RunningPhase() const { return FRunningPhase; }
+  void SetRunningPhase(TRunningPhase Value) { FRunningPhase = Value; }
+  TPhaseRange PhaseRange() const { return FPhaseRange; }
+  void SetPhaseRange(TPhaseRange Value) { FPhaseRange = Value; }
+  bool RealCepstrum() const { return FRealCepstrum; }
+  // Restarts; no other effect.
+  void SetRealCepstrum(bool Value);
+  // The TSpectrum behaviour, then restarts.
+  void SetZeroPadding(int Value) override;
+
+  // The running standard deviation of the average; nullptr unless CalcStdDev.
+  TSpectrum* StdDev() const { return FStdDev.get(); }
+  void SetStdDev(TSpectrum*) {}
+
+  TNotifyEvent OnAfterComplexSpectrum;
+  TNotifyEvent OnBeforeSpectrumType;
+  TNotifyEvent OnBeforeAverage;
+  TNotifyEvent OnAfterAverage;
+  TNotifyEvent OnPeaksUpdate;
+  TNotifyEvent OnBandsUpdate;
+
+  // --- Operations (SpectrumAnalyzer.cpp) -------------------------------------------------------------
+
+  // ComputeSpectrum, then copies Amplt and Phase into AmpltOut and PhaseOut (each may be nil).
+  virtual void Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* PhaseOut, double Fs);
+  // Src (and Src2 as Output) in private signals sampled at Fs, then Update. Raises "Src = nil".
+  virtual bool ComputeSpectrum(TVec* Src, TVec* Src2, double Fs);
+  // Averaged := 0; recomputes.
+  void ResetAveraging();
+  // True with SpectrumType spAmplt, Logarithmic off and ZeroPadding 1.
+  bool StatisticsIsValid() const;
+  // Sets those three values, then Update.
+  void EnableStatistics();
+  // For the peak and band analysis: the transform length over the input length (R), and the
+  // amplitude scale (S), of the last spectrum.
+  double TransformRatio() const { return FRatio; }
+  double AmpltScale() const { return FAmpltScale; }
+  // The sampling frequency and HzRes of the last update (read by the order tracking).
+  double LastSamplingFrequency() const { return FLastFs; }
+  double LastHzRes() const { return FLastHzRes; }
+  // Whether AmpltEst, PhaseEst and the peak interpolation may use the Goertzel estimates.
+  bool InterpolatedEstimates() const { return FInterpolatedEstimates; }
+
+  // --- Spectral methods and estimates (SpectralMethods.cpp) -----------------------------------------
+
+  // The complex spectrum of the input into Dst (the work vector when nil); sets the transform
+  // length, the ratio R and the amplitude scale S. Raises "TargetLength < Input.Length", "Input = nil!",
+  // "CZT.FrequencyStep = 0" and the messages of the routines.
+  virtual void ApplySpectrumMethod(int TargetLength, TVec* Dst);
+  // Multiplies Len values of the work vector from Index by the window (built first). Raises
+  // "(Index < 0) or (Len < 0)", "(Index + Len) > Work.Length", "Len > Window.Length".
+  void ApplyWindow(int Index, int Len);
+  // The amplitude correction of Window: 1 for methods other than smFFT and smCZT.
+  double WindowScaleFactor() const;
+  // The scaled complex spectrum of the current input into Dst. Raises "Dst = nil".
+  void Spectrum(TVec* Dst);
+  // The DFT term of the prepared block at frequency F; 0 without the Goertzel copy.
+  virtual void ComplexEst(TCplx& C, double F);
+  double AmpltEst(double F) override;
+  // V (a linear amplitude) in decibels as the decibel step has it, or the stored bin.
+  void AmpltLogEst(double& V, double F);
+  double PhaseEst(double F) override;
+  // Phase delay (seconds) from the unwrapped phase, measured from the centre of the block.
+  void ComputePhaseDelay() override;
+  // Group delay (samples) of the input (over the output with Output).
+  void ComputeGroupDelay() override;
+  // The frequency of the local maximum of Amplt nearest to F.
+  double ConvergeToMaximum(double F);
+  // Prepares the work vector as smFFT does and sizes Length (ptNone, ptCurrent), or Update (ptLargest).
+  void InitPeakAnalysis();
+  double PeakApproximate(double F) override;
+  void FilterPeak(int Index) override;
+
+  // --- Component ------------------------------------------------------------------------------------
+
+  std::string EditorClass() const override { return "TSpectrumAnaForm"; }
+  // Consolidates the bands first.
+  void SaveToStream(TStream& Stream) override;
+  // Drops the bands' current template first.
+  void LoadFromStream(TStream& Stream) override;
+  void BeforeInternalUpdate() override;
+  bool InternalUpdate() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+protected:
+  virtual void ApplyPhaseRange();
+  // The cross-spectrum analyzer turns the Goertzel estimates off.
+  void SetInterpolatedEstimates(bool Value) { FInterpolatedEstimates = Value; }
+  // The signal a method reads: Input, or Output while the output's spectrum is computed.
+  TSignal* Source() const;
+
+private:
+  // Pipeline steps (SpectrumAnalyzer.cpp).
+  bool Frozen() const;
+  void DropUnusedPrivateSignals();
+  void ComplexSpectrum();
+  void CombineWithOutput();
+  void AverageComplex();
+  void ApplySpectrumType();
+  void IntegrateSpectrum();
+  void ApplyPhaseSpectrum();
+  void AverageAmplitudes();
+  bool AverageFits() const;
+  void StartAverage();
+  void AddToAverage(double Weight);
+  void HoldPeaks();
+  void DiscardAverages();
+  void ApplyDecibels();
+  void Recompute();
+  // On a change: stores Value, marks dirty, restarts the averaging and recomputes as asked.
+  template <class T>
+  void ApplySetting(T& Field, T Value, bool Restarts, bool Recomputes);
+  void Restart() { FAveraged = 0; }
+  // The decibel span of LogSpan.
+  double LogSpanDb() const;
+
+  // Method steps (SpectralMethods.cpp).
+  void Prepare(TVec* V, int Length);
+  void WindowInto(TVec* V, int Index, int Len);
+  void EnsureWindow();
+  void BuildWindow(TSignal* Src);
+  void RefreshGoertzel(TVec* Prepared);
+  void FftMethod(TVec* V, int TargetLength);
+  void ArMethod(TVec* V);
+  void CztMethod(TVec* V);
+  void CepstrumMethod(TVec* V, int TargetLength);
+  void FinishSides(TVec* V);
+  bool SpectrumRotated() const;
+  double BaseSamplingFrequency() const;
+  // AmpltEst, AmpltLogEst and PhaseEst use the Goertzel estimate (else the stored bin).
+  bool Interpolating() const;
+  // Index of the stored bin of F, or -1 when HzRes <= 0.
+  int StoredBin(double F) const;
+  double StoredValue(const TVec* V, double F) const;
+
+  TSignal* FOutput = nullptr;
+  TSignal* FSource = nullptr;
+  bool FCrossSpectral = false;
+  TSpectrumMethod FMethod = smFFT;
+  int FAROrder = 100;
+  std::unique_ptr<TSpectrumCZT> FCZT;
+  TSignalWindowType FWindow = wtRectangular;
+  double FSidelobeAtt = 40;
+  double FExpWindow = 0.01;
+  bool FDCDump = true;
+  TSpectrumType FSpectrumType = spAmplt;
+  double FScaleFactor = 1;
+  TIntegration FIntegration = inNone;
+  TAveraging FAveraging = avNone;
+  uint32_t FAverages = 30;
+  uint32_t FAveraged = 0;
+  int FExpDecay = 5;
+  bool FCalcStdDev = false;
+  bool FLogarithmic = false;
+  TLogType FLogType = ltAbsolute;
+  TLogSpan FLogSpan = ls120;
+  bool FAutoCalculate = false;
+  std::unique_ptr<TSpectrumPeaksAnalyzer> FPeaks;
+  std::unique_ptr<TSpectrumBandsAnalyzer> FBands;
+  bool FUnwrapPhase = false;
+  TRunningPhase FRunningPhase = rpConstPhase;
+  TPhaseRange FPhaseRange = prPiPi;
+  bool FRealCepstrum = false;
+
+  bool FInterpolatedEstimates = true;
+  std::unique_ptr<TVec> FWork;         // time data in, complex spectrum out
+  std::unique_ptr<TVec> FOutSpectrum;  // the output's spectrum (with Output)
+  std::unique_ptr<TVec> FScratch;      // method temporaries
+  std::unique_ptr<TVec> FScratch2;
+  std::unique_ptr<TVec> FWindowVec;
+  // What the window vector was built for; Stale forces a rebuild.
+  TSignalWindowType FBuiltWindow = wtRectangular;
+  int FBuiltLength = -1;
+  bool FBuiltComplex = false;
+  bool FWindowStale = true;
+  double FWindowCorrection = 1;  // 1 / mean of the built window
+  std::unique_ptr<TVec> FGoertz;
+  bool FHasGoertz = false;
+  int FTransformLength = 0;
+  double FRatio = 1;
+  double FAmpltScale = 1;
+  std::unique_ptr<TVec> FCplxAverage;
+  std::unique_ptr<TSpectrum> FAverage;
+  std::unique_ptr<TSpectrum> FPrevAverage;
+  std::unique_ptr<TSpectrum> FStdDev;
+  double FRefMax = 0;
+  bool FInDecibels = false;
+  double FLastFs = 0;
+  double FLastHzRes = 0;
+  std::unique_ptr<TSignal> FPrivateInput;
+  std::unique_ptr<TSignal> FPrivateOutput;
+};
+
+// A list of spectrum analyzers that it owns.
+class TSpectrumAnalyzerList : public TAnalysisList {
+  ZUNDRA_CLASS(TSpectrumAnalyzerList, TAnalysisList)
+
+public:
+  explicit TSpectrumAnalyzerList(TComponent* AOwner) : TAnalysisList(AOwner) {}
+
+  TSpectrumAnalyzer* Items(int Index) const { return static_cast<TSpectrumAnalyzer*>(Item(Index)); }
+  // Raises ENoOperation: items are made by the list.
+  void SetItems(int Index, TSpectrumAnalyzer* Value);
+  TSpectrumAnalyzer* operator[](int Index) const { return Items(Index); }
+  TAnalysis* AddItem() override { return new TSpectrumAnalyzer(this); }
+};

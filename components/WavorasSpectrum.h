@@ -1,0 +1,225 @@
+#pragma once
+// TSpectrum, the spectrum component of unit Wavoras, with its phase enumerations and CopySpectrum
+// (code in WavorasSpectrum.cpp).
+
+#include "components/WavorasAnalysis.h"
+#include "components/WavorasStores.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// How the phase of a spectrum is kept: not at all (Phase emptied), the angle, or the phase or
+// group delay (computed by the spectrum analyzer).
+ZUNDRA_ENUM(TPhaseMode, pmIgnore, pm360, pmPhaseDelay, pmGroupDelay)
+ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
+
+// A spectrum: amplitudes Amplt and phases Phase of N = Length bins, the frequency axis of the
+// transform that produced them, and the detected peaks (Marks, sorted by frequency), with the
+// conversions from a complex transform, arithmetic between spectra, integration, the decibel
+// conversion and the distortion measures.
+//
+// Timing, with k = 2 for a real source and 1 for a complex one, Z = ZeroPadding, T = SamplingTime:
+// SamplingFrequency = N k / Z / T, Dt = 1 / SamplingFrequency, BandWidth = SamplingFrequency / k,
+// HzRes = BandWidth / N; bin i lies at BandWidthL + i HzRes. As for TSignal, every setter ends in
+// SetSamplingTime, every change of Amplt's or Phase's shape in UpdateSetLength, and BlockAssign
+// switches off sizing, timing, "SpectrumBinaryData" (marks, Amplt, Phase) and the copying of data.
+//
+// Choices:
+// - A sampling time below 0 is stored as 0; SetDt(0) sets the sampling frequency 0, not infinity.
+// - AmpltEst and PhaseEst raise the vector's index messages for a frequency outside the band.
+// - The distortion measures treat a mark whose main lobe reaches outside Amplt like any other
+//   failure: they answer 0 (the marks stay in the order the measure had reached).
+//   They answer 0 for a complex Amplt too. RMS, like the others, answers 0 without marks.
+// - ValuesToStrings leaves the phase column empty for bins that Phase does not hold (pmIgnore).
+// - The arithmetic raises "Spectrum = nil" for a nil operand.
+// - As for TSignal: damaged binary data changes nothing, a template never reads it, and Length
+//   mirrors Amplt also while BlockAssign is set.
+//
+// Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
+//   Amplt (not stored), Phase (not stored), BandWidth (read-only), Length (64), MainlobeWidth (8),
+//   PhaseMode (pm360), PhaseUnits (puDeg), SamplingFrequency, SamplingTime, HzRes, Dt,
+//   Harmonics (10), Complex (false), ZeroPadding (1)
+class TSpectrum : public TAnalysis {
+  ZUNDRA_CLASS(TSpectrum, TAnalysis)
+public:
+  explicit TSpectrum(TComponent* AOwner);
+  ~TSpectrum() override;
+
+  // Owned; the setters copy the given vector (nil ignored).
+  TVec* Amplt() const { return FAmplt.get(); }
+  void SetAmplt(TVec* Value);
+  TVec* Phase() const { return FPhase.get(); }
+  void SetPhase(TVec* Value);
+  double BandWidth() const { return FBandWidth; }
+  int Length() const { return FLength; }
+  // Sizes Amplt and Phase (unless BlockAssign).
+  void SetLength(int Value);
+  int MainlobeWidth() const { return FMainlobeWidth; }
+  // Clamped to 2..100.
+  void SetMainlobeWidth(int Value);
+  TPhaseMode PhaseMode() const { return FPhaseMode; }
+  void SetPhaseMode(TPhaseMode Value) { FPhaseMode = Value; }
+  TPhaseUnits PhaseUnits() const { return FPhaseUnits; }
+  void SetPhaseUnits(TPhaseUnits Value) { FPhaseUnits = Value; }
+  double SamplingFrequency() const { return FSamplingFrequency; }
+  void SetSamplingFrequency(double Value);
+  double SamplingTime() const { return FSamplingTime; }
+  void SetSamplingTime(double Value);
+  double HzRes() const { return FHzRes; }
+  // Does nothing: the resolution follows from the other values.
+  void SetHzRes(double Value) { (void)Value; }
+  double Dt() const { return FDt; }
+  // SetSamplingFrequency(1 / Value).
+  void SetDt(double Value);
+  int Harmonics() const { return FHarmonics; }
+  void SetHarmonics(int Value) { FHarmonics = Value; }
+  bool Complex() const { return FComplex; }
+  // Keeps the sampling frequency.
+  void SetComplex(bool Value);
+  int ZeroPadding() const { return FZeroPadding; }
+  // At least 1; keeps the sampling frequency.
+  virtual void SetZeroPadding(int Value);
+
+  double BandWidthL() const { return FBandWidthL; }
+  void SetBandWidthL(double Value);
+  double BandWidthH() const { return FBandWidthH; }
+  double MaxAmplt() const { return FMaxAmplt; }
+  void SetMaxAmplt(double Value) { FMaxAmplt = Value; }
+  double MinAmplt() const { return FMinAmplt; }
+  void SetMinAmplt(double Value) { FMinAmplt = Value; }
+  double MaxPhase() const { return FMaxPhase; }
+  void SetMaxPhase(double Value) { FMaxPhase = Value; }
+  double MinPhase() const { return FMinPhase; }
+  void SetMinPhase(double Value) { FMinPhase = Value; }
+  int MaxFreqIndex() const { return FMaxFreqIndex; }
+  void SetMaxFreqIndex(int Value) { (void)Value; }
+  bool ConjExtend() const { return FConjExtend; }
+  void SetConjExtend(bool Value) { FConjExtend = Value; }
+  bool ConjFlip() const { return FConjFlip; }
+  void SetConjFlip(bool Value) { FConjFlip = Value; }
+  // The peaks, sorted by frequency, owned.
+  const TMarkList& Marks() const { return *FMarks; }
+  TMarkList& Marks() { return *FMarks; }
+
+  // Takes Complex, Length and SamplingFrequency of Src.
+  void Size(TSpectrum* Src);
+  virtual void UpdateSetLength(TObject* Sender);
+
+  // Filling from a complex transform X, by PhaseMode (phases in degrees with puDeg).
+  virtual void AmpltSpectrum(TVec* X);
+  virtual void PowerSpectrum(TVec* X);
+  virtual void PhaseSpectrum(TVec* X);
+  // AmpltSpectrum scaled by 1/sqrt(2).
+  virtual void RMSSpectrum(TVec* X);
+  // Raise "Not implemented!" / "Not implemented"; the analyzer computes them.
+  virtual void ComputeGroupDelay();
+  virtual void ComputePhaseDelay();
+
+  // Element-wise with another spectrum of the same length (the vector messages otherwise); the
+  // phases take part unless pmIgnore.
+  void Add(TSpectrum* S);
+  void Subtract(TSpectrum* S);
+  // Amplitudes multiplied, phases added.
+  void Mul(TSpectrum* S);
+  // Amplitudes divided (threshold 0), phases subtracted.
+  virtual void Divide(TSpectrum* S);
+  void Scale(double X);
+  virtual void SetZero();
+  // Copies of S's Amplt and Phase and its sampling frequency.
+  virtual void Copy(TSpectrum* S);
+  // Reverses Amplt and Phase.
+  void BandFlip();
+
+  // Amplt (Phase) at the bin of frequency F; raises the vector's index messages outside the band.
+  virtual double AmpltEst(double F);
+  virtual double PhaseEst(double F);
+  // Answers F.
+  virtual double PeakApproximate(double F);
+  // Raises "Peak filter method not supported!".
+  virtual void FilterPeak(int Index);
+  void MinMaxAmplt();
+  void MinMaxPhase();
+  void MinMax();
+
+  // Amplitudes divided (multiplied) by 2 pi f of their bin; only Amplt changes.
+  virtual void Integrate();
+  virtual void Differentiate();
+  // Decibels (Base 10) of the amplitudes: relative to Reference with the floor -Span, or absolute
+  // with the floor log(Reference) - Span; a Reference of 0 or below sets every value to -Span.
+  // Raises "Complex = True" for a complex Amplt.
+  virtual void LogAmplt(double Base, double Span, double Reference, bool Relative);
+
+  // The distortion measures (see the class comment); 0 without marks or on any failure.
+  double SNR();
+  double SINAD();
+  virtual double THD();
+  virtual double THDN();
+  double SFDR();
+  double NF();
+  double RMS();
+
+  // Text listings: a header line when H1, H2 or H3 is not empty; then one line per mark
+  // (frequency, amplitude, phase) or per bin (i HzRes, Amplt, Phase).
+  void MarksToStrings(TStrings& Strings, const std::string& Format, const std::string& H1, const std::string& H2,
+                      const std::string& H3);
+  virtual void ValuesToStrings(TStrings& Strings, const std::string& Format, const std::string& H1,
+                               const std::string& H2, const std::string& H3);
+
+  // "SpectrumBinaryData": mark list, Amplt, Phase.
+  virtual void SaveBinaryStream(TStream& Stream);
+  // Raises the stream errors; nothing changes then.
+  virtual void LoadBinaryStream(TStream& Stream);
+
+  // Settings through the component stream; then, unless BlockAssign, Source's Amplt and Phase.
+  void Assign(const TPersistent* Source) override;
+  void DefineProperties(TFiler& Filer) override;
+  // Takes the complex flag, BandWidthL and sampling frequency of the input, while UsesInputs.
+  void BeforeInternalUpdate() override;
+  // The component stream; a Length that the rest of the stream cannot hold raises EReadError.
+  void LoadFromStream(TStream& Stream) override;
+
+private:
+  TStream* FReading = nullptr;
+  double Factor() const { return FComplex ? 1.0 : 2.0; }
+  void ToDegrees();
+  template <bool Integrating>
+  void ScaleByFrequency();
+  // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin
+  // outside Amplt.
+  double BandSum(int64_t From, int64_t To, bool Squares) const;
+  // The first and last bin of the main lobe of a mark at F.
+  int64_t LobeLeft(double F) const;
+  int64_t LobeRight(double F) const;
+  double NoiseBetweenMarks(int Widen, bool Squares);
+
+  std::unique_ptr<TVec> FAmplt;
+  std::unique_ptr<TVec> FPhase;
+  std::unique_ptr<TMarkList> FMarks;
+  int FLength = 0;
+  int FMainlobeWidth = 8;
+  TPhaseMode FPhaseMode = pm360;
+  TPhaseUnits FPhaseUnits = puDeg;
+  double FSamplingFrequency = 0;
+  double FSamplingTime = 0;
+  double FHzRes = 0;
+  double FDt = 0;
+  int FHarmonics = 10;
+  bool FComplex = false;
+  int FZeroPadding = 1;
+  double FBandWidth = 0;
+  double FBandWidthL = 0;
+  double FBandWidthH = 0;
+  double FMaxAmplt = 0;
+  double FMinAmplt = 0;
+  double FMaxPhase = 0;
+  double FMinPhase = 0;
+  int FMaxFreqIndex = 0;
+  bool FConjExtend = false;
+  bool FConjFlip = true;
+};
+
+// Copies Len values of Src's Amplt from SrcIndex into Dst's Amplt at DstIndex, the same of Phase
+// unless Src ignores phases, then gives Dst Src's sampling frequency. Raises the ranged copy's
+// messages and "Spectrum = nil".
+void CopySpectrum(TSpectrum* Src, TSpectrum* Dst, int SrcIndex, int DstIndex, int Len);

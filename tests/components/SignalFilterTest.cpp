@@ -1,0 +1,611 @@
+#include "components/SignalProcessing.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TBandFilterRecord Pass(double Start, double End, double Ripple = 1) { return {Start, End, 1, Ripple, 0, true}; }
+constexpr TBandFilterRecord Stop(double Start, double End, double Att = 60) { return {Start, End, 0, Att, 0, true}; }
+
+// A deterministic test signal: two tones and a ramp, n samples.
+std::vector<double> TestSignal(int N) {
+  std::vector<double> x(static_cast<size_t>(N));
+  for (int i = 0; i < N; ++i) x[i] = std::sin(0.05 * i) + 0.5 * std::cos(1.3 * i + 0.2) + 0.001 * i;
+  return x;
+}
+
+// A filter fed by a hand-filled source signal.
+class SignalFilterTest : public ::testing::Test {
+protected:
+  SignalFilterTest() {
+    Source.SetUsesInputs(false);
+    Filter.SetInput(&Source);
+    SetSource(TestSignal(256), 1000);
+  }
+
+  void SetSource(const std::vector<double>& X, double Fs) {
+    Source.Data()->SetIt(false, X);
+    Source.SetSamplingFrequency(Fs);
+  }
+
+  // A new template holding Bands, made current.
+  void SetBands(const std::vector<TBandFilterRecord>& Bands) {
+    Filter.Filters()->AddTemplate("Template " + std::to_string(Filter.Filters()->Templates()->Count()));
+    for (const TBandFilterRecord& b : Bands) Filter.Filters()->Template()->Add(b);
+    Filter.SetPrepared(false);
+  }
+
+  // Filters X in one block and answers the output.
+  std::vector<double> Run(const std::vector<double>& X) {
+    SetSource(X, Source.SamplingFrequency());
+    Filter.Update();
+    return RealOf(*Filter.Data());
+  }
+
+  TSignal Source{nullptr};
+  TSignalFilter Filter{nullptr};
+};
+
+}  // namespace
+
+// ---- Pass-through and setters ----
+
+TEST_F(SignalFilterTest, NewFilterCopiesItsInputAtItsRate) {
+  EXPECT_EQ(Filter.Response(), rstUnit);
+  EXPECT_EQ(Filter.EditorClass(), "TFIRDesignForm");
+  EXPECT_EQ(Run(TestSignal(100)), TestSignal(100));
+  EXPECT_TRUE(Filter.Prepared());
+  EXPECT_DOUBLE_EQ(Filter.SamplingFrequency(), 1000);
+}
+
+TEST_F(SignalFilterTest, SettersClampAsTheContractSays) {
+  Filter.SetDownSample(8);
+  Filter.SetDownDelay(5);
+  Filter.SetDownSample(3);
+  EXPECT_EQ(Filter.DownDelay(), 2);
+  Filter.SetDownSample(1);
+  Filter.SetDownDelay(5);
+  EXPECT_EQ(Filter.DownDelay(), 0);
+  Filter.SetUpSample(-2);
+  EXPECT_EQ(Filter.UpSample(), 0);
+  Filter.SetFirLength(20000);
+  EXPECT_EQ(Filter.FirLength(), 10000);
+  Filter.SetOrder(70);
+  EXPECT_EQ(Filter.Order(), 50);
+  Filter.SetOrder(-3);
+  EXPECT_EQ(Filter.Order(), 1);
+}
+
+TEST_F(SignalFilterTest, SavitzkyGolayKeepsAnOddLengthAndAnOrderBelowIt) {
+  Filter.SetResponse(rstSavGolay);
+  Filter.SetFirLength(10);
+  EXPECT_EQ(Filter.FirLength(), 11);
+  Filter.SetOrder(20);
+  EXPECT_EQ(Filter.Order(), 10);
+  Filter.SetFirLength(10000);
+  EXPECT_EQ(Filter.FirLength(), 9999);
+}
+
+TEST_F(SignalFilterTest, WritingTheListsRaises) {
+  EXPECT_EQ(MessageOf([&] { Filter.Filters()->Template()->SetItems(0, Pass(0, 1)); }), "Operation not supported");
+  EXPECT_EQ(MessageOf([&] { Filter.Filters()->SetTemplate(nullptr); }), "Operation not supported!");
+  TSignalFilterList list(nullptr);
+  list.SetCount(2);
+  EXPECT_EQ(list.Items(1)->ClassName(), "TSignalFilter");
+  EXPECT_EQ(MessageOf([&] { list.SetItems(0, nullptr); }), "Operation not supported!");
+}
+
+// ---- Designs against references ----
+
+// Reference: scipy.signal.firwin(31, 0.25, window='boxcar', scale=False), the ideal low pass cut to
+// 31 taps. The window method does not normalise the DC gain (scale=True would divide by 0.95257);
+// the cutoff is the middle of the transition band [0.2, 0.3] relative to Fd / 2 = 1.
+TEST_F(SignalFilterTest, WindowMethodLowPassMatchesTheReferenceTaps) {
+  const std::vector<double> firwin = {
+      -0.015005271935951789, -0.022736420441699334, -0.017313775310713587, 9.7454295812984387e-18,
+      0.020461734458116079,  0.031830988618379068,  0.025008786559919609,  -9.7454295812984387e-18,
+      -0.032154154148468082, -0.053051647697298449, -0.045015815807855304, 9.7454295812984387e-18,
+      0.075026359679758861,  0.15915494309189535,   0.22507907903927654,   0.25,
+      0.22507907903927654,   0.15915494309189535,   0.075026359679758861,  9.7454295812984387e-18,
+      -0.045015815807855304, -0.053051647697298449, -0.032154154148468082, -9.7454295812984387e-18,
+      0.025008786559919609,  0.031830988618379068,  0.020461734458116079,  9.7454295812984387e-18,
+      -0.017313775310713587, -0.022736420441699334, -0.015005271935951789};
+  SetBands({Stop(0.3, 1), Pass(0, 0.2)});  // the design sorts them
+  Filter.SetResponse(rstFIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(31);
+  Filter.ApplyChanges();
+  ExpectNear(RealOf(*Filter.Taps()), firwin, 1e-15);
+  EXPECT_DOUBLE_EQ(Filter.Filters()->Template()->Items(0).Start, 0);
+
+  // The streaming filter answers an impulse with its taps.
+  std::vector<double> impulse(40, 0.0);
+  impulse[0] = 1;
+  const std::vector<double> y = Run(impulse);
+  ASSERT_TRUE(Filter.Prepared());
+  ExpectNear(std::vector<double>(y.begin(), y.begin() + 31), firwin, 1e-15);
+}
+
+// Reference: scipy.signal.butter(4, 0.2) (cutoff End0 = 0.2 of Nyquist without AutoFilterOrder); the
+// output is checked against the textbook direct form I difference equation on the designed taps.
+TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
+  const std::vector<double> b = {0.0048243433577162308, 0.019297373430864923, 0.028946060146297387,
+                                 0.019297373430864923, 0.0048243433577162308};
+  const std::vector<double> a = {1, -2.3695130071820376, 2.31398841441588, -1.0546654058785676,
+                                 0.18737949236818488};
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  const std::vector<double> x = TestSignal(300);
+  const std::vector<double> y = Run(x);
+  ASSERT_TRUE(Filter.Prepared());
+
+  std::vector<double> taps = RealOf(*Filter.Taps());
+  ASSERT_EQ(taps.size(), 10u);
+  const double a0 = taps[5];
+  for (double& t : taps) t /= a0;
+  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), b, 1e-12);
+  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-12);
+
+  std::vector<double> expected(x.size(), 0.0);
+  for (size_t n = 0; n < x.size(); ++n) {
+    double acc = 0;
+    for (size_t k = 0; k < 5 && k <= n; ++k) acc += taps[k] * x[n - k] - (k > 0 ? taps[5 + k] * expected[n - k] : 0);
+    expected[n] = acc;
+  }
+  ExpectNear(y, expected, 1e-12);
+}
+
+TEST_F(SignalFilterTest, AutomaticIirOrderComesFromTheTemplate) {
+  // Butterworth: 1 dB at 0.2, 40 dB at 0.3 (of Nyquist) needs order 12 (scipy.signal.buttord).
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstIIR);
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Order(), 12);
+  EXPECT_EQ(Filter.Taps()->Length(), 26);
+}
+
+TEST_F(SignalFilterTest, MovingAverageAveragesFirLengthSamples) {
+  Filter.SetResponse(rstMovingAverage);
+  Filter.SetFirLength(4);
+  const std::vector<double> y = Run({4, 8, 12, 16, 20, 24});
+  EXPECT_EQ(RealOf(*Filter.Taps()), std::vector<double>(4, 0.25));
+  // Closed form: the mean of the last four samples, zeros before the start.
+  ExpectNear(y, {1, 3, 6, 10, 14, 18}, 1e-14);
+}
+
+TEST_F(SignalFilterTest, EquirippleLowPassMeetsItsTemplate) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.ApplyChanges();
+  const int n = Filter.Taps()->Length();
+  EXPECT_EQ(n, Filter.FirLength());
+  EXPECT_GE(n, 20);
+  // Gain at DC within the 1 dB ripple, at 0.4 of Nyquist below -35 dB.
+  double dc = 0, stop = 0, stopIm = 0;
+  for (int k = 0; k < n; ++k) {
+    const double h = Filter.Taps()->Values()[k];
+    dc += h;
+    stop += h * std::cos(0.4 * M_PI * k);
+    stopIm += h * std::sin(0.4 * M_PI * k);
+  }
+  EXPECT_NEAR(dc, 1, 0.06);
+  EXPECT_LT(std::hypot(stop, stopIm), 0.018);
+}
+
+TEST_F(SignalFilterTest, OneBandDesignsNeedATemplate) {
+  Filter.SetResponse(rstHilbert);
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "Filters.Templates.Count < 1");
+  SetBands({});
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "Filters.Template.Count < 1");
+}
+
+// Reference: the ideal Hilbert transformer 2/(pi n) for odd n, 0 for even n (no window).
+TEST_F(SignalFilterTest, WindowedHilbertIsTheIdealTransformer) {
+  SetBands({Pass(0, 1)});
+  Filter.SetResponse(rstHilbert);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(11);
+  Filter.ApplyChanges();
+  ASSERT_EQ(Filter.Taps()->Length(), 11);
+  for (int k = 0; k < 11; ++k) {
+    const int n = k - 5;
+    EXPECT_NEAR(Filter.Taps()->Values()[k], n % 2 != 0 ? 2 / (M_PI * n) : 0, 1e-15) << k;
+  }
+}
+
+// ---- Streaming ----
+
+struct SplitCase {
+  const char* Name;
+  TResponseType Response;
+  int FirLength;
+  int DownSample;
+};
+
+class SignalFilterSplit : public SignalFilterTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SignalFilterSplit, SplitBlocksEqualOneBlock) {
+  const SplitCase& c = GetParam();
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(c.Response);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  Filter.SetFirLength(c.FirLength);
+  Filter.SetDownSample(c.DownSample);
+  const std::vector<double> x = TestSignal(1200);
+  const std::vector<double> whole = Run(x);
+  ASSERT_TRUE(Filter.Prepared());
+
+  Filter.SetPrepared(false);  // starts the state again
+  std::vector<double> joined;
+  size_t at = 0;
+  for (size_t len : {100u, 300u, 2u, 398u, 400u}) {
+    const std::vector<double> part = Run(std::vector<double>(x.begin() + at, x.begin() + at + len));
+    joined.insert(joined.end(), part.begin(), part.end());
+    at += len;
+  }
+  EXPECT_EQ(joined, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Responses, SignalFilterSplit,
+                         ::testing::Values(SplitCase{"WindowFir", rstFIR, 31, 1}, SplitCase{"Iir", rstIIR, 1, 1},
+                                           SplitCase{"Median", rstMedian, 5, 1},
+                                           SplitCase{"MovingAverage", rstMovingAverage, 7, 1},
+                                           SplitCase{"Decimating", rstFIR, 31, 2},
+                                           SplitCase{"Envelope", rstEnvelope, 2, 1}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SignalFilterTest, ProcessSampleRunsTheResponsesOwnState) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  Filter.SetFirLength(5);
+  const std::vector<double> x = TestSignal(50);
+  for (TResponseType r : {rstFIR, rstIIR, rstMedian}) {
+    SCOPED_TRACE(r);
+    Filter.SetResponse(r);
+    Filter.SetPrepared(false);
+    const std::vector<double> block = Run(x);
+    Filter.SetPrepared(false);
+    std::vector<double> samples;
+    for (double v : x) samples.push_back(Filter.ProcessSample(v));
+    ExpectNear(samples, block, 1e-13);
+  }
+}
+
+TEST_F(SignalFilterTest, ProcessSampleRefusesComplexTaps) {
+  Filter.SetResponse(rstFIR);
+  Filter.SetExternalTaps(true);
+  Filter.Taps()->SetCplx({{1, 0}, {0, 1}});
+  EXPECT_EQ(MessageOf([&] { Filter.ProcessSample(1); }), "FirState.ComplexImpulse = True!");
+  EXPECT_TRUE(Filter.Prepared());  // FirInit takes complex taps on real data
+}
+
+// ---- Failures, rates and the mended faults ----
+
+TEST_F(SignalFilterTest, FailedDesignPassesTheInputThroughAtItsRate) {
+  SetBands({Pass(0, 0.5)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetDownSample(2);
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "Windowed filter design: 2 or 3 bands required!");
+  EXPECT_EQ(Run(TestSignal(64)), TestSignal(64));
+  EXPECT_FALSE(Filter.Prepared());
+  EXPECT_DOUBLE_EQ(Filter.SamplingFrequency(), 1000);
+}
+
+TEST_F(SignalFilterTest, FailedDesignKeepsThePreviousTaps) {
+  SetBands({Pass(0, 0.2), Stop(0.3, 1)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(21);
+  Filter.ApplyChanges();
+  const std::vector<double> taps = RealOf(*Filter.Taps());
+  Filter.Filters()->Template()->Delete(1);
+  EXPECT_NE(MessageOf([&] { Filter.ApplyChanges(); }), "");
+  EXPECT_EQ(RealOf(*Filter.Taps()), taps);
+  EXPECT_EQ(Filter.FirLength(), 21);
+}
+
+TEST_F(SignalFilterTest, EachResponseSetsItsRealOutputRate) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(2);
+  Filter.SetFirLength(4);
+  Filter.SetDownSample(2);
+  struct Case {
+    TResponseType Response;
+    double Rate;
+  };
+  for (const Case& c : {Case{rstFIR, 500}, Case{rstMovingAverage, 500}, Case{rstIIR, 1000}, Case{rstMedian, 1000},
+                        Case{rstUnit, 1000}, Case{rstEnvelope, 250}}) {
+    SCOPED_TRACE(c.Response);
+    Filter.SetResponse(c.Response);
+    Run(TestSignal(64));
+    EXPECT_TRUE(Filter.Prepared());
+    EXPECT_DOUBLE_EQ(Filter.SamplingFrequency(), c.Rate);
+  }
+  Filter.SetResponse(rstFIR);
+  Filter.SetUpSample(3);
+  Filter.SetPrepared(false);
+  Run(TestSignal(64));
+  EXPECT_DOUBLE_EQ(Filter.SamplingFrequency(), 1500);
+  EXPECT_EQ(Filter.Length(), 96);
+}
+
+TEST_F(SignalFilterTest, DefaultFirLengthGivesTheShortestWindowDesign) {
+  SetBands({Pass(0, 0.2), Stop(0.3, 1)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetAutoFilterOrder(false);
+  Run(TestSignal(16));
+  EXPECT_TRUE(Filter.Prepared());
+  EXPECT_EQ(Filter.Taps()->Length(), 4);
+  EXPECT_EQ(Filter.FirLength(), 4);
+}
+
+TEST_F(SignalFilterTest, ResamplingFirIsDesignedAtTheInputRate) {
+  // Edges in Hz at the input rate 1000: the same taps as the normalised design at Fd 1000.
+  SetBands({Pass(0, 100), Stop(150, 500)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(21);
+  Filter.SetNormalizedFrequency(1000);
+  Filter.ApplyChanges();
+  const std::vector<double> expected = RealOf(*Filter.Taps());
+
+  Filter.SetUseNormalizedFrequency(false);
+  Filter.SetNormalizedFrequency(2);
+  Filter.SetDownSample(2);
+  Filter.SetPrepared(false);
+  Run(TestSignal(64));
+  Run(TestSignal(64));  // the output rate is 500 now; the design must still use 1000
+  Filter.SetPrepared(false);
+  Run(TestSignal(64));
+  EXPECT_EQ(RealOf(*Filter.Taps()), expected);
+}
+
+TEST_F(SignalFilterTest, IirEdgesInHzAreTakenRelativeToHalfTheRate) {
+  SetBands({Pass(0, 100, 1), Stop(150, 500, 40)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  Filter.SetUseNormalizedFrequency(false);
+  Filter.ApplyChanges();
+  EXPECT_NEAR(Filter.Taps()->Values()[0] / Filter.Taps()->Values()[5], 0.0048243433577162308, 1e-12);
+}
+
+TEST_F(SignalFilterTest, WaveletWithoutInputStaysUnprepared) {
+  Filter.SetInput(nullptr);
+  Filter.SetResponse(rstWavelet);
+  Filter.SetOrder(1);
+  Filter.SetWaveletP1(1);
+  Filter.Prepare();
+  EXPECT_FALSE(Filter.Prepared());
+  Filter.SetInput(&Source);
+  Filter.Data()->SetIt(false, {7, 8});
+  Run(TestSignal(64));
+  EXPECT_TRUE(Filter.Prepared());
+  EXPECT_EQ(RealOf(*Filter.Data()), (std::vector<double>{7, 8}));  // a wavelet filter writes nothing
+}
+
+TEST_F(SignalFilterTest, ParamUpdateDesignsAgain) {
+  Filter.SetResponse(rstMovingAverage);
+  Filter.SetFirLength(2);
+  Run(TestSignal(8));
+  Filter.SetFirLength(4);
+  Run(TestSignal(8));
+  EXPECT_EQ(Filter.Taps()->Length(), 2);
+  Filter.ParamUpdate(nullptr);
+  EXPECT_FALSE(Filter.Prepared());
+  Run(TestSignal(8));
+  EXPECT_EQ(Filter.Taps()->Length(), 4);
+}
+
+// ---- Band lists ----
+
+struct CheckCase {
+  const char* Name;
+  std::vector<TBandFilterRecord> Bands;
+  TFilterError Error;
+  int BandIndex;
+};
+
+class BandCheck : public SignalFilterTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(BandCheck, CheckFilterFindsTheFirstFaultInRuleOrder) {
+  const CheckCase& c = GetParam();
+  SetBands(c.Bands);
+  int index = -7;
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), c.Error);
+  EXPECT_EQ(index, c.BandIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, BandCheck,
+    ::testing::Values(CheckCase{"Good", {Pass(0, 0.2), Stop(0.3, 1)}, ferNone, -7},
+                      CheckCase{"ConsecutiveStops", {Pass(0, 0.2), Stop(0.3, 0.5), Stop(0.6, 1)}, ferConsecutiveStopBands, 1},
+                      CheckCase{"StopsWinOverInvalid", {Stop(0, 0.2), Stop(0.5, 0.3)}, ferConsecutiveStopBands, 0},
+                      CheckCase{"Invalid", {Pass(0, 0.2), Stop(0.5, 0.5)}, ferInvalidBand, 1},
+                      CheckCase{"Overlapping", {Pass(0, 0.3), Stop(0.2, 1)}, ferOverlappingBands, 1},
+                      CheckCase{"GainRippleBeatsOverlap", {Pass(0, 0.3, 3), Stop(0.2, 1)}, ferGainRipple, 0},
+                      CheckCase{"StopWithoutAttenuation", {Pass(0, 0.2), Stop(0.3, 1, 1)}, ferGainRipple, 1},
+                      CheckCase{"NegativeEnd", {Stop(-0.5, -0.1), Pass(0, 0.2), Stop(0.3, 1)}, ferRangeError, 0},
+                      CheckCase{"StartAboveNyquist", {Pass(0, 0.2), Stop(1.2, 1.5)}, ferRangeError, 1},
+                      CheckCase{"EndAboveNyquist", {Pass(0, 0.2), Stop(0.6, 1.5)}, ferRangeError, 1},
+                      CheckCase{"SortedFirst", {Stop(0.3, 1), Pass(0, 0.3)}, ferOverlappingBands, 1}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SignalFilterTest, CheckFilterChecksTheSavedTemplateOnly) {
+  int index = -1;
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
+  SetBands({Pass(0, 0.2), Stop(0.3, 1)});
+  Filter.SetNormalizedFrequency(1);  // Fn 0.5: the stop band ends above it
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferRangeError);
+  EXPECT_EQ(index, 1);
+  TBandFilterList alone;
+  EXPECT_EQ(MessageOf([&] { alone.CheckFilter(index); }), "Filter = nil");
+}
+
+TEST(BandFilterList, DeleteOverlapingBandsKeepsTheLowerBand) {
+  TBandFilterList list;
+  for (const TBandFilterRecord& b : {Stop(0.5, 1), Pass(0, 0.3), Stop(0.2, 0.4), Stop(0.45, 0.5)}) list.Add(b);
+  EXPECT_TRUE(list.DeleteOverlapingBands());
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_DOUBLE_EQ(list.Items(0).Start, 0);
+  EXPECT_DOUBLE_EQ(list.Items(1).Start, 0.45);
+  EXPECT_FALSE(list.DeleteOverlapingBands());
+}
+
+TEST(BandFilterList, AddPointerKeepsTheCallersRecord) {
+  TBandFilterRecord mine = Pass(0, 0.1);
+  {
+    TBandFilterList list;
+    list.AddPointer(&mine);
+    list.Add(Stop(0.2, 1));
+    list.Items(0).Gain = 2;
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 1);
+  }
+  EXPECT_DOUBLE_EQ(mine.Gain, 2);
+  TBandFilterList list;
+  EXPECT_EQ(MessageOf([&] { list.AddPointer(nullptr); }), "Rec = nil");
+}
+
+// Two bands stream as three 41-byte records: the count in the first 8 bytes, then each band's five
+// doubles and its Active byte.
+TEST(BandFilterList, TwoBandsStreamAs123Bytes) {
+  TBandFilterList list;
+  list.Add({0, 0.2, 1, 0.5, 7, true});
+  list.Add({0.3, 1, 0, 60, 0, false});
+  TMemoryStream stream;
+  list.SaveToStream(stream);
+  ASSERT_EQ(stream.Size(), 123);
+  const std::string expected = Bytes(2.0) + std::string(33, '\0') + Bytes(0.0) + Bytes(0.2) + Bytes(1.0) +
+                               Bytes(0.5) + Bytes(7.0) + std::string(1, '\1') + Bytes(0.3) + Bytes(1.0) +
+                               Bytes(0.0) + Bytes(60.0) + Bytes(0.0) + std::string(1, '\0');
+  EXPECT_EQ(Contents(stream), expected);
+
+  stream.SetPosition(0);
+  TBandFilterList loaded;
+  loaded.LoadFromStream(stream);
+  ASSERT_EQ(loaded.Count(), 2);
+  EXPECT_DOUBLE_EQ(loaded.Items(0).Reserved, 7);
+  EXPECT_TRUE(loaded.Items(0).Active);
+  EXPECT_FALSE(loaded.Items(1).Active);
+  TMemoryStream again;
+  loaded.SaveToStream(again);
+  EXPECT_EQ(Contents(again), expected);
+}
+
+TEST(BandFilterList, DamagedStreamRaisesAndKeepsTheList) {
+  for (double count : {-1.0, 2.0, NAN, 1e300}) {
+    SCOPED_TRACE(count);
+    TMemoryStream stream;
+    const std::string image = Bytes(count) + std::string(33, '\0') + std::string(41, '\0');
+    stream.WriteBuffer(image.data(), static_cast<int>(image.size()));
+    stream.SetPosition(0);
+    TBandFilterList list;
+    list.Add(Pass(0, 0.1));
+    EXPECT_EQ(MessageOf([&] { list.LoadFromStream(stream); }), "Invalid stream format");
+    EXPECT_EQ(list.Count(), 1);
+  }
+}
+
+// ---- Component stream ----
+
+TEST_F(SignalFilterTest, StreamRoundTripKeepsSettingsAndTemplates) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 50)});
+  SetBands({Stop(0, 0.1), Pass(0.2, 0.4), Stop(0.5, 1)});
+  Filter.Filters()->SetTemplateIndex(0);
+  Filter.SetResponse(rstSavGolay);
+  Filter.SetFirLength(11);
+  Filter.SetOrder(3);
+  Filter.SetWindow(wtKaiser);
+  Filter.SetIirMethod(fimElliptic);
+  Filter.SetIIRFrequencyTransform(ftZeroPoleDiscrete);
+  Filter.SetBeta(6.5);
+  Filter.SetDownSample(4);
+  Filter.SetDownDelay(3);
+  Filter.SetWavelet(wtCoiflet);
+  Filter.SetUseNormalizedFrequency(false);
+  Filter.Taps()->SetIt(false, {1, 2, 3});
+  TMemoryStream stream;
+  Filter.SaveToStream(stream);
+
+  stream.SetPosition(0);
+  TSignalFilter loaded(nullptr);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.Response(), rstSavGolay);
+  EXPECT_EQ(loaded.FirLength(), 11);
+  EXPECT_EQ(loaded.Order(), 3);
+  EXPECT_EQ(loaded.Window(), wtKaiser);
+  EXPECT_EQ(loaded.IirMethod(), fimElliptic);
+  EXPECT_EQ(loaded.IIRFrequencyTransform(), ftZeroPoleDiscrete);
+  EXPECT_DOUBLE_EQ(loaded.Beta(), 6.5);
+  EXPECT_EQ(loaded.DownDelay(), 3);
+  EXPECT_EQ(loaded.Wavelet(), wtCoiflet);
+  EXPECT_FALSE(loaded.UseNormalizedFrequency());
+  EXPECT_EQ(RealOf(*loaded.Taps()), (std::vector<double>{1, 2, 3}));
+  ASSERT_EQ(loaded.Filters()->Templates()->Count(), 2);
+  EXPECT_EQ(loaded.Filters()->TemplateIndex(), 0);
+  ASSERT_EQ(loaded.Filters()->Template()->Count(), 2);
+  EXPECT_DOUBLE_EQ(loaded.Filters()->Template()->Items(1).AttRipple, 50);
+  loaded.Filters()->SetTemplateIndex(1);
+  EXPECT_EQ(loaded.Filters()->Template()->Count(), 3);
+
+  loaded.Filters()->SetTemplateIndex(0);
+  TMemoryStream again;
+  loaded.SaveToStream(again);
+  EXPECT_EQ(Contents(again), Contents(stream));
+}
+
+TEST_F(SignalFilterTest, FilterClassIsRegisteredForStreaming) {
+  EXPECT_NE(GetClass("TSignalFilter"), nullptr);
+}
+
+TEST_F(SignalFilterTest, AssignCopiesSettingsAndTemplates) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 50)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetOrder(6);
+  TSignalFilter copy(nullptr);
+  copy.Assign(&Filter);
+  EXPECT_EQ(copy.Response(), rstIIR);
+  EXPECT_EQ(copy.Order(), 6);
+  ASSERT_EQ(copy.Filters()->Templates()->Count(), 1);
+  ASSERT_EQ(copy.Filters()->Template()->Count(), 2);
+  EXPECT_DOUBLE_EQ(copy.Filters()->Template()->Items(1).AttRipple, 50);
+}
+
+// Every one-band equiripple design runs with an automatic, odd length (the type III kinds).
+TEST_F(SignalFilterTest, OneBandEquirippleDesignsPrepareWithOddLengths) {
+  SetBands({Pass(0.05, 0.9, 0.5)});
+  Filter.SetFirMethod(fimParksMcClellan);
+  for (TResponseType r : {rstDifferentiator, rstDoubleDifferentiator, rstIntegrator, rstDoubleIntegrator, rstHilbert}) {
+    SCOPED_TRACE(r);
+    Filter.SetResponse(r);
+    Run(TestSignal(64));
+    EXPECT_TRUE(Filter.Prepared());
+    EXPECT_EQ(Filter.Taps()->Length(), Filter.FirLength());
+    EXPECT_EQ(Filter.FirLength() % 2, 1);
+    // Antisymmetric taps: h[k] = -h[n-1-k].
+    const std::vector<double> h = RealOf(*Filter.Taps());
+    for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], -h[h.size() - 1 - k], 1e-9 * (1 + std::fabs(h[k])));
+  }
+}
+
+TEST_F(SignalFilterTest, EquirippleWithFixedLengthMakesAHighPassOdd) {
+  SetBands({Stop(0, 0.2, 60), Pass(0.3, 1, 1)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(40);
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 41);
+}

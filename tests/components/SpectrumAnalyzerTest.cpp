@@ -1,0 +1,727 @@
+#include "components/SignalAnalysis.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/support/TestSignals.h"
+
+#include "core/ScalarMath.h"
+#include "platform/vcl/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Cx = std::complex<double>;
+constexpr double Pi = 3.14159265358979323846;
+
+// A real sine A sin(2 pi f k / fs + p), k = 0 .. n-1.
+std::vector<double> Sine(int n, double A, double f, double fs, double p = 0) {
+  std::vector<double> x(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) x[static_cast<size_t>(k)] = A * std::sin(2 * Pi * f * k / fs + p);
+  return x;
+}
+
+// A hand-filled signal feeding an analyzer, updated directly.
+class AnalyzerTest : public ::testing::Test {
+protected:
+  TSignal signal{nullptr};
+  TSpectrumAnalyzer analyzer{nullptr};
+
+  void SetUp() override {
+    signal.SetName("Signal");
+    signal.SetUsesInputs(false);  // filled by hand
+    analyzer.SetName("Analyzer");
+    analyzer.SetInput(&signal);
+  }
+  void Feed(const std::vector<double>& x, double fs) {
+    signal.Data()->SetIt(false, std::span<const double>(x.data(), x.size()));
+    signal.SetSamplingFrequency(fs);
+  }
+  void FeedComplex(const std::vector<Cx>& x, double fs) {
+    std::vector<TCplx> c(x.size());
+    for (size_t i = 0; i < x.size(); ++i) c[i] = TCplx{x[i].real(), x[i].imag()};
+    signal.Data()->SetCplx(std::span<const TCplx>(c.data(), c.size()));
+    signal.SetSamplingFrequency(fs);
+  }
+  double A(int i) const { return analyzer.Amplt()->Values()[i]; }
+  double Ph(int i) const { return analyzer.Phase()->Values()[i]; }
+};
+
+}  // namespace
+
+// ---- Settings, names, list, registration ----
+
+TEST(SpectrumAnalyzerSettings, DefaultsClampsAndNames) {
+  TSpectrumAnalyzer a(nullptr);
+  EXPECT_EQ(a.Method(), smFFT);
+  EXPECT_EQ(a.AROrder(), 100);
+  EXPECT_EQ(a.SidelobeAtt(), 40);
+  EXPECT_EQ(a.ExpWindow(), 0.01);
+  EXPECT_TRUE(a.DCDump());
+  EXPECT_EQ(a.Averages(), 30u);
+  EXPECT_EQ(a.LogSpan(), ls120);
+  EXPECT_EQ(a.RunningPhase(), rpConstPhase);
+  EXPECT_EQ(a.EditorClass(), "TSpectrumAnaForm");
+  a.SetSidelobeAtt(5);
+  EXPECT_EQ(a.SidelobeAtt(), 13);
+  a.SetSidelobeAtt(1000);
+  EXPECT_EQ(a.SidelobeAtt(), 300);
+  a.SetExpDecay(-3);
+  EXPECT_EQ(a.ExpDecay(), 1);
+  a.SetExpWindow(0);
+  EXPECT_EQ(a.ExpWindow(), MINNUM);
+  EXPECT_EQ(SpectrumMethodToString(smBurg), "Burg");
+  EXPECT_EQ(SpectrumMethodToString(smCZT), "Chirp-Z transform");
+  EXPECT_EQ(SpectrumMethodToString(smRealCepstrum), "Real cepstrum");
+}
+
+TEST(SpectrumAnalyzerSettings, CztRangeKeepsItsOrder) {
+  TSpectrumAnalyzer a(nullptr);
+  TSpectrumCZT& c = *a.CZT();
+  c.SetStartFrequency(0.7);
+  EXPECT_EQ(c.StopFrequency(), 0.7);
+  c.SetStopFrequency(0.2);
+  EXPECT_EQ(c.StartFrequency(), 0.2);
+  c.SetFrequencyStep(-1);
+  EXPECT_EQ(c.FrequencyStep(), 0);
+  c.SetStartRadius(-1);
+  EXPECT_EQ(c.StartRadius(), 0);
+  c.SetStopRadius(-2);
+  EXPECT_EQ(c.StopRadius(), -2);
+}
+
+TEST(SpectrumAnalyzerSettings, ListMakesAnalyzersAndRegistryKnowsTheClass) {
+  TSpectrumAnalyzerList list(nullptr);
+  list.SetCount(2);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_NE(list.Items(1), nullptr);
+  EXPECT_EQ(MessageOf([&] { list.SetItems(0, nullptr); }), "Operation not supported!");
+  EXPECT_EQ(FindClass("tspectrumanalyzer"), &TSpectrumAnalyzer::StaticClass());
+}
+
+// ---- Amplitude scaling ----
+
+// A = 1 at 64 Hz, N = 1024, fs = 1024: bin 64 of a real spectrum. The rectangular window reads 1
+// exactly. The other windows read their correction times the window's mean, which for the fixed
+// corrections (2 for the symmetric Hann, whose mean is (N-1)/(2N), and so on) is within 0.3 %; the
+// mean-based corrections (cosine taper, Kaiser, Chebyshev, exponential) read 1 up to the leakage of
+// the negative frequency (through the Chebyshev window's -40 dB side lobes: up to 0.01).
+TEST_F(AnalyzerTest, BinCentredSineReadsItsAmplitudeForEveryWindow) {
+  struct Case {
+    TSignalWindowType Window;
+    double Tol;
+  };
+  const Case cases[] = {{wtRectangular, 1e-12}, {wtHanning, 3e-3},        {wtHamming, 3e-3},
+                        {wtFlatTop, 3e-3},      {wtBartlet, 3e-3},        {wtBlackman, 3e-3},
+                        {wtBlackmanHarris, 3e-3}, {wtBlackmanExact, 3e-3}, {wtCosineTappered, 1e-4},
+                        {wtKaiser, 1e-4},       {wtChebyshev, 1e-2},      {wtExponent, 3e-3}};
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SignalWindowToString(c.Window));
+    analyzer.SetWindowType(c.Window);
+    analyzer.Update();
+    ASSERT_EQ(analyzer.Length(), 512);
+    EXPECT_NEAR(analyzer.HzRes(), 1, 1e-15);
+    EXPECT_NEAR(A(64), 1, c.Tol);
+    EXPECT_EQ(analyzer.MaxFreqIndex(), 64);
+  }
+}
+
+TEST_F(AnalyzerTest, ExponentWindowFollowsItsFinalValue) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.SetWindowType(wtExponent);
+  for (double final : {0.01, 0.1, 0.5}) {
+    SCOPED_TRACE(final);
+    analyzer.SetExpWindow(final);
+    analyzer.Update();
+    EXPECT_NEAR(A(64), 1, 3e-3);
+  }
+}
+
+TEST_F(AnalyzerTest, SpectrumTypesScaleTheSine) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  struct Case {
+    TSpectrumType Type;
+    double Expected;
+  };
+  for (const Case& c : {Case{spAmplt, 1}, Case{spRMS, std::sqrt(2.0) / 2}, Case{spPower, 1}, Case{spPeakPeak, 2}}) {
+    analyzer.SetSpectrumType(c.Type);
+    analyzer.Update();
+    EXPECT_NEAR(A(64), c.Expected, 1e-12) << c.Type;
+  }
+  // sin = (e^{i w k} - e^{-i w k}) / 2i: the scaled term at bin 64 is -i.
+  analyzer.SetSpectrumType(spComplex);
+  analyzer.Update();
+  EXPECT_NEAR(A(64), 0, 1e-12);
+  EXPECT_NEAR(Ph(64), -1, 1e-12);
+}
+
+TEST_F(AnalyzerTest, ComplexToneReadsItsAmplitudeAtItsFrequency) {
+  std::vector<Cx> x(256);
+  for (int k = 0; k < 256; ++k) x[static_cast<size_t>(k)] = 0.5 * std::exp(Cx(0, 2 * Pi * 32 * k / 256.0));
+  FeedComplex(x, 256);
+  analyzer.SetConjFlip(false);
+  analyzer.Update();
+  ASSERT_EQ(analyzer.Length(), 256);
+  EXPECT_NEAR(A(32), 0.5, 1e-12);
+  analyzer.SetConjFlip(true);  // zero frequency in the middle
+  analyzer.Update();
+  EXPECT_EQ(analyzer.BandWidthL(), -128);
+  EXPECT_NEAR(A(128 + 32), 0.5, 1e-12);
+}
+
+TEST_F(AnalyzerTest, ZeroPaddingLengthensTheTransform) {
+  Feed(Noise(1000, 3), 1000);
+  analyzer.SetZeroPadding(2);
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Length(), 1024);
+  EXPECT_DOUBLE_EQ(analyzer.TransformRatio(), 2048.0 / 1000);
+  EXPECT_DOUBLE_EQ(analyzer.SamplingFrequency(), 1000);
+  // The padded sine still reads its amplitude at its bin.
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.Update();
+  EXPECT_NEAR(A(128), 1, 1e-12);
+}
+
+TEST_F(AnalyzerTest, ShortTargetLengthRaises) {
+  Feed(Noise(64, 1), 1);
+  TVec dst;
+  EXPECT_EQ(MessageOf([&] { analyzer.ApplySpectrumMethod(32, &dst); }), "TargetLength < Input.Length");
+}
+
+// ---- Averaging over hand-fed blocks ----
+// Three blocks of a bin-centred sine with amplitudes 1, 2, 4, the second one negated (phase + pi).
+
+TEST_F(AnalyzerTest, AmplitudeAveragingModes) {
+  analyzer.SetPhaseMode(pmIgnore);
+  struct Case {
+    TAveraging Mode;
+    double Expected;  // at bin 64 after the three blocks
+    const char* Source;
+  };
+  const Case cases[] = {
+      {avLinearInf, 7.0 / 3, "(1 + 2 + 4) / 3"},
+      {avPeakHold, 4, "max(1, 2, 4)"},
+      {avExponentInf, 1.76, "ExpDecay 5: 1, (1*4 + 2)/5 = 1.2, (1.2*4 + 4)/5"},
+      {avCplxLinearInf, 1, "|-i (1 - 2 + 4)| / 3: the scaled complex terms average before the magnitude"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Source);
+    analyzer.SetAveraging(c.Mode);
+    for (double a : {1.0, -2.0, 4.0}) {
+      Feed(Sine(256, a, 16, 256), 256);
+      analyzer.Update();
+    }
+    EXPECT_EQ(analyzer.Averaged(), 3u);
+    EXPECT_NEAR(A(16), c.Expected, 1e-12);
+    analyzer.SetAveraging(avNone);
+  }
+}
+
+TEST_F(AnalyzerTest, FiniteAveragingFreezesUntilReset) {
+  analyzer.SetAveraging(avLinear);
+  analyzer.SetAverages(3);
+  for (double a : {1.0, 2.0, 3.0, 10.0}) {
+    Feed(Sine(256, a, 16, 256), 256);
+    analyzer.Update();
+  }
+  EXPECT_EQ(analyzer.Averaged(), 3u);
+  EXPECT_NEAR(A(16), 2, 1e-12);  // (1 + 2 + 3) / 3; the fourth block is not taken
+  analyzer.ResetAveraging();
+  analyzer.Update();
+  EXPECT_NEAR(A(16), 10, 1e-12);
+}
+
+TEST_F(AnalyzerTest, RunningStandardDeviation) {
+  analyzer.SetAveraging(avLinearInf);
+  analyzer.SetCalcStdDev(true);
+  for (double a : {1.0, 2.0, 4.0}) {
+    Feed(Sine(256, a, 16, 256), 256);
+    analyzer.Update();
+  }
+  ASSERT_NE(analyzer.StdDev(), nullptr);
+  // numpy.std([1, 2, 4], ddof=1)
+  EXPECT_NEAR(analyzer.StdDev()->Amplt()->Values()[16], 1.5275252316519465, 1e-12);
+  analyzer.SetAveraging(avNone);
+  analyzer.Update();
+  EXPECT_EQ(analyzer.StdDev(), nullptr);
+}
+
+TEST_F(AnalyzerTest, AveragingRestartsWhenTheShapeChanges) {
+  Feed(Sine(256, 1, 16, 256), 256);
+  analyzer.SetAveraging(avLinearInf);
+  analyzer.SetPhaseMode(pmIgnore);
+  analyzer.Update();
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 2u);
+  analyzer.SetPhaseMode(pm360);  // the phases come back
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+  Feed(Sine(512, 1, 16, 256), 256);  // a longer block
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+}
+
+// ---- Decibels ----
+
+TEST_F(AnalyzerTest, DecibelsRelativeToTheLargestBin) {
+  Feed(Noise(512, 9), 512);
+  analyzer.SetLogarithmic(true);
+  analyzer.SetLogSpan(ls60);
+  analyzer.Update();
+  EXPECT_NEAR(analyzer.MaxAmplt(), 0, 1e-12);
+  EXPECT_GE(analyzer.MinAmplt(), -60);
+}
+
+TEST_F(AnalyzerTest, DecibelStepNeverRunsTwice) {
+  Feed(Noise(512, 9), 512);
+  analyzer.SetLogType(ltRelative);
+  analyzer.SetLogarithmic(true);
+  analyzer.Update();
+  std::vector<double> db(analyzer.Amplt()->Values(), analyzer.Amplt()->Values() + analyzer.Length());
+  analyzer.SetLogarithmic(false);  // no average: the decibels stay until the next update
+  analyzer.SetLogarithmic(true);
+  for (int i = 0; i < analyzer.Length(); ++i) ASSERT_EQ(A(i), db[static_cast<size_t>(i)]) << i;
+  // With an average, switching off gives back the linear values.
+  analyzer.SetAveraging(avLinearInf);
+  analyzer.Update();
+  analyzer.SetLogarithmic(false);
+  EXPECT_NEAR(A(5), std::pow(10, db[5] / 20), 1e-9);
+}
+
+// ---- Chirp z-transform ----
+
+// Bin i holds the DFT term at start + i * step, computed here as a direct sum, times S = 2/L.
+TEST_F(AnalyzerTest, CztMatchesADirectSum) {
+  const auto x = Noise(64, 5);
+  Feed(x, 100);
+  analyzer.SetDCDump(false);
+  analyzer.SetMethod(smCZT);
+  analyzer.CZT()->SetStopFrequency(30);
+  analyzer.CZT()->SetStartFrequency(10);
+  analyzer.CZT()->SetFrequencyStep(1);
+  analyzer.Update();
+  ASSERT_EQ(analyzer.Length(), 20);
+  EXPECT_DOUBLE_EQ(analyzer.BandWidthL(), 10);
+  EXPECT_DOUBLE_EQ(analyzer.HzRes(), 1);
+  for (int i = 0; i < 20; ++i) {
+    const double f = analyzer.BandWidthL() + i * analyzer.HzRes();
+    Cx sum = 0;
+    for (int k = 0; k < 64; ++k) sum += x[static_cast<size_t>(k)] * std::exp(Cx(0, -2 * Pi * f * k / 100));
+    EXPECT_NEAR(A(i), std::abs(sum) * 2 / 64, 1e-10) << i;
+  }
+}
+
+TEST_F(AnalyzerTest, CztBandAndZeroStep) {
+  Feed(Noise(512, 5), 1000);
+  analyzer.SetMethod(smCZT);
+  analyzer.CZT()->SetStopFrequency(200);
+  analyzer.CZT()->SetStartFrequency(100);
+  analyzer.CZT()->SetFrequencyStep(1);
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Length(), 100);
+  EXPECT_DOUBLE_EQ(analyzer.BandWidthL(), signal.BandWidthL() + 100);
+  analyzer.CZT()->SetFrequencyStep(0);
+  EXPECT_EQ(MessageOf([&] { analyzer.Update(); }), "Analyzer: CZT.FrequencyStep = 0");
+}
+
+// ---- Autoregressive estimates ----
+
+namespace {
+
+// Solves the p x p system M a = b by Gaussian elimination with partial pivoting.
+std::vector<double> Solve(std::vector<std::vector<double>> M, std::vector<double> b) {
+  const size_t p = b.size();
+  for (size_t c = 0; c < p; ++c) {
+    size_t piv = c;
+    for (size_t r = c + 1; r < p; ++r)
+      if (std::abs(M[r][c]) > std::abs(M[piv][c])) piv = r;
+    std::swap(M[c], M[piv]);
+    std::swap(b[c], b[piv]);
+    for (size_t r = c + 1; r < p; ++r) {
+      const double f = M[r][c] / M[c][c];
+      for (size_t k = c; k < p; ++k) M[r][k] -= f * M[c][k];
+      b[r] -= f * b[c];
+    }
+  }
+  std::vector<double> a(p);
+  for (size_t i = p; i-- > 0;) {
+    double s = b[i];
+    for (size_t k = i + 1; k < p; ++k) s -= M[i][k] * a[k];
+    a[i] = s / M[i][i];
+  }
+  return a;
+}
+
+// Burg's recursion (Kay, Modern Spectral Estimation, 7.3): A = [1, a1 .. ap].
+std::vector<double> Burg(const std::vector<double>& x, int p) {
+  std::vector<double> f(x), b(x), a{1};
+  for (int m = 1; m <= p; ++m) {
+    double num = 0, den = 0;
+    for (size_t n = static_cast<size_t>(m); n < x.size(); ++n) {
+      num += f[n] * b[n - 1];
+      den += f[n] * f[n] + b[n - 1] * b[n - 1];
+    }
+    const double k = -2 * num / den;
+    std::vector<double> next(a.size() + 1, 0.0);
+    for (size_t i = 0; i < a.size(); ++i) next[i] += a[i];
+    for (size_t i = 0; i < a.size(); ++i) next[a.size() - i] += k * a[i];
+    a = next;
+    for (size_t n = x.size(); n-- > static_cast<size_t>(m);) {
+      const double fn = f[n] + k * b[n - 1];
+      b[n] = b[n - 1] + k * f[n];
+      f[n] = fn;
+    }
+  }
+  return a;
+}
+
+// The analyzer's AR amplitude at bin j: |1 / A(e^{2 pi i j/n})| * Gain * R / (n/2), R = n / (p+1),
+// n = LargestExp2(4 (p+1)).
+double ArAmplitude(const std::vector<double>& A, int j, double Gain) {
+  const int count = static_cast<int>(A.size());
+  int n = 2;
+  while (n < 4 * count) n *= 2;
+  Cx sum = 0;
+  for (int m = 0; m < count; ++m) sum += A[static_cast<size_t>(m)] * std::exp(Cx(0, -2 * Pi * j * m / n));
+  return Gain * (double(n) / count) / (n / 2.0) / std::abs(sum);
+}
+
+}  // namespace
+
+// Yule-Walker: the biased autocorrelation's Toeplitz system R a = -r solved directly.
+TEST_F(AnalyzerTest, YuleWalkerMatchesAToeplitzSolve) {
+  const int p = 4, L = 256;
+  const auto x = Noise(L, 21);
+  Feed(x, 1);
+  analyzer.SetDCDump(false);
+  analyzer.SetMethod(smYuleWalker);
+  analyzer.SetAROrder(p);
+  analyzer.Update();
+  const size_t order = p;
+  std::vector<double> r(order + 1, 0.0);
+  for (size_t k = 0; k <= order; ++k)
+    for (size_t n = 0; n + k < x.size(); ++n) r[k] += x[n + k] * x[n] / L;
+  std::vector<std::vector<double>> R(order, std::vector<double>(order));
+  std::vector<double> rhs(order);
+  for (size_t i = 0; i < order; ++i) {
+    for (size_t j = 0; j < order; ++j) R[i][j] = r[i > j ? i - j : j - i];
+    rhs[i] = -r[i + 1];
+  }
+  std::vector<double> coeffs{1};
+  for (double a : Solve(R, rhs)) coeffs.push_back(a);
+  ASSERT_EQ(analyzer.Length(), 16);  // LargestExp2(4 * 5) / 2
+  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, p / 2.0), 1e-9) << j;
+}
+
+TEST_F(AnalyzerTest, BurgMatchesTheTextbookRecursion) {
+  const int p = 6, L = 128;
+  const auto x = Noise(L, 33);
+  Feed(x, 1);
+  analyzer.SetDCDump(false);
+  analyzer.SetMethod(smBurg);
+  analyzer.SetAROrder(p);
+  analyzer.Update();
+  const auto coeffs = Burg(x, p);
+  ASSERT_EQ(analyzer.Length(), 16);  // LargestExp2(4 * 7) / 2
+  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, 1), 1e-9) << j;
+}
+
+TEST_F(AnalyzerTest, YuleWalkerPadsTo512On1000Samples) {
+  Feed(Noise(1000, 4), 1);
+  analyzer.SetMethod(smYuleWalker);
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Length(), 256);
+  EXPECT_DOUBLE_EQ(analyzer.TransformRatio(), 512.0 / 101);
+}
+
+// ---- Phase and delays ----
+
+// A unit impulse at sample d of L = 64 samples (fs 1000, no DC removal): bin i has the phase
+// -2 pi i d / n. ComputePhaseDelay unwraps it with rpConstPhase and R = n / L, which adds
+// e = pi / R per bin (PhaseUnwrap: e = P / (2 Param)), giving -2 pi i (d - L/2) / n; divided by
+// -2 pi HzRes i (HzRes = fs / n) the delay is (d - L/2) / fs at every bin from 1 on: the delay
+// measured from the block's centre, here (8 - 32) / 1000 s.
+TEST_F(AnalyzerTest, PhaseDelayOfADelayedImpulseFromTheBlockCentre) {
+  std::vector<double> x(64, 0.0);
+  x[8] = 1;
+  Feed(x, 1000);
+  analyzer.SetDCDump(false);
+  analyzer.SetPhaseMode(pmPhaseDelay);
+  for (TPhaseUnits units : {puRad, puDeg}) {
+    for (int z : {1, 2}) {
+      SCOPED_TRACE(z);
+      analyzer.SetPhaseUnits(units);
+      analyzer.SetZeroPadding(z);
+      analyzer.Update();
+      ASSERT_EQ(analyzer.Phase()->Length(), 32 * z);
+      EXPECT_EQ(Ph(0), 0);
+      for (int i = 1; i < 32 * z; ++i) ASSERT_NEAR(Ph(i), -0.024, 1e-12) << i;
+    }
+  }
+}
+
+TEST_F(AnalyzerTest, GroupDelayHasOneValuePerBin) {
+  std::vector<double> x(64, 0.0);
+  x[5] = 1;
+  Feed(x, 1000);
+  analyzer.SetDCDump(false);
+  analyzer.SetPhaseMode(pmGroupDelay);
+  analyzer.Update();
+  ASSERT_EQ(analyzer.Phase()->Length(), analyzer.Amplt()->Length());
+  for (int i = 0; i < 32; ++i) EXPECT_NEAR(Ph(i), 5, 1e-9) << i;  // an impulse at 5 delays by 5 samples
+}
+
+// Off a bin, the Goertzel estimate gives the tone's own phase (Tone convention: sin(2 pi f k + p),
+// complex exp(i (2 pi f k + p - pi/2))), and the result stays in -pi .. pi.
+TEST_F(AnalyzerTest, PhaseEstimateOfAnOffBinTone) {
+  analyzer.Peaks()->Interpolation()->SetMethod(imNumeric);
+  analyzer.SetDCDump(false);
+  analyzer.SetPhaseUnits(puRad);
+  for (double p : {-3.0, 0.7, 3.0}) {
+    SCOPED_TRACE(p);
+    std::vector<Cx> c(1024);
+    for (int k = 0; k < 1024; ++k) c[static_cast<size_t>(k)] = std::exp(Cx(0, 2 * Pi * 64.3 * k / 1024 + p - Pi / 2));
+    FeedComplex(c, 1024);
+    analyzer.Update();
+    EXPECT_NEAR(analyzer.PhaseEst(64.3), p, 1e-9);
+    EXPECT_NEAR(analyzer.AmpltEst(64.3), 1, 1e-9);
+    // A real sine through a Hann window: the negative frequency leaks below 1e-5.
+    analyzer.SetWindowType(wtHanning);
+    Feed(Sine(1024, 1, 64.3, 1024, p), 1024);
+    analyzer.Update();
+    EXPECT_NEAR(analyzer.PhaseEst(64.3), p, 1e-5);
+    analyzer.SetPhaseUnits(puDeg);
+    analyzer.SetPhaseRange(prZeroTwoPi);
+    EXPECT_NEAR(analyzer.PhaseEst(64.3), p * 180 / Pi + 180, 1e-3);
+    analyzer.SetPhaseUnits(puRad);
+    analyzer.SetPhaseRange(prPiPi);
+    analyzer.SetWindowType(wtRectangular);
+  }
+}
+
+TEST_F(AnalyzerTest, EstimatesWithoutInterpolationReadTheStoredBin) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.Update();
+  TCplx c{1, 1};
+  analyzer.ComplexEst(c, 64);
+  EXPECT_EQ(c.Re, 0);
+  EXPECT_EQ(c.Im, 0);
+  EXPECT_NEAR(analyzer.AmpltEst(64.2), 1, 1e-12);   // nearest bin 64
+  EXPECT_EQ(analyzer.AmpltEst(-50), A(0));          // clamped to the band
+  EXPECT_EQ(analyzer.AmpltEst(5000), A(511));
+}
+
+// ---- Output: transfer function and cross spectrum ----
+
+TEST_F(AnalyzerTest, OutputOfTheSameBlock) {
+  const auto x = Noise(256, 8);
+  Feed(x, 256);
+  analyzer.Update();
+  std::vector<double> single(analyzer.Amplt()->Values(), analyzer.Amplt()->Values() + 128);
+  TSignal out(nullptr);
+  out.Data()->SetIt(false, std::span<const double>(x.data(), x.size()));
+  out.SetSamplingFrequency(256);
+  analyzer.SetOutput(&out);
+  analyzer.Update();
+  for (int i = 1; i < 128; ++i) ASSERT_NEAR(A(i), 1, 1e-12) << i;  // bin 0 is 0/0: the DC was removed
+  analyzer.SetCrossSpectral(true);
+  analyzer.Update();
+  for (int i = 0; i < 128; ++i) {
+    const double a = single[static_cast<size_t>(i)];
+    ASSERT_NEAR(A(i), a * a, 1e-12) << i;
+  }
+}
+
+// Process(Num, Den) gives Num(e^{iw}) / Den(e^{iw}) at w = 2 pi k / n, n = LargestExp2(2) * 16.
+TEST(SpectrumAnalyzerProcess, FrequencyResponseOfNumOverDen) {
+  TSpectrumAnalyzer a(nullptr);
+  a.SetDCDump(false);
+  a.SetZeroPadding(16);
+  a.SetPhaseUnits(puRad);
+  TVec num, den, amplt, phase;
+  num.SetIt(false, {1, 0.5});
+  den.SetIt(false, {1, -0.3});
+  a.Process(&num, &den, &amplt, &phase, 1);
+  ASSERT_EQ(amplt.Length(), 16);
+  for (int k = 0; k < 16; ++k) {
+    const Cx z = std::exp(Cx(0, -2 * Pi * k / 32));
+    const Cx h = (1.0 + 0.5 * z) / (1.0 - 0.3 * z);
+    EXPECT_NEAR(amplt.Values()[k], std::abs(h), 1e-12) << k;
+    EXPECT_NEAR(phase.Values()[k], std::arg(h), 1e-12) << k;
+  }
+  // Without a second signal the spectrum is Num's again, not the old quotient.
+  a.Process(&num, nullptr, &amplt, nullptr, 1);
+  EXPECT_EQ(a.Output(), nullptr);
+}
+
+// ---- AutoCalculate and streaming ----
+
+TEST_F(AnalyzerTest, AutoCalculateRecomputesOnAScaleChange) {
+  Feed(Sine(256, 1, 16, 256), 256);
+  analyzer.Update();
+  analyzer.SetAutoCalculate(true);
+  analyzer.SetScaleFactor(3);
+  EXPECT_NEAR(A(16), 3, 1e-12);
+}
+
+TEST(SpectrumAnalyzerStream, ConfiguredAnalyzerRoundTrips) {
+  TSpectrumAnalyzer a(nullptr);
+  a.SetMethod(smBurg);
+  a.SetAROrder(12);
+  a.SetWindowType(wtKaiser);
+  a.SetSidelobeAtt(60);
+  a.SetExpWindow(0.05);
+  a.SetDCDump(false);
+  a.SetSpectrumType(spRMS);
+  a.SetScaleFactor(2);
+  a.SetIntegration(diffOnce);
+  a.SetAveraging(avExponentInf);
+  a.SetAverages(7);
+  a.SetExpDecay(3);
+  a.SetCalcStdDev(true);
+  a.SetLogType(ltRelative);
+  a.SetLogSpan(ls60);
+  a.SetUnwrapPhase(true);
+  a.SetRunningPhase(rpIntegerLag);
+  a.SetPhaseRange(prZeroTwoPi);
+  a.SetRealCepstrum(true);
+  a.SetConjFlip(false);
+  a.SetConjExtend(true);
+  a.SetCrossSpectral(true);
+  a.SetZeroPadding(4);
+  a.CZT()->SetStopFrequency(0.3);
+  a.CZT()->SetStartFrequency(0.1);
+  a.CZT()->SetFrequencyStep(0.01);
+  a.CZT()->SetStopRadius(0.9);
+  a.Peaks()->Interpolation()->SetMethod(imQuinnSecond);
+  a.Peaks()->SetTraceMethod(ptLargest);
+  TMemoryStream m;
+  a.SaveToStream(m);
+  m.SetPosition(0);
+  TSpectrumAnalyzer b(nullptr);
+  b.LoadFromStream(m);
+  EXPECT_EQ(b.Method(), smBurg);
+  EXPECT_EQ(b.AROrder(), 12);
+  EXPECT_EQ(b.Window(), wtKaiser);
+  EXPECT_EQ(b.SidelobeAtt(), 60);
+  EXPECT_EQ(b.ExpWindow(), 0.05);
+  EXPECT_FALSE(b.DCDump());
+  EXPECT_EQ(b.SpectrumType(), spRMS);
+  EXPECT_EQ(b.ScaleFactor(), 2);
+  EXPECT_EQ(b.Integration(), diffOnce);
+  EXPECT_EQ(b.Averaging(), avExponentInf);
+  EXPECT_EQ(b.Averages(), 7u);
+  EXPECT_EQ(b.ExpDecay(), 3);
+  EXPECT_TRUE(b.CalcStdDev());
+  EXPECT_EQ(b.LogType(), ltRelative);
+  EXPECT_EQ(b.LogSpan(), ls60);
+  EXPECT_TRUE(b.UnwrapPhase());
+  EXPECT_EQ(b.RunningPhase(), rpIntegerLag);
+  EXPECT_EQ(b.PhaseRange(), prZeroTwoPi);
+  EXPECT_TRUE(b.RealCepstrum());
+  EXPECT_FALSE(b.ConjFlip());
+  EXPECT_TRUE(b.ConjExtend());
+  EXPECT_TRUE(b.CrossSpectral());
+  EXPECT_EQ(b.ZeroPadding(), 4);
+  EXPECT_EQ(b.CZT()->StartFrequency(), 0.1);
+  EXPECT_EQ(b.CZT()->StopFrequency(), 0.3);
+  EXPECT_EQ(b.CZT()->FrequencyStep(), 0.01);
+  EXPECT_EQ(b.CZT()->StopRadius(), 0.9);
+  EXPECT_EQ(b.Peaks()->Interpolation()->Method(), imQuinnSecond);
+  EXPECT_EQ(b.Peaks()->TraceMethod(), ptLargest);
+}
+
+// ---- Every method, two-sided forms ----
+
+TEST_F(AnalyzerTest, EveryMethodGivesAFiniteSpectrumOfItsLength) {
+  Feed(Noise(256, 17), 256);
+  analyzer.SetAROrder(8);
+  struct Case {
+    TSpectrumMethod Method;
+    int Length;  // bins of a real input
+  };
+  // FFT 256 / 2; AR: LargestExp2(4 * 9) / 2; CZT: (0.5 - 0) / 0.0078125 points; cepstrum: 128 log
+  // magnitudes padded to 128 and transformed, 64 bins.
+  const Case cases[] = {{smFFT, 128},  {smYuleWalker, 32}, {smBurg, 32},        {smCov, 32},
+                        {smMCov, 32}, {smCZT, 64},        {smRealCepstrum, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SpectrumMethodToString(c.Method));
+    analyzer.SetMethod(c.Method);
+    analyzer.Update();
+    ASSERT_EQ(analyzer.Length(), c.Length);
+    for (int i = 0; i < c.Length; ++i) ASSERT_TRUE(std::isfinite(A(i))) << i;
+  }
+}
+
+// ConjExtend: the real sine's half spectrum becomes two-sided at twice the sampling frequency, each
+// side holding half the amplitude; without ConjFlip the zero frequency moves to the middle.
+TEST_F(AnalyzerTest, ConjExtendGivesBothSides) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.SetConjExtend(true);
+  analyzer.Update();
+  ASSERT_EQ(analyzer.Length(), 1024);
+  EXPECT_DOUBLE_EQ(analyzer.HzRes(), 1);
+  EXPECT_NEAR(A(64), 0.5, 1e-12);
+  EXPECT_NEAR(A(1024 - 64), 0.5, 1e-12);
+  analyzer.SetConjFlip(false);
+  analyzer.Update();
+  EXPECT_DOUBLE_EQ(analyzer.BandWidthL(), -512);
+  EXPECT_NEAR(A(512 + 64), 0.5, 1e-12);
+  EXPECT_NEAR(A(512 - 64), 0.5, 1e-12);
+}
+
+// ---- Peak helpers ----
+
+TEST_F(AnalyzerTest, ConvergeToMaximumClimbsTheMainLobe) {
+  Feed(Sine(1024, 1, 64, 1024), 1024);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.Update();
+  EXPECT_EQ(analyzer.ConvergeToMaximum(62.6), 64);
+  EXPECT_EQ(analyzer.ConvergeToMaximum(65.4), 64);
+}
+
+TEST_F(AnalyzerTest, InitPeakAnalysisPreparesTheTransformLength) {
+  Feed(Noise(1000, 2), 1000);
+  analyzer.InitPeakAnalysis();
+  EXPECT_EQ(analyzer.Length(), 512);  // LargestExp2(1000) / 2 bins of a real input
+}
+
+// With interpolation the linear estimate is converted as the decibel step would: 20 log10 of the
+// value over the largest amplitude, floored at -span (ltAbsolute), or 20 log10 of the value floored
+// at the maximum's level minus the span (ltRelative).
+TEST_F(AnalyzerTest, AmpltLogEstConvertsTheEstimate) {
+  Feed(Sine(1024, 2, 64, 1024), 1024);
+  analyzer.Peaks()->Interpolation()->SetMethod(imNumeric);
+  analyzer.SetLogSpan(ls60);
+  analyzer.SetLogarithmic(true);
+  analyzer.Update();  // the largest amplitude is 2
+  double v = 0.2;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, -20, 1e-9);
+  v = 1e-6;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, -60, 1e-9);
+  analyzer.SetLogType(ltRelative);
+  analyzer.Update();
+  v = 0.2;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, 20 * std::log10(0.2), 1e-9);
+  v = 1e-6;
+  analyzer.AmpltLogEst(v, 64);
+  EXPECT_NEAR(v, 20 * std::log10(2.0) - 60, 1e-9);
+}
+
+// The road of one request: a pull of the analyzer takes the hand-filled block and notifies once.
+TEST_F(AnalyzerTest, PullComputesAndNotifies) {
+  Feed(Sine(512, 1, 32, 512), 512);
+  int notified = 0;
+  analyzer.OnNotifyUpdate = [&](TObject*) { ++notified; };
+  EXPECT_TRUE(analyzer.Pull());
+  EXPECT_EQ(notified, 1);
+  EXPECT_NEAR(A(32), 1, 1e-12);
+  EXPECT_FALSE(analyzer.Dirty());
+}
