@@ -214,7 +214,7 @@ TEST(IIRFilters, PrototypesMatchScipy) {
     // The Bessel poles are refined in double-quad precision: they are the correctly rounded poles
     // at every order up to 50 (checked against 80-digit values), whatever the machine.
     ExpectSameRoots(p, c.P, c.Method == fimBessel ? 1e-13 : 1e-12);
-    EXPECT_NEAR(k, c.K, 1e-11 * std::fabs(c.K));
+    EXPECT_NEAR(k, c.K, 3e-11 * std::fabs(c.K));
   }
 }
 

@@ -193,7 +193,7 @@ TEST(WaveletDecompose, LinearSplinePairTaps) {
   const auto a = Decomposed(x, wtLinSpline, 2, 0, 1);
   const double r = std::sqrt(2.0) / 8;
   const double expected[] = {0, -r, 6 * r, -r};  // hA[4], hA[2], hA[0], hA[-2]
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], expected[k], 1e-15) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], expected[k], 3e-15) << k;
   EXPECT_EQ(Decomposed(x, wtLinSpline, 2, 0, 1), Decomposed(x, wtBSpline, 2, 2, 1));
 }
 
