@@ -22,6 +22,7 @@ constexpr double kCancelled = 1e-8;     // barycentric denominator below this of
 constexpr int kBlock = 4;               // grid points evaluated side by side
 constexpr double kFastCheck = 1e-5;     // cosine series error at the reference, against |delta|
 constexpr double kFinalCheck = 1e-7;    // the same for the returned ALPHA
+constexpr double kClearPeak = 1e-3;     // a run peak this far above its neighbours, against |delta|
 
 // Two doubles of an SSE2 register, the baseline of x86-64.
 constexpr double kRoundingLevel = 1e-12;  // a |delta| below this against max|WT*DES| drowns in rounding
@@ -547,22 +548,31 @@ void RefinePeaks(const Grid& g, const Reference& ref, std::vector<double>& err,
                  std::vector<Extremum>& peaks, std::vector<Extremum>& scratch) {
   std::vector<int> at;
   at.reserve(2 * peaks.size());
+  // A peak that tops both neighbours by far more than the series' error needs no neighbour.
+  const double clear = kClearPeak * std::abs(ref.Delta());
   for (const Extremum& p : peaks) {
     const int lo = p.idx - 1, hi = p.idx + 1;
     const bool hasLo = lo >= 0, hasHi = hi < g.n;
+    const double top = std::abs(err[p.idx]) - clear;
+    const bool isClear = (!hasLo || std::abs(err[lo]) < top) && (!hasHi || std::abs(err[hi]) < top);
     at.push_back(p.idx);
-    at.push_back(hasLo && (!hasHi || std::abs(err[lo]) >= std::abs(err[hi])) ? lo
+    at.push_back(isClear                                                     ? p.idx
+                 : hasLo && (!hasHi || std::abs(err[lo]) >= std::abs(err[hi])) ? lo
                  : hasHi                                                     ? hi
                                                                              : p.idx);
   }
-  std::vector<double> xs(at.size()), values(at.size());
-  for (std::size_t m = 0; m < at.size(); ++m) xs[m] = g.x[at[m]];
-  for (std::size_t m = 0; m < at.size(); m += kBlock) {
-    const int count = static_cast<int>(std::min<std::size_t>(kBlock, at.size() - m));
+  std::vector<int> points;  // at without the repeated peaks of clear ones
+  points.reserve(at.size());
+  for (std::size_t m = 0; m < at.size(); ++m)
+    if (m % 2 == 0 || at[m] != at[m - 1]) points.push_back(at[m]);
+  std::vector<double> xs(points.size()), values(points.size());
+  for (std::size_t m = 0; m < points.size(); ++m) xs[m] = g.x[points[m]];
+  for (std::size_t m = 0; m < points.size(); m += kBlock) {
+    const int count = static_cast<int>(std::min<std::size_t>(kBlock, points.size() - m));
     ref.EvalBlock(&xs[m], count, &values[m]);
   }
-  for (std::size_t m = 0; m < at.size(); ++m)
-    err[at[m]] = g.wt[at[m]] * (g.des[at[m]] - values[m]);
+  for (std::size_t m = 0; m < points.size(); ++m)
+    err[points[m]] = g.wt[points[m]] * (g.des[points[m]] - values[m]);
   const auto exact = [&](int i) { return err[i] = g.wt[i] * (g.des[i] - ref.Eval(g.x[i])); };
   const auto higher = [](double w, double v) {
     return (w > 0) == (v > 0) && std::abs(w) > std::abs(v);
@@ -596,8 +606,14 @@ double ScanErrors(const Grid& g, const Reference& ref, const std::vector<int>& e
   const bool fast = FillErrors(g, ref, ext, series, err);
   peaks.clear();
   for (int i = 0; i < g.n; ++i) {
-    if (std::isnan(err[i])) return err[i];
-    if (err[i] != 0) PushAlternating(peaks, {i, err[i]}, g);
+    const double e = err[i];
+    if (std::isnan(e)) return e;
+    // Inside a run, a point no larger than the run's peak changes nothing (PushAlternating's
+    // first test), so the call is skipped.
+    if (e == 0 || (!peaks.empty() && (peaks.back().err > 0) == (e > 0) &&
+                   std::abs(e) <= std::abs(peaks.back().err)))
+      continue;
+    PushAlternating(peaks, {i, e}, g);
   }
   if (fast) RefinePeaks(g, ref, err, peaks, scratch);
   double largest = 0;
