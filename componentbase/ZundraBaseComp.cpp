@@ -10,19 +10,6 @@
 
 namespace {
 
-// Runs its action when the scope ends, on every path.
-template <class F>
-class TScopeExit {
-public:
-  explicit TScopeExit(F f) : FAction(std::move(f)) {}
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-  ~TScopeExit() { FAction(); }
-
-private:
-  F FAction;
-};
-
 // Empties the component's Name for the length of a scope and puts it back on every path, so that
 // the stream's root name is empty and no name is ever lost.
 class TNameHider {

@@ -8,7 +8,7 @@
 //   N bytes                   the class name, no terminator
 //   the rest                  the component stream of ComponentStream.h ("TPF0"), root name empty
 //
-// Choices of this port:
+// Choices:
 // - A class-name header cut short (fewer than 4 bytes of length, or fewer name bytes than the length
 //   asks for) is a damaged stream: EReadError "Stream read error".
 // - Template operations lower BlockAssign on every path, also when the plain operation raises, so

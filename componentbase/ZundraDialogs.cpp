@@ -33,7 +33,7 @@ private:
 };
 
 TZundraComponent& Checked(TZundraComponent* Component) {
-  if (!Component) ERaise("Component = nil!");
+  NilCheck(Component, "Component = nil!");
   return *Component;
 }
 

@@ -5,7 +5,7 @@
 // interface. The GUI layer installs a factory with SetTemplateFileDialogFactory; tests install
 // scripted dialogs. Without a factory LoadTemplate and SaveTemplate raise "No file dialog available".
 //
-// Choice of this port: BlockAssign is lowered on every path, also when "File not found!" is raised
+// Choice: BlockAssign is lowered on every path, also when "File not found!" is raised
 // or the template operation fails.
 
 #include "componentbase/ZundraBaseComp.h"

@@ -169,7 +169,7 @@ int TBandFilterList::Add(const TBandFilterRecord& Rec) {
 }
 
 int TBandFilterList::AddPointer(TBandFilterRecord* Rec) {
-  if (!Rec) ERaise("Rec = nil");
+  NilCheck(Rec, "Rec = nil");
   return TList::Add(Rec);
 }
 
@@ -204,7 +204,7 @@ bool TBandFilterList::DeleteOverlapingBands() {
 }
 
 TFilterError TBandFilterList::CheckFilter(int& BandIndex) {
-  if (!FFilter) ERaise("Filter = nil");
+  NilCheck(FFilter, "Filter = nil");
   TFilterList& filters = *FFilter->Filters();
   const int index = filters.TemplateIndex();
   if (index < 0) return ferNone;
@@ -573,8 +573,8 @@ void TSignalFilter::Prepare() {
 }
 
 void TSignalFilter::Process(TVec* Src, TVec* Dst) {
-  if (!Src) ERaise("Src = nil");
-  if (!Dst) ERaise("Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   Prepare();
   switch (FPrepared ? KindOf(FResponse) : TFilterKind::Copy) {
     case TFilterKind::Copy:
@@ -616,7 +616,7 @@ double TSignalFilter::OutputRate(double InputRate) const {
 
 bool TSignalFilter::InternalUpdate() {
   TSignal* input = Input();
-  if (!input) ERaise("Input = nil!");
+  NilCheck(input, "Input = nil!");
   Process(input->Data(), Data());
   SetSamplingFrequency(OutputRate(input->SamplingFrequency()));
   return true;

@@ -24,9 +24,6 @@ int PaddedLength(int N, int ZeroPadding) {
   return static_cast<int>(n);
 }
 
-// Doubles per element of V.
-int Width(const TVec* V) { return V->Complex() ? 2 : 1; }
-
 }  // namespace
 
 TSignal* TSpectrumAnalyzer::Source() const { return FSource ? FSource : Input(); }
@@ -41,7 +38,7 @@ double TSpectrumAnalyzer::BaseSamplingFrequency() const {
 
 void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
   TSignal* src = Source();
-  if (!src) ERaise("Input = nil!");
+  NilCheck(src, "Input = nil!");
   if (TargetLength < src->Length()) ERaise("TargetLength < Input.Length");
   if (src->Length() == 0) ERaise("Input.Length = 0");
   TVec* v = Dst ? Dst : FWork.get();
@@ -71,7 +68,7 @@ void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
 void TSpectrumAnalyzer::Prepare(TVec* V, int Length) {
   const TVec* data = Source()->Data();
   const int len = data->Length();
-  const int w = Width(data);
+  const int w = data->Width();
   V->Size(Length, data->Complex());
   std::copy_n(data->Values(), static_cast<size_t>(w) * len, V->Values());
   std::fill(V->Values() + static_cast<size_t>(w) * len, V->Values() + static_cast<size_t>(w) * Length, 0.0);
@@ -192,7 +189,7 @@ bool TSpectrumAnalyzer::SpectrumRotated() const {
 }
 
 void TSpectrumAnalyzer::Spectrum(TVec* Dst) {
-  if (!Dst) ERaise("Dst = nil");
+  NilCheck(Dst, "Dst = nil");
   ApplySpectrumMethod(Input() ? Input()->Length() : 0, Dst);
   Dst->Scale(FAmpltScale);
 }
@@ -278,7 +275,7 @@ void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
   if (int64_t{Index} + Len > V->Length()) ERaise("(Index + Len) > Work.Length");
   if (Len > FWindowVec->Length()) ERaise("Len > Window.Length");
   const double* w = FWindowVec->Values();
-  const int ws = Width(FWindowVec.get());
+  const int ws = FWindowVec->Width();
   double* v = V->Values();
   if (V->Complex()) {
     for (int i = 0; i < Len; ++i) {
@@ -422,7 +419,7 @@ void TSpectrumAnalyzer::ComputePhaseDelay() {
 
 void TSpectrumAnalyzer::ComputeGroupDelay() {
   TSignal* in = Input();
-  if (!in) ERaise("Input = nil!");
+  NilCheck(in, "Input = nil!");
   TVec* gd = Phase();
   GroupDelay(gd, in->Data(), FOutput ? FOutput->Data() : nullptr, ZeroPadding());
   // The routine covers the whole circle; keep one value per amplitude bin, in their order.
@@ -449,7 +446,7 @@ void TSpectrumAnalyzer::InitPeakAnalysis() {
     case ptNone:
     case ptCurrent: {
       TSignal* in = Input();
-      if (!in) ERaise("Input = nil!");
+      NilCheck(in, "Input = nil!");
       const int n = PaddedLength(in->Length(), ZeroPadding());
       Prepare(FWork.get(), n);
       SetLength(in->Complex() ? n : n / 2);

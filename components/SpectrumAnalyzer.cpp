@@ -274,7 +274,7 @@ void TSpectrumAnalyzer::SetLogarithmic(bool Value) {
 // ---- Operations ----
 
 bool TSpectrumAnalyzer::ComputeSpectrum(TVec* Src, TVec* Src2, double Fs) {
-  if (!Src) ERaise("Src = nil");
+  NilCheck(Src, "Src = nil");
   // Gives a private signal Data and Fs, created on first use.
   auto fill = [Fs](std::unique_ptr<TSignal>& Signal, TVec* Data) {
     if (!Signal) Signal = std::make_unique<TSignal>(nullptr);

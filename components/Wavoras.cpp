@@ -143,7 +143,7 @@ bool TAnalysis::Update() {
     FDirty = false;
     return result;
   } catch (const Exception& e) {
-    throw Exception(Name() + ": " + e.Message());
+    ERaise(Name() + ": " + e.Message());
   }
 }
 
@@ -228,7 +228,9 @@ TNotifyEvent TSignalItem::CollectionHandler() const {
 ZUNDRA_PUBLISH(TSpectrumItem) { P.Prop("Input", &TSpectrumItem::Input, &TSpectrumItem::SetInput); }
 
 TSpectrumItem::TSpectrumItem(TCollection* Collection)
-    : TInputItemBase<TSpectrum>(CheckedCollection<TSpectrumCollection>(Collection)) {}
+    : TInputItemBase<TSpectrum>(CheckedCollection<TSpectrumCollection>(Collection)) {
+  OnSetInput = static_cast<TSpectrumCollection*>(Collection)->OnSetInput();
+}
 
 void TSpectrumItem::Assign(const TPersistent* Source) {
   if (const auto* source = dynamic_cast<const TSpectrumItem*>(Source))
@@ -274,6 +276,11 @@ TSpectrumItem* TSpectrumCollection::Items(int Index) const {
 
 void TSpectrumCollection::SetItems(int Index, const TSpectrumItem* Value) { TCollection::SetItems(Index, Value); }
 
+void TSpectrumCollection::SetOnSetInput(TNotifyEvent Handler) {
+  FOnSetInput = std::move(Handler);
+  for (int i = 0; i < Count(); ++i) Items(i)->OnSetInput = FOnSetInput;
+}
+
 // ---- TAnalysisList ----
 
 ZUNDRA_PUBLISH(TAnalysisList) {
@@ -286,7 +293,7 @@ TAnalysisList::TAnalysisList(TComponent* AOwner) : TZundraComponent(AOwner) { FI
 TAnalysisList::~TAnalysisList() { Clear(); }
 
 int TAnalysisList::Add(TAnalysis* Item) {
-  if (!Item) ERaise("Item = nil!");
+  NilCheck(Item, "Item = nil!");
   // A second entry would be destroyed twice.
   if (std::find(FItems.begin(), FItems.end(), Item) != FItems.end()) ERaise("Item is already in the list");
   if (Item->Owner() != this) InsertComponent(Item);

@@ -95,8 +95,8 @@ public:
   TSpectrumItem* Items(int Index) const;
   void SetItems(int Index, const TSpectrumItem* Value);
   const TNotifyEvent& OnSetInput() const { return FOnSetInput; }
-  // Stores the handler (the items keep theirs).
-  void SetOnSetInput(TNotifyEvent Handler) { FOnSetInput = std::move(Handler); }
+  // Stores the handler and copies it into every item's OnSetInput.
+  void SetOnSetInput(TNotifyEvent Handler);
 
 private:
   TComponent* FOwner;

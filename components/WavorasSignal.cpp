@@ -138,7 +138,7 @@ void TSignal::BeforeInternalUpdate() {
 }
 
 void TSignal::Size(TSignal* Src) {
-  if (!Src) ERaise("Src = nil");
+  NilCheck(Src, "Src = nil");
   SetComplex(Src->Complex());
   SetLength(Src->Length());
   SetSamplingFrequency(Src->SamplingFrequency());

@@ -4,11 +4,14 @@
 #include "components/WavorasInputs.h"
 #include "components/WavorasStreamCheck.h"
 
+#include "core/ScalarGeneric.h"
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
 
 #include <algorithm>
 #include <cmath>
+
+using scalar_generic::VisitValues;
 
 namespace {
 
@@ -26,7 +29,7 @@ void AddHeader(TStrings& Strings, const std::string& H1, const std::string& H2, 
 }
 
 TSpectrum& Checked(TSpectrum* S) {
-  if (!S) ERaise("Spectrum = nil");
+  NilCheck(S, "Spectrum = nil");
   return *S;
 }
 
@@ -178,7 +181,7 @@ void TSpectrum::ToDegrees() {
   if (FPhaseUnits == puDeg) FPhase->Scale(180 / PI);
 }
 
-void TSpectrum::AmpltSpectrum(TVec* X) {
+void TSpectrum::FillFromTransform(TVec* X, bool Squared) {
   switch (FPhaseMode) {
     case pmIgnore:
       FAmplt->Abs(X);
@@ -186,40 +189,22 @@ void TSpectrum::AmpltSpectrum(TVec* X) {
       break;
     case pm360:
     case pmPhaseDelay:
-      if (!X) ERaise("Vec = nil");
+      NilCheck(X, "Vec = nil");
       X->CartToPolar(FAmplt.get(), FPhase.get());
       ToDegrees();
-      if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
       break;
     case pmGroupDelay:
       FAmplt->Abs(X);
-      ComputeGroupDelay();
       break;
   }
+  if (Squared) FAmplt->Sqr();
+  if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
+  if (FPhaseMode == pmGroupDelay) ComputeGroupDelay();
 }
 
-void TSpectrum::PowerSpectrum(TVec* X) {
-  switch (FPhaseMode) {
-    case pmIgnore:
-      FAmplt->Abs(X);
-      FAmplt->Sqr();
-      FPhase->SetLength(0);
-      break;
-    case pm360:
-    case pmPhaseDelay:
-      if (!X) ERaise("Vec = nil");
-      X->CartToPolar(FAmplt.get(), FPhase.get());
-      ToDegrees();
-      FAmplt->Sqr();
-      if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
-      break;
-    case pmGroupDelay:
-      FAmplt->Abs(X);
-      FAmplt->Sqr();
-      ComputeGroupDelay();
-      break;
-  }
-}
+void TSpectrum::AmpltSpectrum(TVec* X) { FillFromTransform(X, false); }
+
+void TSpectrum::PowerSpectrum(TVec* X) { FillFromTransform(X, true); }
 
 void TSpectrum::PhaseSpectrum(TVec* X) {
   switch (FPhaseMode) {
@@ -307,7 +292,7 @@ void TSpectrum::BandFlip() {
 double TSpectrum::AmpltEst(double F) { return (*FAmplt)[TruncToInt((F - FBandWidthL) / FHzRes)]; }
 double TSpectrum::PhaseEst(double F) { return (*FPhase)[TruncToInt((F - FBandWidthL) / FHzRes)]; }
 double TSpectrum::PeakApproximate(double F) { return F; }
-void TSpectrum::FilterPeak(int) { throw Exception("Peak filter method not supported!"); }
+void TSpectrum::FilterPeak(int) { ERaise("Peak filter method not supported!"); }
 
 void TSpectrum::MinMaxAmplt() {
   double x = NAN;
@@ -336,44 +321,30 @@ template <bool Integrating>
 void TSpectrum::ScaleByFrequency() {
   const int n = FAmplt->Length();
   if (n == 0) return;
-  const bool complex = FAmplt->Complex();
-  double* re = FAmplt->Values();
-  // Bin i of a real or complex amplitude vector, as one or two Doubles.
-  auto apply = [&](int i, double f) {
-    const double w = TWOPI * f;
-    const double m = Integrating ? 1 / w : w;
-    if (complex) {
-      re[2 * i] *= m;
-      re[2 * i + 1] *= m;
-    } else {
-      re[i] *= m;
-    }
-  };
-  auto copy = [&](int from, int to) {
-    if (complex) {
-      re[2 * to] = re[2 * from];
-      re[2 * to + 1] = re[2 * from + 1];
-    } else {
-      re[to] = re[from];
-    }
-  };
   const int start = (Integrating && FBandWidthL == 0) ? 1 : 0;
-  if (!FConjExtend) {
-    for (int i = start; i < n; ++i) apply(i, FBandWidthL + i * FHzRes);
-    return;
-  }
-  const int h = n / 2;
-  if (FConjFlip) {
-    for (int i = start; i < h; ++i) {
-      apply(i, FBandWidthL + i * FHzRes);
-      if (i >= 1) copy(i, n - i);
+  VisitValues(FAmplt.get(), [&](auto* A) {
+    // Bin i times 2 pi f (divided by it when integrating).
+    auto apply = [&](int i, double f) {
+      const double w = TWOPI * f;
+      A[i] = scalar_generic::Scale(A[i], Integrating ? 1 / w : w);
+    };
+    if (!FConjExtend) {
+      for (int i = start; i < n; ++i) apply(i, FBandWidthL + i * FHzRes);
+      return;
     }
-  } else {
-    for (int i = start; i < h; ++i) {
-      apply(h + i, FBandWidthL + (h + i) * FHzRes);
-      copy(h + i, h - i);
+    const int h = n / 2;
+    if (FConjFlip) {
+      for (int i = start; i < h; ++i) {
+        apply(i, FBandWidthL + i * FHzRes);
+        if (i >= 1) A[n - i] = A[i];
+      }
+    } else {
+      for (int i = start; i < h; ++i) {
+        apply(h + i, FBandWidthL + (h + i) * FHzRes);
+        A[h - i] = A[h + i];
+      }
     }
-  }
+  });
 }
 
 void TSpectrum::Integrate() { ScaleByFrequency<true>(); }

@@ -183,6 +183,9 @@ private:
   TStream* FReading = nullptr;
   double Factor() const { return FComplex ? 1.0 : 2.0; }
   void ToDegrees();
+  // Amplitudes of the complex transform X (squared with Squared) and, by PhaseMode, its phase or
+  // delay: the one fill behind AmpltSpectrum and PowerSpectrum.
+  void FillFromTransform(TVec* X, bool Squared);
   template <bool Integrating>
   void ScaleByFrequency();
   // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin

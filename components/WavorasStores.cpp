@@ -366,7 +366,7 @@ void TStreamTemplates::DropCurrent() {
 TStreamTemplates::~TStreamTemplates() { delete FTemplates; }
 
 TStreamedList& TStreamTemplates::CheckedTemplate() const {
-  if (!FTemplate) ERaise("Template = nil!");
+  NilCheck(FTemplate, "Template = nil!");
   return *FTemplate;
 }
 

@@ -9,10 +9,6 @@ using namespace scalar_generic;
 
 namespace {
 
-void NilCheck(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 // Zero in the sense of StripZerosRange: 0 or NaN.
 bool ZeroOrNan(double X) { return X == 0 || std::isnan(X); }
 bool ZeroOrNan(const TCplx& Z) { return ZeroOrNan(Z.Re) && ZeroOrNan(Z.Im); }

@@ -10,10 +10,6 @@ using namespace scalar_generic;
 
 namespace {
 
-void NilCheck(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 // The monic form -V/V[0] of a stripped polynomial, so V[0] = -1.
 template <class T>
 void Normalise(T* V, int L) {

@@ -168,7 +168,7 @@ void TVecs::Resize(int Len, bool ZeroIt) {
   FLength = Len;
   MarkFFTOrderStale();
   if (ZeroIt && Len > oldLength) {
-    const int w = FComplex ? 2 : 1;
+    const int w = Width();
     std::fill(FValues + static_cast<int64_t>(oldLength) * w, FValues + static_cast<int64_t>(Len) * w, 0.0);
   }
   FireSetLength();
@@ -176,7 +176,7 @@ void TVecs::Resize(int Len, bool ZeroIt) {
 
 void TVecs::MoveElements(double* Dst, const double* Src, int Count) const {
   if (Count <= 0 || Dst == Src) return;
-  std::memmove(Dst, Src, static_cast<size_t>(Count) * (FComplex ? 2 : 1) * sizeof(double));
+  std::memmove(Dst, Src, static_cast<size_t>(Count) * Width() * sizeof(double));
 }
 
 void TVecs::SetIt(bool AComplex, std::span<const double> A) {
@@ -226,7 +226,7 @@ void TVec1::Resize(TVec* Vec, int Len, bool ZeroIt) {
   const int kept = std::min(Vec->Length(), Len);
   MoveElements(Values(), Vec->Values(), kept);
   if (ZeroIt && kept < Len) {
-    const int w = Complex() ? 2 : 1;
+    const int w = Width();
     std::fill(Values() + static_cast<int64_t>(kept) * w, Values() + static_cast<int64_t>(Len) * w, 0.0);
   }
 }
@@ -240,7 +240,7 @@ void TVec1::Copy(TVec* Vec1, TVec* Vec2) {
   const int64_t total = static_cast<int64_t>(Vec1->Length()) + Vec2->Length();
   if (total > INT32_MAX) ERaise("Vec1.Length + Vec2.Length > MaxInt");
   Size(static_cast<int>(total), Vec1->Complex());
-  const int w = Complex() ? 2 : 1;
+  const int w = Width();
   MoveElements(Values(), Vec1->Values(), Vec1->Length());
   MoveElements(Values() + static_cast<int64_t>(Vec1->Length()) * w, Vec2->Values(), Vec2->Length());
 }
@@ -252,7 +252,7 @@ void TVec::Copy(TVec* Vec, int VecIndex, int Index, int Len) {
   if (static_cast<int64_t>(Index) + Len > Length()) ERaise("Index+Len > Length");
   if (static_cast<int64_t>(VecIndex) + Len > Vec->Length()) ERaise("VecIndex+Len > Vec.Length");
   if (Vec->Complex() != Complex()) ERaise("Vec.Complex <> Complex");
-  const int w = Complex() ? 2 : 1;
+  const int w = Width();
   MoveElements(Values() + static_cast<int64_t>(Index) * w, Vec->Values() + static_cast<int64_t>(VecIndex) * w, Len);
 }
 
@@ -330,12 +330,12 @@ void TVecs::SetFullRange() {
 // --- Lending -------------------------------------------------------------------------------------------
 
 void Enlist(TVec* Vec, std::span<double>& A) {
-  if (Vec == nullptr) ERaise("Vec = nil");
-  A = std::span<double>(Vec->Values(), static_cast<size_t>(Vec->Complex() ? 2 * Vec->Length() : Vec->Length()));
+  NilCheck(Vec, "Vec = nil");
+  A = std::span<double>(Vec->Values(), static_cast<size_t>(Vec->DoubleCount()));
 }
 
 void Enlist(TVec* Vec, std::span<TCplx>& A) {
-  if (Vec == nullptr) ERaise("Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   A = std::span<TCplx>(Vec->CValues(), static_cast<size_t>(Vec->Complex() ? Vec->Length() : Vec->Length() / 2));
 }
 

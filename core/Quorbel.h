@@ -124,6 +124,9 @@ public:
   const double* Values() const { return FValues; }
   TCplx* CValues() { return reinterpret_cast<TCplx*>(FValues); }
   const TCplx* CValues() const { return reinterpret_cast<const TCplx*>(FValues); }
+  // Doubles per value of the current kind (2 when complex), and Doubles of all values.
+  int Width() const { return FComplex ? 2 : 1; }
+  int64_t DoubleCount() const { return static_cast<int64_t>(FLength) * Width(); }
   // Double i of the values (a complex vector has 2*Length of them) and TCplx i (a real vector has
   // Length/2 of them). Raise "Indx > Length-1" / "Indx < 0 ".
   double Values(int i) const { return FValues[CheckIndex(i, DoubleCount())]; }
@@ -409,19 +412,15 @@ protected:
   void BeginView(double* Start, int64_t Avail, bool AComplex, int Index, int Len, const char* RangeMsg);
   void FireSetLength();
   void MarkFFTOrderStale() { FFFTOrderStale = true; }
-  int DoubleCount() const { return FComplex ? 2 * FLength : FLength; }
   int CplxCount() const { return FComplex ? FLength : FLength / 2; }
   // Raises the element access messages; answers i.
-  static int CheckIndex(int i, int Count) {
+  static int CheckIndex(int i, int64_t Count) {
     if (i > Count - 1) ERaise("Indx > Length-1");
     if (i < 0) ERaise("Indx < 0 ");
     return i;
   }
   // Copies Count elements of the current kind (memmove, so overlapping ranges are fine).
   void MoveElements(double* Dst, const double* Src, int Count) const;
-  static void NilCheck(const void* P, const char* Msg) {
-    if (P == nullptr) ERaise(Msg);
-  }
 
   // Random generator state (flags cleared by the pool's reset; the draw re-initialises).
   bool FRandUniInit = false;

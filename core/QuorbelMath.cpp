@@ -3,12 +3,12 @@
 // the vector math functions of VectorMath.h; this file holds the checks, the sizing and the choice of
 // primitive for real, complex and mixed operands.
 //
-// Choices of this port:
-// - Every check that keeps an access inside the vectors runs always, also where the original ran it
-//   only under ConditionCheck: the lengths of two operands, negative indices and lengths, ranges
-//   beyond a vector, the complex flag of a ranged operand. ConditionCheck still switches off the
-//   checks that cannot lead outside the storage ("Self = Vec" and the like). Negative indices and
-//   lengths of ranged forms raise where the original let them through to the loop.
+// Choices:
+// - Every check that keeps an access inside the vectors runs always, whatever ConditionCheck says:
+//   the lengths of two operands, negative indices and lengths, ranges beyond a vector, the complex
+//   flag of a ranged operand. ConditionCheck switches off only the checks that cannot lead outside
+//   the storage ("Self = Vec" and the like). Negative indices and lengths of ranged forms raise
+//   instead of reaching the loop.
 // - DotProd checks its real range: Index and VecIndex count, and Len -1 takes as many values as both
 //   vectors hold from their indices.
 // - PowerSpectrum runs its checks before it changes Self (an empty Vec still only makes Self real);
@@ -28,6 +28,7 @@
 #include "platform/lapack/Lapack.h"
 #include "platform/lapack/VectorMath.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanMove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,29 +42,10 @@ constexpr double kDivideVecThreshold = 7.458340731200208e-155;
 
 TVec* AsVec(TVecs* V) { return static_cast<TVec*>(V); }
 
-void Nil(const TVec* V, const char* Msg) {
-  if (V == nullptr) ERaise(Msg);
-}
-
-int Width(const TVec* V) { return V->Complex() ? 2 : 1; }
-int64_t DoublesOf(const TVec* V) { return static_cast<int64_t>(V->Length()) * Width(V); }
 // Address of element Index of the vector's current kind.
-double* At(TVec* V, int Index) { return V->Values() + static_cast<int64_t>(Index) * Width(V); }
+double* At(TVec* V, int Index) { return V->Values() + static_cast<int64_t>(Index) * V->Width(); }
 TCplx* CAt(TVec* V, int Index) { return V->CValues() + Index; }
 bool Beyond(int Index, int Len, int Length) { return static_cast<int64_t>(Index) + Len > Length; }
-
-// Runs its action when the scope ends, also through an exception.
-template <class F>
-class TFinally {
-public:
-  explicit TFinally(F Action) : FAction(std::move(Action)) {}
-  ~TFinally() { FAction(); }
-  TFinally(const TFinally&) = delete;
-  TFinally& operator=(const TFinally&) = delete;
-
-private:
-  F FAction;
-};
 
 // Dst := Real widened to complex (v, v).
 void Widen(TVec* Real, TVec* Dst) {
@@ -72,16 +54,23 @@ void Widen(TVec* Real, TVec* Dst) {
   nspzb2RealToCplx(Real->Values(), Real->Values(), Dst->CValues(), n);
 }
 
-// A real vector turned complex in place: value k becomes F(v).
+// A real vector turned complex in place: Fill(values, complex values, n) writes the new values from
+// a pooled copy of the old ones.
 template <class F>
-void TurnComplex(TVec* S, F ToCplx) {
+void TurnComplex(TVec* S, F Fill) {
   const int n = S->Length();
   TPooled<TVec> t;
   t->Copy(S);
   S->Size(n, true);
-  const double* src = t->Values();
-  TCplx* dst = S->CValues();
-  for (int k = 0; k < n; ++k) dst[k] = ToCplx(src[k]);
+  Fill(t->Values(), S->CValues(), n);
+}
+
+// Value k of a real vector turned complex becomes F(v).
+template <class F>
+void TurnComplexEach(TVec* S, F ToCplx) {
+  TurnComplex(S, [&](const double* Src, TCplx* Dst, int N) {
+    for (int k = 0; k < N; ++k) Dst[k] = ToCplx(Src[k]);
+  });
 }
 
 enum TBinOp { boMul, boAdd, boSub };
@@ -95,9 +84,9 @@ void CombineInto(TVec* S, TVec* V, TBinOp Op) {
     else if (Op == boMul)
       nspdbMpy2(V->Values(), S->Values(), n);
     else if (Op == boAdd)
-      nspdbAdd2(V->Values(), S->Values(), DoublesOf(S));
+      nspdbAdd2(V->Values(), S->Values(), S->DoubleCount());
     else
-      nspdbSub2(V->Values(), S->Values(), DoublesOf(S));
+      nspdbSub2(V->Values(), S->Values(), S->DoubleCount());
     return;
   }
   TPooled<TVec> t;
@@ -130,7 +119,7 @@ void Axpy(double* X, double* Y, int N, bool Complex, double Re, double Im) {
 
 // Checks of the ranged two-operand forms, in their order; answers false for Len 0.
 bool RangedChecks(TVec* S, TVec* V, int VecIndex, int Index, int Len, const char* NegativeMsg) {
-  Nil(V, "Vec = nil");
+  NilCheck(V, "Vec = nil");
   if (Len < 0 || Index < 0 || VecIndex < 0) ERaise(NegativeMsg);
   if (Len == 0) return false;
   if (Beyond(VecIndex, Len, V->Length())) ERaise("VecIndex + Len) > Vec.Length");
@@ -152,7 +141,7 @@ bool OwnRange(TVec* S, int Index, int Len, const char* BeyondMsg) {
 
 // Len of a dot product after its checks: -1 takes what both hold from their indices.
 int DotLength(TVec* S, TVec* V, int VecIndex, int Index, int Len) {
-  Nil(V, "Vec = nil");
+  NilCheck(V, "Vec = nil");
   const int shorter = std::min(V->Length(), S->Length());
   if (Len == -1) {
     const int64_t left = std::min(static_cast<int64_t>(V->Length()) - VecIndex, static_cast<int64_t>(S->Length()) - Index);
@@ -233,15 +222,15 @@ void RotateValues(E* V, int N, int Offset) {
 // --- Arithmetic between vectors -----------------------------------------------------------------------
 
 void TVecs::Mul(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Length() != Vec->Length()) ERaise("Length <> Vec.Length");
   if (Vec == this) ERaise("Self = Vec");
   CombineInto(AsVec(this), Vec, boMul);
 }
 
 void TVec::Mul(TVec* Vec1, TVec* Vec2) {
-  Nil(Vec1, "Vec1 = nil");
-  Nil(Vec2, "Vec2 = nil");
+  NilCheck(Vec1, "Vec1 = nil");
+  NilCheck(Vec2, "Vec2 = nil");
   if (Vec1->Length() != Vec2->Length()) ERaise("Vec1.Length <> Vec2.Length");
   if (Vec1 == this || Vec2 == this) ERaise("(Self = Vec1) or (Self = Vec2)");
   const int n = Vec1->Length();
@@ -269,8 +258,8 @@ void TVec0::Mul(TVec* Vec, int VecIndex, int Index, int Len) {
 }
 
 void TVec1::Mul(TVec* Vec1, TVec* Vec2, int Vec1Index, int Vec2Index, int Index, int Len) {
-  Nil(Vec1, "Vec1 = nil");
-  Nil(Vec2, "Vec2 = nil");
+  NilCheck(Vec1, "Vec1 = nil");
+  NilCheck(Vec2, "Vec2 = nil");
   if (Len < 0 || Index < 0 || Vec1Index < 0 || Vec2Index < 0)
     ERaise("(Len <= 0) or (Index < 0) or (Vec1Index < 0) or (Vec2Index < 0)");
   if (Len == 0) return;
@@ -288,7 +277,7 @@ void TVec1::Mul(TVec* Vec1, TVec* Vec2, int Vec1Index, int Vec2Index, int Index,
 }
 
 void TVecs::Add(TVec* Vec, double Re, double Im) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (ConditionCheck() && Vec == this) ERaise("TVec.Add: Self = Vec");
   if (Vec->Length() != Length()) ERaise("Vec.Length <> Length");
   if (Re == 1 && Im == 0) {
@@ -300,50 +289,50 @@ void TVecs::Add(TVec* Vec, double Re, double Im) {
 }
 
 void TVec::Add(TVec* Vec1, TVec* Vec2) {
-  Nil(Vec1, "Vec1 = nil");
-  Nil(Vec2, "Vec2 = nil");
+  NilCheck(Vec1, "Vec1 = nil");
+  NilCheck(Vec2, "Vec2 = nil");
   if (Vec1->Length() != Vec2->Length()) ERaise("Vec1.Length <> Vec2.Length");
   if (Vec1->Complex() != Vec2->Complex()) ERaise("Vec1.Complex <> Vec2.Complex");
   if (Vec1 == this || Vec2 == this) ERaise("(Self = Vec1) or (Self = Vec2)");
   Size(Vec1->Length(), Vec1->Complex());
-  nspdbAdd3(Vec1->Values(), Vec2->Values(), Values(), DoublesOf(this));
+  nspdbAdd3(Vec1->Values(), Vec2->Values(), Values(), this->DoubleCount());
 }
 
 void TVec0::Add(TVec* Vec, int VecIndex, int Index, int Len, double Re, double Im) {
   TVec* self = AsVec(this);
   if (!RangedChecks(self, Vec, VecIndex, Index, Len, kRangedNegative)) return;
   if (Re == 1 && Im == 0)
-    nspdbAdd2(At(Vec, VecIndex), At(self, Index), static_cast<int64_t>(Len) * Width(self));
+    nspdbAdd2(At(Vec, VecIndex), At(self, Index), static_cast<int64_t>(Len) * self->Width());
   else
     Axpy(At(Vec, VecIndex), At(self, Index), Len, Complex(), Re, Im);
 }
 
 void TVecs::Sub(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec->Length() != Length()) ERaise("Vec.Length <> Length");
   if (Vec == this) ERaise("Vec = Src");
   CombineInto(AsVec(this), Vec, boSub);
 }
 
 void TVec::Sub(TVec* Vec1, TVec* Vec2) {
-  Nil(Vec1, "Vec1 = nil");
-  Nil(Vec2, "Vec2 = nil");
+  NilCheck(Vec1, "Vec1 = nil");
+  NilCheck(Vec2, "Vec2 = nil");
   if (Vec1->Length() != Vec2->Length()) ERaise("Vec1.Length <> Vec2.Length");
   if (Vec1->Complex() != Vec2->Complex()) ERaise("Vec1.Complex  <> Vec2.Complex");
   if (Vec1 == this || Vec2 == this) ERaise("(Self = Vec1) or (Self = Vec2)");
   Size(Vec1->Length(), Vec1->Complex());
-  nspdbSub3(Vec1->Values(), Vec2->Values(), Values(), DoublesOf(this));
+  nspdbSub3(Vec1->Values(), Vec2->Values(), Values(), this->DoubleCount());
 }
 
 void TVec0::Sub(TVec* Vec, int VecIndex, int Index, int Len) {
   TVec* self = AsVec(this);
   if (!RangedChecks(self, Vec, VecIndex, Index, Len, kRangedNegative)) return;
-  nspdbSub2(At(Vec, VecIndex), At(self, Index), static_cast<int64_t>(Len) * Width(self));
+  nspdbSub2(At(Vec, VecIndex), At(self, Index), static_cast<int64_t>(Len) * self->Width());
 }
 
 void TVec::ConjMul(TVec* Vec1, TVec* Vec2) {
-  Nil(Vec1, "Vec1 = nil");
-  Nil(Vec2, "Vec2 = nil");
+  NilCheck(Vec1, "Vec1 = nil");
+  NilCheck(Vec2, "Vec2 = nil");
   if (Vec1->Length() != Vec2->Length()) ERaise("Vec1.Length <> Vec2.Length");
   if (Vec1 == this || Vec2 == this) ERaise("(Self = Vec1) or (Self = Vec2)");
   if (!Vec2->Complex()) {
@@ -356,7 +345,7 @@ void TVec::ConjMul(TVec* Vec1, TVec* Vec2) {
 }
 
 void TVec0::ConjMul(TVec* Vec, int VecIndex, int Index, int Len) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Len < 0 || Index < 0 || VecIndex < 0) ERaise(kRangedNegative);
   if (Len == 0) return;
   if (Beyond(VecIndex, Len, Vec->Length())) ERaise("VecIndex+Len > Vec.Length");
@@ -366,12 +355,12 @@ void TVec0::ConjMul(TVec* Vec, int VecIndex, int Index, int Len) {
   }
   TCplx* range = CAt(Vec, VecIndex);
   nspzbConj1(range, Len);
-  TFinally restore([&] { nspzbConj1(range, Len); });
+  TScopeExit restore([&] { nspzbConj1(range, Len); });
   Mul(Vec, VecIndex, Index, Len);
 }
 
 void TVecs::Divide(TVec* Vec, double Threshold) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Length() != Vec->Length()) ERaise("TVec.Divide: Length <> Vec.Length");
   if (Vec == this) ERaise("TVec.Divide: Self = Vec");
   TPooled<TVec> t;
@@ -380,8 +369,8 @@ void TVecs::Divide(TVec* Vec, double Threshold) {
 }
 
 void TVec::Divide(TVec* Vec1, TVec* Vec2, double Threshold) {
-  Nil(Vec1, "Vec1 = nil");
-  Nil(Vec2, "Vec2 = nil");
+  NilCheck(Vec1, "Vec1 = nil");
+  NilCheck(Vec2, "Vec2 = nil");
   if (Vec1->Length() != Vec2->Length()) ERaise("Vec1.Length <> Vec2.Length");
   if (Vec1->Complex() != Vec2->Complex()) ERaise("Vec1.Complex  <> Vec2.Complex");
   if (Vec1 == this || Vec2 == this) ERaise("(Self = Vec1) or (Self = Vec2)");
@@ -391,8 +380,8 @@ void TVec::Divide(TVec* Vec1, TVec* Vec2, double Threshold) {
 }
 
 void TVec0::DivideVec(TVec* Num, TVec* Den) {
-  Nil(Num, "Num = nil");
-  Nil(Den, "Den = nil");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (Num->Length() != Den->Length()) ERaise("Num.Length <> Den.Length");
   if (Num->Complex() != Den->Complex()) ERaise("Num.Complex  <> Den.Complex");
   if (ConditionCheck() && (Num == this || Den == this)) ERaise("(Self = Num) or (Self = Den)");
@@ -407,7 +396,7 @@ void TVec0::DivideVec(TVec* Num, TVec* Den) {
 }
 
 void TVec1::DivideVec(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec->Length() != Length()) ERaise("Vec.Length <> Length");
   if (Vec->Complex() != Complex()) ERaise("Vec.Complex  <> Complex");
   if (ConditionCheck() && Vec == this) ERaise("(Self = Vec)");
@@ -469,13 +458,13 @@ void TVec::Offset(const TCplx& Z) {
     nspzbAdd1(Z, CValues(), Length());
     return;
   }
-  TurnComplex(this, [Z](double v) { return TCplx{v + Z.Re, Z.Im}; });
+  TurnComplexEach(this, [Z](double v) { return TCplx{v + Z.Re, Z.Im}; });
 }
 
 void TVec1::Offset(double X, int Index, int Len) {
   TVec* self = AsVec(this);
   if (!OwnRange(self, Index, Len, "(Index + Len) > Length")) return;
-  nspdbAdd1(X, At(self, Index), static_cast<int64_t>(Len) * Width(self));
+  nspdbAdd1(X, At(self, Index), static_cast<int64_t>(Len) * self->Width());
 }
 
 void TVec0::Offset(const TCplx& Z, int Index, int Len) {
@@ -489,7 +478,7 @@ void TVec0::Offset(const TCplx& Z, int Index, int Len) {
 
 void TVecs::Scale(double X) {
   if (X == 1) return;
-  nspdbMpy1(X, Values(), DoublesOf(AsVec(this)));
+  nspdbMpy1(X, Values(), DoubleCount());
 }
 
 void TVec::Scale(const TCplx& Z) {
@@ -498,14 +487,14 @@ void TVec::Scale(const TCplx& Z) {
     nspzbMpy1(Z, CValues(), Length());
     return;
   }
-  TurnComplex(this, [Z](double v) { return TCplx{v * Z.Re, v * Z.Im}; });
+  TurnComplexEach(this, [Z](double v) { return TCplx{v * Z.Re, v * Z.Im}; });
 }
 
 void TVec1::Scale(double X, int Index, int Len) {
   if (Len == 0) return;
   TVec* self = AsVec(this);
   OwnRange(self, Index, Len, "Index+Len > Length");
-  nspdbMpy1(X, At(self, Index), static_cast<int64_t>(Len) * Width(self));
+  nspdbMpy1(X, At(self, Index), static_cast<int64_t>(Len) * self->Width());
 }
 
 void TVec0::Scale(const TCplx& Z, int Index, int Len) {
@@ -528,7 +517,7 @@ void TVecs::Inv(double Threshold) {
 }
 
 void TVec::Inv(TVec* Vec, double Threshold) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   Size(Vec);
   if (Complex())
     nspzbInvThresh2(Vec->CValues(), CValues(), Length(), Threshold);
@@ -569,12 +558,12 @@ void TVec::SetVal(const TCplx& Z, int Index, int Len) {
     nspdbSet(Z.Re, At(this, Index), Len);
 }
 
-void TVecs::SetZero() { nspdbZero(Values(), DoublesOf(AsVec(this))); }
+void TVecs::SetZero() { nspdbZero(Values(), DoubleCount()); }
 
 void TVec::SetZero(int Index, int Len) {
   if (Len <= 0 || Index < 0) return;
   if (Beyond(Index, Len, Length())) ERaise("Len + Index > Length");
-  nspdbZero(At(this, Index), static_cast<int64_t>(Len) * Width(this));
+  nspdbZero(At(this, Index), static_cast<int64_t>(Len) * Width());
 }
 
 void TVecs::Ramp() { RampFill(AsVec(this), 0.0, 1.0, 0, Length()); }
@@ -604,7 +593,7 @@ void TVecs::Abs(int Index, int Len) {
 }
 
 void TVec::Abs(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec == this) ERaise("Self = Vec");
   if (Vec->Complex()) {
     Mag(Vec);
@@ -615,7 +604,7 @@ void TVec::Abs(TVec* Vec) {
 }
 
 void TVecs::Mag(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (!Vec->Complex()) ERaise("Complex = False");
   if (Vec == this) ERaise("Self = Vec");
   Size(Vec->Length(), false);
@@ -626,7 +615,7 @@ namespace {
 
 // Checks of the ranged Abs and Mag, in their order; answers false for Len 0.
 bool MagRangeChecks(TVec* S, TVec* Vec, int VecIndex, int Index, int Len) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (S->ConditionCheck() && Vec->Length() == 0) ERaise("Vec.Length = 0");
   if (Beyond(VecIndex, Len, Vec->Length())) ERaise("VecIndex + Len) > Vec.Length");
   if (Beyond(Index, Len, S->Length())) ERaise("(Index + Len) > Length");
@@ -676,7 +665,7 @@ void TVecs::Sqrt() {
 }
 
 void TVec::Sqrt(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   Size(Vec);
   if (Complex())
     nspzbSqrt2(Vec->CValues(), CValues(), Length());
@@ -741,7 +730,7 @@ void TVec0::Tan() {
 }
 
 void TVec::Sin(TVec* X) {
-  Nil(X, "X = nil");
+  NilCheck(X, "X = nil");
   Size(X);
   if (Complex())
     CplxSinCos(X->CValues(), CValues(), Length(), false);
@@ -750,7 +739,7 @@ void TVec::Sin(TVec* X) {
 }
 
 void TVec::Tan(TVec* X) {
-  Nil(X, "X = nil");
+  NilCheck(X, "X = nil");
   Size(X);
   if (Complex())
     CplxTan(X->CValues(), CValues(), Length());
@@ -762,7 +751,7 @@ namespace {
 
 // Ranged sine or cosine of X into S.
 void RangedSinCos(TVec* S, TVec* X, int XIndex, int Index, int Len, bool Cosine) {
-  Nil(X, "X = nil");
+  NilCheck(X, "X = nil");
   if (XIndex < 0 || Index < 0 || Len <= 0) return;
   if (Beyond(XIndex, Len, X->Length())) ERaise("XIndex + Len) > X.Length");
   if (Beyond(Index, Len, S->Length())) ERaise("(Index + Len) > Length");
@@ -783,15 +772,11 @@ void TVec::Cos(TVec* X, int XIndex, int Index, int Len) { RangedSinCos(this, X, 
 
 void TVec::Expj() {
   if (Complex()) ERaise("Complex = True");
-  const int n = Length();
-  TPooled<TVec> angles;
-  angles->Copy(this);
-  Size(n, true);
-  ExpjInto(angles->Values(), CValues(), n);
+  TurnComplex(this, ExpjInto);
 }
 
 void TVec::Expj(TVec* Omega) {
-  Nil(Omega, "Omega = nil");
+  NilCheck(Omega, "Omega = nil");
   if (Omega == this) ERaise("Self = Omega");
   if (Omega->Complex()) ERaise("Omega.Complex := True");
   Size(Omega->Length(), true);
@@ -799,7 +784,7 @@ void TVec::Expj(TVec* Omega) {
 }
 
 void TVec::Expj(TVec* Omega, int OmegaIndex, int Index, int Len) {
-  Nil(Omega, "Omega = nil");
+  NilCheck(Omega, "Omega = nil");
   if (Omega == this) ERaise("Self = Omega");
   if (OmegaIndex < 0 || Index < 0 || Len <= 0) return;
   if (Beyond(OmegaIndex, Len, Omega->Length())) ERaise("OmegaIndex + Len) > Omega.Length");
@@ -816,7 +801,7 @@ void TVecs::Conj() {
 }
 
 void TVecs::RealPart(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec == this) ERaise("Self = Vec");
   if (!Vec->Complex()) {
     Copy(Vec);
@@ -830,7 +815,7 @@ namespace {
 
 // Checks of the conversions that take a complex Vec into a real Self.
 void ComplexSourceChecks(TVecs* S, TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (!Vec->Complex()) ERaise("Vec.Complex = False");
   if (Vec == S) ERaise("Self = Vec");
 }
@@ -850,7 +835,7 @@ void TVecs::PhaseSpectrum(TVec* Vec) {
 }
 
 void TVecs::PowerSpectrum(TVec* Vec) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec->Length() == 0) {
     SetComplex(false);
     return;
@@ -861,8 +846,8 @@ void TVecs::PowerSpectrum(TVec* Vec) {
 }
 
 void TVecs::CartToPolar(TVec* AmpVec, TVec* PhaseVec) {
-  Nil(AmpVec, "AmpVec = nil");
-  Nil(PhaseVec, "PhaseVec = nil");
+  NilCheck(AmpVec, "AmpVec = nil");
+  NilCheck(PhaseVec, "PhaseVec = nil");
   if (!Complex() && Length() > 0) ERaise("TVec.CartToPolar: Not complex!");
   if (AmpVec == this || PhaseVec == this) ERaise("(Self = AmpVec) or (Self = PhaseVec)");
   const int n = Length();
@@ -872,8 +857,8 @@ void TVecs::CartToPolar(TVec* AmpVec, TVec* PhaseVec) {
 }
 
 void TVecs::CplxToReal(TVec* ReVec, TVec* ImVec) {
-  Nil(ReVec, "ReVec = nil");
-  Nil(ImVec, "ImVec = nil");
+  NilCheck(ReVec, "ReVec = nil");
+  NilCheck(ImVec, "ImVec = nil");
   if (!Complex()) ERaise("Complex = False");
   if (ReVec == this || ImVec == this) ERaise("(Self = ReVec) or (Self = ImVec)");
   const int n = Length();
@@ -883,8 +868,8 @@ void TVecs::CplxToReal(TVec* ReVec, TVec* ImVec) {
 }
 
 void TVecs::RealToCplx(TVec* ReVec, TVec* ImVec) {
-  Nil(ReVec, "ReVec = nil");
-  Nil(ImVec, "ImVec = nil");
+  NilCheck(ReVec, "ReVec = nil");
+  NilCheck(ImVec, "ImVec = nil");
   if (ReVec->Length() != ImVec->Length()) ERaise("ReVec.Length <> ImVec.Length");
   if (ReVec == this || ImVec == this) ERaise("(Self = ReVec) or (Self = ImVec)");
   Size(ReVec->Length(), true);
@@ -894,13 +879,15 @@ void TVecs::RealToCplx(TVec* ReVec, TVec* ImVec) {
 void TVecs::ExtendToComplex(bool Zeros) {
   if (Complex()) return;
   if (Zeros)
-    TurnComplex(AsVec(this), [](double v) { return TCplx{v, 0.0}; });
+    TurnComplex(AsVec(this), [](const double* Src, TCplx* Dst, int N) {
+      nspdUpSample(Src, N, reinterpret_cast<double*>(Dst), 2, 0);
+    });
   else
-    TurnComplex(AsVec(this), [](double v) { return TCplx{v, v}; });
+    TurnComplex(AsVec(this), [](const double* Src, TCplx* Dst, int N) { nspzb2RealToCplx(Src, Src, Dst, N); });
 }
 
 void TVec::ExtendToComplex(TVec* Vec, bool Zeros) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec == this) ERaise("Self = Src");
   Copy(Vec);
   TVecs::ExtendToComplex(Zeros);
@@ -916,7 +903,7 @@ void TVecs::Reverse() {
 }
 
 void TVec0::Reverse(TVec* Vec, int VecIndex, int Index, int Len) {
-  Nil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Len < 0 || Index < 0 || VecIndex < 0) ERaise("(Len < 0) or (Index < 0) or (VecIndex < 0)");
   if (Len == 0) return;
   if (Beyond(VecIndex, Len, Vec->Length())) ERaise("(Len + VecIndex) > Vec.Length");

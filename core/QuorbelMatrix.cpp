@@ -24,10 +24,6 @@ constexpr size_t kReserveDoubles = 4;
 
 int RoundUpEven(int Value) { return Value + (Value & 1); }
 
-void NilCheck(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 void NotNegative(int64_t Value, const char* Msg) {
   if (Value < 0) ERaise(Msg);
 }
@@ -199,12 +195,14 @@ TZundra* TZundra1::SetZero(int Row, int Col, int ToRow, int ToCol) {
     if (Row > ToRow) ERaise("Row > ToRow");
     if (Col > ToCol) ERaise("Col > ToCol");
   }
+  // An empty block writes nothing, whatever its ends.
+  if (Row > ToRow || Col > ToCol) return Self();
   if (ToRow > FRows - 1) ERaise("ToRows > Rows-1");
   if (ToCol > FCols - 1) ERaise("ToCols > Cols-1");
   NotNegative(Row, "Row < 0");
   NotNegative(Col, "Col < 0");
   const int w = Width();
-  for (int i = Row; i <= ToRow && Col <= ToCol; ++i)
+  for (int i = Row; i <= ToRow; ++i)
     std::fill(FRowIndex[i] + Col * w, FRowIndex[i] + (ToCol + 1) * w, 0.0);
   return Self();
 }
@@ -675,7 +673,7 @@ void TVecs::Diag(TZundra* M, int k) {
                             : std::min<int64_t>(static_cast<int64_t>(M->Rows()) + k, M->Cols());
   if (len <= 0) ERaise("k out of range");
   Size(static_cast<int>(len), M->Complex());
-  const int w = M->Complex() ? 2 : 1;
+  const int w = M->Width();
   const int row0 = k < 0 ? -k : 0;
   const int col0 = k > 0 ? k : 0;
   const auto rows = M->RowIndex();
@@ -705,7 +703,7 @@ void TVec1::GetRow(TZundra* M, int Row, int Col, int Index, int Len) {
   if (static_cast<int64_t>(Col) + Len > M->Cols()) ERaise("(Col + Len) > Zundra.Cols");
   if (static_cast<int64_t>(Index) + Len > Length()) ERaise("(Index + len) > Length");
   if (Complex() != M->Complex()) ERaise("Complex <> Zundra.Complex");
-  const int w = Complex() ? 2 : 1;
+  const int w = Width();
   MoveElements(Values() + static_cast<int64_t>(Index) * w, M->RowIndex()[Row] + static_cast<int64_t>(Col) * w, Len);
 }
 

@@ -93,6 +93,9 @@ public:
   const double* Values() const { return FValues; }
   TCplx* CValues() { return reinterpret_cast<TCplx*>(FValues); }
   const TCplx* CValues() const { return reinterpret_cast<const TCplx*>(FValues); }
+  // Doubles per value of the current kind (2 when complex), and Doubles of all values.
+  int Width() const { return FComplex ? 2 : 1; }
+  int64_t DoubleCount() const { return static_cast<int64_t>(FRows) * FCols * Width(); }
   // The default array property (getter only): Double Indx2 of row Indx1 in the real view. Raises
   // "Indx1 > Rows-1", "Indx2 > Cols-1", "Indx1 < 0", "Indx2 < 0".
   double Values(int Indx1, int Indx2) const;
@@ -313,9 +316,6 @@ protected:
   TZundra1();
 
   TZundra* Self();
-  // Doubles per value of the current kind, and Doubles of all values.
-  int Width() const { return FComplex ? 2 : 1; }
-  int64_t DoubleCount() const { return static_cast<int64_t>(FRows) * FCols * Width(); }
 
   // Scalar factors of the products (restored by the pool's reset).
   TCplx FCZero = C_ZERO;

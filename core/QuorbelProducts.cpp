@@ -18,10 +18,6 @@
 
 namespace {
 
-void NilCheck(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 bool IsSymmetricKind(TZundraType T) { return T == ztSymmPosDef || T == ztSymmetric; }
 bool IsHermitianKind(TZundraType T) { return T == ztHermPosDef || T == ztHermitian; }
 bool IsBandKind(TZundraType T) { return T == ztBandSymmPosDef || T == ztBandHermPosDef || T == ztBandGeneral; }

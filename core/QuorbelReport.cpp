@@ -17,7 +17,7 @@ std::string TQuorbelReport::NameOf(const std::vector<std::string>& Names, size_t
 
 void TQuorbelReport::WriteVectors(const std::vector<TVec*>& Vecs, const std::vector<std::string>& Names) {
   for (const TVec* v : Vecs)
-    if (v == nullptr) ERaise("Vec = nil");
+    NilCheck(v, "Vec = nil");
   for (size_t i = 0; i < Vecs.size(); ++i) {
     WriteLine(NameOf(Names, i, "Vec") + " (" + std::to_string(Vecs[i]->Length()) + "x1) =  ");
     WriteLine("");
@@ -31,7 +31,7 @@ void TQuorbelReport::WriteVectors(const std::vector<TVec*>& Vecs, const std::vec
 
 void TQuorbelReport::WriteMatrices(const std::vector<TZundra*>& Zundras, const std::vector<std::string>& Names) {
   for (const TZundra* m : Zundras)
-    if (m == nullptr) ERaise("Zundra = nil");
+    NilCheck(m, "Zundra = nil");
   for (size_t i = 0; i < Zundras.size(); ++i) {
     const TZundra* m = Zundras[i];
     WriteLine(NameOf(Names, i, "Zundra") + " (" + std::to_string(m->Rows()) + "x" + std::to_string(m->Cols()) + ") =  ");

@@ -170,10 +170,6 @@ std::string FactorText(TFamily Family, int Info) {
 
 // --- Helpers -------------------------------------------------------------------------------------------
 
-void NilCheck(const void* P, const char* M) {
-  if (P == nullptr) ERaise(M);
-}
-
 // The control word of the solver steps (53-bit precision), back to the unit's word on every way out.
 class TSolverControlWord {
 public:

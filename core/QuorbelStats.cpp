@@ -8,6 +8,7 @@
 #include "core/Quorbel.h"
 #include "core/QuorbelPooled.h"
 #include "platform/pellan/PellanRandom.h"
+#include "platform/pellan/PellanStats.h"
 
 #include <chrono>
 #include <cmath>
@@ -35,30 +36,10 @@ void RequireRange(const TVecs* V, int Index, int Len, const char* RangeMsg) {
 
 // --- Loops ----------------------------------------------------------------------------------------------
 
-double SumOf(const double* A, int64_t N) {
-  double s = 0;
-  for (int64_t i = 0; i < N; ++i) s += A[i];
-  return s;
-}
-
-double SumOfSquares(const double* A, int64_t N) {
-  double s = 0;
-  for (int64_t i = 0; i < N; ++i) s += A[i] * A[i];
-  return s;
-}
-
 double ProductOf(const double* A, int N) {
   double p = 1;
   for (int i = 0; i < N; ++i) p *= A[i];
   return p;
-}
-
-// Position of the first largest (Larger = true) or smallest value of A[0 .. N-1], N >= 1.
-int ExtremumOf(const double* A, int N, bool Larger) {
-  int b = 0;
-  for (int i = 1; i < N; ++i)
-    if (Larger ? A[i] > A[b] : A[i] < A[b]) b = i;
-  return b;
 }
 
 // The sum times 1/N, N >= 1.
@@ -195,21 +176,19 @@ void WarmUp(TVecs* V, Fill F) {
 
 double TVecs::Mean() {
   RequireReal(this);
-  if (Length() == 0) return 0;
-  return SumOf(Values(), Length()) / Length();
+  return nspdMean(Values(), Length());
 }
 
 double TVecs::Sum() {
   RequireReal(this);
   if (Length() == 0) return NAN;
-  return SumOf(Values(), Length());
+  return nspdMean(Values(), Length()) * Length();
 }
 
 void TVecs::Max(double& X, int& Idx) {
   RequireReal(this);
   if (Length() == 0) return;
-  Idx = ExtremumOf(Values(), Length(), true);
-  X = Values()[Idx];
+  X = nspdMaxExt(Values(), Length(), &Idx);
 }
 
 void TVecs::Min(double& X, int& Idx) {
@@ -219,8 +198,7 @@ void TVecs::Min(double& X, int& Idx) {
     Idx = 0;
     return;
   }
-  Idx = ExtremumOf(Values(), Length(), false);
-  X = Values()[Idx];
+  X = nspdMinExt(Values(), Length(), &Idx);
 }
 
 void TVecs::Product(TCplx& Z) {
@@ -318,8 +296,8 @@ void TVec0::Max(double& X, int& Idx, int Index, int Len) {
     Idx = -1;
     return;
   }
-  Idx = Index + ExtremumOf(Values() + Index, Len, true);
-  X = Values()[Idx];
+  X = nspdMaxExt(Values() + Index, Len, &Idx);
+  Idx += Index;
 }
 
 void TVec0::Min(double& X, int& Idx, int Index, int Len) {
@@ -330,20 +308,20 @@ void TVec0::Min(double& X, int& Idx, int Index, int Len) {
     Idx = -1;
     return;
   }
-  Idx = Index + ExtremumOf(Values() + Index, Len, false);
-  X = Values()[Idx];
+  X = nspdMinExt(Values() + Index, Len, &Idx);
+  Idx += Index;
 }
 
 double TVec0::RMS(int Index, int Len) {
   RequireRange(this, Index, Len, "Len+Index > Length");
   RequireReal(this);
   if (Len == 0) return NAN;
-  return std::sqrt(SumOfSquares(Values() + Index, Len) / Len);
+  return nspdNorm(Values() + Index, Len, NSP_L2) / std::sqrt(double(Len));
 }
 
 double TVec0::NormL2() {
   if (Length() == 0) return NAN;
-  return std::sqrt(SumOfSquares(Values(), DoubleCount()));
+  return Complex() ? nspzNorm(CValues(), Length(), NSP_L2) : nspdNorm(Values(), Length(), NSP_L2);
 }
 
 void TVec0::Mean(TCplx& Z) {
@@ -433,26 +411,26 @@ void TVec1::RandUniform() {
 double TVec::Max() {
   RequireReal(this);
   if (Length() == 0) return NAN;
-  return Values()[ExtremumOf(Values(), Length(), true)];
+  return nspdMax(Values(), Length());
 }
 
 double TVec::Min() {
   RequireReal(this);
   if (Length() == 0) return NAN;
-  return Values()[ExtremumOf(Values(), Length(), false)];
+  return nspdMin(Values(), Length());
 }
 
 void TVec::Mean(double& X, int Index, int Len) {
   RequireReal(this);
   RequireRange(this, Index, Len, "Index+Len > Length");
-  X = Len == 0 ? 0 : SumOf(Values() + Index, Len) / Len;
+  X = nspdMean(Values() + Index, Len);
 }
 
 void TVec::Sum(double& X, int Index, int Len) {
   if (Index < 0 || Len < 0 || Len == 0) return;
   if (static_cast<int64_t>(Index) + Len > Length()) ERaise("Index+Len > Length");
   if (ConditionCheck()) RequireReal(this);
-  X = SumOf(Values() + Index, Len);
+  X = nspdMean(Values() + Index, Len) * Len;
 }
 
 void TVec::RandGauss(double Seed, double Mean, double StdDev) {

@@ -198,7 +198,7 @@ void TZundra1::StringsToValues(TStrings& Strings, int ListIndex, int ListLen, in
 }
 
 void TZundra1::ValuesToGrid(TGridCells& Grid, int DstRow, int DstCol, const std::string& Format, bool Headers) {
-  const int width = FComplex ? 2 : 1;
+  const int width = Width();
   const int skip = Headers ? 1 : 0;
   if (DstRow < 0 || DstCol < 0) ERaise("(DstRow < 0) or (DstCol < 0)");
   if (static_cast<int64_t>(FCols) * width + DstCol + skip > Grid.ColCount())

@@ -38,10 +38,6 @@ int RealOrderOfHalfSpectrum(TVecs* V) { return V->Length() == 1 ? 1 : TransformO
 
 int InverseFlags(bool NoScale) { return NoScale ? (NSP_Inv | NSP_NoScale) : NSP_Inv; }
 
-void NilCheck(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 // Forward real transform of N = 2^Order values into the half spectrum Dst (N/2 values, the last
 // term into Dst's reserve).
 void RealForward(const double* Src, TVecs* Dst, int Order) {

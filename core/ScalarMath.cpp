@@ -84,8 +84,6 @@ bool ScalarMathStartUp() {
   return started;
 }
 
-void ERaise(const std::string& Msg) { throw Exception(Msg); }
-
 void ClearFPU() { ClearFPUFlags(); }
 
 uint16_t SetFPUTrunc() {

@@ -1,15 +1,15 @@
 #pragma once
 // Scalars and complex numbers: the complex type, the dynamic array types every interface uses,
-// constants, the floating-point environment, the error routine, real and complex arithmetic,
+// constants, the floating-point environment, real and complex arithmetic,
 // the complex order, and number text in both directions.
 //
-// Choices of this port:
+// Choices:
 // - NAN and INF: <cmath> defines NAN as a macro. This header includes <cmath> first, #undefs the
 //   macro and declares NAN and INF as inline constexpr doubles (positive quiet NaN 0x7FF8000000000000
 //   and +infinity). Since <cmath> and <math.h> are include-guarded, a later include of them does not
-//   bring the macro back. The start-up step that made the stored NaN positive is therefore not
-//   needed: the constants are positive from compile time on, as are C_NAN, C_INF and the factorial
-//   table (computed at compile time by the same repeated multiplication).
+//   bring the macro back. No start-up step has to make the NaN positive: the constants are
+//   positive from compile time on, as are C_NAN, C_INF and the factorial table (computed at compile
+//   time by repeated multiplication).
 // - Unit start-up (clear the flags, load the control word 0x133F, clear the flags again) runs once
 //   per process from the initializer of the inline variable ScalarMathStarted, guarded by a
 //   function-local static in ScalarMathStartUp. Being an inline variable defined in this header, it
@@ -29,7 +29,7 @@
 #include <cmath>
 #undef NAN
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <array>
@@ -47,6 +47,8 @@ inline constexpr double SQRT2 = 1.4142135623730951;
 inline constexpr double SQRT2DIV2 = 0.7071067811865476;
 // One unit above the smallest normal double.
 inline constexpr double MINNUM = std::bit_cast<double>(uint64_t{0x0010000000000001});
+// The largest double (rounded to 16 digits); thresholded reciprocals use 1/MAXNUM.
+inline constexpr double MAXNUM = 1.797693134862315e308;
 inline constexpr double NAN = std::bit_cast<double>(uint64_t{0x7FF8000000000000});
 inline constexpr double INF = std::bit_cast<double>(uint64_t{0x7FF0000000000000});
 inline constexpr TCplx C_ZERO{0.0, 0.0};
@@ -72,10 +74,6 @@ inline std::string DefaultFileFolder = "C:\\";
 // nearest) and clears the flags again; runs once per process, later calls only answer true.
 bool ScalarMathStartUp();
 inline const bool ScalarMathStarted = ScalarMathStartUp();
-
-// ---- Error routine ----
-// Throws Exception with Msg; the failure path of nearly every check of the library.
-[[noreturn]] void ERaise(const std::string& Msg);
 
 // ---- Floating-point environment ----
 // Clears the pending floating-point exception flags.

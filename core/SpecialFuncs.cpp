@@ -21,7 +21,7 @@ bool ParameterOutOfRange(double m) { return !(m >= 0 && m <= 1); }
 }  // namespace
 
 double EllipComplete(double m, double Tol, double& E) {
-  if (ParameterOutOfRange(m)) throw Exception("EllipComplete: (m < 0) or (1 < m)");
+  if (ParameterOutOfRange(m)) ERaise("EllipComplete: (m < 0) or (1 < m)");
   Tol = UsableTolerance(Tol);
   if (m == 1) {
     E = 1;
@@ -50,7 +50,7 @@ double EllipComplete(double m) {
 }
 
 void EllipJacoby(double U, double m, double Tol, double& Sn, double& Cn, double& Dn) {
-  if (ParameterOutOfRange(m)) throw Exception("EllipJacoby: (m < 0) or (1 < m)");
+  if (ParameterOutOfRange(m)) ERaise("EllipJacoby: (m < 0) or (1 < m)");
   Tol = UsableTolerance(Tol);
   if (m == 1) {
     Sn = Tanh(U);

@@ -54,8 +54,8 @@ void LevinsonOf(TVec* R, TVec* A) {
 }  // namespace
 
 void Levinson(TVec* R, TVec* A) {
-  if (R == nullptr) ERaise("R = nil");
-  if (A == nullptr) ERaise("A = nil");
+  NilCheck(R, "R = nil");
+  NilCheck(A, "A = nil");
   if (R->Length() < 2) return;
   if (R->Complex())
     LevinsonOf<TCplx>(R, A);

@@ -385,8 +385,8 @@ void BesselProto(int N, CVec& z, CVec& p, double& k) {
 }
 
 void PutProto(const CVec& z, const CVec& p, TVec* Z, TVec* P) {
-  NeedVec(Z, "Z");
-  NeedVec(P, "P");
+  NilCheck(Z, "Z = nil");
+  NilCheck(P, "P = nil");
   PutC(Z, z);
   PutC(P, p);
 }
@@ -534,9 +534,9 @@ Band PrepareCutoff(const TSampleArray& W, TFilterType FilterType, bool Analog, b
 
 double StateSpaceDesign(const Spec& S, const TSampleArray& W, TFilterType FilterType, bool Analog, TZundra* A,
                         TVec* B, TVec* C, double& D) {
-  NeedMat(A, "A");
-  NeedVec(B, "B");
-  NeedVec(C, "C");
+  NilCheck(A, "A = nil");
+  NilCheck(B, "B = nil");
+  NilCheck(C, "C = nil");
   if (S.Method == fimChebyshevI && S.Order > MaxIirOrder) ERaise("Order > MaxIirOrder");
   if (S.Method == fimChebyshevII || S.Method == fimElliptic) {
     if (S.Order > MaxIirOrder) ERaise("Order > MaxIirOrder");
@@ -562,8 +562,8 @@ double StateSpaceDesign(const Spec& S, const TSampleArray& W, TFilterType Filter
 
 double ZeroPoleDesign(const Spec& S, const TSampleArray& W, TFilterType FilterType, bool Analog, TVec* Z, TVec* P,
                       double& K, TIirFrequencyTransform Route) {
-  NeedVec(Z, "Z");
-  NeedVec(P, "P");
+  NilCheck(Z, "Z = nil");
+  NilCheck(P, "P = nil");
   if (Route == ftStateSpaceAnalog) {
     TPooled<TZundra> a;
     TPooled<TVec> b, c;
@@ -611,8 +611,8 @@ double ZeroPoleDesign(const Spec& S, const TSampleArray& W, TFilterType FilterTy
 
 double PolyDesign(const Spec& S, const TSampleArray& W, TFilterType FilterType, bool Analog, TVec* Num, TVec* Den,
                   TIirFrequencyTransform Route) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   TPooled<TVec> z, p;
   double k = 1.0;
   const double wn = ZeroPoleDesign(S, W, FilterType, Analog, z.Get(), p.Get(), k, Route);
@@ -739,7 +739,7 @@ double BesselFilter(int Order, const TSampleArray& CutoffFreq, TFilterType Filte
 }
 
 void ExactIirZeros(int Order, double W, TFilterType FilterType, bool Analog, TVec* Z) {
-  NeedVec(Z, "Z");
+  NilCheck(Z, "Z = nil");
   if (FilterType > ftBandStop) ERaise("FilterType not supported!");
   const size_t n = static_cast<size_t>(std::max(Order, 0));
   CVec z;

@@ -28,14 +28,14 @@ Cx InvThresh(Cx x) {
 double GainAt(const CVec& Z, const CVec& P, Cx s) { return (Prod(Z, s, true) / Prod(P, s, true)).real(); }
 
 void NeedZP(TVec* Z, TVec* P) {
-  NeedVec(Z, "Z");
-  NeedVec(P, "P");
+  NilCheck(Z, "Z = nil");
+  NilCheck(P, "P = nil");
 }
 
 void NeedSS(TZundra* A, TVec* B, TVec* C) {
-  NeedMat(A, "A");
-  NeedVec(B, "B");
-  NeedVec(C, "C");
+  NilCheck(A, "A = nil");
+  NilCheck(B, "B = nil");
+  NilCheck(C, "C = nil");
 }
 
 // A, B, C of one system, checked for matching sizes.
@@ -263,8 +263,8 @@ void MatchedZTransform(TVec* Z, TVec* P, double FS) {
 void RationalSubstitution(TVec* Z, TVec* P, double& K, TVec* N, TVec* D) {
   (void)K;  // the substitution keeps the gain; the callers set it
   NeedZP(Z, P);
-  NeedVec(N, "N");
-  NeedVec(D, "D");
+  NilCheck(N, "N = nil");
+  NilCheck(D, "D = nil");
   if (N->Length() != D->Length()) ERaise("N.Length <> D.Length");
   const CVec n = GetC(N), d = GetC(D);
   auto substitute = [&](TVec* V) {
@@ -282,10 +282,10 @@ void RationalSubstitution(TVec* Z, TVec* P, double& K, TVec* N, TVec* D) {
 }
 
 void RationalSubstitution(TVec* Num, TVec* Den, TVec* N, TVec* D) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
-  NeedVec(N, "N");
-  NeedVec(D, "D");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
+  NilCheck(N, "N = nil");
+  NilCheck(D, "D = nil");
   if (Num->Complex() || Den->Complex() || N->Complex() || D->Complex()) ERaise("Complex not suported!");
   if (Num->Length() != Den->Length()) ERaise("num.Length <> den.Length");
   if (N->Length() != D->Length()) ERaise("N.Length <> D.Length");
@@ -492,8 +492,8 @@ void StateSpaceToZeroPole(TVec* Z, TVec* P, double& K, TZundra* A, TVec* B, TVec
 
 void TransferFunToStateSpace(TZundra* A, TVec* B, TVec* C, double& D, TVec* Num, TVec* Den) {
   NeedSS(A, B, C);
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (Num->Length() != Den->Length()) ERaise("Num.Lenght <> Den.Length");
   SS s;
   if (Num->Length() > 0) {
@@ -519,8 +519,8 @@ void TransferFunToStateSpace(TZundra* A, TVec* B, TVec* C, double& D, TVec* Num,
 
 void TransferFunToZeroPole(TVec* Z, TVec* P, double& K, TVec* Num, TVec* Den) {
   NeedZP(Z, P);
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (Num->Length() > Den->Length()) ERaise("num.Length > den.Length");
   if (Num->Length() == 0) ERaise("num.Length = 0");
   CVec num = GetC(Num), den = GetC(Den);
@@ -540,8 +540,8 @@ void TransferFunToZeroPole(TVec* Z, TVec* P, double& K, TVec* Num, TVec* Den) {
 }
 
 void ZeroPoleToTransferFun(TVec* Num, TVec* Den, TVec* Z, TVec* P, double K) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   NeedZP(Z, P);
   if (P->Length() == 0) ERaise("p.Length = 0");
   if (Z->Length() > P->Length()) ERaise("z.Length > p.Length");
@@ -555,9 +555,9 @@ void ZeroPoleToTransferFun(TVec* Num, TVec* Den, TVec* Z, TVec* P, double K) {
 }
 
 void StateSpaceToTransferFun(TVec* Num, TVec* Den, TZundra* A, TVec* B, TVec* C, double D) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
-  NeedMat(A, "A");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
+  NilCheck(A, "A = nil");
   const Mat a = GetM(A);
   const RVec den = CharPoly(a);
   RVec num{D};
@@ -584,7 +584,7 @@ double FrobeniusNorm(const Mat& A) {
 }  // namespace
 
 void LTIZeros(TVec* Z, double& K, TZundra* A, TVec* B, TVec* C, double D) {
-  NeedVec(Z, "Z");
+  NilCheck(Z, "Z = nil");
   NeedSS(A, B, C);
   if (A->Rows() != B->Length()) ERaise("a.Rows <> b.Length");
   if (B->Length() != C->Length()) ERaise("b.Length <> c.Length");

@@ -12,7 +12,8 @@
 //   for every shape (np - nz of them), not only for an odd pole count. The high-pass gain is taken
 //   from the complex ratio Π(-p)/Π(-z) of the prototype before those zeros are added, with its sign.
 // - LowpassToBandstop (zero-pole) likewise adds np - nz pairs at +-i*Wo.
-// - RationalSubstitution on polynomials returns Num and Den highest power first, as documented.
+// - RationalSubstitution on polynomials returns Num and Den highest power first, like every
+//   polynomial of the library.
 // - LTIZeros deflates the infinite zeros of the SISO system with Householder compressions of the
 //   output row (tolerance 2*EPS*||A||_F) until the direct term is nonzero; the finite zeros are then
 //   the eigenvalues of A - B*C/D of the reduced system and K the product of the compressed norms and

@@ -18,14 +18,6 @@ Mat Mat::Eye(int size) {
   return m;
 }
 
-void NeedVec(const TVec* V, const char* Name) {
-  if (V == nullptr) ERaise(std::string(Name) + " = nil");
-}
-
-void NeedMat(const TZundra* M, const char* Name) {
-  if (M == nullptr) ERaise(std::string(Name) + " = nil");
-}
-
 CVec GetC(const TVec* V) {
   const int n = V->Length();
   CVec r(static_cast<size_t>(n));

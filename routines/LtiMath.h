@@ -14,7 +14,6 @@ using CVec = std::vector<Cx>;
 using RVec = std::vector<double>;
 
 inline constexpr double EPS = 2.220446049250313e-16;
-inline constexpr double MAXNUM = 1.797693134862315e308;
 
 // Square real matrix, row-major.
 struct Mat {
@@ -27,9 +26,6 @@ struct Mat {
   static Mat Eye(int size);
 };
 
-// Raise "<Name> = nil" for a missing argument.
-void NeedVec(const TVec* V, const char* Name);
-void NeedMat(const TZundra* M, const char* Name);
 
 CVec GetC(const TVec* V);   // real vectors widened with zero imaginary parts
 RVec GetR(const TVec* V);   // real parts of a complex vector

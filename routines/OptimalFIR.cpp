@@ -216,7 +216,7 @@ int RemezLength(const TSampleArray& Bands, const TSampleArray& Gains, const TSam
                 double FS) {
   if (Ripples.size() != Gains.size()) ERaise("Length(gains) <> Length(weigth)");
   if (Bands.size() != 2 * Gains.size()) ERaise("Length(bands) <> 2*Length(gains)");
-  if (Weights == nullptr) ERaise("Weights = nil");
+  NilCheck(Weights, "Weights = nil");
   if (!(FS > 0)) ERaise("FS <= 0");
   for (double r : Ripples)
     if (!(r > 0)) ERaise("Ripples must be > 0");
@@ -284,7 +284,7 @@ int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType,
 }
 
 bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS) {
-  if (H == nullptr) ERaise("H = nil");
+  NilCheck(H, "H = nil");
   CheckEdgeCount(W, FilterType);
   const double ny = FS / 2, g = Gain;
   TSampleArray bands, gains;
@@ -351,7 +351,7 @@ bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double
 }
 
 bool RemezImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain, double FS) {
-  if (H == nullptr) ERaise("H = nil");
+  NilCheck(H, "H = nil");
   const int n = RemezFirLength(W, Ripple, FilterType, FS);
   H->Size(n, false);
   return RemezImpulse(H, W, FilterType, Gain, FS);

@@ -11,7 +11,7 @@
 // Sign conventions: the Hilbert transformer's tap right after the centre is positive (the ideal
 // 2/(pi n)); the differentiator follows g*2*pi*FS*f, its tap after the centre is negative.
 //
-// Choices of this port:
+// Choices:
 // - A filter length outside 3 ... 10000 raises "Remez: length outside 3 ... 10000", checked before the
 //   grid is built (the grid step divides by N div 2).
 // - A symmetric design of even length has a response of 0 at FS/2, where its change of variable

@@ -23,7 +23,7 @@
 // Checks raise Exception (messages below). A streaming call that fails its checks leaves its state
 // record as it was. Nil vector arguments raise "<name> = nil".
 //
-// Choices of this port:
+// Choices:
 // - FirInit validates first and only then releases a live record and takes the new kernel state, so
 //   a record is never leaked nor lost by a failing init. The same holds for IirInit.
 // - Multi-rate FirFilter: a block whose length is not a multiple of DownSample is fine; the kernel

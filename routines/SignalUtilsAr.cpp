@@ -3,6 +3,7 @@
 #include "routines/SignalUtilsSpectra.h"
 
 #include "core/QuorbelPooled.h"
+#include "core/Toeplitz.h"
 #include "platform/lapack/BlasDot.h"
 #include "platform/lapack/Lapack.h"
 #include "routines/SignalUtilsSpectraImpl.h"
@@ -48,25 +49,6 @@ void Store(const CVector& V, TVec* Dst, bool Complex) {
 
 void CheckOrder(int Order) {
   if (Order < 1) ERaise("Order < 1");
-}
-
-// Levinson-Durbin recursion on r0 .. rp (r(-k) = conj(rk)): A = [1, a1 .. ap] solving
-// sum over j of r(i-j)*aj = -ri, i = 1 .. p.
-CVector LevinsonDurbin(const CVector& r) {
-  const size_t p = r.size() - 1;
-  CVector a(p + 1, 0.0), prev;
-  a[0] = 1.0;
-  double err = r[0].real();
-  for (size_t m = 1; m <= p; ++m) {
-    cplx acc = r[m];
-    for (size_t j = 1; j < m; ++j) acc += a[j] * r[m - j];
-    const cplx k = -acc / err;
-    prev = a;
-    for (size_t j = 1; j < m; ++j) a[j] = prev[j] + k * std::conj(prev[m - j]);
-    a[m] = k;
-    err *= 1 - std::norm(k);
-  }
-  return a;
 }
 
 cplx Dot(const CVector& u, size_t uFrom, const CVector& v, size_t vFrom, size_t n) {
@@ -207,8 +189,8 @@ using TArEstimate = void (*)(TVec* Src, int Order, TVec* A);
 
 // Dst := 1/|A(e^iw)| of the model Estimate gives, on the zero-padded FFT grid.
 void ArSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding, TArEstimate Estimate) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   PaddedLength(ZeroPadding, 1);  // the ZeroPadding check comes before any work
   Estimate(Src, Order, Dst);
   PadAndTransform(Dst, Dst, PaddedLength(ZeroPadding, Dst->Length()));
@@ -221,20 +203,20 @@ void ArSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding, TArEstimate Es
 // --- Autoregressive estimates ---------------------------------------------------------------------------
 
 void ArYuleWalker(TVec* Src, TVec* A, int Order) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(A, "A = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(A, "A = nil");
   CheckOrder(Order);
   if (Src->Length() < 2) ERaise("Src.Length < 2");
   const int p = std::min(Order, Src->Length() - 1);
   TPooled<TVec> r;
   r->AutoCorrBiased(Src, p + 1);
-  Store(LevinsonDurbin(Values(r.Get())), A, Src->Complex());
+  Levinson(r.Get(), A);
 }
 
 void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(A, "A = nil");
-  CheckNil(K, "K = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(A, "A = nil");
+  NilCheck(K, "K = nil");
   CheckOrder(Order);
   if (Src->Length() < 2 * int64_t{Order}) ERaise("Burg: Order*2 > c.Length");
   const bool complex = Src->Complex();
@@ -265,8 +247,8 @@ void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err) {
 }
 
 void ArCovariance(TVec* x, int Order, TVec* A, double& Err) {
-  CheckNil(x, "x = nil");
-  CheckNil(A, "A = nil");
+  NilCheck(x, "x = nil");
+  NilCheck(A, "A = nil");
   CheckOrder(Order);
   if (x->Length() < 2 * int64_t{Order}) ERaise("x.Length < 2*Order");
   CVector a;
@@ -278,8 +260,8 @@ void ArCovariance(TVec* x, int Order, TVec* A, double& Err) {
 }
 
 void ArMCovariance(TVec* x, int Order, TVec* A, double& Err) {
-  CheckNil(x, "x = nil");
-  CheckNil(A, "A = nil");
+  NilCheck(x, "x = nil");
+  NilCheck(A, "A = nil");
   CheckOrder(Order);
   if (1.5 * Order > x->Length()) ERaise("Order*3/2 > x.Length");
   CVector a;
@@ -319,8 +301,8 @@ void ArMCovarianceSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding) {
 // --- Chirp z-transform ------------------------------------------------------------------------------------
 
 void Czt(TVec* Src, int M, const TCplx& W, const TCplx& A, TVec* Dst) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (M < 1) ERaise("M < 1");
   if (A.Re == 0 && A.Im == 0) ERaise("A = 0");
   if (W.Re == 0 && W.Im == 0) ERaise("W = 0");

@@ -3,41 +3,23 @@
 
 #include "routines/SignalUtils.h"
 #include "core/QuorbelPooled.h"
+#include "core/ScalarGeneric.h"
+#include "platform/pellan/PellanMove.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+using namespace scalar_generic;
+
 namespace {
 
-constexpr double MAXNUM = 1.797693134862315e308;
-
-void NeedVec(const TVec* V, const char* Name) {
-  if (V == nullptr) ERaise(std::string(Name) + " = nil");
-}
-
-// Copies count Doubles; the ranges may overlap.
-void MoveDoubles(double* Dst, const double* Src, int64_t Count) {
-  if (Count > 0) std::memmove(Dst, Src, static_cast<size_t>(Count) * sizeof(double));
-}
-
-int DoublesPerValue(const TVec* V) { return V->Complex() ? 2 : 1; }
-
-template <typename T>
-void ReverseValues(T* P, int N) {
-  std::reverse(P, P + N);
-}
-
 void Reverse(TVec* V) {
-  if (V->Complex())
-    ReverseValues(V->CValues(), V->Length());
-  else
-    ReverseValues(V->Values(), V->Length());
+  VisitValues(V, [&](auto* P) { std::reverse(P, P + V->Length()); });
 }
 
 // --- FIR ---------------------------------------------------------------------------------------------
@@ -82,12 +64,43 @@ void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
   RunKernel<NSPFirState, nspzbFir, nspdzbFir, nspzdbFir, nspdbFir>(S, Src, Dst, n);
 }
 
-// Frees a local FIR or IIR record on every path.
-template <typename TState, void (*Free)(TState&)>
-struct TStateGuard {
-  TState& S;
-  ~TStateGuard() { Free(S); }
-};
+// --- Checks of the streaming block filters ------------------------------------------------------------
+
+// The record of a FIR or IIR filter (TFirState, TIirState) must be live and made for Src's kind.
+template <class TState>
+void CheckLiveFor(const TVec* Src, const TState& State, const char* NotLiveMsg) {
+  if (!State.Initialized) ERaise(NotLiveMsg);
+  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+}
+
+// The checks a block filter runs before it filters Src into Dst. An empty Src empties Dst (with
+// Src's kind) and answers false: nothing more to do.
+template <class TState>
+bool BlockFilterReady(TVec* Src, TVec* Dst, const TState& State, const char* NotLiveMsg) {
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
+  if (Src->Length() == 0) {
+    Dst->Size(0, Src->Complex());
+    return false;
+  }
+  CheckLiveFor(Src, State, NotLiveMsg);
+  return true;
+}
+
+// Sizes the output to Count values of kind OutComplex and lets Run(out) fill it; through a pooled
+// temporary when ViaTemp (Dst is Src and may not be resized before the kernel reads it).
+template <class F>
+void FilterInto(TVec* Dst, int Count, bool OutComplex, bool ViaTemp, F Run) {
+  if (ViaTemp) {
+    TPooled<TVec> out;
+    out->Size(Count, OutComplex);
+    Run(out.Get());
+    Dst->Copy(out.Get());
+  } else {
+    Dst->Size(Count, OutComplex);
+    Run(Dst);
+  }
+}
 
 // --- IIR ---------------------------------------------------------------------------------------------
 
@@ -120,38 +133,38 @@ void CheckBufferState(const TCircularBufferState& S) {
     ERaise("State positions outside the buffer");
 }
 
+// The checks of reading Dst.Length values out of the buffer (ReadFromCircularBuffer and
+// MonitorCircularBuffer).
+void CheckRingRead(TVec* Buffer, TVec* Dst, const TCircularBufferState& State) {
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Dst, "Dst = nil");
+  CheckBufferState(State);
+  if (Dst->Length() > State.BufferSize) ERaise("Dst.Length > State.BufferSize");
+  if (Buffer->Length() != State.BufferSize) ERaise("Buffer.Length <> BufferSize");
+  if (Buffer == Dst) ERaise("Buffer = Dst");
+}
+
 // Copies Count values of Buf (Size values of Width doubles) from position From on, wrapping, to Dst.
 void CopyOutOfRing(const double* Buf, int Size, int Width, int From, double* Dst, int Count) {
   const int first = std::min(Count, Size - From);
-  MoveDoubles(Dst, Buf + int64_t(From) * Width, int64_t(first) * Width);
-  MoveDoubles(Dst + int64_t(first) * Width, Buf, int64_t(Count - first) * Width);
+  nspdbCopy(Buf + int64_t(From) * Width, Dst, int64_t(first) * Width);
+  nspdbCopy(Buf, Dst + int64_t(first) * Width, int64_t(Count - first) * Width);
 }
 
 void CopyIntoRing(double* Buf, int Size, int Width, int At, const double* Src, int Count) {
   const int first = std::min(Count, Size - At);
-  MoveDoubles(Buf + int64_t(At) * Width, Src, int64_t(first) * Width);
-  MoveDoubles(Buf, Src + int64_t(first) * Width, int64_t(Count - first) * Width);
+  nspdbCopy(Src, Buf + int64_t(At) * Width, int64_t(first) * Width);
+  nspdbCopy(Src + int64_t(first) * Width, Buf, int64_t(Count - first) * Width);
 }
 
-// --- Real and complex helpers for the holds and averages -----------------------------------------------
-
-inline bool IsGreater(double A, double B) { return A > B; }
-inline bool IsGreater(const TCplx& A, const TCplx& B) { return Bigger(A, B); }
-inline double Scaled(double A, double F) { return A * F; }
-inline TCplx Scaled(const TCplx& A, double F) { return TCplx{A.Re * F, A.Im * F}; }
-inline double Sum(double A, double B) { return A + B; }
-inline TCplx Sum(const TCplx& A, const TCplx& B) { return TCplx{A.Re + B.Re, A.Im + B.Im}; }
-inline double HeldAs(const TCplx& H, double*) { return H.Re; }
-inline TCplx HeldAs(const TCplx& H, TCplx*) { return H; }
-inline TCplx AsHeld(double X) { return TCplx{X, 0}; }
-inline TCplx AsHeld(const TCplx& X) { return X; }
+// --- Holds and averages, one body for real and complex values ----------------------------------------
 
 template <typename T>
 void ExpAverage(T* X, int N, T& State, double Decay) {
   const double a = Decay / 100.0, b = 1.0 - a;
   T y = State;
   for (int k = 0; k < N; ++k) {
-    y = Sum(Scaled(X[k], a), Scaled(y, b));
+    y = Add(Scale(X[k], a), Scale(y, b));
     X[k] = y;
   }
   State = y;
@@ -159,31 +172,31 @@ void ExpAverage(T* X, int N, T& State, double Decay) {
 
 template <typename T>
 void SampleAndDecay(T* X, int N, TSampleAndHoldState& S, double Decay) {
-  const T held = HeldAs(S.Value, static_cast<T*>(nullptr));
-  if (IsGreater(held, X[0])) X[0] = Scaled(held, Decay);
+  const T held = FromCplx<T>(S.Value);
+  if (Greater(held, X[0])) X[0] = Scale(held, Decay);
   for (int k = 1; k < N; ++k)
-    if (IsGreater(X[k - 1], X[k])) X[k] = Scaled(X[k - 1], Decay);
-  S.Value = AsHeld(X[N - 1]);
+    if (Greater(X[k - 1], X[k])) X[k] = Scale(X[k - 1], Decay);
+  S.Value = AsCplx(X[N - 1]);
 }
 
 template <typename T>
 void SampleAndHold(T* X, int N, TSampleAndHoldState& S, int HoldCount) {
-  const T held = HeldAs(S.Value, static_cast<T*>(nullptr));
+  const T held = FromCplx<T>(S.Value);
   int64_t c = int64_t(S.Count) + 1;  // 64-bit: a hand-filled counter may sit at the int limit
   if (S.Count < HoldCount) {
-    if (IsGreater(held, X[0])) X[0] = held;
+    if (Greater(held, X[0])) X[0] = held;
   } else {
     c = 0;
   }
   for (int k = 1; k < N; ++k) {
     if (c < HoldCount) {
-      if (IsGreater(X[k - 1], X[k])) X[k] = X[k - 1];
+      if (Greater(X[k - 1], X[k])) X[k] = X[k - 1];
       ++c;
     } else {
       c = 0;
     }
   }
-  S.Value = AsHeld(X[N - 1]);
+  S.Value = AsCplx(X[N - 1]);
   S.Count = static_cast<int>(std::min<int64_t>(c, INT_MAX));
 }
 
@@ -197,10 +210,10 @@ double RatioRe(const TCplx& A, const TCplx& B) {
 // Re(FFT(k*c[k]) / FFT(c)) over N points for the coefficients of V.
 std::vector<double> DelayTerm(TVec* V, int N, int Order) {
   std::vector<TCplx> c(static_cast<size_t>(N), C_ZERO), kc(static_cast<size_t>(N), C_ZERO);
-  for (int k = 0; k < V->Length(); ++k) {
-    c[k] = V->Complex() ? V->CValues()[k] : TCplx{V->Values()[k], 0};
-    kc[k] = TCplx{c[k].Re * k, c[k].Im * k};
-  }
+  VisitValues(V, [&](const auto* P) {
+    for (int k = 0; k < V->Length(); ++k) c[k] = AsCplx(P[k]);
+  });
+  for (int k = 0; k < V->Length(); ++k) kc[k] = Scale(c[k], k);
   nspzFft(c.data(), Order, NSP_Forw);
   nspzFft(kc.data(), Order, NSP_Forw);
   std::vector<double> r(static_cast<size_t>(N));
@@ -223,9 +236,9 @@ double SystemNowDays() {
 
 void FirInit(TVec* Taps, TFirState& State, bool ComplexData, int UpSample, int UpPhase, int DownSample,
              int DownPhase) {
-  NeedVec(Taps, "Taps");
-  if (Taps->Length() == 0) throw Exception("FIRTaps.Length = 0");
-  if (DownSample < 1 || UpSample < 1) throw Exception("(DownSample < 1) or (UpSample < 1)");
+  NilCheck(Taps, "Taps = nil");
+  if (Taps->Length() == 0) ERaise("FIRTaps.Length = 0");
+  if (DownSample < 1 || UpSample < 1) ERaise("(DownSample < 1) or (UpSample < 1)");
   NSPFirState fresh;
   InitNspFir(Taps, ComplexData, UpSample, UpPhase, DownSample, DownPhase, &fresh);
   // Only a good init replaces the record, so a failing one neither leaks nor loses it.
@@ -238,27 +251,12 @@ void FirInit(TVec* Taps, TFirState& State, bool ComplexData, int UpSample, int U
 }
 
 void FirFilter(TVec* Src, TVec* Dst, TFirState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  if (!BlockFilterReady(Src, Dst, State, "First.Initialized = false")) return;
   const int n = Src->Length();
-  if (n == 0) {
-    Dst->Size(0, Src->Complex());
-    return;
-  }
-  if (!State.Initialized) ERaise("First.Initialized = false");
-  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
   const bool outComplex = Src->Complex() || State.TapsComplex;
   // The kernel tells the count, also for a block that is not a multiple of DownSample.
   const int m = nspFirOutCount(&State.NspState, n);
-  if (Src == Dst) {
-    TPooled<TVec> out;
-    out->Size(m, outComplex);
-    RunFir(&State.NspState, Src, out.Get(), n);
-    Dst->Copy(out.Get());
-  } else {
-    Dst->Size(m, outComplex);
-    RunFir(&State.NspState, Src, Dst, n);
-  }
+  FilterInto(Dst, m, outComplex, Src == Dst, [&](TVec* Out) { RunFir(&State.NspState, Src, Out, n); });
 }
 
 void FirFree(TFirState& State) {
@@ -267,14 +265,14 @@ void FirFree(TFirState& State) {
 }
 
 void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
-  NeedVec(Data, "Src");
-  NeedVec(Taps, "Taps");
+  NilCheck(Data, "Src = nil");
+  NilCheck(Taps, "Taps = nil");
   const int n = Data->Length();
   if (n == 0) return;
   const int t = Taps->Length();
   if (int64_t(n) + t > INT_MAX) ERaise("Src.Length + Taps.Length too large");
   TFirState state;
-  TStateGuard<TFirState, FirFree> guard{state};
+  TScopeExit free([&] { FirFree(state); });
   FirInit(Taps, state, Data->Complex(), UpSample, 0, DownSample, 0);
   const int keep = nspFirOutCount(&state.NspState, n);
   const int64_t offset = (int64_t(UpSample) * t / DownSample) / 2;
@@ -284,10 +282,10 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
   FirFilter(padded.Get(), out.Get(), state);
   // offset + keep never passes the outputs of n + t inputs; the clamp only guards.
   const int avail = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(keep, out->Length() - offset)));
-  const int w = DoublesPerValue(out.Get());
+  const int w = out.Get()->Width();
   Data->Size(keep, out->Complex());
   std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
-  MoveDoubles(Data->Values(), out->Values() + offset * w, int64_t(avail) * w);
+  nspdbCopy(out->Values() + offset * w, Data->Values(), int64_t(avail) * w);
 }
 
 // ===================================================================================================
@@ -295,7 +293,7 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
 // ===================================================================================================
 
 void IirInit(TVec* Taps, TIirState& State, bool ComplexData) {
-  NeedVec(Taps, "Taps");
+  NilCheck(Taps, "Taps = nil");
   if (Taps->Length() == 0) ERaise("Taps.Length = 0");
   // Numerator and denominator share the length: an odd count cannot be split.
   if (Taps->Length() % 2 != 0) ERaise("(Taps.Length mod 2) <> 0");
@@ -308,10 +306,10 @@ void IirInit(TVec* Taps, TIirState& State, bool ComplexData) {
 }
 
 void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
-  if (Num->Length() == 0) throw Exception("Num.Length = 0");
-  if (Den->Length() == 0) throw Exception("Den.Length = 0");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
+  if (Num->Length() == 0) ERaise("Num.Length = 0");
+  if (Den->Length() == 0) ERaise("Den.Length = 0");
   if (Num->Length() != Den->Length()) ERaise("Num.Length <> Den.Length");
   if (Num->Complex() != Den->Complex()) ERaise("Num.Complex <> Den.Complex");
   TPooled<TVec> taps;
@@ -320,37 +318,23 @@ void IirInit(TVec* Num, TVec* Den, TIirState& State, bool ComplexData) {
 }
 
 void IirFilter(TVec* Src, TVec* Dst, TIirState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  if (!BlockFilterReady(Src, Dst, State, "not IirState.Initialized")) return;
   const int n = Src->Length();
-  if (n == 0) {
-    Dst->Size(0, Src->Complex());
-    return;
-  }
-  if (!State.Initialized) ERaise("not IirState.Initialized");
-  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
   const bool outComplex = Src->Complex() || State.TapsComplex;
-  if (Src == Dst && outComplex != Src->Complex()) {
-    TPooled<TVec> out;
-    out->Size(n, outComplex);
-    RunIir(&State.NspState, Src, out.Get(), n);
-    Dst->Copy(out.Get());
-  } else {
-    Dst->Size(n, outComplex);
-    RunIir(&State.NspState, Src, Dst, n);
-  }
+  // In place is fine while the kind stays: the kernel reads each sample before it writes it.
+  FilterInto(Dst, n, outComplex, Src == Dst && outComplex != Src->Complex(),
+             [&](TVec* Out) { RunIir(&State.NspState, Src, Out, n); });
 }
 
 void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (!ZeroPhase) {
     IirFilter(Data, Data, State);
     return;
   }
   const int n = Data->Length();
   if (n == 0) return;
-  if (!State.Initialized) ERaise("not IirState.Initialized");
-  if (Data->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+  CheckLiveFor(Data, State, "not IirState.Initialized");
   if (State.TapsComplex && !Data->Complex()) ERaise("ZeroPhase: complex taps need complex data");
   // Both passes work on copies, so Data stays whole when a pass fails.
   TPooled<TVec> work, pass;
@@ -365,9 +349,9 @@ void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase) {
 }
 
 void IirFilter(TVec* Data, TVec* Num, TVec* Den, bool ZeroPhase) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   TIirState state;
-  TStateGuard<TIirState, IirFree> guard{state};
+  TScopeExit free([&] { IirFree(state); });
   IirInit(Num, Den, state, Data->Complex());
   IirFilter(Data, state, ZeroPhase);
 }
@@ -389,8 +373,8 @@ void MedianInit(int MaskSize, TMedianState& State) {
 }
 
 void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True");
   const int m = State.Length;
   if (m < 1) ERaise("State.Length < 1");
@@ -402,13 +386,13 @@ void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   work->Size(m + n, false);
   double* w = work->Values();
   std::copy(State.History.begin(), State.History.end(), w);
-  MoveDoubles(w + m, Src->Values(), n);
+  nspdbCopy(Src->Values(), w + m, n);
   Dst->Size(n, false);
   if (n == 0) return;
   std::copy(w + n, w + n + m, State.History.begin());
   // The centred median at m div 2 + i sees exactly working values i .. i+m-1: no end is repeated.
   nspdbMedianFilter1(w, m + n, m);
-  MoveDoubles(Dst->Values(), w + m / 2, n);
+  nspdbCopy(w + m / 2, Dst->Values(), n);
 }
 
 void MedianFree(TMedianState& State) {
@@ -417,8 +401,8 @@ void MedianFree(TMedianState& State) {
 }
 
 void MedianFilter(TVec* Src, TVec* Dst, int MaskSize, int SrcIndex, int DstIndex, int Len) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (MaskSize < 1) ERaise("MaskSize < 1");
   if (SrcIndex < 0 || DstIndex < 0) ERaise("(SrcIndex < 0) or (DstIndex < 0)");
   if (Src->Complex()) ERaise("Src.Complex = True");
@@ -433,7 +417,7 @@ void MedianFilter(TVec* Src, TVec* Dst, int MaskSize, int SrcIndex, int DstIndex
 }
 
 void MedianFilter(TVec* Data, int MaskSize, int DataIndex, int Len) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (MaskSize < 1) ERaise("MaskSize < 1");
   if (DataIndex < 0) ERaise("DataIndex < 0");
   if (DataIndex > Data->Length()) ERaise("(DataIndex + Len) > Data.Length");
@@ -452,14 +436,14 @@ void DelayInit(int Delay, TMedianState& State) {
 }
 
 void DelayFilter(TVec* Src, TVec* Dst, TMedianState& State) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   const int d = State.Length;
   if (d <= 0) {
     if (Dst != Src) Dst->Copy(Src);
     return;
   }
-  const int w = DoublesPerValue(Src);
+  const int w = Src->Width();
   if (State.History.size() < static_cast<size_t>(w) * d) ERaise("State.History.Length < Delay");
   const int n = Src->Length();
   TPooled<TVec> copy;
@@ -475,13 +459,13 @@ void DelayFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   double* h = State.History.data();
   const int64_t wd = int64_t(w) * d, wn = int64_t(w) * n;
   if (n >= d) {
-    MoveDoubles(y, h, wd);
-    MoveDoubles(y + wd, s, wn - wd);
-    MoveDoubles(h, s + wn - wd, wd);
+    nspdbCopy(h, y, wd);
+    nspdbCopy(s, y + wd, wn - wd);
+    nspdbCopy(s + wn - wd, h, wd);
   } else {
-    MoveDoubles(y, h, wn);
-    MoveDoubles(h, h + wn, wd - wn);
-    MoveDoubles(h + wd - wn, s, wn);
+    nspdbCopy(h, y, wn);
+    nspdbCopy(h + wn, h, wd - wn);
+    nspdbCopy(s, h + wd - wn, wn);
   }
 }
 
@@ -500,8 +484,8 @@ void InitCircularBuffer(int BufferSize, TCircularBufferState& State) {
 int PeekCircularBuffer(const TCircularBufferState& State) { return State.Count; }
 
 int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Src, "Src");
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Src, "Src = nil");
   CheckBufferState(State);
   const int size = State.BufferSize, m = Src->Length();
   if (m > size) ERaise("Src.Length > State.BufferSize");
@@ -509,7 +493,7 @@ int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) 
   if (Buffer->Complex() != Src->Complex() && State.Count > 0) ERaise("Src.Complex <> Buffer.Complex");
   Buffer->SetComplex(Src->Complex());
   Buffer->Resize(size, true);
-  const int w = DoublesPerValue(Src);
+  const int w = Src->Width();
   const int at = State.WritePosition;
   CopyIntoRing(Buffer->Values(), size, w, at, Src->Values(), m);
   if (!State.Overrun && size - State.Count < m) State.Overrun = true;
@@ -527,17 +511,12 @@ int WriteToCircularBuffer(TVec* Buffer, TVec* Src, TCircularBufferState& State) 
 }
 
 int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State, double Overlap) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Dst, "Dst");
-  CheckBufferState(State);
+  CheckRingRead(Buffer, Dst, State);
   const int size = State.BufferSize, len = Dst->Length();
-  if (len > size) ERaise("Dst.Length > State.BufferSize");
-  if (Buffer->Length() != size) ERaise("Buffer.Length <> BufferSize");
-  if (Buffer == Dst) ERaise("Buffer = Dst");
   if (len == 0) return 0;
   Dst->Size(len, Buffer->Complex());
   const int at = State.ReadPosition;
-  CopyOutOfRing(Buffer->Values(), size, DoublesPerValue(Buffer), at, Dst->Values(), len);
+  CopyOutOfRing(Buffer->Values(), size, Buffer->Width(), at, Dst->Values(), len);
   if (!State.Underrun && State.Count < len) State.Underrun = true;
   const int step = std::clamp(RoundToInt((100.0 - Overlap) * len / 100.0), 1, len);
   // Never past the writer: only stored values are consumed.
@@ -549,22 +528,17 @@ int ReadFromCircularBuffer(TVec* Buffer, TVec* Dst, TCircularBufferState& State,
 }
 
 int MonitorCircularBuffer(TVec* Buffer, TVec* Dst, const TCircularBufferState& State) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Dst, "Dst");
-  CheckBufferState(State);
+  CheckRingRead(Buffer, Dst, State);
   const int size = State.BufferSize, len = Dst->Length();
-  if (len > size) ERaise("Dst.Length > State.BufferSize");
-  if (Buffer->Length() != size) ERaise("Buffer.Length <> BufferSize");
-  if (Buffer == Dst) ERaise("Buffer = Dst");
   int from = State.WritePosition - len;
   if (from < 0) from += size;
   Dst->Size(len, Buffer->Complex());
-  CopyOutOfRing(Buffer->Values(), size, DoublesPerValue(Buffer), from, Dst->Values(), len);
+  CopyOutOfRing(Buffer->Values(), size, Buffer->Width(), from, Dst->Values(), len);
   return static_cast<int>((int64_t(from) + len) / size);
 }
 
 void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer) {
-  NeedVec(Buffer, "Buffer");
+  NilCheck(Buffer, "Buffer = nil");
   if (NewSize == State.BufferSize) return;
   if (NewSize < 1) ERaise("NewSize < 1");
   CheckBufferState(State);
@@ -575,7 +549,7 @@ void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer
   const bool dropped = State.Count > keep;
   TPooled<TVec> fresh;
   fresh->Size(NewSize, Buffer->Complex());
-  const int w = DoublesPerValue(Buffer);
+  const int w = Buffer->Width();
   std::fill(fresh->Values(), fresh->Values() + int64_t(NewSize) * w, 0.0);
   if (keep > 0) {
     const int from = static_cast<int>((int64_t(State.ReadPosition) + (stored - keep)) % size);
@@ -591,8 +565,8 @@ void ResizeCircularBuffer(int NewSize, TCircularBufferState& State, TVec* Buffer
 }
 
 void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
-  NeedVec(Buffer, "Buffer");
-  NeedVec(Src, "Src");
+  NilCheck(Buffer, "Buffer = nil");
+  NilCheck(Src, "Src = nil");
   if (Len < 0) ERaise("Len < 0");
   if (Buffer == Src) ERaise("Buffer = Src");
   if (Buffer->Length() > Len) Buffer->SetLength(0);
@@ -603,18 +577,18 @@ void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
     skip = m - Len;
     m = Len;
   }
-  const int w = DoublesPerValue(Src);
+  const int w = Src->Width();
   if (int64_t(l) + m < Len) {
     Buffer->SetComplex(Src->Complex());
     Buffer->Resize(l + m, false);
   } else {
     const int shift = l < Len ? l + m - Len : m;
-    MoveDoubles(Buffer->Values(), Buffer->Values() + int64_t(shift) * w, int64_t(l - shift) * w);
+    nspdbCopy(Buffer->Values() + int64_t(shift) * w, Buffer->Values(), int64_t(l - shift) * w);
     Buffer->SetComplex(Src->Complex());
     Buffer->Resize(Len, false);
   }
-  MoveDoubles(Buffer->Values() + int64_t(Buffer->Length() - m) * w, Src->Values() + int64_t(skip) * w,
-              int64_t(m) * w);
+  nspdbCopy(Src->Values() + int64_t(skip) * w, Buffer->Values() + int64_t(Buffer->Length() - m) * w,
+            int64_t(m) * w);
 }
 
 // ===================================================================================================
@@ -622,8 +596,8 @@ void CircularBuffer(TVec* Buffer, TVec* Src, int Len) {
 // ===================================================================================================
 
 void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
-  NeedVec(Src, "Src");
-  NeedVec(Dst, "Dst");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (FrameSize < 1) ERaise("FrameSize < 1");
   const int n = Src->Length();
   if (n % FrameSize != 0) ERaise("(Src.Length mod FrameSize) <> 0");
@@ -634,18 +608,17 @@ void EnvelopeDetector(TVec* Src, TVec* Dst, int FrameSize) {
   for (int b = 0; b < frames; ++b) {
     double acc = 0;
     const int64_t from = int64_t(b) * FrameSize;
-    if (Src->Complex())
-      for (int k = 0; k < FrameSize; ++k) acc += CAbs(Src->CValues()[from + k]);
-    else
-      for (int k = 0; k < FrameSize; ++k) acc += std::abs(Src->Values()[from + k]);
+    VisitValues(Src, [&](const auto* X) {
+      for (int k = 0; k < FrameSize; ++k) acc += Magnitude(X[k]);
+    }, static_cast<int>(from));
     y[b] = acc / FrameSize;
   }
   Dst->Copy(out.Get());
 }
 
 void ExpAverageFilter(double Decay, TVec* Num, TVec* Den) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (!(Decay >= 1.0 / MAXNUM && Decay <= MAXNUM)) ERaise("not (1/MAXNUM < Decay < MAXNUM)");
   Num->SetIt(false, {1.0 / Decay, 0.0});
   Den->SetIt(false, {1.0, -(Decay - 1.0) / Decay});
@@ -659,28 +632,28 @@ void CheckDecayPercent(double Decay) {
 }  // namespace
 
 void ExpAverageFilter(TVec* Data, double& State, double Decay) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (Data->Complex()) ERaise("Data.Complex = True");
   CheckDecayPercent(Decay);
   ExpAverage(Data->Values(), Data->Length(), State, Decay);
 }
 
 void ExpAverageFilter(TVec* Data, TCplx& State, double Decay) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (!Data->Complex()) ERaise("Data.Complex = false");
   CheckDecayPercent(Decay);
   ExpAverage(Data->CValues(), Data->Length(), State, Decay);
 }
 
 void MovingAverageImpulse(TVec* H, int N) {
-  NeedVec(H, "H");
+  NilCheck(H, "H = nil");
   if (N < 1) ERaise("N < 1");
   H->Size(N, false);
   std::fill(H->Values(), H->Values() + N, 1.0 / N);
 }
 
 void MovingAverageFilter(TVec* Data, int N, int Index, int Len) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   if (N < 1) ERaise("N < 1");
   if (Index < 0) ERaise("Index < 0");
   if (Index > Data->Length()) ERaise("(Index+Len) > Data.Length");
@@ -701,28 +674,22 @@ void MovingAverageFilter(TVec* Data, int N, int Index, int Len) {
 }
 
 void SampleAndDecayFilter(TVec* Data, TSampleAndHoldState& State, double Decay) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   const int n = Data->Length();
   if (n == 0) return;
-  if (Data->Complex())
-    SampleAndDecay(Data->CValues(), n, State, Decay);
-  else
-    SampleAndDecay(Data->Values(), n, State, Decay);
+  VisitValues(Data, [&](auto* X) { SampleAndDecay(X, n, State, Decay); });
 }
 
 void SampleAndHoldFilter(TVec* Data, TSampleAndHoldState& State, int HoldCount) {
-  NeedVec(Data, "Data");
+  NilCheck(Data, "Data = nil");
   const int n = Data->Length();
   if (n == 0) return;
-  if (Data->Complex())
-    SampleAndHold(Data->CValues(), n, State, HoldCount);
-  else
-    SampleAndHold(Data->Values(), n, State, HoldCount);
+  VisitValues(Data, [&](auto* X) { SampleAndHold(X, n, State, HoldCount); });
 }
 
 void NotchFilter(double NotchFrequency, double r, TVec* Num, TVec* Den, double FS) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (!(r >= 0 && r <= 1)) ERaise("not (0 < r < 1)");
   if (!(FS > 0)) ERaise("FS <= 0");
   if (!(NotchFrequency >= 0 && NotchFrequency <= FS / 2)) ERaise("not (0 < NotchFrequency < FS/2)");
@@ -738,8 +705,8 @@ void DcFilter(double TransitionBandwidth, double FS, TVec* Num, TVec* Den) {
 }
 
 void DcFilter(double r, TVec* Num, TVec* Den) {
-  NeedVec(Num, "Num");
-  NeedVec(Den, "Den");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
   if (r == -1) ERaise("r = -1");
   const double g = 2 * r / (1 + r);
   Num->SetIt(false, {g, -g});
@@ -753,8 +720,8 @@ double DcFilter(double Sample, TCplx& State, double r) {
 }
 
 void GroupDelay(TVec* GD, TVec* Num, TVec* Den, int ZeroPadding) {
-  NeedVec(GD, "GD");
-  NeedVec(Num, "Num");
+  NilCheck(GD, "GD = nil");
+  NilCheck(Num, "Num = nil");
   if (ZeroPadding < 1) ERaise("ZeroPadding < 1");
   if (Num->Length() == 0) ERaise("Num.Length = 0");
   if (Den != nullptr && Den->Length() == 0) ERaise("Den.Length = 0");

@@ -10,7 +10,7 @@
 namespace {
 
 void CheckReal(TVec* Data, const char* Msg) {
-  if (Data == nullptr) ERaise("Data = nil");
+  NilCheck(Data, "Data = nil");
   if (Data->Complex()) ERaise(Msg);
 }
 
@@ -218,12 +218,12 @@ int FindNearest(TVec* Data, double x) {
 }
 
 void SortConj(TVec* Vec, double Tolerance) {
-  if (Vec == nullptr) ERaise("Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   SortConj(Vec, 0, Vec->Length(), Tolerance);
 }
 
 void SortConj(TVec* Vec, int Index, int Len, double Tolerance) {
-  if (Vec == nullptr) ERaise("Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (!(Tolerance >= 0)) ERaise("Tolerance < 0");
   if (Index < 0) ERaise("Index < 0");
   if (Len < -1) ERaise("Len < -1");

@@ -46,8 +46,8 @@ void WeighRows(TZundra* V, TZundra* B, TVec* Weights) {
 
 void SavGolayImpulse(TZundra* H, TZundra* Diff, int FrameSize, int Order, TVec* Weights) {
   CheckSavGolay(FrameSize, Order, Weights);
-  if (Diff == nullptr) ERaise("Diff = nil");
-  if (H == nullptr) ERaise("H = nil");
+  NilCheck(Diff, "Diff = nil");
+  NilCheck(H, "H = nil");
   if (H == Diff) ERaise("H = Diff");
   // Positions scaled to [-1, 1] keep the powers (and the conditioning) tame for long frames.
   const double scale = FrameSize > 1 ? FrameSize / 2 : 1;
@@ -70,7 +70,7 @@ void SavGolayImpulse(TZundra* H, TZundra* Diff, int FrameSize, int Order, TVec* 
 
 void SavGolayImpulse(TVec* H, int FrameSize, int Order, TVec* Weights) {
   CheckSavGolay(FrameSize, Order, Weights);
-  if (H == nullptr) ERaise("H = nil");
+  NilCheck(H, "H = nil");
   TPooled<TZundra> h, diff;
   SavGolayImpulse(h.Get(), diff.Get(), FrameSize, Order, Weights);
   H->Size(FrameSize, false);
@@ -79,8 +79,8 @@ void SavGolayImpulse(TVec* H, int FrameSize, int Order, TVec* Weights) {
 }
 
 void SavGolayFilter(TVec* Data, TZundra* H) {
-  if (Data == nullptr) ERaise("Data = nil");
-  if (H == nullptr) ERaise("H = nil");
+  NilCheck(Data, "Data = nil");
+  NilCheck(H, "H = nil");
   if (int64_t{H->Rows()} * H->Cols() == 0) ERaise("H.Rows*H.Cols = 0");
   if (H->Rows() != H->Cols()) ERaise("H.Rows <> H.Cols");
   if (H->Complex()) ERaise("H = complex!");

@@ -3,8 +3,11 @@
 
 #include "routines/SignalUtilsSpectra.h"
 
+#include "core/Polynoms.h"
+#include "core/Probabilities.h"
 #include "core/QuorbelPooled.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanMove.h"
 #include "routines/SignalUtilsSpectraImpl.h"
 #include "routines/SignalUtilsTones.h"
 
@@ -16,10 +19,6 @@
 using namespace SpectraImpl;
 
 namespace SpectraImpl {
-
-void CheckNil(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
 
 int PaddedLength(int64_t ZeroPadding, int64_t Len) {
   if (ZeroPadding < 1) ERaise("ZeroPadding < 1");
@@ -42,33 +41,14 @@ namespace {
 void LnFinite(TVec* V) {
   V->Ln();
   double* v = V->Values();
-  const int n = V->Complex() ? 2 * V->Length() : V->Length();
-  for (int i = 0; i < n; ++i)
+  const int64_t n = V->DoubleCount();
+  for (int64_t i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) v[i] = 0.0001;
 }
 
 double LnOrFloor(double X) {
   const double y = std::log(X);
   return std::isfinite(y) ? y : 0.0001;
-}
-
-TCplx Evaluate(TVec* Coeffs, const TCplx& S) {
-  TCplx y{0, 0};
-  const int n = Coeffs->Length();
-  for (int i = 0; i < n; ++i) {
-    const TCplx c = Coeffs->Complex() ? Coeffs->CValues()[i] : TCplx{Coeffs->Values()[i], 0};
-    y = CAdd(CMul(y, S), c);
-  }
-  return y;
-}
-
-double NormalCDF(double X, double Mean, double StdDev) {
-  return 0.5 * std::erfc(-(X - Mean) / (StdDev * std::sqrt(2.0)));
-}
-
-double NormalPDF(double X, double Mean, double StdDev) {
-  const double z = (X - Mean) / StdDev;
-  return std::exp(-0.5 * z * z) / (StdDev * std::sqrt(TWOPI));
 }
 
 // X[i] of a real or complex vector as a complex value.
@@ -88,28 +68,25 @@ void Put(TVec* Dst, int k, const TCplx& a, const TCplx& b, const TCplx& c) {
 // --- Frequency responses ----------------------------------------------------------------------------
 
 void FrequencyResponseS(TVec* Num, TVec* Den, TVec* Frequencies, TVec* Response) {
-  CheckNil(Num, "Num = nil");
-  CheckNil(Den, "Den = nil");
-  CheckNil(Frequencies, "Frequencies = nil");
-  CheckNil(Response, "Response = nil");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Den, "Den = nil");
+  NilCheck(Frequencies, "Frequencies = nil");
+  NilCheck(Response, "Response = nil");
   if (Frequencies->Complex()) ERaise("Frequencies.Complex = True!");
   const int n = Frequencies->Length();
-  TPooled<TVec> num, den;
-  num->Size(n, true);
-  den->Size(n, true);
-  for (int i = 0; i < n; ++i) {
-    const TCplx s{0, Frequencies->Values()[i]};
-    num->CValues()[i] = Evaluate(Num, s);
-    den->CValues()[i] = Evaluate(Den, s);
-  }
+  TPooled<TVec> s, num, den;
+  s->Size(n, true);
+  for (int i = 0; i < n; ++i) s->CValues()[i] = TCplx{0, Frequencies->Values()[i]};
+  PolyEval(s.Get(), Num, num.Get());
+  PolyEval(s.Get(), Den, den.Get());
   num->Divide(den.Get(), 1.0 / MAXNUM);
   Response->Copy(num.Get());
 }
 
 double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, bool Scale,
                          TSignalWindowType Window, double WindowParam) {
-  CheckNil(Num, "Num = nil");
-  CheckNil(Response, "Response = nil");
+  NilCheck(Num, "Num = nil");
+  NilCheck(Response, "Response = nil");
   const int numLen = Num->Length();
   const bool numComplex = Num->Complex();  // Response may be Num, which the transform makes complex
   if (numLen == 0) ERaise("Num.Length = 0");
@@ -148,7 +125,7 @@ double FrequencyResponse(TVec* Num, TVec* Den, TVec* Response, int ZeroPadding, 
 }
 
 void LogRamp(TVec* Vec, double StartExp, double StopExp) {
-  CheckNil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   const int n = Vec->Length();
   Vec->Size(n, false);
   double* v = Vec->Values();
@@ -177,8 +154,8 @@ int64_t AverageWeight(int Count, int n) {
 }  // namespace
 
 void RunningAverage(TVec* Averaged, TVec* Data, int Count, int n) {
-  CheckNil(Averaged, "Averaged = nil");
-  CheckNil(Data, "Data = nil");
+  NilCheck(Averaged, "Averaged = nil");
+  NilCheck(Data, "Data = nil");
   const int64_t w = AverageWeight(Count, n);
   if (w == 0) {
     if (Averaged != Data) Averaged->Copy(Data);
@@ -187,13 +164,12 @@ void RunningAverage(TVec* Averaged, TVec* Data, int Count, int n) {
   if (Averaged->Length() != Data->Length()) ERaise("Averaged.Length <> Data.Length");
   if (Averaged->Complex() != Data->Complex()) ERaise("Averaged.Complex <> Data.Complex");
   if (Averaged == Data) return;
-  const int64_t doubles = int64_t{Data->Length()} * (Data->Complex() ? 2 : 1);
-  Blend(Averaged->Values(), Data->Values(), doubles, static_cast<double>(w));
+  Blend(Averaged->Values(), Data->Values(), Data->DoubleCount(), static_cast<double>(w));
 }
 
 void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
-  CheckNil(Averaged, "Averaged = nil");
-  CheckNil(Data, "Data = nil");
+  NilCheck(Averaged, "Averaged = nil");
+  NilCheck(Data, "Data = nil");
   const int64_t w = AverageWeight(Count, n);
   if (w == 0) {
     if (Averaged != Data) Averaged->Copy(Data);
@@ -203,13 +179,12 @@ void RunningAverage(TZundra* Averaged, TZundra* Data, int Count, int n) {
     ERaise("Averaged size <> Data size");
   if (Averaged->Complex() != Data->Complex()) ERaise("Averaged.Complex <> Data.Complex");
   if (Averaged == Data) return;
-  const int64_t doubles = int64_t{Data->Rows()} * Data->Cols() * (Data->Complex() ? 2 : 1);
-  Blend(Averaged->Values(), Data->Values(), doubles, static_cast<double>(w));
+  Blend(Averaged->Values(), Data->Values(), Data->DoubleCount(), static_cast<double>(w));
 }
 
 void BiSpectrum(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
-  CheckNil(Dst, "Dst = nil");
-  CheckNil(Spectrum, "Spectrum = nil");
+  NilCheck(Dst, "Dst = nil");
+  NilCheck(Spectrum, "Spectrum = nil");
   const int L = Spectrum->Length();
   if (L <= 1) {
     Dst->Size(0, true);
@@ -232,8 +207,8 @@ void BiSpectrum(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
 }
 
 void BiSpectrumVert(TVec* Dst, TVec* Spectrum, int Index, bool Full) {
-  CheckNil(Dst, "Dst = nil");
-  CheckNil(Spectrum, "Spectrum = nil");
+  NilCheck(Dst, "Dst = nil");
+  NilCheck(Spectrum, "Spectrum = nil");
   const int L = Spectrum->Length();
   if (Index < 0) ERaise("Index < 0");
   const bool cplx = Spectrum->Complex();
@@ -277,7 +252,7 @@ double Peak(const TCplx& max, const TCplx& min, const TCplx& mean) {
 }
 
 double RmsOfSpectrum(TVec* Amplt, TSpectrumType SpectrumType, int Index, int Len) {
-  CheckNil(Amplt, "Amplt = nil");
+  NilCheck(Amplt, "Amplt = nil");
   if (SpectrumType == spComplex) ERaise("RMS of complex SpectrumType not supported!");
   if (Amplt->Complex()) ERaise("Complex = True");
   if (Index < 0 || Len < -1) ERaise("(Index < 0) or (Len < -1)");
@@ -303,30 +278,21 @@ double RmsOfSpectrum(TVec* Amplt, TSpectrumType SpectrumType, int Index, int Len
 
 // --- Half spectra -------------------------------------------------------------------------------------
 
-namespace {
-
-// X[0 .. n-1] hold the half spectrum; writes X[n] = Nyquist and the conjugate mirror X[n+1 .. 2n-1].
-void ConjMirror(TCplx* X, int n, const TCplx& Nyquist) {
-  X[n] = Nyquist;
-  for (int k = 1; k < n; ++k) X[2 * n - k] = Conj(X[k]);
-}
-
-}  // namespace
-
 TVec* ConjExtend(TVec* Vec) {
-  CheckNil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   const int n = Vec->Length();
   if (n == 0) return Vec;
   if (!Vec->Complex()) ERaise("not Src.Complex");
   const TCplx nyq = Vec->CReserve()[0];
   Vec->Resize(2 * n, false);
-  ConjMirror(Vec->CValues(), n, nyq);
+  Vec->CValues()[n] = nyq;
+  nspzbConjExtend1(Vec->CValues(), n + 1);
   return Vec;
 }
 
 void ConjExtend(TVec* Src, TVec* Dst) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (!Src->Complex()) return;
   if (Src == Dst) {
     ConjExtend(Dst);
@@ -335,12 +301,13 @@ void ConjExtend(TVec* Src, TVec* Dst) {
   const int n = Src->Length();
   Dst->Size(2 * n, true);
   if (n == 0) return;
-  std::copy(Src->CValues(), Src->CValues() + n, Dst->CValues());
-  ConjMirror(Dst->CValues(), n, Src->CReserve()[0]);
+  // The half-frequency term is read from the reserve just past Src's values.
+  TViewReserveScope reserve(*Src);
+  nspzbConjExtend2(Src->CValues(), Dst->CValues(), n + 1);
 }
 
 void BandFlip(TVec* X) {
-  CheckNil(X, "X = nil");
+  NilCheck(X, "X = nil");
   if (X->Complex()) {
     X->Conj();
     return;
@@ -353,8 +320,8 @@ void BandFlip(TVec* X) {
 // --- Cepstra ------------------------------------------------------------------------------------------
 
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   TPooled<TVec> work;
   work->Copy(Src);
   if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
@@ -375,8 +342,8 @@ void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window,
 }
 
 double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True!");
   if (Src->Length() == 0) ERaise("Src.Length = 0");
   const int N = PaddedLength(ZeroPadding, Src->Length());
@@ -393,8 +360,8 @@ double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
 }
 
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True!");
   if (Length < 0) ERaise("Length < 0");
   if (Src->Length() == 0) {
@@ -417,8 +384,8 @@ void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
 // --- Phase --------------------------------------------------------------------------------------------
 
 void PhaseWrap(TVec* Src, TVec* Dst, double Lag, bool Radians) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex");
   const int n = Src->Length();
   if (Dst != Src) Dst->Copy(Src);
@@ -429,8 +396,8 @@ void PhaseWrap(TVec* Src, TVec* Dst, double Lag, bool Radians) {
 }
 
 double PhaseUnwrap(TVec* Src, TVec* Dst, TRunningPhase Mode, double Param, bool Radians, double Tolerance) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex");
   if ((Mode == rpConstPhase || Mode == rpPartial) && !(Param > 0)) ERaise("Param <= 0");
   const int n = Src->Length();

@@ -12,14 +12,10 @@
 
 namespace {
 
-void CheckNil(const void* P, const char* Msg) {
-  if (P == nullptr) ERaise(Msg);
-}
-
 // The checks shared by Tone and TriangleTone.
 void CheckBlock(TVec* Dst, bool StateComplex, bool Initialized, const char* LengthMsg, const char* ComplexMsg,
                 const char* InitMsg) {
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Dst->Length() == 0) ERaise(LengthMsg);
   if (Dst->Complex() != StateComplex) ERaise(ComplexMsg);
   if (!Initialized) ERaise(InitMsg);
@@ -43,8 +39,7 @@ void ConstantBlock(TVec* Dst, TToneState& State) {
 // Copies Src's values when Src and Dst are one vector, so Dst may be resized first.
 std::vector<double> SnapshotIfSame(TVec* Src, TVec* Dst) {
   if (Src != Dst) return {};
-  const int count = Src->Complex() ? 2 * Src->Length() : Src->Length();
-  return std::vector<double>(Src->Values(), Src->Values() + count);
+  return std::vector<double>(Src->Values(), Src->Values() + Src->DoubleCount());
 }
 
 void CheckChannels(int ChannelCount, int ChannelNumber) {
@@ -55,7 +50,6 @@ void CheckChannels(int ChannelCount, int ChannelNumber) {
 
 // Real data use the real parts of the stored samples; complex data both. Part p of complex element i
 // is Double 2*i + p.
-int Parts(TVec* V) { return V->Complex() ? 2 : 1; }
 double& Part(TCplx& Z, int p) { return p == 0 ? Z.Re : Z.Im; }
 
 void CheckWaveletSrc(TVec* Src, const TNSPWtState& State, int Length) {
@@ -175,8 +169,8 @@ void WaveletInit(int DataLength, int Parameter1, int Parameter2, int Level, TWav
 }
 
 void WaveletDecompose(TVec* Src, TVec* Dst, TNSPWtState& State) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   CheckWaveletSrc(Src, State, Src->Length());
   CheckExactLength(Src->Length(), State);
   Dst->Size(Src->Length(), false);
@@ -184,8 +178,8 @@ void WaveletDecompose(TVec* Src, TVec* Dst, TNSPWtState& State) {
 }
 
 void WaveletReconstruct(TVec* Src, TVec* Dst, TNSPWtState& State) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   CheckWaveletSrc(Src, State, Src->Length());
   CheckExactLength(Src->Length(), State);
   Dst->Size(Src->Length(), false);
@@ -193,9 +187,9 @@ void WaveletReconstruct(TVec* Src, TVec* Dst, TNSPWtState& State) {
 }
 
 void WaveletDecompose(TVec* Src, TVec* Approx, TVec* Detail, TNSPWtState& State) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Approx, "Approx = nil");
-  CheckNil(Detail, "Detail = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Approx, "Approx = nil");
+  NilCheck(Detail, "Detail = nil");
   if (Src->Length() == 0) {
     Approx->SetLength(0);
     Detail->SetLength(0);
@@ -215,9 +209,9 @@ void WaveletDecompose(TVec* Src, TVec* Approx, TVec* Detail, TNSPWtState& State)
 }
 
 void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState& State) {
-  CheckNil(SrcApprox, "SrcApprox = nil");
-  CheckNil(SrcDetail, "SrcDetail = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(SrcApprox, "SrcApprox = nil");
+  NilCheck(SrcDetail, "SrcDetail = nil");
+  NilCheck(Dst, "Dst = nil");
   const int half = SrcApprox->Length();
   if (LargestLog2(2 * half) != State.DataOrder) ERaise("LargestLog2(Src.Length) <> State.DataOrder");
   if (State.Level != 1) ERaise("WtState.Level <> 1");
@@ -234,7 +228,7 @@ void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState
 // ---- Elementary routines ----
 
 TVec* RemoveDC(TVec* Vec, int Index, int Len) {
-  CheckNil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Index < 0) ERaise("Index < 0");
   if (Len < -1) ERaise("Len < -1");
   if (Len == -1) Len = Vec->Length() - Index;
@@ -243,7 +237,7 @@ TVec* RemoveDC(TVec* Vec, int Index, int Len) {
     return Vec;
   }
   if (static_cast<int64_t>(Index) + Len > Vec->Length()) ERaise("(Index + Len) > Src.Length");
-  const int parts = Parts(Vec);
+  const int parts = Vec->Width();
   double* v = Vec->Values() + static_cast<int64_t>(Index) * parts;
   for (int p = 0; p < parts; ++p) {
     double sum = 0;
@@ -255,13 +249,13 @@ TVec* RemoveDC(TVec* Vec, int Index, int Len) {
 }
 
 TVec* Differentiate(TVec* Src, TVec* Dst, TDiffState& State, double dt) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Dst != Src) Dst->Size(Src);
   const int n = Src->Length();
   if (n == 0) return Src;
   const double a = 1 / (2 * dt);
-  const int parts = Parts(Src);
+  const int parts = Src->Width();
   const double* s = Src->Values();
   double* d = Dst->Values();
   for (int p = 0; p < parts; ++p) {
@@ -280,13 +274,13 @@ TVec* Differentiate(TVec* Src, TVec* Dst, TDiffState& State, double dt) {
 }
 
 void Integrate(TVec* Src, TVec* Dst, TIntegrateState& State, double dt) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   if (Dst != Src) Dst->Size(Src);
   const int n = Src->Length();
   if (n == 0) return;
   const double a = dt / 6;
-  const int parts = Parts(Src);
+  const int parts = Src->Width();
   const double* s = Src->Values();
   double* d = Dst->Values();
   for (int p = 0; p < parts; ++p) {
@@ -305,11 +299,11 @@ void Integrate(TVec* Src, TVec* Dst, TIntegrateState& State, double dt) {
 }
 
 void Demultiplex(TVec* Src, TVec* Dst, int ChannelCount, int ChannelNumber) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   CheckChannels(ChannelCount, ChannelNumber);
   const std::vector<double> copy = SnapshotIfSame(Src, Dst);
-  const int parts = Parts(Src);
+  const int parts = Src->Width();
   const int n = Src->Length();
   const int count = n > ChannelNumber ? (n - ChannelNumber + ChannelCount - 1) / ChannelCount : 0;
   const double* s = copy.empty() ? Src->Values() : copy.data();
@@ -320,8 +314,8 @@ void Demultiplex(TVec* Src, TVec* Dst, int ChannelCount, int ChannelNumber) {
 }
 
 void Multiplex(TVec* Src, TVec* Dst, int ChannelCount, int ChannelNumber) {
-  CheckNil(Src, "Src = nil");
-  CheckNil(Dst, "Dst = nil");
+  NilCheck(Src, "Src = nil");
+  NilCheck(Dst, "Dst = nil");
   CheckChannels(ChannelCount, ChannelNumber);
   const int64_t total = int64_t{ChannelCount} * Src->Length();
   if (total > std::numeric_limits<int>::max()) ERaise("Src.Length*ChannelCount <> Dst.Length");
@@ -332,14 +326,14 @@ void Multiplex(TVec* Src, TVec* Dst, int ChannelCount, int ChannelNumber) {
   Dst->Size(static_cast<int>(total), complex);
   if (Dst->Length() != total) ERaise("Src.Length*ChannelCount <> Dst.Length");
   const double* s = copy.empty() ? sOwn : copy.data();
-  const int parts = complex ? 2 : 1;
+  const int parts = Src->Width();
   double* d = Dst->Values();
   for (int i = 0; i < n; ++i)
     for (int p = 0; p < parts; ++p) d[(ChannelNumber + int64_t{ChannelCount} * i) * parts + p] = s[i * parts + p];
 }
 
 TVec* Hilbert(TVec* Vec) {
-  CheckNil(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Vec->Complex()) ERaise("Complex = True");
   const int n = Vec->Length();
   if (n == 0) {

@@ -1,5 +1,8 @@
 #include "routines/SignalUtilsWindows.h"
 
+#include "core/ScalarGeneric.h"
+#include "platform/pellan/PellanWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,14 +11,12 @@
 
 std::string DspForQuorbel = "DSP for Quorbel: signal routines (windows, filters, spectra)";
 
+using namespace scalar_generic;
+
 namespace {
 
 constexpr double MachineEps = 2.220446049250313e-16;
 constexpr int MaxFirLength = 10000;
-
-void CheckVec(const TVec* Vec, const char* Msg) {
-  if (Vec == nullptr) ERaise(Msg);
-}
 
 // Resolves Len -1 and checks that [Index, Index+Len) lies in Vec. Answers false when there is nothing
 // to do (Len 0).
@@ -23,39 +24,27 @@ bool ResolveRange(const TVec* Vec, int Index, int& Len) {
   if (Len == -1) Len = Vec->Length() - Index;
   if (Len == 0) return false;
   if (Index < 0) ERaise("Index < 0");
-  if (Index > Vec->Length()) throw Exception("Index+Len > Src.Length");
+  if (Index > Vec->Length()) ERaise("Index+Len > Src.Length");
   if (Len < 0) ERaise("Len < 0");
-  if (int64_t{Index} + Len > Vec->Length()) throw Exception("Index+Len > Src.Length");
+  if (int64_t{Index} + Len > Vec->Length()) ERaise("Index+Len > Src.Length");
   return true;
 }
 
 // Multiplies the range by Value(k), k = 0 .. Len-1, both parts alike on a complex vector.
 template <class F>
 void MultiplyRange(TVec* Vec, int Index, int Len, F Value) {
-  if (Vec->Complex()) {
-    TCplx* p = Vec->CValues() + Index;
-    for (int k = 0; k < Len; ++k) {
-      const double w = Value(k);
-      p[k].Re *= w;
-      p[k].Im *= w;
-    }
-  } else {
-    double* p = Vec->Values() + Index;
-    for (int k = 0; k < Len; ++k) p[k] *= Value(k);
-  }
+  VisitValues(Vec, [&](auto* P) {
+    for (int k = 0; k < Len; ++k) P[k] = Scale(P[k], Value(k));
+  }, Index);
 }
 
 void SetZero(TVec* Vec, int i) {
-  if (Vec->Complex()) {
-    Vec->CValues()[i] = C_ZERO;
-  } else {
-    Vec->Values()[i] = 0;
-  }
+  VisitValues(Vec, [](auto* P) { *P = {}; }, i);
 }
 
 // Range handling of the library windows: Len below 3 does nothing, before any check.
 bool LibraryRange(TVec* Vec, int Index, int& Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (Len == -1) Len = Vec->Length() - Index;
   if (Len < 3) return false;
   return ResolveRange(Vec, Index, Len);
@@ -63,23 +52,23 @@ bool LibraryRange(TVec* Vec, int Index, int& Len) {
 
 // Range handling of the own windows: nothing for Len 0, every other Len checked.
 bool OwnRange(TVec* Vec, int Index, int& Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   return ResolveRange(Vec, Index, Len);
+}
+
+// Runs the real or the complex form of a window primitive over the range.
+template <class... A>
+void ApplyWindow(TVec* Vec, int Index, int Len, void (*Real)(double*, int, A...),
+                   void (*Cplx)(TCplx*, int, A...), A... Args) {
+  if (Vec->Complex())
+    Cplx(Vec->CValues() + Index, Len, Args...);
+  else
+    Real(Vec->Values() + Index, Len, Args...);
 }
 
 // a0 - a1 cos(2 pi k/(N-1)) + a2 cos(4 pi k/(N-1)); a single sample stays as it is.
 void CosineWindow(TVec* Vec, int Index, int Len, double a0, double a1, double a2) {
-  if (Len == 1) return;
-  const double step = TWOPI / (Len - 1);
-  MultiplyRange(Vec, Index, Len, [&](int k) {
-    const double x = step * k;
-    return a0 - a1 * std::cos(x) + a2 * std::cos(2 * x);
-  });
-}
-
-// The Blackman family: (alpha+1)/2 - 0.5 cos(x) - (alpha/2) cos(2x).
-void BlackmanAlpha(TVec* Vec, int Index, int Len, double Alpha) {
-  CosineWindow(Vec, Index, Len, (Alpha + 1) / 2, 0.5, -Alpha / 2);
+  ApplyWindow(Vec, Index, Len, WinCosine, WinCosine, a0, a1, a2);
 }
 
 // Multiplies the range by Factor (a real factor, or a complex one on a complex vector).
@@ -98,20 +87,12 @@ void ScaleByMean(TVec* Vec, int Index, int Len) {
   if (!ResolveRange(Vec, Index, Len)) return;
   TCplx sum = C_ZERO;
   double magnitude = 0;
-  if (Vec->Complex()) {
-    const TCplx* p = Vec->CValues() + Index;
+  VisitValues(Vec, [&](const auto* P) {
     for (int k = 0; k < Len; ++k) {
-      sum.Re += p[k].Re;
-      sum.Im += p[k].Im;
-      magnitude += CAbs(p[k]);
+      sum = Add(sum, AsCplx(P[k]));
+      magnitude += Magnitude(P[k]);
     }
-  } else {
-    const double* p = Vec->Values() + Index;
-    for (int k = 0; k < Len; ++k) {
-      sum.Re += p[k];
-      magnitude += std::fabs(p[k]);
-    }
-  }
+  }, Index);
   const TCplx mean = CDiv(sum, Len);
   const double meanMagnitude = magnitude / Len;
   const double limit = std::sqrt(MachineEps) * meanMagnitude;
@@ -172,7 +153,7 @@ TBandEdges BandEdges(const TSampleArray& W, TFilterType T, double FS) {
   const size_t n = W.size();
   if ((T == ftLowPass || T == ftHighPass) && (n < 1 || n > 2)) ERaise("not (1 < Length(W) < 2)");
   if ((T == ftBandPass || T == ftBandStop) && (n < 2 || n > 4)) ERaise("not (2 < Length(W) < 4)");
-  if (n != 1 && n != 2 && n != 4) throw Exception("Length(W) must be 1,2 or 4");
+  if (n != 1 && n != 2 && n != 4) ERaise("Length(W) must be 1,2 or 4");
   const double c = FS / 2;
   TBandEdges e;
   if (n == 1) {
@@ -246,32 +227,27 @@ void CheckKaiserEdges(const TSampleArray& W) {
 // ---- Windows ----
 
 TVec* Bartlett(TVec* Vec, int Index, int Len) {
-  if (!LibraryRange(Vec, Index, Len)) return Vec;
-  const double half = (Len - 1) / 2.0;
-  MultiplyRange(Vec, Index, Len, [&](int k) { return 1 - std::fabs((k - half) / half); });
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinBartlett, nspzWinBartlett);
   return Vec;
 }
 
 TVec* Hanning(TVec* Vec, int Index, int Len) {
-  if (LibraryRange(Vec, Index, Len)) CosineWindow(Vec, Index, Len, 0.5, 0.5, 0);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinHann, nspzWinHann);
   return Vec;
 }
 
 TVec* Hamming(TVec* Vec, int Index, int Len) {
-  if (LibraryRange(Vec, Index, Len)) CosineWindow(Vec, Index, Len, 0.54, 0.46, 0);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinHamming, nspzWinHamming);
   return Vec;
 }
 
 TVec* Blackman(TVec* Vec, double Alpha, int Index, int Len) {
-  if (LibraryRange(Vec, Index, Len)) BlackmanAlpha(Vec, Index, Len, Alpha);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinBlackman, nspzWinBlackman, Alpha);
   return Vec;
 }
 
 TVec* BlackmanOptimal(TVec* Vec, int Index, int Len) {
-  if (!LibraryRange(Vec, Index, Len)) return Vec;
-  // At N = 3 the denominator is 0, and every alpha gives (0, 1, 0) there.
-  const double alpha = Len == 3 ? 0 : -0.5 / (1 + std::cos(TWOPI / (Len - 1)));
-  BlackmanAlpha(Vec, Index, Len, alpha);
+  if (LibraryRange(Vec, Index, Len)) ApplyWindow(Vec, Index, Len, nspdWinBlackmanOpt, nspzWinBlackmanOpt);
   return Vec;
 }
 
@@ -338,7 +314,7 @@ TVec* Chebyshev(TVec* Vec, double Attenuation, int Index, int Len) {
 }
 
 TVec* CosineTappered(TVec* Vec, double Percent, int Index, int Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   if (!CheckRange(0.0, Percent, 100.0)) ERaise("not (0 < Percent < 100)");
   if (!ResolveRange(Vec, Index, Len)) return Vec;
   const int taper = RoundToInt(Len * Percent / 200);
@@ -364,7 +340,7 @@ TVec* ExponentWindow(TVec* Vec, double FinalValue, int Index, int Len) {
 }
 
 TVec* SignalWindow(TVec* Vec, TSignalWindowType Window, double WindowParam, bool Scale, int Index, int Len) {
-  CheckVec(Vec, "Vec = nil");
+  NilCheck(Vec, "Vec = nil");
   switch (Window) {
     case wtHanning: Hanning(Vec, Index, Len); break;
     case wtHamming: Hamming(Vec, Index, Len); break;
@@ -427,7 +403,7 @@ double KaiserBetaFir(double Ripple) {
 
 int KaiserFirLength(const TSampleArray& W, double Ripple, double FS) {
   if (W.empty()) return 0;
-  if (W.size() != 2) throw Exception("Length(W) <> 2");
+  if (W.size() != 2) ERaise("Length(W) <> 2");
   const double a = -20 * std::log10(Ripple);
   const double delta = PI * std::fabs(W[1] - W[0]) / (FS / 2);
   // A zero-width band (or FS 0) needs an unbounded length: the largest integer stands for it.
@@ -449,7 +425,7 @@ double BesselI0(double X) {
 // ---- FIR designs ----
 
 void FirImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   const TBandEdges e = BandEdges(W, FilterType, FS);
   if (!IsWindowKind(FilterType)) return;
   const int n = H->Length();
@@ -459,7 +435,7 @@ void FirImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double F
 
 void FirImpulse(TVec* H, const TSampleArray& W, double WindowParam, TFilterType FilterType,
                 TSignalWindowType Window, double Gain, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   if (H->Length() < 4) ERaise("H.Length < 4");
   const int n = DesignLength(H->Length(), FilterType, IsOddKind(FilterType), 1);
   BandEdges(W, FilterType, FS);
@@ -471,7 +447,7 @@ void FirImpulse(TVec* H, const TSampleArray& W, double WindowParam, TFilterType 
 
 void KaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain,
                    double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   CheckKaiserEdges(W);
   TSampleArray edges = W;
   if (FilterType >= ftHilbertIII && FilterType <= ftDifferentiatorIV) {
@@ -490,7 +466,7 @@ void KaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType Fi
 
 void FractionalKaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, double Offset, double Step,
                              TFilterType FilterType, double Gain, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   CheckKaiserEdges(W);
   const bool odd = IsOddKind(FilterType) || FilterType == ftBandPass;
   const int n = DesignLength(KaiserDesignLength(W, Ripple, FS), FilterType, odd, 4);
@@ -501,7 +477,7 @@ void FractionalKaiserImpulse(TVec* H, const TSampleArray& W, double Ripple, doub
 
 void FractionalFIRImpulse(int N, double Offset, double Step, TVec* H, const TSampleArray& W,
                           TFilterType FilterType, double FS) {
-  CheckVec(H, "H = nil");
+  NilCheck(H, "H = nil");
   if (!CheckRange(MachineEps, Step, 1000.0)) ERaise("not CheckRange(0+EPS,Step,1000)");
   const double count = std::trunc(N / Step);
   if (count > 1073741824.0) ERaise("N/Step too large");

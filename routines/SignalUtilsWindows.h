@@ -10,7 +10,7 @@
 // complex value by the same real factor) and returns the vector it was given; a nil vector raises
 // "Vec = nil".
 //
-// Choices of this port:
+// Choices:
 // - Every window is symmetric with N-1 in its denominators (N = Len, k = 0 .. N-1). The library windows
 //   are Bartlett 1 - |2k/(N-1) - 1|, Hann 0.5 - 0.5 cos(2 pi k/(N-1)), Hamming 0.54 - 0.46 cos(...),
 //   Blackman (alpha+1)/2 - 0.5 cos(2 pi k/(N-1)) - (alpha/2) cos(4 pi k/(N-1)) (alpha -0.16 is the

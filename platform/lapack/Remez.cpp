@@ -50,7 +50,7 @@ Grid MakeGrid(const double* grid, const double* des, const double* wt, int ngrid
     const double f = grid[i];
     // Written to be false for NaN as well.
     const bool inRange = f >= 0.0 && f <= 0.5 && (i == 0 || f >= grid[i - 1]);
-    if (!inRange) throw Exception("REMEZ: GRID not ascending within 0 ... 0.5");
+    if (!inRange) ERaise("REMEZ: GRID not ascending within 0 ... 0.5");
     g.x[i] = std::cos(2 * std::numbers::pi * f);
     if (i == 0 || g.x[i] != g.x[i - 1]) g.first.push_back(i);
     g.group[i] = static_cast<int>(g.first.size()) - 1;
@@ -630,12 +630,12 @@ void REMEZ(double* /*Work1*/, double& /*Unused*/, double* /*Work2*/, double* /*W
            const double* GRID, const double* DES, const double* WT, double* ALPHA, double* IEXT,
            const int& NFCNS, const int& NGRID, double* /*Work4*/, double* /*Work5*/,
            double* /*Work6*/, double& DEV, int& NITER) {
-  if (NFCNS < 1 || NFCNS > kMaxFunctions) throw Exception("REMEZ: NFCNS outside 1 ... 5002");
+  if (NFCNS < 1 || NFCNS > kMaxFunctions) ERaise("REMEZ: NFCNS outside 1 ... 5002");
   const int r = NFCNS + 1;
-  if (NGRID < r) throw Exception("REMEZ: NGRID < NFCNS + 1");
+  if (NGRID < r) ERaise("REMEZ: NGRID < NFCNS + 1");
   const Grid g = MakeGrid(GRID, DES, WT, NGRID);
   if (static_cast<int>(g.first.size()) < r)
-    throw Exception("REMEZ: fewer distinct grid frequencies than NFCNS + 1");
+    ERaise("REMEZ: fewer distinct grid frequencies than NFCNS + 1");
 
   std::vector<int> ext = InitialReference(g, IEXT, r);
   Reference ref(r);

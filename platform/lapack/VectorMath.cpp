@@ -74,7 +74,7 @@ void VDSINCOS(const int& n, const double* a, double* s, double* c) {
 
 void VDPACKI(const int& n, const double* a, const int& inc, double* r) {
   if (n < 1) return;
-  if (inc < 1) throw Exception("VDPACKI: stride < 1");
+  if (inc < 1) ERaise("VDPACKI: stride < 1");
   const std::ptrdiff_t step = inc;  // i * inc may not fit an int
   for (std::ptrdiff_t i = 0; i < n; ++i) r[i] = a[i * step];
 }

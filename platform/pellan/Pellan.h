@@ -8,7 +8,7 @@
 // a zero leading denominator) raises `Exception` with a message naming the routine. Nothing here
 // reads or writes outside the counts it is given.
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <cstdint>

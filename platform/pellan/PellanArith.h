@@ -20,7 +20,7 @@
 //   values above it. A complex value is compared by magnitude and keeps its phase; 0 becomes
 //   (level, 0). NaN values are left as they are.
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 
 #include <cstdint>
 

@@ -19,7 +19,7 @@ TRound RoundingOf(int flags) {
     case NSP_Round: return rndNearest;
     case NSP_TruncZero: return rndZero;
     case NSP_TruncNeg: return rndNeg;
-    default: throw Exception("nspdbFloatToInt: more than one rounding flag");
+    default: ERaise("nspdbFloatToInt: more than one rounding flag");
   }
 }
 
@@ -72,7 +72,7 @@ void FromInt(const void* src, double* dst, int len) {
 }
 
 [[noreturn]] void BadWordSize(const char* name, int wordSize) {
-  throw Exception(std::string(name) + ": word size " + std::to_string(wordSize) + " is not 8, 16 or 32");
+  ERaise(std::string(name) + ": word size " + std::to_string(wordSize) + " is not 8, 16 or 32");
 }
 
 // G.711 works on sign and magnitude; the 16-bit linear value is first brought to an integer.

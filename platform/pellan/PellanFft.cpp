@@ -29,7 +29,7 @@ public:
     auto it = FPlans.find(key);
     if (it != FPlans.end()) return it->second;
     fftw_plan plan = Make(kind, n, const_cast<void*>(in), out, inPlace);
-    if (!plan) throw Exception("nsp: FFTW could not plan a transform of length " + std::to_string(n));
+    if (!plan) ERaise("nsp: FFTW could not plan a transform of length " + std::to_string(n));
     FPlans.emplace(key, plan);
     return plan;
   }
@@ -66,7 +66,7 @@ TPlanCache& Plans() {
 }
 
 size_t LengthOf(const char* name, int order) {
-  if (order < 0 || order > 30) throw Exception(std::string(name) + ": order out of range");
+  if (order < 0 || order > 30) ERaise(std::string(name) + ": order out of range");
   return size_t{1} << order;
 }
 
@@ -74,16 +74,16 @@ size_t LengthOf(const char* name, int order) {
 bool IsInverse(const char* name, int flags) {
   if (flags == NSP_Forw) return false;
   if (flags == NSP_Inv || flags == (NSP_Inv | NSP_NoScale)) return true;
-  throw Exception(std::string(name) + ": unsupported flags " + std::to_string(flags));
+  ERaise(std::string(name) + ": unsupported flags " + std::to_string(flags));
 }
 
 void CheckInverse(const char* name, int flags) {
   if (flags != NSP_Inv && flags != (NSP_Inv | NSP_NoScale))
-    throw Exception(std::string(name) + ": unsupported flags " + std::to_string(flags));
+    ERaise(std::string(name) + ": unsupported flags " + std::to_string(flags));
 }
 
 void CheckForward(const char* name, int flags) {
-  if (flags != NSP_Forw) throw Exception(std::string(name) + ": unsupported flags " + std::to_string(flags));
+  if (flags != NSP_Forw) ERaise(std::string(name) + ": unsupported flags " + std::to_string(flags));
 }
 
 // 1/N is exact for a power of two, so this equals dividing by N.
@@ -135,7 +135,7 @@ void nspdCcsFft(double* samps, int order, int flags) {
 // / N); the factors below make them the orthonormal pair. Both run in place on dst, so src may be dst.
 void nspdDct(const double* src, double* dst, int len, int flags) {
   if (flags != NSP_Forw && flags != NSP_Inv)
-    throw Exception("nspdDct: unsupported flags " + std::to_string(flags));
+    ERaise("nspdDct: unsupported flags " + std::to_string(flags));
   if (len <= 0) return;
   const size_t n = static_cast<size_t>(len);
   const double dn = static_cast<double>(n);

@@ -19,15 +19,14 @@ namespace {
 constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
 constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
 
-[[noreturn]] void FirFail(const std::string& msg) { throw Exception(msg); }
 
 void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, int up, int upPhase,
              int down, int downPhase, bool dataComplex) {
-  if (!s) FirFail("nspFirInit: state = nil");
-  if (tapsLen < 1) FirFail("nspFirInit: tapsLen < 1");
-  if (up < 1 || down < 1) FirFail("nspFirInitMr: (downFactor < 1) or (upFactor < 1)");
-  if (upPhase < 0 || upPhase >= up) FirFail("nspFirInitMr: upPhase outside 0 .. upFactor-1");
-  if (downPhase < 0 || downPhase >= down) FirFail("nspFirInitMr: downPhase outside 0 .. downFactor-1");
+  if (!s) ERaise("nspFirInit: state = nil");
+  if (tapsLen < 1) ERaise("nspFirInit: tapsLen < 1");
+  if (up < 1 || down < 1) ERaise("nspFirInitMr: (downFactor < 1) or (upFactor < 1)");
+  if (upPhase < 0 || upPhase >= up) ERaise("nspFirInitMr: upPhase outside 0 .. upFactor-1");
+  if (downPhase < 0 || downPhase >= down) ERaise("nspFirInitMr: downPhase outside 0 .. downFactor-1");
   nspFirFree(s);
   const size_t t = static_cast<size_t>(tapsLen);
   s->TapsLen = tapsLen;
@@ -56,9 +55,9 @@ void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, i
 }
 
 void CheckFir(const NSPFirState* s, bool tapsComplex, bool dataComplex, const char* name) {
-  if (!s || !s->Live) FirFail(std::string(name) + ": state not initialized");
+  if (!s || !s->Live) ERaise(std::string(name) + ": state not initialized");
   if (s->TapsComplex != tapsComplex || s->DataComplex != dataComplex)
-    FirFail(std::string(name) + ": state made for other taps or data");
+    ERaise(std::string(name) + ": state made for other taps or data");
 }
 
 // Sum of one polyphase branch: taps p, p+U, ... against x[0], x[-1], ... (64-bit index: p + U may
@@ -301,13 +300,13 @@ TCplx Div(TCplx a, TCplx b) {
 }
 
 void InitIir(int iirType, const TCplx* cplx, const double* re, int order, NSPIirState* s, bool dataComplex) {
-  if (!s) throw Exception("nspIirInit: state = nil");
-  if (iirType != NSP_IirDefault) throw Exception("nspIirInit: unsupported filter kind " + std::to_string(iirType));
-  if (order < 0) throw Exception("nspIirInit: order < 0");
+  if (!s) ERaise("nspIirInit: state = nil");
+  if (iirType != NSP_IirDefault) ERaise("nspIirInit: unsupported filter kind " + std::to_string(iirType));
+  if (order < 0) ERaise("nspIirInit: order < 0");
   const size_t n = static_cast<size_t>(order) + 1;
   auto tap = [&](size_t k) { return cplx ? cplx[k] : TCplx{re[k], 0.0}; };
   const TCplx a0 = tap(n);
-  if (a0.Re == 0.0 && a0.Im == 0.0) throw Exception("nspIirInit: a0 = 0");
+  if (a0.Re == 0.0 && a0.Im == 0.0) ERaise("nspIirInit: a0 = 0");
   nspIirFree(s);
   s->Order = order;
   s->TapsComplex = cplx != nullptr;
@@ -324,9 +323,9 @@ void InitIir(int iirType, const TCplx* cplx, const double* re, int order, NSPIir
 }
 
 void CheckIir(const NSPIirState* s, bool tapsComplex, bool dataComplex, const char* name) {
-  if (!s || !s->Live) throw Exception(std::string(name) + ": state not initialized");
+  if (!s || !s->Live) ERaise(std::string(name) + ": state not initialized");
   if (s->TapsComplex != tapsComplex || s->DataComplex != dataComplex)
-    throw Exception(std::string(name) + ": state made for other taps or data");
+    ERaise(std::string(name) + ": state made for other taps or data");
 }
 
 // Transposed direct form II: y = b0 x + z0; z[i] = b[i+1] x - a[i+1] y + z[i+1]; z[N-1] = b[N] x - a[N] y.
@@ -419,12 +418,12 @@ void nspzFirInitMr(const TCplx* taps, int tapsLen, int upFactor, int upPhase, in
 }
 
 int nspFirOutCount(const NSPFirState* state, int n) {
-  if (!state || !state->Live) FirFail("nspFirOutCount: state not initialized");
+  if (!state || !state->Live) ERaise("nspFirOutCount: state not initialized");
   if (n <= 0) return 0;
   const int64_t end = static_cast<int64_t>(n) * state->UpFactor;
   if (state->NextOut >= end) return 0;
   const int64_t count = (end - state->NextOut + state->DownFactor - 1) / state->DownFactor;
-  if (count > INT_MAX) FirFail("nspFirOutCount: output count beyond the integer range");
+  if (count > INT_MAX) ERaise("nspFirOutCount: output count beyond the integer range");
   return static_cast<int>(count);
 }
 
@@ -443,7 +442,7 @@ int nspzbFir(NSPFirState* state, const TCplx* src, TCplx* dst, int n) {
 
 double nspdFir(NSPFirState* state, double sample) {
   CheckFir(state, false, false, "nspdFir");
-  if (state->UpFactor != 1 || state->DownFactor != 1) FirFail("nspdFir: state is multi-rate");
+  if (state->UpFactor != 1 || state->DownFactor != 1) ERaise("nspdFir: state is multi-rate");
   double y = 0.0;
   nspdbFir(state, &sample, &y, 1);
   return y;
@@ -493,7 +492,7 @@ void nspIirFree(NSPIirState* state) {
 // the one that enters, so a step costs one shift of at most mask values.
 void nspdbMedianFilter2(const double* src, double* dst, int len, int mask) {
   if (len <= 0 || mask <= 0) return;
-  if (mask > kMaxMedianMask) throw Exception("nspdbMedianFilter: mask too large");
+  if (mask > kMaxMedianMask) ERaise("nspdbMedianFilter: mask too large");
   const int h = mask / 2;  // an even mask widens to 2h + 1
   auto at = [&](int64_t i) { return src[std::clamp<int64_t>(i, 0, len - 1)]; };
   std::vector<double> win(static_cast<size_t>(2 * h + 1));

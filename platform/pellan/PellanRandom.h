@@ -7,7 +7,7 @@
 // Uniform values are Low + (High - Low)·u with u in [0, 1) on a 2^-53 grid; Gaussian values come from
 // the polar method, which makes them in pairs and keeps the second for the next draw.
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 
 #include <cstdint>
 

@@ -16,19 +16,19 @@ constexpr double kPi = 3.141592653589793;
 
 void CheckFreq(const char* name, double freq, bool complex) {
   const bool ok = complex ? (freq >= -0.5 && freq <= 0.5) : (freq >= 0 && freq <= 0.5);
-  if (!ok) throw Exception(std::string(name) + ": frequency out of range");
+  if (!ok) ERaise(std::string(name) + ": frequency out of range");
 }
 
 void CheckPhase(const char* name, double phase) {
-  if (!(phase >= 0 && phase < kTwoPi)) throw Exception(std::string(name) + ": phase out of range");
+  if (!(phase >= 0 && phase < kTwoPi)) ERaise(std::string(name) + ": phase out of range");
 }
 
 void CheckAsym(const char* name, double asym) {
-  if (!(asym >= -kPi && asym <= kPi)) throw Exception(std::string(name) + ": asymmetry out of range");
+  if (!(asym >= -kPi && asym <= kPi)) ERaise(std::string(name) + ": asymmetry out of range");
 }
 
 void CheckLive(const char* name, bool live) {
-  if (!live) throw Exception(std::string(name) + ": state not initialized");
+  if (!live) ERaise(std::string(name) + ": state not initialized");
 }
 
 // The fraction of x in [0, 1).

@@ -16,7 +16,7 @@
 // The wave position is kept in cycles in [0, 1) and advanced per block, so long streams do not lose
 // precision to a growing sample count. Out-of-range arguments raise Exception naming the routine.
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 
 struct NSPDToneState {
   double Freq = 0;     // cycles per sample

@@ -66,7 +66,7 @@ void CrossCorr(const X* x, int xLen, const Y* y, int yLen, R* dst, int loLag, in
 template <class T>
 void AutoCorr(const char* name, const T* src, int len, T* dst, int nLags, int type) {
   if (type != NSP_Normal && type != NSP_Biased && type != NSP_UnBiased)
-    throw Exception(std::string(name) + ": unsupported kind " + std::to_string(type));
+    ERaise(std::string(name) + ": unsupported kind " + std::to_string(type));
   len = std::max(len, 0);
   for (int k = 0; k < nLags; ++k) {
     if (k >= len) {
@@ -105,7 +105,7 @@ inline TCplx AsCplx(const TCplx& z) { return z; }
 template <class T>
 TCplx Goertz(const char* name, bool complex, NSPGoertzState* state, const T* src, int len) {
   if (state->Complex != complex)
-    throw Exception(std::string(name) + ": state made for " + (state->Complex ? "complex" : "real") + " data");
+    ERaise(std::string(name) + ": state made for " + (state->Complex ? "complex" : "real") + " data");
   const double w = 2.0 * 3.141592653589793 * state->Freq;
   const double c = 2.0 * std::cos(w);
   TCplx s1 = state->S1, s2 = state->S2;
@@ -166,8 +166,8 @@ TCplx nspzbGoertz(NSPGoertzState* state, const TCplx* src, int len) {
 }
 
 void nspzDownSample(const TCplx* src, int srcLen, TCplx* dst, int& dstLen, int factor, int phase) {
-  if (factor < 1) throw Exception("nspzDownSample: factor < 1");
-  if (phase < 0 || phase >= factor) throw Exception("nspzDownSample: phase out of range");
+  if (factor < 1) ERaise("nspzDownSample: factor < 1");
+  if (phase < 0 || phase >= factor) ERaise("nspzDownSample: phase out of range");
   int64_t count = 0;
   for (int64_t i = phase; i < srcLen && count < dstLen; i += factor) dst[count++] = src[i];
   dstLen = static_cast<int>(count);

@@ -8,7 +8,7 @@
 //
 // Nothing here reads or writes outside the counts it is given; a negative count counts as 0.
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 
 #include <cstdint>
 

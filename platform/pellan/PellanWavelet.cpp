@@ -176,7 +176,7 @@ constexpr TFilter kDaubechies[] = {F(kHaar), F(kDb2), F(kDb3), F(kDb4), F(kDb5),
 constexpr TFilter kSymmlets[] = {F(kHaar), F(kDb2), F(kDb3), F(kSym4), F(kSym5), F(kSym6), F(kSym7), F(kSym8)};
 constexpr TFilter kCoiflets[] = {F(kCoif1), F(kCoif2), F(kCoif3), F(kCoif4), F(kCoif5)};
 
-[[noreturn]] void Fail(const std::string& msg) { throw Exception("nspdWtInit: " + msg); }
+[[noreturn]] void Fail(const std::string& msg) { ERaise("nspdWtInit: " + msg); }
 
 void SetOrthogonal(TNSPWtState& s, TFilter f) {
   s.AnaLo.assign(f.Taps, f.Taps + f.Count);
@@ -280,7 +280,7 @@ void Synthesise(const TNSPWtState& s, const double* in, double* x, int m) {
 }
 
 void CheckLive(const TNSPWtState* s, const char* name) {
-  if (!s->Live) throw Exception(std::string(name) + ": state not initialized");
+  if (!s->Live) ERaise(std::string(name) + ": state not initialized");
 }
 
 }  // namespace

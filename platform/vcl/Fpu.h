@@ -1,9 +1,9 @@
 #pragma once
 // The floating-point control word of the platform, kept in software.
 //
-// The library was written for a processor whose control word holds the exception masks, the
-// precision and the rounding mode. On x86-64 Linux doubles run on SSE, so we keep the word that was
-// loaded and act on the only part that still means something here:
+// Callers load and read an x87-style control word, which holds the exception masks, the precision
+// and the rounding mode. On x86-64 Linux doubles run on SSE, so we keep the word that was loaded and
+// act on the only part that still means something here:
 // - Get8087CW answers exactly the value last loaded by Set8087CW (initially 0x037F, the processor's
 //   reset value: everything masked, 64-bit precision, rounding to nearest).
 // - The rounding bits 0x0C00 select the rounding mode through fesetround: 0x0000 to nearest,

@@ -2,7 +2,7 @@
 // The settings store in place of the current user's registry: keys written as backslash paths
 // ("\Software\Orvanth\Quorbel") holding named values, kept in one INI file.
 //
-// Choices of this port:
+// Choices:
 // - The file is "registry.ini" in $ZUNDRA_CONFIG_DIR when set, else in $XDG_CONFIG_HOME/zundra, else in
 //   ~/.config/zundra. Each key is a section named by its path without the leading backslash; a key
 //   exists while its section or a section below it does. Key paths and value names ignore letter case

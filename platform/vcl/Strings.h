@@ -3,7 +3,7 @@
 // name=value pairs, update bracket, stream and file forms work on any storage a descendant gives, and
 // `TStringList`, the list of strings with an associated object pointer each, optionally sorted.
 //
-// Choices of this port:
+// Choices:
 // - Comparisons (IndexOf, IndexOfName, Values, Find, Sort) ignore letter case, folding ASCII letters
 //   only, and order bytes otherwise; strings are UTF-8.
 // - Text is written with CR LF after every line; reading accepts CR LF, LF and CR. Files and streams

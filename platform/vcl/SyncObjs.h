@@ -23,7 +23,7 @@ public:
   // Raises Exception "Critical section not held by this thread" when the caller has not entered it.
   void Leave() {
     if (FOwner.load(std::memory_order_relaxed) != std::this_thread::get_id() || FDepth == 0)
-      throw Exception("Critical section not held by this thread");
+      ERaise("Critical section not held by this thread");
     if (--FDepth == 0) FOwner.store(std::thread::id(), std::memory_order_relaxed);
     FMutex.unlock();
   }

@@ -22,6 +22,29 @@ private:
   std::string FMessage;
 };
 
+// Throws Exception with Msg: the one way the library raises its plain error.
+[[noreturn]] inline void ERaise(const std::string& Msg) { throw Exception(Msg); }
+
+// Raises Msg ("<Argument> = nil") when P is nil: the nil check of every vector, matrix and component
+// argument, in every layer.
+inline void NilCheck(const void* P, const char* Msg) {
+  if (P == nullptr) ERaise(Msg);
+}
+
+// Runs its action when the scope ends, on every path (also through an exception): the one scope
+// guard of the library, for clean-ups that have no owning object.
+template <class F>
+class TScopeExit {
+public:
+  explicit TScopeExit(F Action) : FAction(std::move(Action)) {}
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+  ~TScopeExit() { FAction(); }
+
+private:
+  F FAction;
+};
+
 // Text-to-number conversion failed.
 class EConvertError : public Exception {
 public:

@@ -23,7 +23,7 @@ public:
   bool InternalUpdate() override {
     Note("update " + Name());
     ++Updates;
-    if (!Fail.empty()) throw Exception(Fail);
+    if (!Fail.empty()) ERaise(Fail);
     if (AnswerTrueFor >= 0) return AnswerTrueFor-- > 0;
     return Answer;
   }
@@ -289,12 +289,28 @@ TEST(InputCollections, ItemsNeedTheirOwnCollectionClass) {
   EXPECT_THROW(signals.Add()->Assign(spectra.Add()), EConvertError);
 }
 
-TEST(InputCollections, SignalItemsCarryTheCollectionsHandler) {
-  TSignalCollection signals(nullptr);
-  TSignalItem* first = signals.Add();
-  signals.SetOnSetInput([](TObject*) {});
+// Both collections hand the handler to the items they hold and to those added later (the charts
+// set it after the items exist).
+template <class TInputs>
+void ExpectItemsCarryTheCollectionsHandler() {
+  TInputs inputs(nullptr);
+  auto* first = inputs.Add();
+  inputs.SetOnSetInput([](TObject*) {});
   EXPECT_TRUE(static_cast<bool>(first->OnSetInput));
-  EXPECT_TRUE(static_cast<bool>(signals.Add()->OnSetInput));
+  EXPECT_TRUE(static_cast<bool>(inputs.Add()->OnSetInput));
+  inputs.SetOnSetInput(nullptr);
+  EXPECT_FALSE(static_cast<bool>(first->OnSetInput));
+}
+
+TEST(InputCollections, ItemsCarryTheCollectionsHandler) {
+  {
+    SCOPED_TRACE("TSignalCollection");
+    ExpectItemsCarryTheCollectionsHandler<TSignalCollection>();
+  }
+  {
+    SCOPED_TRACE("TSpectrumCollection");
+    ExpectItemsCarryTheCollectionsHandler<TSpectrumCollection>();
+  }
 }
 
 TEST(Wavoras, ClassesAreRegisteredForStreaming) {

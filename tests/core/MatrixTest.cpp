@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -233,6 +234,13 @@ TEST(Matrix, SetZeroOfABlock) {
   const std::vector<double> before = Doubles(m);
   m.SetZero(0, 2, 0, 1);
   EXPECT_EQ(Doubles(m), before);
+  // An empty block does nothing whatever its ends: none of them is checked against the matrix.
+  for (const auto& [row, col, toRow, toCol] : {std::array{0, 5, 0, 4}, std::array{-1, 3, 9, 2},
+                                             std::array{5, 0, 4, 9}, std::array{0, -2, 7, -3}}) {
+    SCOPED_TRACE(testing::Message() << row << ", " << col << ", " << toRow << ", " << toCol);
+    EXPECT_EQ(MessageOf([&] { m.SetZero(row, col, toRow, toCol); }), "");
+    EXPECT_EQ(Doubles(m), before);
+  }
 }
 
 TEST(Matrix, EyeAndFullZero) {

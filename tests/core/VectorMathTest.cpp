@@ -304,7 +304,7 @@ TEST(VectorMathDotProd, RangesLenAndConjugation) {
   EXPECT_EQ(a.DotProd(&b, 0, 1, -1), 2 * 4 + 3 * 5.0);
   EXPECT_EQ(a.DotProd(&b, 1, 0, 1), 5.0);
   EXPECT_TRUE(std::isnan(a.DotProd(&b, 0, 0, 0)));
-  // The whole range is checked: the original read past both vectors here.
+  // The whole range is checked, so a range past either vector raises instead of reading beyond it.
   EXPECT_EQ(MessageOf([&] { a.DotProd(&b, 1, 1, 2); }), "VecIndex + Len) > Vec.Length");
   EXPECT_EQ(MessageOf([&] { a.DotProd(&b, 0, 2, 2); }), "(Index + Len) > Length");
   EXPECT_EQ(MessageOf([&] { a.DotProd(&b, 0, 0, 3); }), "not CheckRange(0,ALength,Min(Vec.Length,Length))");
@@ -538,7 +538,7 @@ TEST(VectorMathReorder, RotateMatchesReferenceRoll) {
   t.Rotate(INT32_MIN);  // -2147483648 = 1 (mod 3)
   ExpectReal(t, {1, 2, 3}, 0, "Rotate(MinInt)");
   TVec empty;
-  empty.Rotate(3);  // the original divided by zero here
+  empty.Rotate(3);  // the shift is taken modulo the length: none here, and no division by zero
   EXPECT_EQ(empty.Length(), 0);
 }
 

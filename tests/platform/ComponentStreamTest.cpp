@@ -191,7 +191,7 @@ TEST(ComponentStream, EveryPropertyKindRoundTrips) {
   EXPECT_EQ(copy->Data, a->Data);
   EXPECT_FALSE(copy->ComponentState().Contains(csLoading));
   EXPECT_FALSE(copy->ComponentState().Contains(csReading));
-  // The reference was written as the sibling's plain name, qualified by its owner since a
+  // The reference is stored as the sibling's plain name, qualified by its owner since a
   // reference leaves the root.
   const std::vector<uint8_t> ref = Cat({Str("Partner"), {0x07}, Str("Form1.B")});
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), ref.begin(), ref.end()), bytes.end());

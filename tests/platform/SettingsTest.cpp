@@ -205,7 +205,7 @@ TEST_F(SettingsTest, LinesItDoesNotKnowAreKept) {
   }
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\k", false));
-  EXPECT_EQ(reg.ReadString("y"), "%zz");  // a broken escape reads as written
+  EXPECT_EQ(reg.ReadString("y"), "%zz");  // a broken escape reads back unchanged
   reg.WriteInteger("z", 3);
   const std::string text = Slurp(FileName());
   EXPECT_NE(text.find("; written by hand\n"), std::string::npos);

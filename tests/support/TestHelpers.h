@@ -6,7 +6,7 @@
 //   references        RefAdd, RefSub, RefMul, RefDiv: complex arithmetic written out, apart from the library's
 //   stream images     Bytes, Contents
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/SysUtils.h"
 

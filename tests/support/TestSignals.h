@@ -2,7 +2,7 @@
 // Repeatable test signals for tests and benchmarks, independent of the library's own generators:
 // a linear congruential sequence mapped to [-0.5, 0.5).
 
-#include "core/ScalarTypes.h"
+#include "platform/pellan/PellanTypes.h"
 
 #include <cstddef>
 #include <cstdint>

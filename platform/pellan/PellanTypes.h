@@ -1,6 +1,7 @@
 #pragma once
-// The complex type and the dynamic array types every interface uses. Kept apart from ScalarMath so
-// that the platform's primitive layers can share the types without the numeric core.
+// The complex type and the dynamic array types every interface uses, from the signal primitives up.
+// They live in the lowest layer that needs them, so the primitives depend on nothing above; the
+// numeric core includes them through core/ScalarMath.h.
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,146 @@
+#include "platform/pellan/PellanMove.h"
+#include "platform/pellan/PellanStats.h"
+#include "platform/pellan/PellanWindow.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Windows ------------------------------------------------------------------------------------------
+
+struct TWindowCase {
+  const char* Name;
+  void (*Real)(double*, int);
+  void (*Cplx)(TCplx*, int);
+  std::vector<double> Expected;  // the window of 7 samples
+};
+
+void BlackmanClassic(double* V, int N) { nspdWinBlackman(V, N, -0.16); }
+void BlackmanClassic(TCplx* V, int N) { nspzWinBlackman(V, N, -0.16); }
+
+// References: scipy.signal.windows.bartlett(7), hann(7), hamming(7), blackman(7) (scipy 1.10);
+// the optimal Blackman window is scipy's general_cosine(7, [(a+1)/2, 0.5, -a/2]) with
+// a = -0.5/(1 + cos(2 pi/6)) = -1/3.
+const TWindowCase kWindows[] = {
+    {"bartlett", nspdWinBartlett, nspzWinBartlett, {0, 1.0 / 3, 2.0 / 3, 1, 2.0 / 3, 1.0 / 3, 0}},
+    {"hann", nspdWinHann, nspzWinHann, {0, 0.25, 0.75, 1, 0.75, 0.25, 0}},
+    {"hamming", nspdWinHamming, nspzWinHamming, {0.08, 0.31, 0.77, 1, 0.77, 0.31, 0.08}},
+    {"blackman", BlackmanClassic, BlackmanClassic, {0, 0.13, 0.63, 1, 0.63, 0.13, 0}},
+    {"blackman optimal", nspdWinBlackmanOpt, nspzWinBlackmanOpt, {0, 0, 0.5, 1, 0.5, 0, 0}},
+};
+
+TEST(PellanWindows, RealAndComplexFormsMatchReference) {
+  for (const TWindowCase& c : kWindows) {
+    SCOPED_TRACE(c.Name);
+    std::vector<double> re(7, 2.0);
+    std::vector<TCplx> z(7, TCplx{2.0, -3.0});
+    c.Real(re.data(), 7);
+    c.Cplx(z.data(), 7);
+    for (int k = 0; k < 7; ++k) {
+      EXPECT_NEAR(re[k], 2 * c.Expected[k], 1e-13) << k;
+      EXPECT_NEAR(z[k].Re, 2 * c.Expected[k], 1e-13) << k;
+      EXPECT_NEAR(z[k].Im, -3 * c.Expected[k], 1e-13) << k;
+    }
+  }
+}
+
+TEST(PellanWindows, FewerThanTwoValuesAreLeft) {
+  for (const TWindowCase& c : kWindows) {
+    SCOPED_TRACE(c.Name);
+    double one = 5;
+    c.Real(&one, 1);
+    EXPECT_EQ(one, 5);
+  }
+}
+
+TEST(PellanWindows, OptimalBlackmanAtThreeIsTheCentreOnly) {
+  std::vector<double> v(3, 1.0);
+  nspdWinBlackmanOpt(v.data(), 3);
+  EXPECT_NEAR(v[0], 0, 1e-16);
+  EXPECT_DOUBLE_EQ(v[1], 1);
+  EXPECT_NEAR(v[2], 0, 1e-16);
+}
+
+// ---- Reductions ---------------------------------------------------------------------------------------
+
+TEST(PellanStats, ExtremaKeepTheFirstOfEqualValues) {
+  const double v[] = {1, 5, -2, 5, -2, 0};
+  int i = -7;
+  EXPECT_EQ(nspdMaxExt(v, 6, &i), 5);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(nspdMinExt(v, 6, &i), -2);
+  EXPECT_EQ(i, 2);
+  EXPECT_EQ(nspdMax(v, 6), 5);
+  EXPECT_EQ(nspdMin(v, 6), -2);
+}
+
+TEST(PellanStats, NanInFirstPlaceStaysLaterNanIsNeverChosen) {
+  const double first[] = {NAN, 3, -1};
+  const double later[] = {3, NAN, -1};
+  EXPECT_TRUE(std::isnan(nspdMax(first, 3)));
+  EXPECT_TRUE(std::isnan(nspdMin(first, 3)));
+  EXPECT_EQ(nspdMax(later, 3), 3);
+  EXPECT_EQ(nspdMin(later, 3), -1);
+}
+
+TEST(PellanStats, EmptyExtremumIsNanAtMinusOne) {
+  int i = 0;
+  EXPECT_TRUE(std::isnan(nspdMaxExt(nullptr, 0, &i)));
+  EXPECT_EQ(i, -1);
+  EXPECT_EQ(nspdMean(nullptr, 0), 0);
+}
+
+TEST(PellanStats, MeanAndNorms) {
+  const double v[] = {3, -4, 12};
+  EXPECT_DOUBLE_EQ(nspdMean(v, 3), 11.0 / 3);
+  EXPECT_DOUBLE_EQ(nspdNorm(v, 3, NSP_L2), 13);  // 9 + 16 + 144 = 169
+  const TCplx z[] = {{3, 4}, {0, 12}};
+  EXPECT_DOUBLE_EQ(nspzNorm(z, 2, NSP_L2), 13);
+  EXPECT_EQ(MessageOf([&] { nspdNorm(v, 3, 2); }), "nspdNorm: norm type");
+  EXPECT_EQ(MessageOf([&] { nspzNorm(z, 2, 1); }), "nspzNorm: norm type");
+}
+
+// ---- Moves --------------------------------------------------------------------------------------------
+
+TEST(PellanMove, CopyHandlesOverlapBothWays) {
+  std::vector<double> v = {1, 2, 3, 4, 5};
+  nspdbCopy(v.data(), v.data() + 1, 4);
+  EXPECT_EQ(v, (std::vector<double>{1, 1, 2, 3, 4}));
+  nspdbCopy(v.data() + 1, v.data(), 4);
+  EXPECT_EQ(v, (std::vector<double>{1, 2, 3, 4, 4}));
+  nspdbCopy(v.data(), v.data() + 1, 0);
+  EXPECT_EQ(v, (std::vector<double>{1, 2, 3, 4, 4}));
+}
+
+TEST(PellanMove, UpSampleStuffsZerosAroundThePhase) {
+  const double src[] = {1, 2, 3};
+  std::vector<double> dst(9, -1);
+  EXPECT_EQ(nspdUpSample(src, 3, dst.data(), 3, 1), 9);
+  EXPECT_EQ(dst, (std::vector<double>{0, 1, 0, 0, 2, 0, 0, 3, 0}));
+  EXPECT_EQ(MessageOf([&] { nspdUpSample(src, 3, dst.data(), 0, 0); }), "nspdUpSample: factor < 1");
+  EXPECT_EQ(MessageOf([&] { nspdUpSample(src, 3, dst.data(), 2, 2); }), "nspdUpSample: phase out of range");
+  EXPECT_EQ(MessageOf([&] { nspdUpSample(src, 3, dst.data(), 2, -1); }), "nspdUpSample: phase out of range");
+}
+
+TEST(PellanMove, ConjExtendMirrorsTheHalfSpectrum) {
+  // Half spectrum of 4 real samples: DC, one term, the half-frequency term.
+  const std::vector<TCplx> half = {{10, 0}, {-2, 2}, {-2, 0}};
+  std::vector<TCplx> full(4, TCplx{99, 99});
+  nspzbConjExtend2(half.data(), full.data(), 3);
+  const std::vector<std::pair<double, double>> expected = {{10, 0}, {-2, 2}, {-2, 0}, {-2, -2}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(full[k].Re, expected[k].first) << k;
+    EXPECT_EQ(full[k].Im, expected[k].second) << k;
+  }
+  std::vector<TCplx> inPlace = {{10, 0}, {-2, 2}, {-2, 0}, {99, 99}};
+  nspzbConjExtend1(inPlace.data(), 3);
+  EXPECT_EQ(inPlace[3].Re, -2);
+  EXPECT_EQ(inPlace[3].Im, -2);
+}
+
+}  // namespace
