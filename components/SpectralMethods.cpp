@@ -326,13 +326,18 @@ void TSpectrumAnalyzer::ComplexEst(TCplx& C, double F) {
   double f = (complex && ConjFlip()) ? F : F - BandWidthL();
   if (FMethod == smCZT) f += FCZT->StartFrequency();
   // k * BandWidth of the spectrum is the input's sampling frequency (also with ConjExtend).
-  double norm = f / in->SamplingFrequency();
+  double norm = f * HzPerAxisUnit() / in->SamplingFrequency();
   if (complex && norm < 0) norm += 1;  // a negative frequency: the same DFT term
   if (norm <= 0) norm = 2.220446049250313e-16;
   if (complex && norm >= 1) norm = 0.9999999999999998;
   if (!complex && norm >= 0.5) norm = 0.4999999999999998;
   FGoertz->GoertzInit(norm);
   C = FGoertz->Goertz();
+}
+
+double TSpectrumAnalyzer::HzPerAxisUnit() const {
+  const double fs = SamplingFrequency();
+  return FLastFs > 0 && fs > 0 ? FLastFs / fs : 1;
 }
 
 int TSpectrumAnalyzer::StoredBin(double F) const {

@@ -21,6 +21,8 @@
 //   of 0 raises "CZT.FrequencyStep = 0".
 // - Every parametric method models the order AROrder (Yule-Walker through ArYuleWalker; Burg and
 //   the covariance methods limit it to the input length div 2).
+// - The estimates at a frequency (ComplexEst, AmpltEst, PhaseEst) take it on the spectrum's axis:
+//   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
 //   start, so the phase of a tone off a bin is the Tone phase; results stay inside the phase range.
 //   A negative frequency of a complex spectrum is estimated at f + 1 (the same DFT term).
@@ -216,6 +218,12 @@ public:
   double LastHzRes() const { return FLastHzRes; }
   // Whether AmpltEst, PhaseEst and the peak interpolation may use the Goertzel estimates.
   bool InterpolatedEstimates() const { return FInterpolatedEstimates; }
+  // The complex spectrum of the last update, unscaled, bin for bin beside Amplt (the Quinn
+  // estimators read it).
+  const TVec* WorkSpectrum() const { return FWork.get(); }
+  // Hertz per unit of the frequency axis: the order frequency while order tracking has put the
+  // axis in orders, otherwise 1.
+  double HzPerAxisUnit() const;
 
   // --- Spectral methods and estimates (SpectralMethods.cpp) -----------------------------------------
 
@@ -230,7 +238,7 @@ public:
   double WindowScaleFactor() const;
   // The scaled complex spectrum of the current input into Dst. Raises "Dst = nil".
   void Spectrum(TVec* Dst);
-  // The DFT term of the prepared block at frequency F; 0 without the Goertzel copy.
+  // The DFT term of the prepared block at frequency F (on the axis); 0 without the Goertzel copy.
   virtual void ComplexEst(TCplx& C, double F);
   double AmpltEst(double F) override;
   // V (a linear amplitude) in decibels as the decibel step has it, or the stored bin.

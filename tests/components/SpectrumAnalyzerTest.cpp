@@ -1,4 +1,5 @@
 #include "components/SignalAnalysis.h"
+#include "tests/components/AnalyzerFixture.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 using Cx = std::complex<double>;
 constexpr double Pi = 3.14159265358979323846;
-
-// A real sine A sin(2 pi f k / fs + p), k = 0 .. n-1.
-std::vector<double> Sine(int n, double A, double f, double fs, double p = 0) {
-  std::vector<double> x(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) x[static_cast<size_t>(k)] = A * std::sin(2 * Pi * f * k / fs + p);
-  return x;
-}
 
 // A hand-filled signal feeding an analyzer, updated directly.
 class AnalyzerTest : public ::testing::Test {
