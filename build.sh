@@ -13,7 +13,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
 # libsndfile is for the tests and benchmarks only (the ".wav" checks against it).
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev)
+               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev qt6-base-dev)
+# Qt Charts is the reference the chart benchmark measures against, nothing else uses it (its CMake
+# package needs the OpenGL module's, which the Debian package does not pull in).
+BENCH_PACKAGES=(qt6-charts-dev libqt6opengl6-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {
@@ -87,7 +90,7 @@ case "${1:-}" in
     fi
     ;;
   bench)
-    ensure_packages "${BASE_PACKAGES[@]}"
+    ensure_packages "${BASE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure_and_build build/release Release
     found=0
     for b in build/release/bench/bench_*; do
