@@ -56,14 +56,16 @@ run_fuzz() {
   for target in "$dir"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     found=1
-    local name corpus work
+    local name corpus work config
     name=$(basename "$target")
     corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    config=$(mktemp -d)  # settings and FFT wisdom stay out of the user's folders
     echo "Fuzzing $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work"
-    rm -rf "$work"
+    ZUNDRA_CONFIG_DIR="$config" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$work"
+    rm -rf "$work" "$config"
   done
   [ $found -eq 1 ] || echo "No fuzz targets are built yet."
 }

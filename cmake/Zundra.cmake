@@ -43,16 +43,18 @@ function(zundra_tests name)
   if(NOT srcs)
     return()
   endif()
-  set(env "OPENBLAS_NUM_THREADS=1;ZUNDRA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/config")
   if(ARG_GUI)
     add_executable(test_${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} Qt6::Test GTest::gtest GTest::gmock)
     target_compile_definitions(test_${name} PRIVATE QT_NO_KEYWORDS ZUNDRA_TEST_OUTPUT="${CMAKE_BINARY_DIR}")
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
   else()
     add_executable(test_${name} ${srcs})
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
   target_compile_definitions(test_${name} PRIVATE ZUNDRA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
+  # One value per property: gtest_discover_tests splits a list value at its semicolons, which would
+  # drop every variable after the first. GUI tests set QT_QPA_PLATFORM=offscreen in their own main.
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "ZUNDRA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/config"
+               ENVIRONMENT_MODIFICATION "OPENBLAS_NUM_THREADS=set:1")
 endfunction()
