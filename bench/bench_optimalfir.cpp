@@ -1,4 +1,5 @@
-// Whole equiripple designs (grid, exchange, taps) of two typical filters, grid density 16.
+// Whole equiripple designs (grid, exchange, taps) of typical filters, grid density 16. The same
+// designs by scipy.signal.remez: bench/remez_scipy.py (compare CPU times).
 #include "routines/OptimalFIR.h"
 
 #include <benchmark/benchmark.h>
@@ -23,5 +24,11 @@ void BM_OptimalFirBandPass255(benchmark::State& state) {
   RunDesign(state, 255, {0.1, 0.12, 0.3, 0.32}, ftBandPass);
 }
 BENCHMARK(BM_OptimalFirBandPass255)->Unit(benchmark::kMicrosecond);
+
+// Wide transition bands: the evenly spread start has a delta far below rounding level.
+void BM_OptimalFirBandPass255Wide(benchmark::State& state) {
+  RunDesign(state, 255, {0.1, 0.15, 0.3, 0.35}, ftBandPass);
+}
+BENCHMARK(BM_OptimalFirBandPass255Wide)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -226,8 +226,11 @@ Quad operator/(Quad a, Quad b) {
 }
 __float128 Abs1(Quad a) { return (a.Re < 0 ? -a.Re : a.Re) + (a.Im < 0 ? -a.Im : a.Im); }
 
-// theta_N(s)/theta_N'(s) of the reverse Bessel polynomial, evaluated by its three-term recurrence.
-Quad BesselRatio(int N, Quad s) {
+// theta_N(s) of the reverse Bessel polynomial and its derivative, by the three-term recurrence.
+struct Theta {
+  Quad Value, Slope;
+};
+Theta BesselTheta(int N, Quad s) {
   Quad t0{1, 0}, t1 = s + Quad{1, 0}, d0{0, 0}, d1{1, 0};  // theta_0, theta_1 and derivatives
   const Quad s2 = s * s;
   for (int i = 1; i < N; ++i) {
@@ -239,18 +242,77 @@ Quad BesselRatio(int N, Quad s) {
     d0 = d1;
     d1 = d2;
   }
-  return t1 / d1;
+  return {t1, d1};
 }
 
-// Aberth-Ehrlich iteration on all roots at once (no two estimates run into one root). The roots are
-// so ill-conditioned (about 1e12 at order 25) that it runs in quadruple precision to give
-// double-precision poles.
+// A real number as the unevaluated sum Hi + Lo of two quads (about 225 bits), built from the
+// error-free sum and product of two quads; only what theta_N below needs.
+struct Quad2 {
+  __float128 Hi, Lo;
+};
+Quad2 QuickTwoSum(__float128 a, __float128 b) {  // |a| >= |b|
+  const __float128 s = a + b;
+  return {s, b - (s - a)};
+}
+Quad2 TwoSum(__float128 a, __float128 b) {
+  const __float128 s = a + b, bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+// Dekker's split of a 113-bit significand into two halves of at most 56 bits.
+Quad2 Split(__float128 a) {
+  const __float128 c = static_cast<__float128>((1LL << 57) + 1) * a;
+  const __float128 hi = c - (c - a);
+  return {hi, a - hi};
+}
+Quad2 TwoProd(__float128 a, __float128 b) {
+  const __float128 p = a * b;
+  const Quad2 x = Split(a), y = Split(b);
+  return {p, ((x.Hi * y.Hi - p) + x.Hi * y.Lo + x.Lo * y.Hi) + x.Lo * y.Lo};
+}
+Quad2 operator+(Quad2 a, Quad2 b) {
+  const Quad2 s = TwoSum(a.Hi, b.Hi);
+  return QuickTwoSum(s.Hi, s.Lo + (a.Lo + b.Lo));
+}
+Quad2 operator-(Quad2 a) { return {-a.Hi, -a.Lo}; }
+Quad2 operator*(Quad2 a, Quad2 b) {
+  const Quad2 p = TwoProd(a.Hi, b.Hi);
+  return QuickTwoSum(p.Hi, p.Lo + (a.Hi * b.Lo + a.Lo * b.Hi));
+}
+
+struct CQuad2 {
+  Quad2 Re, Im;
+};
+CQuad2 operator+(CQuad2 a, CQuad2 b) { return {a.Re + b.Re, a.Im + b.Im}; }
+CQuad2 operator*(CQuad2 a, CQuad2 b) {
+  return {a.Re * b.Re + -(a.Im * b.Im), a.Re * b.Im + a.Im * b.Re};
+}
+CQuad2 operator*(Quad2 x, CQuad2 a) { return {x * a.Re, x * a.Im}; }
+
+// theta_N(s) in double-quad precision. Near its roots theta_N is a small difference of large
+// terms (the roots' condition number grows to about 1e27 at order 50), which quad precision alone
+// cannot resolve.
+Quad BesselTheta2(int N, Quad s) {
+  const CQuad2 z{{s.Re, 0}, {s.Im, 0}};
+  const CQuad2 z2 = z * z;
+  CQuad2 t0{{1, 0}, {0, 0}}, t1 = z + t0;
+  for (int i = 1; i < N; ++i) {
+    const CQuad2 t2 = Quad2{static_cast<__float128>(2 * i + 1), 0} * t1 + z2 * t0;
+    t0 = t1;
+    t1 = t2;
+  }
+  return {t1.Re.Hi + t1.Re.Lo, t1.Im.Hi + t1.Im.Lo};
+}
+
+// Aberth-Ehrlich iteration on all roots at once (no two estimates run into one root), in quadruple
+// precision: it separates the roots and brings each within 1e-6 of its own, well inside the
+// range where the Newton steps below converge.
 void BesselAberth(int N, std::vector<Quad>& z) {
   const size_t n = z.size();
-  for (int it = 0; it < 60; ++it) {
+  for (int it = 0; it < 100; ++it) {
     __float128 largest = 0;
     for (size_t i = 0; i < n; ++i) {
-      const Quad w = BesselRatio(N, z[i]);
+      const Theta t = BesselTheta(N, z[i]);
+      const Quad w = t.Value / t.Slope;
       Quad sum{0, 0};
       for (size_t j = 0; j < n; ++j)
         if (j != i) sum = sum + Quad{1, 0} / (z[i] - z[j]);
@@ -259,7 +321,21 @@ void BesselAberth(int N, std::vector<Quad>& z) {
       const __float128 rel = Abs1(step) / Abs1(z[i]);
       if (rel > largest) largest = rel;
     }
-    if (largest <= static_cast<__float128>(1e-28)) break;
+    if (largest <= static_cast<__float128>(1e-6)) break;
+  }
+}
+
+// Newton steps on each root with theta_N in double-quad precision: from the Aberth estimates they
+// converge quadratically to the roots to full quad precision, so the poles rounded to double are
+// the same on every machine, whatever start the eigenvalue solver gave.
+void BesselPolish(int N, std::vector<Quad>& z) {
+  for (Quad& r : z) {
+    for (int it = 0; it < 8; ++it) {
+      // The slope is not small at a root, so quad precision serves it.
+      const Quad step = BesselTheta2(N, r) / BesselTheta(N, r).Slope;
+      r = r - step;
+      if (Abs1(step) <= static_cast<__float128>(1e-33) * Abs1(r)) break;
+    }
   }
 }
 
@@ -303,6 +379,7 @@ void BesselProto(int N, CVec& z, CVec& p, double& k) {
   std::vector<Quad> q;
   for (const Cx& r : p) q.push_back(Quad{r.real() * cq, r.imag() * cq});
   BesselAberth(N, q);
+  BesselPolish(N, q);
   for (size_t i = 0; i < q.size(); ++i)
     p[i] = Cx(static_cast<double>(q[i].Re / cq), static_cast<double>(q[i].Im / cq));
 }

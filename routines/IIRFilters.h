@@ -12,8 +12,9 @@
 // - Filter kinds after ftBandStop raise "FilterType not supported!".
 // - The elliptic prototype raises "Order out of range [1..50]" for an order outside 1..50.
 // - The Bessel prototype (and so every Bessel design) raises "Order > MaxIirOrder" above MaxIirOrder;
-//   its roots are found on the polynomial scaled to unit pole magnitude and polished by Newton steps,
-//   so they are accurate up to that order.
+//   its roots are found on the polynomial scaled to unit pole magnitude, refined together in quad
+//   precision and polished by Newton steps that evaluate the polynomial in double-quad precision, so
+//   the poles are accurate to about 1e-16 at every order up to 50 and the same on every machine.
 // - Orders below 1 give empty pole sets (Butterworth, Chebyshev, Bessel) and K = 1.
 // - The elliptic prototype's parameter m comes from the nome series (exact), the argument v0 from
 //   the incomplete elliptic integral F(arctan(1/eps) | k1'^2): the points the minimisers search for.

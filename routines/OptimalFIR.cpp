@@ -148,15 +148,16 @@ int RemezCore(double* H, int N, DesignGrid& G, bool Symmetric, double& Deviation
     G.des[i] /= c;
     G.wt[i] *= c;
   }
-  std::vector<double> w1(CoreArray), w2(CoreArray), w3(CoreArray), w4(CoreArray), w5(CoreArray),
-      w6(CoreArray), alpha(CoreArray), iext(CoreArray);
+  // REMEZ keeps its own workspace and touches none of its six work arrays: one small array serves.
+  std::vector<double> work(1), alpha(CoreArray), iext(CoreArray);
+  double* w = work.data();
   const double t = (ngrid - 1.0) / nfcns;
   for (int j = 0; j < nfcns; ++j) iext[j] = j * t + 1;
   iext[nfcns] = ngrid;
   double unused = 0, dev = 0;
   int niter = 0;
-  REMEZ(w1.data(), unused, w2.data(), w3.data(), G.f.data(), G.des.data(), G.wt.data(), alpha.data(), iext.data(),
-        nfcns, ngrid, w4.data(), w5.data(), w6.data(), dev, niter);
+  REMEZ(w, unused, w, w, G.f.data(), G.des.data(), G.wt.data(), alpha.data(), iext.data(), nfcns, ngrid, w, w, w,
+        dev, niter);
   Deviation = dev;
   RebuildTaps(alpha, nfcns, Symmetric, H, N);
   return niter;

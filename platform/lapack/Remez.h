@@ -24,9 +24,14 @@
 // and the degree NFCNS-1 interpolant through DES - (-1)^j*delta/WT come from barycentric Lagrange
 // formulas; the weighted error is scanned over the whole grid and the new reference keeps the
 // largest error of every run of one sign that reaches |delta|, pruned to NFCNS + 1 alternating
-// points that always include the largest error. It has converged when the reference repeats or
-// the largest error exceeds |delta| by less than 1e-9 relative. ALPHA comes from 2*NFCNS-1 samples
-// of the interpolant by an explicit inverse cosine transform.
+// points that always include the largest error. Where that leaves fewer than NFCNS + 1 points, or
+// |delta| lies at rounding level (below 1e-12 of max|WT*DES|, as the evenly spread start of a long
+// band pass gives), the runs are partly rounding noise: the exchange then goes point by point, each
+// point moving to the largest error of its own sign between its neighbours, which never lets
+// |delta| shrink. It has converged when the reference repeats (a point-by-point reference that
+// repeats is stuck: NITER 50) or the largest error exceeds |delta| by less than 1e-9 relative.
+// ALPHA comes from 2*NFCNS-1 samples of the interpolant, evaluated in extended precision since
+// some lie in the transition bands, by an explicit inverse cosine transform.
 //
 // Initial positions that are not strictly increasing grid indices of distinct frequencies (out of
 // range, NaN, repeated, or one frequency twice) are replaced by the evenly spread start

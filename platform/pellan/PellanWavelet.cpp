@@ -1,7 +1,8 @@
 // Wavelet filter banks. The Daubechies and symmlet filters were computed by spectral factorisation
 // and refined to full double precision; the symmlet root choices are those of the published filters
 // (checked against them). The coiflets are the published ones refined against their defining
-// equations; the Vaidyanathan filter is its published 12-digit table. B-spline pairs are built here.
+// equations (orthonormality, sum sqrt(2), 2K vanishing wavelet moments and 2K-1 vanishing scaling
+// moments about tap 2K, for 6K taps) by Gauss-Newton steps in 50-digit arithmetic; the Vaidyanathan filter is its published 12-digit table. B-spline pairs are built here.
 
 #include "platform/pellan/PellanWavelet.h"
 
@@ -123,6 +124,28 @@ constexpr double kCoif3[] = {
     -0.0090079761365734375, -0.0025745176880915665, 0.0011175187707989905,
     0.00046621695981782638, -7.0983302506496125e-05, -3.4599773195763564e-05,
 };
+constexpr double kCoif4[] = {
+    0.00089231390253700297, -0.0016294924252267858, -0.0073461679362680499,
+    0.016068947131575025, 0.026682304669604834, -0.081266710249193727,
+    -0.056077319603569258, 0.41530842700068227, 0.78223893442428261,
+    0.43438603311435653, -0.066627472366817153, -0.096220424535952642,
+    0.039334422605589149, 0.025082253337949608, -0.015211728187697211,
+    -0.0056582838001308835, 0.0037514346971460862, 0.0012665610789256603,
+    -0.00058902022463321643, -0.00025997433712225682, 6.2338854312787178e-05,
+    3.1229861599195265e-05, -3.2596479400307506e-06, -1.7849909144933466e-06,
+};
+constexpr double kCoif5[] = {
+    -0.000212081862067494, 0.00035857774116175768, 0.0021782943778456947,
+    -0.0041593126275786393, -0.010131584846900275, 0.023408322118927783,
+    0.028169744270532353, -0.091921588060086087, -0.052046670253554757,
+    0.42157126673075435, 0.77429362286032744, 0.43798230665916332,
+    -0.062037751574981953, -0.10556315130733723, 0.041287530472117834,
+    0.032674799467057349, -0.019758391600965465, -0.0091595073386761625,
+    0.0067615202206204169, 0.0024315754425382886, -0.0016616273039298788,
+    -0.00063755892612588115, 0.00030185794166824473, 0.00014035632812373243,
+    -4.1219861924265501e-05, -2.1270221672515614e-05, 3.7007277113394796e-06,
+    2.0612203985788783e-06, -1.6237995172048335e-07, -9.6040101127678915e-08,
+};
 constexpr double kVaidyanathan[] = {
     -0.000062906118, 0.000343631905, -0.000453956620,
     -0.000944897136, 0.002843834547, 0.000708137504,
@@ -151,7 +174,7 @@ constexpr TFilter kDaubechies[] = {F(kHaar), F(kDb2), F(kDb3), F(kDb4), F(kDb5),
                                    F(kDb6), F(kDb7), F(kDb8), F(kDb9), F(kDb10)};
 // Symmlets 2 and 3 are the Daubechies filters.
 constexpr TFilter kSymmlets[] = {F(kHaar), F(kDb2), F(kDb3), F(kSym4), F(kSym5), F(kSym6), F(kSym7), F(kSym8)};
-constexpr TFilter kCoiflets[] = {F(kCoif1), F(kCoif2), F(kCoif3)};
+constexpr TFilter kCoiflets[] = {F(kCoif1), F(kCoif2), F(kCoif3), F(kCoif4), F(kCoif5)};
 
 [[noreturn]] void Fail(const std::string& msg) { ERaise("nspdWtInit: " + msg); }
 

@@ -14,7 +14,7 @@
 //                               orientation of Daubechies' table (0.4829..., 0.8365... for par1 2).
 //  3 Symmlet, par1 = 1..8       the least asymmetric filters of 2*par1 taps (1 is Haar), as published,
 //                               in the same orientation.
-//  4 Coiflet, par1 = 1..3       the coiflets of 6*par1 taps, as published.
+//  4 Coiflet, par1 = 1..5       the coiflets of 6*par1 taps, as published.
 //  5 Vaidyanathan               the 24-tap orthogonal filter of Vaidyanathan and Huong, as published
 //                               (12 digits); parameters ignored.
 //  6 BSpline, (par1, par2)      the biorthogonal spline (Cohen-Daubechies-Feauveau) pair: synthesis

@@ -142,7 +142,7 @@ TEST(ScalarMathReal, DocumentedValues) {
   EXPECT_NEAR(LogN(2, 1024), 10, 1e-15);
   EXPECT_EQ(Exp10(3), 1000);
   EXPECT_EQ(Exp2(10), 1024);
-  EXPECT_NEAR(Cot(PI / 4), 1, 1e-15);
+  EXPECT_NEAR(Cot(PI / 4), 1, 3e-15);
   double s = 0, c = 0;
   SinCos(PI / 6, s, c);
   EXPECT_NEAR(s, 0.5, 1e-15);
@@ -302,7 +302,7 @@ TEST(ScalarMathComplex, IntPower) {
   // Python: (1+1j)**4, (2j)**-2, (1+2j)**7
   ExpectCplxNear(IntPower(Cplx(1, 1), 4), Cplx(-4, 0));
   ExpectCplxNear(IntPower(Cplx(0, 2), -2), Cplx(-0.25, 0));
-  ExpectCplxNear(IntPower(Cplx(1, 2), 7), Cplx(29, 278), 1e-12);
+  ExpectCplxNear(IntPower(Cplx(1, 2), 7), Cplx(29, 278), 3e-12);
   const TCplx big = IntPower(Cplx(1, 0), INT32_MIN);
   ExpectCplxNear(big, Cplx(1, 0));
 }

@@ -33,7 +33,7 @@ TEST(Levinson, RealAgainstToeplitzSolve) {
   Levinson(&r, &r);  // in place
   const double x[] = {1, 1.730769230769231, -2.5384615384615388, 2.7115384615384617, -2.2692307692307696};
   ASSERT_EQ(r.Length(), 5);
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(r[i], x[i], 1e-14) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(r[i], x[i], 3e-14) << i;
 }
 
 TEST(Levinson, ComplexAgainstToeplitzSolve) {

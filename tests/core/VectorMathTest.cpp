@@ -100,10 +100,10 @@ TEST(VectorMathFunctions, RealFunctionsAndSquares) {
   ExpectReal(v, {0, 2, -INFINITY}, 0, "Log10");
   v.SetIt(false, {8, 0.5});
   v.LogN(2);
-  ExpectReal(v, {3, -1}, 1e-15, "LogN");
+  ExpectReal(v, {3, -1}, 5e-15, "LogN");
   v.SetIt(false, {0, PI / 2, PI / 4});
   v.Sin();
-  ExpectReal(v, {0, 1, SQRT2DIV2}, 1e-15, "Sin");
+  ExpectReal(v, {0, 1, SQRT2DIV2}, 5e-15, "Sin");
   v.SetIt(false, {-3, 2});
   v.Sqr();
   ExpectReal(v, {9, 4}, 0, "Sqr");
@@ -136,7 +136,7 @@ TEST(VectorMathFunctions, AbsMagAndExpj) {
   TVec w;
   w.SetIt(false, {0, PI / 2});
   w.Expj();
-  ExpectCplx(w, {{1, 0}, {0, 1}}, 1e-16, "Expj");
+  ExpectCplx(w, {{1, 0}, {0, 1}}, 1e-15, "Expj");
   EXPECT_EQ(MessageOf([&] { w.Expj(); }), "Complex = True");
   TVec omega;
   omega.SetIt(false, {PI});

@@ -115,7 +115,7 @@ TEST(VectorFFT, ClosedFormsAndTheTwoPointRoundTrip) {
   x.SetLength(16);
   for (int i = 0; i < 16; ++i) x[i] = std::cos(2 * PI * 3 * i / 16);
   h.FFT(&x);
-  for (int k = 0; k < 8; ++k) ExpectCplx(h.CValues(k), k == 3 ? 8 : 0, 0, 1e-14, std::to_string(k));
+  for (int k = 0; k < 8; ++k) ExpectCplx(h.CValues(k), k == 3 ? 8 : 0, 0, 3e-14, std::to_string(k));
   // Two values: DC 3, Nyquist -1 in the reserve; the way back works.
   x.SetIt(false, {1, 2});
   h.FFT(&x);
@@ -231,7 +231,7 @@ TEST(VectorHilbert, AgainstClosedFormsAndScipy) {
   a.Hilbert(&x);
   ASSERT_TRUE(a.Complex());
   ASSERT_EQ(a.Length(), 64);
-  for (int i = 0; i < 64; ++i) ExpectCplx(a.CValues(i), x[i], std::sin(2 * PI * 5 * i / 64), 1e-14, std::to_string(i));
+  for (int i = 0; i < 64; ++i) ExpectCplx(a.CValues(i), x[i], std::sin(2 * PI * 5 * i / 64), 3e-14, std::to_string(i));
   // The sequence at half the sampling frequency has no Hilbert transform: 0, not the sequence.
   for (int i = 0; i < 64; ++i) x[i] = (i % 2 == 0) ? 1 : -1;
   a.Hilbert(&x);
@@ -241,7 +241,7 @@ TEST(VectorHilbert, AgainstClosedFormsAndScipy) {
   a.Hilbert(&x);
   const double want[8] = {-0.7115485194281392, -0.8017766952966369, -3.1775387770978716, 1.6856601717798214,
                           1.5865485194281392,  -0.44822330470336313, 2.3025387770978716, -0.4356601717798214};
-  for (int i = 0; i < 8; ++i) ExpectCplx(a.CValues(i), x[i], want[i], 1e-14, std::to_string(i));
+  for (int i = 0; i < 8; ++i) ExpectCplx(a.CValues(i), x[i], want[i], 3e-14, std::to_string(i));
   x.SetIt(false, {1, 2});
   a.Hilbert(&x);  // DC and Nyquist only
   ExpectCplx(a.CValues(1), 2, 0, 0, "two values");

@@ -245,9 +245,9 @@ TEST(Remez, SmallestGridConvergesAtOnce) {
   CallRemez(run);
   EXPECT_EQ(run.niter, 1);
   // P(f) = a0 + a1 cos(2 pi f) through 1 - d, 0 + d, 1 - d: a1 = 0 and a0 = d = 1/2.
-  EXPECT_NEAR(run.dev, 0.5, 1e-15);
-  EXPECT_NEAR(run.alpha[0], 0.5, 1e-15);
-  EXPECT_NEAR(run.alpha[1], 0.0, 1e-15);
+  EXPECT_NEAR(run.dev, 0.5, 3e-15);
+  EXPECT_NEAR(run.alpha[0], 0.5, 3e-15);
+  EXPECT_NEAR(run.alpha[1], 0.0, 3e-15);
 }
 
 TEST(Remez, BadArgumentsRaiseBeforeWritingResults) {

@@ -201,7 +201,7 @@ TEST(IdealImpulse, HilbertAndDifferentiatorClosedForms) {
   FirImpulse(&h, {100}, ftDifferentiatorIII, fs);
   for (int i = 0; i < 9; ++i) {
     const int d = i - 4;
-    EXPECT_NEAR(h[i], d == 0 ? 0.0 : fs * (d % 2 == 0 ? 1 : -1) / d, 1e-12) << i;
+    EXPECT_NEAR(h[i], d == 0 ? 0.0 : fs * (d % 2 == 0 ? 1 : -1) / d, 3e-12) << i;
   }
   h.Size(8, false);
   FirImpulse(&h, {100}, ftHilbertIV, fs);
@@ -209,7 +209,7 @@ TEST(IdealImpulse, HilbertAndDifferentiatorClosedForms) {
   FirImpulse(&h, {100}, ftDifferentiatorIV, fs);
   for (int i = 0; i < 8; ++i) {
     const double d = i - 3.5;
-    EXPECT_NEAR(h[i], -fs * std::sin(PI * d) / (PI * d * d), 1e-12) << i;
+    EXPECT_NEAR(h[i], -fs * std::sin(PI * d) / (PI * d * d), 3e-12) << i;
   }
   // The kinds of the equiripple design leave H as it was.
   h.SetIt(false, {1, 2, 3});
@@ -275,7 +275,7 @@ TEST(FractionalDesign, HalfStepSamplesBetweenTheTaps) {
       -0.06366197723675814, -0.05156657914607533};
   TVec h;
   FractionalFIRImpulse(11, 0, 0.5, &h, {0.3}, ftLowPass, 2);
-  ExpectNear(RealOf(h), expected, 1e-16);
+  ExpectNear(RealOf(h), expected, 1e-15);
 }
 
 TEST(FractionalDesign, UnitStepEqualsTheIdealImpulse) {

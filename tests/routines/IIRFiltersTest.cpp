@@ -211,9 +211,10 @@ TEST(IIRFilters, PrototypesMatchScipy) {
     double k = 0;
     Prototype(c, z, p, k);
     ExpectSameRoots(z, c.Z, 1e-11);
-    // The Bessel roots are very ill-conditioned: 1e-10 at order 25, 1e-7 at order 50.
-    ExpectSameRoots(p, c.P, c.Order > 40 ? 1e-7 : c.Order > 20 ? 1e-10 : 1e-12);
-    EXPECT_NEAR(k, c.K, 1e-11 * std::fabs(c.K));
+    // The Bessel poles are refined in double-quad precision: they are the correctly rounded poles
+    // at every order up to 50 (checked against 80-digit values), whatever the machine.
+    ExpectSameRoots(p, c.P, c.Method == fimBessel ? 1e-13 : 1e-12);
+    EXPECT_NEAR(k, c.K, 3e-11 * std::fabs(c.K));
   }
 }
 

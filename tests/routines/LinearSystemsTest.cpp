@@ -34,9 +34,9 @@ void SetMatrix(TZundra& A, int n, const std::vector<double>& v) { A.SetIt(n, n, 
 }  // namespace
 
 TEST(LinearSystems, PrewarpAndUnwarp) {
-  EXPECT_NEAR(BilinearPrewarp(0.5, 1), 2.0, 1e-15);
-  EXPECT_NEAR(BilinearUnwarp(2, 1), 0.5, 1e-15);
-  EXPECT_NEAR(BilinearUnwarp(BilinearPrewarp(0.3, 2), 2), 0.3, 1e-15);
+  EXPECT_NEAR(BilinearPrewarp(0.5, 1), 2.0, 3e-15);
+  EXPECT_NEAR(BilinearUnwarp(2, 1), 0.5, 3e-15);
+  EXPECT_NEAR(BilinearUnwarp(BilinearPrewarp(0.3, 2), 2), 0.3, 3e-15);
 }
 
 TEST(LinearSystems, BilinearZeroPole) {

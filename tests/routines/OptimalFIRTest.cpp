@@ -194,6 +194,83 @@ TEST_F(OptimalFIRDenseGrid, ErrorIsEquiripple) {
   }
 }
 
+// Largest weighted error and its alternations on a grid twice as dense as the design's (its points
+// included), for a symmetric odd-length design with weights 1: cheap enough for long filters. The
+// taps of the longest designs carry rounding of about 1e-11 (they follow from the response inside
+// the transition bands too), a tenth of their deviation: extrema count from 80 % of it.
+ErrorScan ScanOnDoubleGrid(const Design& D, const Result& R) {
+  const double step = 0.5 / (GridDensity * (D.n / 2));
+  const int m = D.n / 2;
+  ErrorScan scan;
+  int lastSign = 0;
+  for (size_t b = 0; b < D.gains.size(); ++b) {
+    const double lo = D.bands[2 * b] / D.fs, hi = D.bands[2 * b + 1] / D.fs;
+    const int count = 2 * static_cast<int>((hi - lo) / step) - 1;
+    std::vector<double> e(count);
+    for (int i = 0; i < count; ++i) {
+      const double f = lo + i * (hi - lo) / (count - 1);
+      // A(f) = h[m] + 2 sum_k h[m+k] cos(2 pi f k), by the cosine recurrence.
+      const double c1 = std::cos(TWOPI * f);
+      double cPrev = 1, cCur = c1, a = R.h[m];
+      for (int k = 1; k <= m; ++k) {
+        a += 2 * R.h[m + k] * cCur;
+        const double next = 2 * c1 * cCur - cPrev;
+        cPrev = cCur;
+        cCur = next;
+      }
+      e[i] = D.gains[b] - a;
+      scan.largest = std::max(scan.largest, std::abs(e[i]));
+    }
+    for (int i = 0; i < count; ++i) {
+      const bool peak = (i == 0 || std::abs(e[i]) >= std::abs(e[i - 1])) &&
+                        (i + 1 == count || std::abs(e[i]) >= std::abs(e[i + 1]));
+      if (!peak || std::abs(e[i]) < 0.8 * R.deviation) continue;
+      const int s = e[i] > 0 ? 1 : -1;
+      if (s != lastSign) ++scan.alternations;
+      lastSign = s;
+    }
+  }
+  return scan;
+}
+
+// Long band passes whose evenly spread start has a delta far below rounding level (7.6e-20 at 255
+// taps): the exchange goes point by point until the error runs are resolved, and converges.
+// scipy.signal.remez(n, [0, 0.1, 0.15, 0.3, 0.35, 0.5], [0, 1, 0], fs=1) (SciPy 1.10.1) converges
+// for every odd n from 101 to 255; so must we, equiripple to 25 % between the grid points.
+TEST(OptimalFIR, LongBandPassesConvergeForEveryLength) {
+  for (int n = 101; n <= 255; n += 2) {
+    SCOPED_TRACE("taps " + std::to_string(n));
+    const Design d{"BandPass", n, {0, 0.1, 0.15, 0.3, 0.35, 0.5}, {0, 1, 0}, rmtBandPass, 1};
+    const Result r = RunDesign(d);
+    ASSERT_LT(r.niter, 50);
+    const ErrorScan scan = ScanOnDoubleGrid(d, r);
+    EXPECT_GT(r.deviation, 0);
+    EXPECT_LE(scan.largest, 1.25 * r.deviation);
+    EXPECT_GE(scan.alternations, Nfcns(d) + 1);
+  }
+}
+
+// The 255-tap design against scipy.signal.remez(255, [0, 0.1, 0.15, 0.3, 0.35, 0.5], [0, 1, 0],
+// fs=1) (SciPy 1.10.1; taps 0, 20, 60, 100, 110, 120, 124 ... 127, 10 digits). Both are equiripple
+// to about 2e-10 on the bands, and there the taps of the two designs differ by 1.5e-5 (4e-5 of the
+// largest tap): the difference is a response of size 1e-9 on the bands and 5e-4 inside the
+// transition bands, where neither design is constrained and the grids differ a little.
+TEST(OptimalFIR, LongBandPassMatchesTheReference) {
+  const Design d{"BandPass255", 255, {0, 0.1, 0.15, 0.3, 0.35, 0.5}, {0, 1, 0}, rmtBandPass, 1};
+  const Result r = RunDesign(d);
+  ASSERT_LT(r.niter, 50);
+  const int index[] = {0, 20, 60, 100, 110, 120, 124, 125, 126, 127};
+  const double taps[] = {1.157495229e-09, -1.097109335e-06, -0.0004848665182, -0.01303246489,
+                         -0.01360227397,  0.07495608971,   -0.09119293306,   -0.287255096,
+                         0.0585652631,    0.400127146};
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_NEAR(r.h[index[k]], taps[k], 1e-4 * 0.400127146) << "tap " << index[k];
+    EXPECT_EQ(r.h[index[k]], r.h[254 - index[k]]);
+  }
+  // The reference's largest error on the bands (20001 points per band) is 3.9e-10.
+  EXPECT_LE(ScanOnDoubleGrid(d, r).largest, 3.9e-10);
+}
+
 TEST(OptimalFIR, SymmetryAndSigns) {
   TVec h;
   h.Size(31, false);

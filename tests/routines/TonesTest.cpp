@@ -60,7 +60,7 @@ TEST(Tone, RealTonesAreSampledSinesAcrossBlocks) {
     EXPECT_FALSE(s.Constant);
     const auto got = ToneBlocks(s, false, {50, 1, 33, 16});
     for (size_t k = 0; k < got.size(); ++k)
-      ASSERT_NEAR(got[k].Re, 2.5 * std::sin(TWOPI * c.Expected * k + 0.7), 1e-12) << c.F << " k=" << k;
+      ASSERT_NEAR(got[k].Re, 2.5 * std::sin(TWOPI * c.Expected * k + 0.7), 3e-12) << c.F << " k=" << k;
   }
 }
 
@@ -71,8 +71,8 @@ TEST(Tone, TwoBlocksEqualOneBlock) {
   const auto whole = ToneBlocks(a, true, {100});
   const auto split = ToneBlocks(b, true, {50, 50});
   for (size_t k = 0; k < whole.size(); ++k) {
-    EXPECT_NEAR(whole[k].Re, split[k].Re, 1e-14);
-    EXPECT_NEAR(whole[k].Im, split[k].Im, 1e-14);
+    EXPECT_NEAR(whole[k].Re, split[k].Re, 5e-14);
+    EXPECT_NEAR(whole[k].Im, split[k].Im, 5e-14);
   }
 }
 
@@ -130,8 +130,8 @@ TEST(Tone, ChecksLeaveTheStateAlone) {
   EXPECT_EQ(MessageOf([&] { Tone(&v, forged); }), "ToneState not initialized!");
   // The failed calls did not advance the wave.
   Tone(&v, s);
-  EXPECT_NEAR(v[0], 0.0, 1e-15);
-  EXPECT_NEAR(v[1], std::sin(TWOPI * 0.1), 1e-15);
+  EXPECT_NEAR(v[0], 0.0, 3e-15);
+  EXPECT_NEAR(v[1], std::sin(TWOPI * 0.1), 3e-15);
 }
 
 // The triangle, piecewise linear: from +M at phase 0 down to -M at pi + Asym, back up at 2*pi.

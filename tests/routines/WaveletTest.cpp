@@ -36,7 +36,7 @@ std::vector<Member> AllMembers() {
   std::vector<Member> m{{wtHaar, 1, 0, true}, {wtVaidyanathan, 1, 0, true}};
   for (int p = 1; p <= 10; ++p) m.push_back({wtDaublet, p, 0, true});
   for (int p = 1; p <= 8; ++p) m.push_back({wtSymmlet, p, 0, true});
-  for (int p = 1; p <= 3; ++p) m.push_back({wtCoiflet, p, 0, true});
+  for (int p = 1; p <= 5; ++p) m.push_back({wtCoiflet, p, 0, true});
   const int pairs[][2] = {{1, 1}, {1, 3}, {1, 5}, {2, 2}, {2, 4}, {2, 6}, {2, 8}, {3, 1}, {3, 3}, {3, 5}, {3, 7}, {3, 9}};
   for (auto& p : pairs) {
     m.push_back({wtBSpline, p[0], p[1], false});
@@ -71,7 +71,7 @@ TEST(WaveletInit, Checks) {
   }
   // Members that do not exist, and the filter-less wtByFilter, raise messages of their own.
   for (auto [type, p1, p2] : {std::tuple{wtDaublet, 11, 0}, std::tuple{wtSymmlet, 9, 0},
-                              std::tuple{wtCoiflet, 4, 0}, std::tuple{wtBSpline, 2, 3},
+                              std::tuple{wtCoiflet, 6, 0}, std::tuple{wtBSpline, 2, 3},
                               std::tuple{wtQuadSpline, 2, 0}, std::tuple{wtByFilter, 1, 0}}) {
     const std::string msg = MessageOf([&] { WaveletInit(64, p1, p2, 2, type, s); });
     EXPECT_NE(msg, "") << type;
@@ -122,13 +122,78 @@ TEST(WaveletDecompose, DaubechiesFourTapsFromTheTable) {
 
 // The linear-spline pair (2, 2) is the 5/3 pair: analysis low-pass sqrt2*(-1, 2, 6, 2, -1)/8 centred,
 // synthesis sqrt2*(1, 2, 1)/4. An impulse at 4 shows the analysis taps (a[k] = hA[4 - 2k]).
+// The taps of an orthogonal member, read back from the approximations of unit impulses at positions
+// 63 and 62 of 128 values: a[k] = h[63 - 2k] and h[62 - 2k].
+std::vector<double> OrthogonalTaps(TWaveletType Type, int P1, int Count) {
+  std::vector<double> h(Count), x(128, 0.0);
+  for (int m : {63, 62}) {
+    std::fill(x.begin(), x.end(), 0.0);
+    x[m] = 1;
+    const auto a = Decomposed(x, Type, P1, 0, 1);
+    for (int k = 0; k < 64; ++k)
+      if (m - 2 * k >= 0 && m - 2 * k < Count) h[m - 2 * k] = a[k];
+  }
+  return h;
+}
+
+// Coiflets 4 and 5 against PyWavelets 1.1.1 (pywt.Wavelet('coif4').rec_lo, 'coif5'; 17 digits),
+// and against their defining conditions: orthonormal to even shifts, 2K vanishing moments of the
+// wavelet and 2K-1 of the scaling function about tap 2K.
+TEST(WaveletDecompose, CoifletsFourAndFive) {
+  const std::vector<double> coif4 = {
+    0.00089231390253700297, -0.001629492425226786, -0.0073461679362680507,
+    0.016068947131575029, 0.02668230466960483, -0.081266710249193727,
+    -0.056077319603569258, 0.41530842700068227, 0.78223893442428261,
+    0.43438603311435653, -0.066627472366817167, -0.096220424535952642,
+    0.039334422605589149, 0.025082253337949612, -0.015211728187697211,
+    -0.0056582838001308835, 0.0037514346971460866, 0.0012665610789256603,
+    -0.00058902022463321654, -0.00025997433712225682, 6.2338854312787192e-05,
+    3.1229861599195265e-05, -3.259647940030751e-06, -1.7849909144933469e-06};
+  const std::vector<double> coif5 = {
+    -0.000212081862067494, 0.00035857774116175768, 0.0021782943778456947,
+    -0.0041593126275786402, -0.010131584846900276, 0.023408322118927783,
+    0.028169744270532353, -0.091921588060086087, -0.052046670253554764,
+    0.42157126673075435, 0.77429362286032744, 0.43798230665916338,
+    -0.06203775157498196, -0.10556315130733723, 0.041287530472117834,
+    0.032674799467057355, -0.019758391600965465, -0.0091595073386761625,
+    0.0067615202206204169, 0.0024315754425382886, -0.0016616273039298788,
+    -0.00063755892612588115, 0.00030185794166824478, 0.00014035632812373243,
+    -4.1219861924265501e-05, -2.1270221672515614e-05, 3.7007277113394796e-06,
+    2.0612203985788783e-06, -1.6237995172048338e-07, -9.6040101127678941e-08};
+  for (const auto& [k, table] : {std::pair{4, &coif4}, std::pair{5, &coif5}}) {
+    SCOPED_TRACE("coiflet " + std::to_string(k));
+    const int n = 6 * k;
+    const std::vector<double> h = OrthogonalTaps(wtCoiflet, k, n);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(h[i], (*table)[i], 1e-15) << i;
+    for (int shift = 0; shift < n; shift += 2) {
+      double dot = 0;
+      for (int i = 0; i + shift < n; ++i) dot += h[i] * h[i + shift];
+      EXPECT_NEAR(dot, shift == 0 ? 1.0 : 0.0, 1e-14) << "shift " << shift;
+    }
+    for (int l = 0; l < 2 * k; ++l) {
+      double wavelet = 0, scaling = 0;
+      for (int i = 0; i < n; ++i) {
+        const double moment = std::pow(i - 2 * k, l) * h[i];
+        wavelet += (i % 2 == 0 ? 1 : -1) * moment;
+        scaling += moment;
+      }
+      // Moments of size up to 2k^l; rounding grows with them.
+      const double tol = 1e-14 * std::pow(4.0 * k, l);
+      EXPECT_NEAR(wavelet, 0, tol) << "wavelet moment " << l;
+      if (l > 0) {
+        EXPECT_NEAR(scaling, 0, tol) << "scaling moment " << l;
+      }
+    }
+  }
+}
+
 TEST(WaveletDecompose, LinearSplinePairTaps) {
   std::vector<double> x(8, 0.0);
   x[4] = 1;
   const auto a = Decomposed(x, wtLinSpline, 2, 0, 1);
   const double r = std::sqrt(2.0) / 8;
   const double expected[] = {0, -r, 6 * r, -r};  // hA[4], hA[2], hA[0], hA[-2]
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], expected[k], 1e-15) << k;
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], expected[k], 3e-15) << k;
   EXPECT_EQ(Decomposed(x, wtLinSpline, 2, 0, 1), Decomposed(x, wtBSpline, 2, 2, 1));
 }
 

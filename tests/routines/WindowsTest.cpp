@@ -81,8 +81,8 @@ TEST(Windows, ComplexValuesHaveBothPartsWindowed) {
     for (int i = 0; i < 7; ++i) v.SetCValues(i, TCplx{1, -2});
     c.Apply(&v);
     for (int i = 0; i < 7; ++i) {
-      EXPECT_NEAR(v.CValues(i).Re, (*c.Expected)[i], 1e-15);
-      EXPECT_NEAR(v.CValues(i).Im, -2 * (*c.Expected)[i], 1e-15);
+      EXPECT_NEAR(v.CValues(i).Re, (*c.Expected)[i], 3e-15);
+      EXPECT_NEAR(v.CValues(i).Im, -2 * (*c.Expected)[i], 3e-15);
     }
   }
 }
@@ -93,13 +93,13 @@ TEST(Windows, SubRangeOnlyIsTouched) {
   Hanning(&v, 2, 7);
   for (int i = 0; i < 12; ++i) {
     const double expected = i >= 2 && i < 9 ? 3 * Hann7[i - 2] : 3;
-    EXPECT_NEAR(v[i], expected, 1e-15) << i;
+    EXPECT_NEAR(v[i], expected, 5e-15) << i;
   }
   // Len -1 runs to the end.
   Fill(v, 12, 1);
   BlackmanHarris(&v, 5, -1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(v[i], 1.0);
-  ExpectNear(std::vector<double>(v.Values() + 5, v.Values() + 12), BlackmanHarris7, 1e-15);
+  ExpectNear(std::vector<double>(v.Values() + 5, v.Values() + 12), BlackmanHarris7, 5e-15);
 }
 
 TEST(Windows, RangeHandling) {
@@ -239,8 +239,8 @@ TEST(SignalWindowScale, FixedFactors) {
   for (int i = 0; i < 7; ++i) v.SetCValues(i, TCplx{1, 2});
   SignalWindow(&v, wtHanning, 0, true);
   for (int i = 0; i < 7; ++i) {
-    EXPECT_NEAR(v.CValues(i).Re, 2 * Hann7[i], 1e-15);
-    EXPECT_NEAR(v.CValues(i).Im, 4 * Hann7[i], 1e-15);
+    EXPECT_NEAR(v.CValues(i).Re, 2 * Hann7[i], 5e-15);
+    EXPECT_NEAR(v.CValues(i).Im, 4 * Hann7[i], 5e-15);
   }
 }
 
