@@ -1,5 +1,7 @@
 #pragma once
 // Unit SignalProcessing, the processing components: an umbrella over one header per family.
-//   SignalFilter.h  TSignalFilter, its band templates and TSignalFilterList
+//   SignalFilter.h     TSignalFilter, its band templates and TSignalFilterList
+//   SignalMultiRate.h  TSignalMultiRate, TSignalInterpolator, TSignalDecimator, TSignalDemodulator
 
 #include "components/SignalFilter.h"
+#include "components/SignalMultiRate.h"
