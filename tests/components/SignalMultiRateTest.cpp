@@ -1,3 +1,4 @@
+#include "components/SignalAnalysis.h"
 #include "components/SignalProcessing.h"
 #include "tests/support/TestHelpers.h"
 
@@ -270,4 +271,28 @@ TEST(SignalDemodulatorTest, OddBlockRaises) {
   dm.SetInput(&tone);
   tone.Update();
   ExpectRaise([&] { dm.InternalUpdate(); }, "(Input.Length mod 2) <> 0");
+}
+
+// ---- A chain pulled end to end ----
+
+TEST(SignalMultiRateTest, SourceFilterDecimatorAnalyzerChainPulls) {
+  // 125 Hz passes everything; 3700 Hz is stopped by the first stage. 128 samples at 1000 Hz give
+  // 64 lines 7.8125 Hz apart, so 125 Hz sits on line 16.
+  TToneSource source(8000, 1024, {125, 3700});
+  TSignalFilter filter(nullptr);
+  filter.SetInput(&source);
+  TSignalDecimator decimator(nullptr);
+  decimator.SetInput(&filter);
+  decimator.SetFactor(8);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetInput(&decimator);
+  for (int p = 0; p < 4; ++p) ASSERT_TRUE(analyzer.Pull());
+  EXPECT_EQ(decimator.Length(), 128);
+  EXPECT_DOUBLE_EQ(analyzer.SamplingFrequency(), 1000);
+  const TVec* a = analyzer.Amplt();
+  int peak = 0;
+  for (int i = 1; i < a->Length(); ++i)
+    if (a->Values(i) > a->Values(peak)) peak = i;
+  EXPECT_EQ(peak, 16);
+  EXPECT_NEAR(peak * analyzer.HzRes(), 125, 1e-9);
 }
