@@ -11,8 +11,9 @@ ROOT=$(pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
+# libsndfile is for the tests and benchmarks only (the ".wav" checks against it).
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               liblapack-dev libopenblas-dev libfftw3-dev locales)
+               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {

@@ -52,8 +52,29 @@ T Saturate(double x, TRound mode) {
   return static_cast<T>(r);
 }
 
+// Toward zero: clamping into the range first makes the truncating cast exact and defined, and the
+// loop has no branch, so it vectorises.
+template <typename T>
+void ToIntTruncated(const double* src, void* dst, int len) {
+  constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+  auto* out = static_cast<unsigned char*>(dst);
+  for (int i = 0; i < len; ++i) {
+    const double x = src[i];
+    double r = x < lo ? lo : x;
+    r = r > hi ? hi : r;
+    r = x == x ? r : 0.0;  // NaN gives 0
+    const T v = static_cast<T>(r);
+    std::memcpy(out + static_cast<size_t>(i) * sizeof(T), &v, sizeof(T));
+  }
+}
+
 template <typename T>
 void ToInt(const double* src, void* dst, int len, TRound mode) {
+  if (mode == rndZero) {
+    ToIntTruncated<T>(src, dst, len);
+    return;
+  }
   auto* out = static_cast<unsigned char*>(dst);
   for (int i = 0; i < len; ++i) {
     const T v = Saturate<T>(src[i], mode);

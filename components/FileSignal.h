@@ -1,0 +1,9 @@
+#pragma once
+// Unit FileSignal, signals bound to files: an umbrella over one header per family.
+//   FileStorage.h  TFileFormat, SignalDialogFilter, TWavFormat, TFileStorage and the file layouts
+//   SignalRead.h   TSignalRead, TFraming, TSignalReadList
+//   SignalWrite.h  TSignalWrite, TSignalWriteList
+
+#include "components/FileStorage.h"
+#include "components/SignalRead.h"
+#include "components/SignalWrite.h"

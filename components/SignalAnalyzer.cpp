@@ -1,0 +1,229 @@
+// The time-domain signal analyzer of unit SignalAnalysis.
+
+#include "components/SignalAnalyzer.h"
+
+#include "core/ScalarMath.h"
+#include "routines/SignalUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+// The base of the logarithm of the cepstrum, as the spectrum's LogAmplt takes it, and the factor
+// that turns its decibels back into a logarithm (20 log x * 0.05 = log x); the span of 300 dB
+// floors the logarithm at that of the maximum minus 15.
+constexpr double CepstrumLogBase = 2.7182818;
+constexpr double CepstrumLogSpan = 300;
+constexpr double DecibelsToLog = 0.05;
+
+// Registers the analyzer for streaming by name at start-up and takes it out at exit.
+struct TSignalAnalyzerUnit {
+  TSignalAnalyzerUnit() { RegisterClass(&TSignalAnalyzer::StaticClass()); }
+  ~TSignalAnalyzerUnit() { UnRegisterClass(&TSignalAnalyzer::StaticClass()); }
+};
+const TSignalAnalyzerUnit SignalAnalyzerUnit;
+
+// Values (complex values of complex data) zeroed at the start of the copy by diffOnce and diffTwice.
+int ZeroedLeading(TIntegration Integration) {
+  switch (Integration) {
+    case diffOnce: return 2;
+    case diffTwice: return 4;
+    default: return 0;
+  }
+}
+
+// Mean removals of the copy beyond the first: inOnce one, inTwice two.
+int ExtraMeanRemovals(TIntegration Integration) {
+  switch (Integration) {
+    case inOnce: return 1;
+    case inTwice: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ZUNDRA_PUBLISH(TSignalAnalyzer) {
+  using A = TSignalAnalyzer;
+  P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs);
+  P.Prop("RemoveDC", &A::RemoveDC, &A::SetRemoveDC);
+  P.Prop("AutoCorrType", &A::AutoCorrType, &A::SetAutoCorrType);
+  P.Prop("CorrTaps1", &A::CorrTaps1, &A::SetCorrTaps);
+  P.Prop("CorrTaps2", &A::CorrTaps2, &A::SetCorrTaps2);
+  P.Prop("SidelobeAtt", &A::SidelobeAtt, &A::SetSidelobeAtt);
+  P.Prop("Averaging", &A::Averaging, &A::SetAveraging);
+  P.Prop("Averages", &A::Averages, &A::SetAverages);
+  P.Prop("ScaleFactor", &A::ScaleFactor, &A::SetScaleFactor);
+  P.Prop("Window", &A::Window, &A::SetWindow);
+  P.Prop("Transform", &A::Transform, &A::SetTransform);
+  P.Prop("Integration", &A::Integration, &A::SetIntegration);
+  P.Prop("ExpWindow", &A::ExpWindow, &A::SetExpWindow);
+}
+
+TSignalAnalyzer::TSignalAnalyzer(TComponent* AOwner)
+    : TSignal(AOwner),
+      FWindowVec(std::make_unique<TVec>()),
+      FMain(std::make_unique<TVec>()),
+      FSecond(std::make_unique<TVec>()),
+      FSpectrum(std::make_unique<TSpectrumAnalyzer>(nullptr)) {
+  SetMultiChannel(true);
+}
+
+TSignalAnalyzer::~TSignalAnalyzer() = default;
+
+// ---- Settings ----
+
+TSignal* TSignalAnalyzer::MainInput() const { return Inputs()->Count() > 0 ? Inputs()->Items(0)->Input() : nullptr; }
+
+void TSignalAnalyzer::SetCorrTaps(int Value) {
+  FCorrTaps1 = std::max(Value, 2);
+  if (FCorrTaps2 >= FCorrTaps1) SetCorrTaps2(FCorrTaps1 - 1);
+}
+
+void TSignalAnalyzer::SetCorrTaps2(int Value) {
+  if (Inputs()->Count() != 2) return;
+  FCorrTaps2 = std::min(std::max(Value, 0), FCorrTaps1 - 1);
+}
+
+void TSignalAnalyzer::SetSidelobeAtt(double Value) {
+  if (Value == FSidelobeAtt) return;
+  SetDirty(true);
+  FSidelobeAtt = std::clamp(Value, 13.0, 300.0);
+  TSignal* input = MainInput();
+  if (input && (FWindow == wtKaiser || FWindow == wtChebyshev)) BuildWindow(input->Length());
+}
+
+void TSignalAnalyzer::SetAverages(int Value) {
+  if (Value == 0) ResetAveraging();
+}
+
+void TSignalAnalyzer::ResetAveraging() {
+  FAverages = 0;
+  FSpectrum->ResetAveraging();
+}
+
+void TSignalAnalyzer::SetWindow(TSignalWindowType Value) {
+  FWindow = Value;
+  if (TSignal* input = MainInput()) BuildWindow(input->Length());
+}
+
+// ---- Window ----
+
+void TSignalAnalyzer::BuildWindow(int Length) {
+  double param = 0;
+  switch (FWindow) {
+    case wtBlackman: param = -0.16; break;
+    case wtKaiser: param = KaiserBetaWindowAtt(FSidelobeAtt); break;
+    case wtChebyshev: param = FSidelobeAtt; break;
+    case wtExponent: param = FExpWindow; break;
+    default: break;
+  }
+  TVec* w = FWindowVec.get();
+  if (FBuiltWindow == FWindow && FBuiltParam == param && w->Length() == Length) return;
+  w->Size(Length, false);
+  w->SetVal(1);
+  SignalWindow(w, FWindow, param, false);
+  FBuiltWindow = FWindow;
+  FBuiltParam = param;
+}
+
+// Data (input 0's length) times the window; both parts of complex values alike.
+void TSignalAnalyzer::ApplyWindow() {
+  BuildWindow(Data()->Length());
+  if (FWindow != wtRectangular) Data()->Mul(FWindowVec.get());
+}
+
+// ---- Update ----
+
+void TSignalAnalyzer::PrepareCopy(TSignal* Source, TVec* Work) {
+  Work->Copy(Source->Data());
+  if (FRemoveDC) {
+    for (int i = 0; i <= ExtraMeanRemovals(FIntegration); ++i) ::RemoveDC(Work, 0, -1);
+  }
+  Work->SetZero(0, std::min(ZeroedLeading(FIntegration), Work->Length()));
+}
+
+bool TSignalAnalyzer::InternalUpdate() {
+  if (Inputs()->Count() != 2) ERaise("Inputs.Count <> 2");
+  TSignal* main = MainInput();
+  if (!main) ERaise("Inputs[0] = nil!");
+  PrepareCopy(main, FMain.get());
+  switch (FTransform) {
+    case ttWindow: WindowTransform(); break;
+    case ttAutoCorr: AutoCorrTransform(); break;
+    case ttCrossCorr: CrossCorrTransform(); break;
+    case ttDct: Data()->DCT(FMain.get()); break;
+    case ttInverseDct: Data()->IDCT(FMain.get()); break;
+    case ttRealCepstrum: CepstrumTransform(); break;
+  }
+  MinMax();
+  return true;
+}
+
+void TSignalAnalyzer::WindowTransform() {
+  Data()->Copy(FMain.get());
+  Data()->Scale(FScaleFactor);
+  ApplyWindow();
+}
+
+void TSignalAnalyzer::AutoCorrTransform() {
+  FCorrTaps1 = std::max(FCorrTaps1, 2);
+  switch (FAutoCorrType) {
+    case ctNormal: Data()->AutoCorrNormal(FMain.get(), FCorrTaps1); break;
+    case ctBiased: Data()->AutoCorrBiased(FMain.get(), FCorrTaps1); break;
+    case ctUnbiased: Data()->AutoCorrUnBiased(FMain.get(), FCorrTaps1); break;
+  }
+}
+
+void TSignalAnalyzer::CrossCorrTransform() {
+  TSignal* second = Inputs()->Items(1)->Input();
+  if (!second) ERaise("Inputs[1] = nil!");
+  PrepareCopy(second, FSecond.get());
+  // The second copy loses its mean once more whenever a pre-processing step is chosen.
+  if (FIntegration != inNone && FRemoveDC) ::RemoveDC(FSecond.get(), 0, -1);
+  FCorrTaps1 = std::max(FCorrTaps1, 2);
+  FCorrTaps2 = std::max(FCorrTaps2, 0);
+  Data()->CrossCorr(FMain.get(), FSecond.get(), FCorrTaps1, FCorrTaps2);
+}
+
+// The DCT of the natural logarithm of the power spectrum, floored 15 below that of its maximum.
+void TSignalAnalyzer::CepstrumTransform() {
+  TSpectrumAnalyzer& p = *FSpectrum;
+  p.SetInput(MainInput());
+  p.SetDCDump(true);
+  p.SetLogarithmic(false);
+  p.SetZeroPadding(1);
+  p.SetWindowType(FWindow);
+  p.SetSidelobeAtt(FSidelobeAtt);
+  p.SetAveraging(FAveraging);
+  p.SetLogType(ltRelative);
+  p.SetSpectrumType(spPower);
+  p.Update();
+  FAverages = static_cast<int>(std::min<uint32_t>(p.Averages(), INT32_MAX));
+  p.LogAmplt(CepstrumLogBase, CepstrumLogSpan, p.MaxAmplt(), false);
+  p.Amplt()->Scale(DecibelsToLog);
+  Data()->DCT(p.Amplt());
+  Data()->SetZero(0, std::min(2, Data()->Length()));
+}
+
+// ---- Searches ----
+
+void TSignalAnalyzer::NearestMaximum(double& T) {
+  int bin = RoundToInt(T / Dt());
+  ::NearestMaximum(Data(), bin);
+  T = bin * Dt();
+}
+
+void TSignalAnalyzer::NearestMinimum(double& T) {
+  int bin = RoundToInt(T / Dt());
+  ::NearestMinimum(Data(), bin);
+  T = bin * Dt();
+}
+
+void TSignalAnalyzer::ZeroCrossing(double& X, double& Y) { NearestZeroCrossing(Data(), X, Y, true); }
+
+// ---- TSignalAnalyzerList ----
+
+ZUNDRA_PUBLISH(TSignalAnalyzerList) {}
+
+void TSignalAnalyzerList::SetItems(int, TSignalAnalyzer*) { throw ENoOperation(); }

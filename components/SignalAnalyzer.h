@@ -1,0 +1,123 @@
+#pragma once
+// The time-domain signal analyzer of unit SignalAnalysis (code in SignalAnalyzer.cpp):
+// TSignalAnalyzer, its typed list TSignalAnalyzerList and the enumerations of its settings.
+//
+// One update turns the first of exactly two inputs into a time-domain analysis: the windowed and
+// scaled signal, its autocorrelation, its cross-correlation with the second input, its discrete
+// cosine transform or the inverse, or a real cepstrum (the DCT of the floored natural logarithm of
+// the power spectrum that a private spectrum analyzer computes).
+//
+// Choices:
+// - The window follows Window whenever the analyzer computes ttWindow: a window chosen before the
+//   inputs were connected applies from the first update on, and a new input length or SidelobeAtt
+//   rebuilds it. The window is real; complex data take the same factor in both parts.
+
+#include "components/SpectrumAnalyzer.h"
+#include "components/Wavoras.h"
+
+#include <memory>
+
+ZUNDRA_ENUM(TTimeTransform, ttWindow, ttAutoCorr, ttCrossCorr, ttDct, ttInverseDct, ttRealCepstrum)
+ZUNDRA_ENUM(TAutoCorrType, ctNormal, ctBiased, ctUnbiased)
+
+// The time-domain analysis of Inputs item 0 (and item 1 for the cross-correlation) into Data.
+//
+// Published beyond TSignal, in this order (initial value; none has a stream default): Inputs
+// (empty), RemoveDC (false), AutoCorrType (ctNormal), CorrTaps1 (100, at least 2), CorrTaps2 (0,
+// 0 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
+// ScaleFactor (1), Window (wtRectangular), Transform (ttWindow), Integration (inNone), ExpWindow (0.01).
+// Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items, and the messages of the
+// correlation and transform routines.
+class TSignalAnalyzer : public TSignal {
+  ZUNDRA_CLASS(TSignalAnalyzer, TSignal)
+public:
+  explicit TSignalAnalyzer(TComponent* AOwner);
+  ~TSignalAnalyzer() override;
+
+  // Mean removal of the working copies.
+  bool RemoveDC() const { return FRemoveDC; }
+  void SetRemoveDC(bool Value) { FRemoveDC = Value; }
+  TAutoCorrType AutoCorrType() const { return FAutoCorrType; }
+  void SetAutoCorrType(TAutoCorrType Value) { FAutoCorrType = Value; }
+  int CorrTaps1() const { return FCorrTaps1; }
+  // CorrTaps1 := max(Value, 2); CorrTaps2 is lowered below it (SetCorrTaps2).
+  void SetCorrTaps(int Value);
+  int CorrTaps2() const { return FCorrTaps2; }
+  // Ignored unless Inputs holds exactly two items; then max(Value, 0), at most CorrTaps1 - 1.
+  void SetCorrTaps2(int Value);
+  double SidelobeAtt() const { return FSidelobeAtt; }
+  // On a change marks dirty and stores Value clamped to 13 .. 300.
+  void SetSidelobeAtt(double Value);
+  TAveraging Averaging() const { return FAveraging; }
+  void SetAveraging(TAveraging Value) { FAveraging = Value; }
+  int Averages() const { return FAverages; }
+  // Any value but 0 is ignored; 0 is ResetAveraging.
+  void SetAverages(int Value);
+  double ScaleFactor() const { return FScaleFactor; }
+  void SetScaleFactor(double Value) { FScaleFactor = Value; }
+  TSignalWindowType Window() const { return FWindow; }
+  // Stores the window; with an input on item 0 builds it for that input's length.
+  void SetWindow(TSignalWindowType Value);
+  TTimeTransform Transform() const { return FTransform; }
+  void SetTransform(TTimeTransform Value) { FTransform = Value; }
+  TIntegration Integration() const { return FIntegration; }
+  void SetIntegration(TIntegration Value) { FIntegration = Value; }
+  double ExpWindow() const { return FExpWindow; }
+  void SetExpWindow(double Value) { FExpWindow = Value; }
+
+  // Averages := 0 and the cepstrum's spectrum averaging restarts.
+  void ResetAveraging();
+  // T (seconds) moves to the nearest local maximum (minimum) of Data.
+  void NearestMaximum(double& T);
+  void NearestMinimum(double& T);
+  // X (a sample position) moves to the nearest zero crossing of Data, interpolated; Y is the value there.
+  void ZeroCrossing(double& X, double& Y);
+
+  // The analysis by Transform (see the header comment).
+  bool InternalUpdate() override;
+
+private:
+  TSignal* MainInput() const;
+  // The window vector for Length values of Window and its parameters, rebuilt when any changed.
+  void BuildWindow(int Length);
+  void ApplyWindow();
+  // Source's Data into Work, then the mean removals and zeroings that RemoveDC and Integration ask for.
+  void PrepareCopy(TSignal* Source, TVec* Work);
+  void WindowTransform();
+  void AutoCorrTransform();
+  void CrossCorrTransform();
+  void CepstrumTransform();
+
+  std::unique_ptr<TVec> FWindowVec;
+  std::unique_ptr<TVec> FMain;    // working copy M of input 0
+  std::unique_ptr<TVec> FSecond;  // working copy S of input 1
+  std::unique_ptr<TSpectrumAnalyzer> FSpectrum;
+  // What the window vector was built for.
+  TSignalWindowType FBuiltWindow = wtRectangular;
+  double FBuiltParam = 0;
+  bool FRemoveDC = false;
+  TAutoCorrType FAutoCorrType = ctNormal;
+  int FCorrTaps1 = 100;
+  int FCorrTaps2 = 0;
+  double FSidelobeAtt = 40;
+  TAveraging FAveraging = avNone;
+  int FAverages = 30;
+  double FScaleFactor = 1;
+  TSignalWindowType FWindow = wtRectangular;
+  TTimeTransform FTransform = ttWindow;
+  TIntegration FIntegration = inNone;
+  double FExpWindow = 0.01;
+};
+
+// A list of TSignalAnalyzer items that it owns.
+class TSignalAnalyzerList : public TAnalysisList {
+  ZUNDRA_CLASS(TSignalAnalyzerList, TAnalysisList)
+public:
+  explicit TSignalAnalyzerList(TComponent* AOwner) : TAnalysisList(AOwner) {}
+
+  TSignalAnalyzer* Items(int Index) const { return static_cast<TSignalAnalyzer*>(Item(Index)); }
+  // Raises ENoOperation: items are made by the list.
+  void SetItems(int Index, TSignalAnalyzer* Value);
+  TSignalAnalyzer* operator[](int Index) const { return Items(Index); }
+  TAnalysis* AddItem() override { return new TSignalAnalyzer(this); }
+};

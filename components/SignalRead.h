@@ -1,0 +1,152 @@
+#pragma once
+// The signal file reader of unit FileSignal (code in SignalRead.cpp): TSignalRead, TFraming and the
+// typed list TSignalReadList. The file layouts are in FileStorage.h.
+//
+// A reader delivers the current record of its file frame by frame: a frame is Length values (f =
+// Length / ChannelCount samples a channel, interleaved) read from RecordPosition, and consecutive
+// frames start f - OverlappingSamples samples apart. A pull delivers the next frame; without Loop the
+// frame that reaches the end of the record comes zero-padded together with the end of data (false)
+// and closes the file, with Loop the frame at 0 follows instead. The file is opened by the first
+// pull or frame move; ".dat", ".bin", ".dbn" and ".wav" are read a frame at a time, the text formats
+// hold the values of their current record.
+//
+// Choices:
+// - OpenFile raises what is wrong with the file (and leaves the reader as it was); a frame read of a
+//   missing file raises "File not found: " + FileName instead of delivering the old frame.
+// - Opening positions record 0 and reads its header, whatever RecordNumber was.
+// - A frame position is clamped to 0 .. RecordLength: past the end the frame is all zeros. The
+//   reader keeps ChannelCount and Complex at the record's, so a frame never reads past Data.
+// - ".wav": 8-, 16-, 24- and 32-bit PCM (format tag 1) and 32- and 64-bit IEEE float (tag 3), any
+//   channel count; samples keep their integer scale (8-bit: byte - 128).
+// - ".asc" splits a line at its first white space (blank or tab).
+// - The frame step is at least one sample (OverlappingPercent 100 still reaches the end); MaxFrames
+//   is not negative. FrameNumber is the frame whose start is RecordPosition, so the number set is
+//   the number read; with frAcrossAllRecords a frame is a record, and SetFrameNumber positions it.
+
+#include "components/FileStorage.h"
+#include "components/Wavoras.h"
+
+#include <memory>
+
+namespace FileSignal {
+class TFormatReader;
+struct TRecordInfo;
+}  // namespace FileSignal
+
+ZUNDRA_ENUM(TFraming, frSingleRecord, frAcrossAllRecords)
+
+// Published, after TFileStorage's, in this order (in brackets the declared default, not stored while
+// equal): Loop (false), ScaleFactor, NumberOfRecords, RecordLength, RecordTime, RecordTimePosition (the
+// four not stored), RecordPosition (0), RecordNumber (0), OverlappingPercent, OverlappingSamples (0),
+// MaxFrames (not stored), Framing (frSingleRecord), FramesPerSecond (not stored), FrameNumber (0),
+// Precision (not stored), OnRecordPositionChange.
+class TSignalRead : public TFileStorage {
+  ZUNDRA_CLASS(TSignalRead, TFileStorage)
+public:
+  explicit TSignalRead(TComponent* AOwner);
+  ~TSignalRead() override;
+
+  bool Loop() const { return FLoop; }
+  void SetLoop(bool Value) { FLoop = Value; }
+  double ScaleFactor() const { return FScaleFactor; }
+  // 0 stores 1.
+  void SetScaleFactor(double Value) { FScaleFactor = Value == 0 ? 1 : Value; }
+  int NumberOfRecords() const { return FNumberOfRecords; }
+  // Samples per channel of the current record, and its duration.
+  int RecordLength() const { return FRecordLength; }
+  double RecordTime() const { return FRecordTime; }
+  double RecordTimePosition() const { return FRecordTimePosition; }
+  // Reads the frame at round(RecordLength / RecordTime x Seconds) (at 0 when RecordTime <= 0).
+  void SetRecordTimePosition(double Seconds);
+  int RecordPosition() const { return FRecordPosition; }
+  // Reads the frame at max(Value, 0) (not while loading from a stream) and recomputes the framing.
+  void SetRecordPosition(int Value);
+  int RecordNumber() const { return FRecordNumber; }
+  // While open: positions record Value, clamped to the records of the file. Raises the file's errors.
+  void SetRecordNumber(int Value);
+  double OverlappingPercent() const { return FOverlappingPercent; }
+  // Stores min(100, Value); OverlappingSamples follows.
+  void SetOverlappingPercent(double Value);
+  int OverlappingSamples() const { return FOverlappingSamples; }
+  // Stores Value (0 or more); OverlappingPercent follows.
+  void SetOverlappingSamples(int Value);
+  int MaxFrames() const { return FMaxFrames; }
+  TFraming Framing() const { return FFraming; }
+  // Recomputes MaxFrames, FramesPerSecond and FrameNumber.
+  void SetFraming(TFraming Value);
+  double FramesPerSecond() const { return FFramesPerSecond; }
+  int FrameNumber() const { return FFrameNumber; }
+  // Reads frame Value (with frAcrossAllRecords: the first frame of record Value).
+  void SetFrameNumber(int Value);
+  TPrecision Precision() const { return FPrecision; }
+
+  // Fired after each frame read.
+  TNotifyEvent OnRecordPositionChange;
+
+  // Scans the file and positions record 0. Raises "File not found: " + FileName, the format's errors
+  // and "Record number: 0 not found!" for a file without records; the reader is unchanged then.
+  virtual void OpenFile();
+  void CloseFile() override;
+
+  // Frame moves; each opens the file first when it is closed.
+  // The frame at 0; RecordPosition := the start of the next frame.
+  void FirstFrame();
+  // The frame at RecordPosition; RecordPosition moves on by one frame step.
+  void NextFrame();
+  // The frame at RecordPosition; RecordPosition moves back by one frame step (not below 0).
+  void PrevFrame();
+  // The frame at RecordLength - f; RecordPosition := RecordLength.
+  void LastFrame();
+  // The frame at RecordPosition reaches the end of the record.
+  bool IsLastFrame() const;
+  // Reads the frame at sample P into Data (times ScaleFactor) and fires OnRecordPositionChange;
+  // nothing while inactive or for Length 0. Opens the file first when it is closed.
+  void ProcessRecord(int P);
+
+  // One pull: the next frame; false with the last one (see the header comment).
+  bool InternalUpdate() override;
+  // The inherited recomputation, then the overlap and framing for the new length.
+  void UpdateSetLength(TObject* Sender) override;
+
+private:
+  int FrameSamples() const;
+  int FrameStep() const;
+  double FractionalStep() const;
+  int PositionOfFrame(int Frame) const;
+  int FrameOfPosition(int Position) const;
+  void ApplyRecord(const FileSignal::TRecordInfo& Info);
+  void KeepRecordShape();
+  void ReadFrame(int P);
+
+  std::unique_ptr<FileSignal::TFormatReader> FReader;
+  bool FLoop = false;
+  double FScaleFactor = 1;
+  int FNumberOfRecords = 0;
+  int FRecordLength = 0;
+  double FRecordTime = 0;
+  double FRecordTimePosition = 0;
+  int FRecordPosition = 0;
+  int FRecordNumber = 0;
+  int FRecordChannels = 1;
+  bool FRecordComplex = false;
+  double FOverlappingPercent = 0;
+  int FOverlappingSamples = 0;
+  int FMaxFrames = 0;
+  TFraming FFraming = frSingleRecord;
+  double FFramesPerSecond = 0;
+  int FFrameNumber = 0;
+  TPrecision FPrecision = prDouble;
+};
+
+// A list of TSignalRead items.
+class TSignalReadList : public TAnalysisList {
+  ZUNDRA_CLASS(TSignalReadList, TAnalysisList)
+public:
+  explicit TSignalReadList(TComponent* AOwner) : TAnalysisList(AOwner) {}
+
+  TSignalRead* Items(int Index) const { return static_cast<TSignalRead*>(Item(Index)); }
+  // Raises ENoOperation: items are made by the list.
+  void SetItems(int Index, TSignalRead* Value);
+  TSignalRead* operator[](int Index) const { return Items(Index); }
+  TAnalysis* AddItem() override { return new TSignalRead(this); }
+};

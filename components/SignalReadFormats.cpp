@@ -1,0 +1,479 @@
+#include "components/SignalReadFormats.h"
+
+#include "core/ScalarMath.h"
+#include "platform/mm/Riff.h"
+#include "platform/pellan/Pellan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace FileSignal {
+namespace {
+
+[[noreturn]] void BadFile(const std::string& FileName, const std::string& What) { ERaise(FileName + ": " + What); }
+
+std::string RecordText(int Index) { return "record " + std::to_string(Index); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string Trimmed(const std::string& S) {
+  size_t b = 0, e = S.size();
+  while (b < e && IsBlank(S[b])) ++b;
+  while (e > b && IsBlank(S[e - 1])) --e;
+  return S.substr(b, e - b);
+}
+
+// A value count written as a decimal integer: 0 or more.
+int ParseCount(const std::string& FileName, const std::string& Text, const std::string& Where) {
+  const std::string t = Trimmed(Text);
+  int n = -1;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || n < 0)
+    BadFile(FileName, Where + ": '" + t + "' is not a value count");
+  return n;
+}
+
+// A record time or sample time: a finite number (either decimal separator).
+double ParseNumber(const std::string& FileName, const std::string& Text, const std::string& Where) {
+  double x = 0;
+  try {
+    x = StrToVal(Trimmed(Text));
+  } catch (const Exception&) {
+    BadFile(FileName, Where + ": '" + Trimmed(Text) + "' is not a number");
+  }
+  if (!std::isfinite(x)) BadFile(FileName, Where + ": '" + Trimmed(Text) + "' is not a finite number");
+  return x;
+}
+
+// The duration of a record of Count values: finite, not negative, above 0 when there are values.
+void CheckRecordTime(const std::string& FileName, double Time, int Count, const std::string& Where) {
+  if (!std::isfinite(Time) || Time < 0 || (Count > 0 && Time == 0))
+    BadFile(FileName, Where + " has a bad record time");
+}
+
+double Frequency(int Count, double Time) { return Time > 0 ? Count / Time : 0; }
+
+// ---- Values of a text record ----------------------------------------------------------------------
+
+// The values of one text record: real, or complex pairs once any value has an imaginary part.
+class TTextValues {
+public:
+  void Add(const std::string& FileName, const std::string& Field) {
+    TCplx z = C_ZERO;
+    try {
+      StrToCplx(Trimmed(Field), z);
+    } catch (const Exception&) {
+      BadFile(FileName, "'" + Trimmed(Field) + "' is not a number");
+    }
+    FValues.push_back(z);
+    FComplex = FComplex || z.Im != 0;
+  }
+  int Count() const { return static_cast<int>(FValues.size()); }
+  bool Complex() const { return FComplex; }
+  void Read(int Pos, int Count, double* Dst) const {
+    const TCplx* src = FValues.data() + Pos;
+    if (FComplex) {
+      std::memcpy(Dst, src, sizeof(TCplx) * static_cast<size_t>(Count));
+    } else {
+      for (int i = 0; i < Count; ++i) Dst[i] = src[i].Re;
+    }
+  }
+
+private:
+  std::vector<TCplx> FValues;
+  bool FComplex = false;
+};
+
+// Text lines of a file read block by block; a line ends at CR LF, LF or CR, and a final line break
+// adds no line.
+class TLineReader {
+public:
+  explicit TLineReader(const std::string& FileName) : FStream(FileName, fmOpenRead | fmShareDenyWrite) {}
+
+  // The next line without its break; false at the end of the file.
+  bool Next(std::string& Line) {
+    for (;;) {
+      const char* begin = FBuffer.data() + FPos;
+      const char* end = FBuffer.data() + FLength;
+      const char* brk = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+      if (brk != end && (*brk == '\n' || brk + 1 != end || FAtEnd)) {
+        Line.assign(begin, brk);
+        size_t next = static_cast<size_t>(brk - FBuffer.data()) + 1;
+        if (*brk == '\r' && next < FLength && FBuffer[next] == '\n') ++next;
+        FPos = next;
+        return true;
+      }
+      if (FAtEnd) {
+        if (FPos == FLength) return false;
+        Line.assign(begin, end);
+        FPos = FLength;
+        return true;
+      }
+      Fill();
+    }
+  }
+  // File offset of the next line.
+  int64_t Offset() const { return FBase + static_cast<int64_t>(FPos); }
+  // Reads on from Offset, the start of a line.
+  void Restart(int64_t Offset) {
+    FStream.Seek(Offset, soBeginning);
+    FBase = Offset;
+    FPos = FLength = 0;
+    FAtEnd = false;
+  }
+
+private:
+  // Keeps the unread rest and reads behind it, growing the buffer for a line longer than it.
+  void Fill() {
+    std::memmove(FBuffer.data(), FBuffer.data() + FPos, FLength - FPos);
+    FBase += static_cast<int64_t>(FPos);
+    FLength -= FPos;
+    FPos = 0;
+    if (FLength == FBuffer.size()) FBuffer.resize(FBuffer.size() * 2);
+    const int got = FStream.Read(FBuffer.data() + FLength, static_cast<int>(std::min<size_t>(FBuffer.size() - FLength, 1 << 30)));
+    FLength += static_cast<size_t>(got);
+    FAtEnd = got == 0;
+  }
+
+  TFileStream FStream;
+  std::vector<char> FBuffer = std::vector<char>(1 << 16);
+  size_t FPos = 0;
+  size_t FLength = 0;
+  int64_t FBase = 0;
+  bool FAtEnd = false;
+};
+
+bool IsEmptyLine(const std::string& Line) { return std::all_of(Line.begin(), Line.end(), IsBlank); }
+
+// A text format of one record held in memory.
+class TSingleTextReader : public TFormatReader {
+public:
+  int RecordCount() const override { return 1; }
+  TRecordInfo SeekRecord(int) override { return FInfo; }
+  void ReadSamples(int Pos, int Count, double* Dst) override { FValues.Read(Pos, Count, Dst); }
+
+protected:
+  void Describe(double SamplingFrequency, double RecordTime) {
+    FInfo.Length = FValues.Count();
+    FInfo.SamplingFrequency = SamplingFrequency;
+    FInfo.RecordTime = RecordTime;
+    FInfo.Complex = FValues.Complex();
+  }
+  TTextValues FValues;
+  TRecordInfo FInfo;
+};
+
+// ".sfs": N, record time, an unread line, then N values one a line.
+class TSfsReader : public TSingleTextReader {
+public:
+  explicit TSfsReader(const std::string& FileName) {
+    TLineReader lines(FileName);
+    std::string line0, line1, line2, line;
+    if (!lines.Next(line0) || !lines.Next(line1)) BadFile(FileName, "the header lines are missing");
+    const int n = ParseCount(FileName, line0, "line 1");
+    const double time = ParseNumber(FileName, line1, "line 2");
+    CheckRecordTime(FileName, time, n, "the record");
+    lines.Next(line2);
+    while (FValues.Count() < n && lines.Next(line)) FValues.Add(FileName, line);
+    if (FValues.Count() < n)
+      BadFile(FileName, "holds " + std::to_string(FValues.Count()) + " of " + std::to_string(n) + " values");
+    Describe(Frequency(n, time), time);
+  }
+};
+
+// ".asc": a line a sample, its time before the first white space and its value behind it.
+class TAscReader : public TSingleTextReader {
+public:
+  explicit TAscReader(const std::string& FileName) {
+    TLineReader lines(FileName);
+    std::string line;
+    double times[2] = {0, 0};
+    while (lines.Next(line)) {
+      if (IsEmptyLine(line)) continue;
+      const std::string text = Trimmed(line);
+      const size_t blank = static_cast<size_t>(std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
+      if (blank == text.size()) BadFile(FileName, "line " + std::to_string(FValues.Count() + 1) + " has no value");
+      if (FValues.Count() < 2) times[FValues.Count()] = ParseNumber(FileName, text.substr(0, blank), "a time");
+      FValues.Add(FileName, text.substr(blank));
+    }
+    const double dt = times[1] - times[0];
+    if (FValues.Count() < 2 || !(dt > 0 && std::isfinite(dt)))
+      BadFile(FileName, "the first two times give no sampling frequency");
+    const double fs = 1 / dt;
+    Describe(fs, FValues.Count() / fs);
+  }
+};
+
+// ".sgl": three lines a record; only the offsets of the records are kept, a record is parsed when
+// it is positioned.
+class TSglReader : public TFormatReader {
+public:
+  explicit TSglReader(const std::string& FileName) : FFileName(FileName), FLines(FileName) {
+    std::string line;
+    int64_t lineCount = 0;
+    for (;; ++lineCount) {
+      const int64_t offset = FLines.Offset();
+      if (!FLines.Next(line)) break;
+      if (lineCount % 3 == 0) FOffsets.push_back(offset);
+    }
+    // A record needs its three lines.
+    FOffsets.resize(static_cast<size_t>(lineCount / 3));
+    if (FOffsets.size() > INT_MAX) BadFile(FileName, "holds too many records");
+  }
+  int RecordCount() const override { return static_cast<int>(FOffsets.size()); }
+
+  TRecordInfo SeekRecord(int Index) override {
+    const std::string where = RecordText(Index);
+    FLines.Restart(FOffsets.at(static_cast<size_t>(Index)));
+    std::string count, time, values;
+    FLines.Next(count);
+    FLines.Next(time);
+    FLines.Next(values);
+    const int n = ParseCount(FFileName, count, where);
+    const double t = ParseNumber(FFileName, time, where);
+    CheckRecordTime(FFileName, t, n, where);
+    TTextValues parsed;
+    size_t start = 0;
+    while (start <= values.size()) {
+      size_t stop = values.find(';', start);
+      if (stop == std::string::npos) stop = values.size();
+      const std::string field = values.substr(start, stop - start);
+      if (!IsEmptyLine(field)) parsed.Add(FFileName, field);
+      start = stop + 1;
+    }
+    if (parsed.Count() != n)
+      BadFile(FFileName, where + " holds " + std::to_string(parsed.Count()) + " values, not " + std::to_string(n));
+    FValues = std::move(parsed);
+    TRecordInfo info;
+    info.Length = n;
+    info.RecordTime = t;
+    info.SamplingFrequency = Frequency(n, t);
+    info.Complex = FValues.Complex();
+    return info;
+  }
+  void ReadSamples(int Pos, int Count, double* Dst) override { FValues.Read(Pos, Count, Dst); }
+
+private:
+  std::string FFileName;
+  TLineReader FLines;
+  std::vector<int64_t> FOffsets;
+  TTextValues FValues;
+};
+
+// ---- Binary records: ".dat", ".bin", ".dbn" ------------------------------------------------------
+
+struct TBinaryRecord {
+  TRecordInfo Info;
+  int Values = 0;        // stored values, all channels
+  int64_t ValueBytes = 0;
+};
+
+// Reads the records of a file stream: the offsets of all record headers are found when the file
+// opens, a header is read again when its record is positioned.
+class TBinaryReader : public TFormatReader {
+public:
+  TBinaryReader(const std::string& FileName, TFileFormat Format)
+      : FFileName(FileName), FFormat(Format), FStream(FileName, fmOpenRead | fmShareDenyWrite) {
+    const int64_t size = FStream.Size();
+    int64_t pos = 0;
+    while (size - pos >= 4) {
+      const std::string where = RecordText(static_cast<int>(FOffsets.size()));
+      if (size - pos < HeaderSize()) BadFile(FileName, where + " is truncated");
+      const TBinaryRecord record = ReadHeader(pos, where);
+      if (record.ValueBytes > size - pos - HeaderSize()) BadFile(FileName, where + " is truncated");
+      if (FOffsets.size() >= INT_MAX) BadFile(FileName, "holds too many records");
+      FOffsets.push_back(pos);
+      pos += HeaderSize() + record.ValueBytes;
+    }
+  }
+  int RecordCount() const override { return static_cast<int>(FOffsets.size()); }
+
+  TRecordInfo SeekRecord(int Index) override {
+    const int64_t offset = FOffsets.at(static_cast<size_t>(Index));
+    FCurrent = ReadHeader(offset, RecordText(Index));
+    FValueOffset = offset + HeaderSize();
+    return FCurrent.Info;
+  }
+
+  void ReadSamples(int Pos, int Count, double* Dst) override {
+    const TRecordInfo& info = FCurrent.Info;
+    const int64_t numbersPerSample = int64_t{info.Channels} * (info.Complex ? 2 : 1);
+    const int64_t numberSize = SizeOfPrecision(info.Precision, false);
+    FStream.Seek(FValueOffset + Pos * numbersPerSample * numberSize, soBeginning);
+    const int64_t numbers64 = Count * numbersPerSample;
+    if (numbers64 > INT_MAX) BadFile(FFileName, "a frame of the record is too long to read");
+    const int numbers = static_cast<int>(numbers64);
+    if (QuorbelStreams::ReadNumbers(FStream, Dst, numbers, info.Precision) != numbers)
+      BadFile(FFileName, "the values of the record cannot be read");
+  }
+
+private:
+  int HeaderSize() const { return FFormat == ffDat ? 24 : 12; }
+
+  TBinaryRecord ReadHeader(int64_t Offset, const std::string& Where) {
+    uint8_t bytes[24] = {};
+    FStream.Seek(Offset, soBeginning);
+    if (FStream.Read(bytes, HeaderSize()) != HeaderSize()) BadFile(FFileName, Where + " is truncated");
+    int32_t n = 0;
+    double x = 0;
+    std::memcpy(&n, bytes, 4);
+    std::memcpy(&x, bytes + 4, 8);
+    if (n < 0) BadFile(FFileName, Where + " has a negative value count");
+    TBinaryRecord r;
+    r.Values = n;
+    TRecordInfo& info = r.Info;
+    if (FFormat == ffDat) {
+      int32_t precision = 0, complex = 0, channels = 0;
+      std::memcpy(&precision, bytes + 12, 4);
+      std::memcpy(&complex, bytes + 16, 4);
+      std::memcpy(&channels, bytes + 20, 4);
+      if (!(x > 0 && std::isfinite(x))) BadFile(FFileName, Where + " has a bad sampling frequency");
+      if (precision < prDouble || precision > prALaw) BadFile(FFileName, Where + " has a bad precision");
+      if (complex != 0 && complex != 1) BadFile(FFileName, Where + " has a bad complex flag");
+      if (channels < 1) BadFile(FFileName, Where + " has a bad channel count");
+      info.Precision = static_cast<TPrecision>(precision);
+      info.Complex = complex == 1;
+      info.Channels = channels;
+      info.Length = n / channels;
+      info.SamplingFrequency = x;
+      info.RecordTime = info.Length / x;
+    } else {
+      CheckRecordTime(FFileName, x, n, Where);
+      info.Precision = FFormat == ffBin ? prSingle : prDouble;
+      info.Length = n;
+      info.RecordTime = x;
+      info.SamplingFrequency = Frequency(n, x);
+    }
+    r.ValueBytes = int64_t{n} * SizeOfPrecision(info.Precision, info.Complex);
+    return r;
+  }
+
+  std::string FFileName;
+  TFileFormat FFormat;
+  TFileStream FStream;
+  std::vector<int64_t> FOffsets;
+  TBinaryRecord FCurrent;
+  int64_t FValueOffset = 0;
+};
+
+// ---- ".wav" ------------------------------------------------------------------------------------------
+
+enum TSampleKind { skUnsigned8, skInt16, skInt24, skInt32, skFloat32, skFloat64 };
+
+constexpr uint16_t WaveFormatPcm = 1;
+constexpr uint16_t WaveFormatFloat = 3;
+
+[[noreturn]] void NotPcm() { ERaise("The file is not uncompressed Windows PCM file!"); }
+
+void Int24ToDouble(const uint8_t* Src, double* Dst, int Count) {
+  for (int i = 0; i < Count; ++i, Src += 3) {
+    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(Src[0]) << 8 | static_cast<uint32_t>(Src[1]) << 16 |
+                                           static_cast<uint32_t>(Src[2]) << 24);
+    Dst[i] = v >> 8;
+  }
+}
+
+void Unsigned8ToDouble(const uint8_t* Src, double* Dst, int Count) {
+  for (int i = 0; i < Count; ++i) Dst[i] = static_cast<int>(Src[i]) - 128;
+}
+
+template <class T>
+void FloatToDouble(const uint8_t* Src, double* Dst, int Count) {
+  for (int i = 0; i < Count; ++i) {
+    T v;
+    std::memcpy(&v, Src + sizeof(T) * static_cast<size_t>(i), sizeof(T));
+    Dst[i] = v;
+  }
+}
+
+class TWavReader : public TFormatReader {
+public:
+  explicit TWavReader(const std::string& FileName) {
+    if (!FFile.OpenRead(FileName)) ERaise("Error opening wav file!");
+    TRiffChunk form, fmt;
+    if (!FFile.FindForm(FourCC("WAVE"), form) || !FFile.FindSubChunk(form, FourCC("fmt "), fmt) ||
+        !FFile.FindSubChunk(form, FourCC("data"), FData))
+      ERaise("Error in mmIoDescend!");
+    TWaveFormatEx w;
+    const int wanted = static_cast<int>(std::min<uint32_t>(fmt.Size, 18));
+    if (fmt.Size < 16 || FFile.ReadAt(fmt.DataOffset, &w, wanted) != wanted) NotPcm();
+    FKind = KindOf(w.wFormatTag, w.wBitsPerSample);
+    if (w.nChannels < 1 || w.nSamplesPerSec < 1) ERaise("Error reading wav file: bad format chunk");
+    FBytes = w.wBitsPerSample / 8;
+    FInfo.Channels = w.nChannels;
+    FInfo.SamplingFrequency = w.nSamplesPerSec;
+    FInfo.Precision = PrecisionOf(FKind);
+    // A data chunk that claims more than the file holds (a writer that stopped) has what is there.
+    const int64_t dataBytes = std::min<int64_t>(FData.Size, FFile.Size() - FData.DataOffset);
+    FInfo.Length = static_cast<int>(std::min<int64_t>(dataBytes / (int64_t{FBytes} * w.nChannels), INT_MAX));
+    FInfo.RecordTime = FInfo.Length / FInfo.SamplingFrequency;
+  }
+  int RecordCount() const override { return 1; }
+  TRecordInfo SeekRecord(int) override { return FInfo; }
+
+  void ReadSamples(int Pos, int Count, double* Dst) override {
+    const int n = Count * FInfo.Channels;
+    if (int64_t{n} * FBytes > INT_MAX) ERaise("Error reading wav file: the frame is too long");
+    const int bytes = n * FBytes;
+    if (FBuffer.size() < static_cast<size_t>(bytes)) FBuffer.resize(static_cast<size_t>(bytes));
+    const int64_t offset = FData.DataOffset + int64_t{Pos} * FInfo.Channels * FBytes;
+    if (FFile.ReadAt(offset, FBuffer.data(), bytes) != bytes) ERaise("Error reading wav file: mmioRead!");
+    const uint8_t* src = FBuffer.data();
+    switch (FKind) {
+      case skUnsigned8: Unsigned8ToDouble(src, Dst, n); break;
+      case skInt16: nspdbIntToFloat(src, Dst, n, 16, 0); break;
+      case skInt24: Int24ToDouble(src, Dst, n); break;
+      case skInt32: nspdbIntToFloat(src, Dst, n, 32, 0); break;
+      case skFloat32: FloatToDouble<float>(src, Dst, n); break;
+      case skFloat64: FloatToDouble<double>(src, Dst, n); break;
+    }
+  }
+
+private:
+  static TSampleKind KindOf(uint16_t Tag, uint16_t Bits) {
+    if (Tag == WaveFormatPcm) {
+      switch (Bits) {
+        case 8: return skUnsigned8;
+        case 16: return skInt16;
+        case 24: return skInt24;
+        case 32: return skInt32;
+      }
+    } else if (Tag == WaveFormatFloat) {
+      if (Bits == 32) return skFloat32;
+      if (Bits == 64) return skFloat64;
+    }
+    NotPcm();
+  }
+  static TPrecision PrecisionOf(TSampleKind Kind) {
+    static constexpr TPrecision table[] = {prByte, prSmallInt, prInteger, prInteger, prSingle, prDouble};
+    return table[Kind];
+  }
+
+  TRiffFile FFile;
+  TRiffChunk FData;
+  TSampleKind FKind = skInt16;
+  int FBytes = 2;
+  TRecordInfo FInfo;
+  std::vector<uint8_t> FBuffer;
+};
+
+}  // namespace
+
+std::unique_ptr<TFormatReader> OpenFormatReader(const std::string& FileName, TFileFormat Format) {
+  switch (Format) {
+    case ffDat:
+    case ffBin:
+    case ffDbn: return std::make_unique<TBinaryReader>(FileName, Format);
+    case ffSgl: return std::make_unique<TSglReader>(FileName);
+    case ffSfs: return std::make_unique<TSfsReader>(FileName);
+    case ffAsc: return std::make_unique<TAscReader>(FileName);
+    case ffWav: return std::make_unique<TWavReader>(FileName);
+  }
+  ERaise("Unknown file format");
+}
+
+}  // namespace FileSignal

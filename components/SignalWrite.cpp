@@ -1,0 +1,434 @@
+// The signal file writer of unit FileSignal.
+
+#include "components/SignalWrite.h"
+
+#include "core/ScalarMath.h"
+#include "platform/pellan/Pellan.h"
+#include "platform/vcl/FloatText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+struct TSignalWriteUnit {
+  TSignalWriteUnit() { RegisterClass(&TSignalWrite::StaticClass()); }
+  ~TSignalWriteUnit() { UnRegisterClass(&TSignalWrite::StaticClass()); }
+};
+const TSignalWriteUnit SignalWriteUnit;
+
+constexpr int BinaryHeaderSize = 12;  // ".bin", ".dbn": Int32 N, Float64 record time
+
+// The library's number text with "." as the decimal separator, whatever the application set.
+std::string Dotted(std::string S) {
+  if (DecimalSeparator != '.') std::replace(S.begin(), S.end(), DecimalSeparator, '.');
+  return S;
+}
+
+// A sample in the general format (15 significant digits); complex as "3+4i".
+std::string SampleText(const TVec* Data, int Index) {
+  return Dotted(Data->Complex() ? CplxToStr(Data->CValues()[Index], 0) : SampleToStr(Data->Values()[Index], 0));
+}
+
+// A record time with every digit it needs to read back the same Double.
+std::string FullText(double X) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, X);
+  return std::string(buffer, result.ptr);
+}
+
+bool IsFileStreamFormat(TFileFormat Format) {
+  return Format == ffDat || Format == ffBin || Format == ffDbn || Format == ffAsc;
+}
+
+int ValueSize(TFileFormat Format) { return Format == ffBin ? 4 : 8; }
+
+int RoundingFlags(TRounding Rounding) {
+  switch (Rounding) {
+    case rnTruncNeg: return NSP_Clip | NSP_TruncNeg;
+    case rnRound: return NSP_Clip | NSP_Round;
+    default: return NSP_Clip | NSP_TruncZero;
+  }
+}
+
+template <class T>
+void WriteNumber(TStream& Stream, T Value) {
+  Stream.WriteBuffer(&Value, sizeof(T));
+}
+
+}  // namespace
+
+ZUNDRA_PUBLISH(TSignalWrite) {
+  P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
+  P.Prop("AppendFile", &TSignalWrite::AppendFile, &TSignalWrite::SetAppendFile).Default(false);
+  P.Prop("Rounding", &TSignalWrite::Rounding, &TSignalWrite::SetRounding).Default(rnTrunc);
+  P.Prop("RecordNumber", &TSignalWrite::RecordNumber, &TSignalWrite::SetRecordNumber).Default(0);
+  P.Prop("Precision", &TSignalWrite::Precision, &TSignalWrite::SetPrecision).Default(prDouble);
+  P.Prop("Stereo", &TSignalWrite::Stereo, &TSignalWrite::SetStereo).Default(false);
+  P.Prop("RecordLength", &TSignalWrite::RecordLength).Stored(false);
+  P.Prop("RecordTime", &TSignalWrite::RecordTime).Stored(false);
+  P.Prop("TotalRecordLength", &TSignalWrite::TotalRecordLength).Stored(false);
+}
+
+TSignalWrite::TSignalWrite(TComponent* AOwner) : TFileStorage(AOwner) {
+  SetPrecision(prDouble);
+  SetStereo(false);
+}
+
+TSignalWrite::~TSignalWrite() {
+  try {
+    CloseFile();
+  } catch (...) {
+    // A destructor cannot report it; the writer is closed either way.
+  }
+}
+
+// ---- Settings --------------------------------------------------------------------------------------
+
+void TSignalWrite::SetPrecision(TPrecision Value) {
+  FWavFormat.wBitsPerSample = static_cast<uint16_t>(SizeOfPrecision(Value, false) * 8);
+  FPrecision = Value;
+}
+
+void TSignalWrite::SetStereo(bool Value) {
+  FStereo = Value;
+  FWavFormat.nChannels = Value ? 2 : 1;
+  if (Value)
+    SetChannelCount(2);
+  else if (ChannelCount() == 2)
+    SetChannelCount(1);
+}
+
+void TSignalWrite::SetChannelCount(int Value) {
+  if (Value != ChannelCount()) TFileStorage::SetChannelCount(Value);
+  FStereo = ChannelCount() == 2;
+  FWavFormat.nChannels = static_cast<uint16_t>(std::clamp(ChannelCount(), 1, 0xFFFF));
+}
+
+void TSignalWrite::SetRecordNumber(int Value) {
+  FRecordNumber = Value;
+  if (FStream && (FileFormat() == ffBin || FileFormat() == ffDbn)) SeekRecordNumber();
+}
+
+bool TSignalWrite::SeekRecordNumber() {
+  const int64_t size = FStream->Size();
+  int64_t pos = 0;
+  for (int k = 0; k < FRecordNumber; ++k) {
+    int32_t n = 0;
+    FStream->Seek(pos, soBeginning);
+    if (FStream->Read(&n, 4) != 4 || n <= 0) return false;
+    pos += BinaryHeaderSize + int64_t{n} * ValueSize(FileFormat());
+    if (pos > size) return false;
+  }
+  FStream->Seek(pos, soBeginning);
+  return true;
+}
+
+TSignal* TSignalWrite::Source() const {
+  if (!Input()) ERaise("Input = nil!");
+  return Input();
+}
+
+// ---- Opening -------------------------------------------------------------------------------------------
+
+void TSignalWrite::SaveFile() {
+  CloseFile();
+  if (FileName().empty()) ERaise("FileName = '' !");
+  if (FileFormat() == ffWav)
+    CreateWave();
+  else if (IsFileStreamFormat(FileFormat()))
+    OpenStream();
+  else
+    OpenLines();
+  SetFileIsOpen(true);
+}
+
+void TSignalWrite::OpenStream() {
+  std::error_code ec;
+  if (FAppendFile && std::filesystem::exists(FileName(), ec)) {
+    FStream = std::make_unique<TFileStream>(FileName(), fmOpenWrite);
+    FStream->Seek(0, soEnd);
+  } else {
+    FStream = std::make_unique<TFileStream>(FileName(), fmCreate);
+  }
+}
+
+void TSignalWrite::OpenLines() {
+  FLines.Clear();
+  std::error_code ec;
+  if (FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec)) FLines.LoadFromFile(FileName());
+}
+
+void TSignalWrite::CreateWave() {
+  if (FPrecision != prInteger && FPrecision != prSmallInt && FPrecision != prByte)
+    ERaise("Wav format error: Precision <> prInteger (32), prSmallInt (16), prByte (8)");
+  const TWaveFormatEx format = WaveFormatex();
+  auto riff = std::make_unique<TRiffFile>();
+  FRiffChunk = {FourCC("RIFF"), 0, FourCC("WAVE"), 0};
+  TRiffChunk fmt{FourCC("fmt "), 0, 0, 0};
+  FDataChunk = {FourCC("data"), 0, 0, 0};
+  if (!riff->Create(FileName()) || !riff->CreateChunk(FRiffChunk) || !riff->CreateChunk(fmt) ||
+      !riff->Write(&format, 16) || !riff->Ascend(fmt) || !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk))
+    ERaise("Error creating wave file!");
+  FRiff = std::move(riff);
+}
+
+// ---- Records -------------------------------------------------------------------------------------------
+
+void TSignalWrite::SaveRecord() {
+  if (!Active()) return;
+  TSignal* in = Source();
+  if (!FileIsOpen()) SaveFile();
+  FRecordOpen = true;
+  FDt = in->Dt();
+  WriteRecordHeader(in);
+  if (!FHeaderOnly) {
+    switch (FileFormat()) {
+      case ffSgl: {
+        std::string values;
+        for (int i = 0; i < in->Length(); ++i) values += (i > 0 ? ";" : "") + SampleText(in->Data(), i);
+        FLines.Add(values);
+        break;
+      }
+      case ffSfs: AddValueLines(in); break;
+      case ffAsc: WriteAscLines(); break;
+      default: WriteValues(in);
+    }
+  }
+  FTotal = FHeaderOnly ? 0 : in->Length();
+  PatchHeader();
+}
+
+void TSignalWrite::WriteRecordHeader(TSignal* In) {
+  switch (FileFormat()) {
+    case ffDat:
+    case ffBin:
+    case ffDbn:
+      if (!FStream) ERaise("FileStream = nil");
+      FHeaderPosition = FStream->Position();
+      WriteNumber<int32_t>(*FStream, In->Length());
+      if (FileFormat() == ffDat) {
+        WriteNumber<double>(*FStream, In->SamplingFrequency());
+        WriteNumber<int32_t>(*FStream, FPrecision);
+        WriteNumber<int32_t>(*FStream, In->Complex() ? 1 : 0);
+        WriteNumber<int32_t>(*FStream, In->ChannelCount());
+      } else {
+        WriteNumber<double>(*FStream, In->SamplingTime());
+      }
+      FValuePosition = FStream->Position();
+      break;
+    case ffSgl:
+      if (FHeaderOnly) return;
+      FLines.Add(std::to_string(In->Length()));
+      FLines.Add(FullText(In->SamplingTime()));
+      break;
+    case ffSfs:
+      FLines.Clear();
+      FLines.Add(std::to_string(In->Length()));
+      FLines.Add(FullText(In->SamplingTime()));
+      FLines.Add("");
+      break;
+    case ffAsc: break;
+    case ffWav:
+      if (!FRiff) ERaise("FIOHandle = nil");
+      break;
+  }
+}
+
+void TSignalWrite::SaveBlock() {
+  if (!Active()) return;
+  TSignal* in = Source();
+  if (FileFormat() == ffSgl) ERaise("Block save not supported for this FileFormat!");
+  if (!FileIsOpen()) SaveFile();
+  if (!FRecordOpen) InitRecord();
+  FDt = in->Dt();
+  const int64_t end = FStream ? FStream->Position() : 0;
+  try {
+    switch (FileFormat()) {
+      case ffSfs: AddValueLines(in); break;
+      case ffAsc: WriteAscLines(); break;
+      default: WriteValues(in);
+    }
+  } catch (...) {
+    DropPartialBlock(end);
+    throw;
+  }
+  FTotal += in->Length();
+  PatchHeader();
+}
+
+// After a failed write the file ends where the last complete block ended, so the record header
+// patched after that block describes the file.
+void TSignalWrite::DropPartialBlock(int64_t End) {
+  if (!FStream) return;
+  try {
+    FStream->SetSize(End);
+  } catch (const Exception&) {
+    // The block's bytes stay behind the record; its header still counts only the complete ones.
+  }
+}
+
+void TSignalWrite::InitRecord() {
+  if (FRecordOpen) CloseRecord();
+  FHeaderOnly = true;
+  try {
+    SaveRecord();
+  } catch (...) {
+    FHeaderOnly = false;
+    throw;
+  }
+  FHeaderOnly = false;
+}
+
+void TSignalWrite::CloseRecord() {
+  PatchHeader();
+  if (FileFormat() == ffSfs && FLines.Count() >= 2) {
+    FLines.Put(0, std::to_string(FTotal));
+    FLines.Put(1, FullText(FTotal * FDt));
+  }
+  FRecordOpen = false;
+}
+
+// The counts of the record (and the ".wav" sizes) as they stand, the file position kept.
+void TSignalWrite::PatchHeader() {
+  if (FRiff) {
+    if (!FRiff->PatchSize(FDataChunk) || !FRiff->PatchSize(FRiffChunk)) throw EWriteError("Stream write error");
+    return;
+  }
+  if (!FStream || !FRecordOpen || FileFormat() == ffAsc) return;
+  const int64_t position = FStream->Position();
+  FStream->Seek(FHeaderPosition, soBeginning);
+  WriteNumber<int32_t>(*FStream, FTotal);
+  if (FileFormat() != ffDat) WriteNumber<double>(*FStream, FTotal * FDt);
+  FStream->Seek(position, soBeginning);
+}
+
+// ---- Values ----------------------------------------------------------------------------------------------
+
+void TSignalWrite::WriteValues(TSignal* In) {
+  switch (FileFormat()) {
+    case ffDat:
+      if (!FStream) ERaise("FileStream = nil");
+      In->Data()->WriteValues(*FStream, FPrecision, FRounding);
+      break;
+    case ffBin:
+    case ffDbn:
+      if (!FStream) ERaise("FileStream = nil");
+      In->Data()->WriteValues(*FStream, FileFormat() == ffBin ? prSingle : prDouble, FRounding);
+      break;
+    case ffWav: WriteWaveSamples(In); break;
+    default: break;
+  }
+}
+
+void TSignalWrite::WriteWaveSamples(TSignal* In) {
+  if (!FRiff) ERaise("Handle = 0!");
+  const int bits = FWavFormat.wBitsPerSample;
+  if (bits != 8 && bits != 16 && bits != 32)
+    ERaise("Dynamics not supported WaveFormat.wBitsPerSample = " + std::to_string(bits));
+  const int n = In->Length();
+  const double* values = In->Data()->Values();
+  FBytes.resize(static_cast<size_t>(n) * (bits / 8));
+  if (bits == 8) {
+    // Unsigned samples with 128 as zero, converted from a copy: the input stays as it is.
+    FWork.assign(values, values + n);
+    for (double& x : FWork) x += 128;
+    nspdbFloatToInt(FWork.data(), FBytes.data(), n, 8, RoundingFlags(FRounding) | NSP_Unsigned);
+  } else {
+    nspdbFloatToInt(values, FBytes.data(), n, bits, RoundingFlags(FRounding));
+  }
+  if (!FRiff->Write(FBytes.data(), static_cast<int>(FBytes.size()))) throw EWriteError("Stream write error");
+}
+
+void TSignalWrite::AddValueLines(TSignal* In) {
+  for (int i = 0; i < In->Length(); ++i) FLines.Add(SampleText(In->Data(), i));
+}
+
+void TSignalWrite::SaveAscBlock(TStrings& Lines) {
+  TSignal* in = Source();
+  for (int i = 0; i < in->Length(); ++i)
+    Lines.Add(Dotted(SampleToStr((FTotal + i) * in->Dt(), 0)) + "\t" + SampleText(in->Data(), i));
+}
+
+void TSignalWrite::WriteAscLines() {
+  if (!FStream) ERaise("FileStream = nil");
+  TStringList lines;
+  SaveAscBlock(lines);
+  lines.SaveToStream(*FStream);
+}
+
+// ---- Closing -------------------------------------------------------------------------------------------
+
+void TSignalWrite::FinishWave() {
+  TRiffChunk list{FourCC("LIST"), 0, FourCC("INFO"), 0};
+  TRiffChunk date{FourCC("ICRD"), 0, 0, 0};
+  TRiffChunk software{FourCC("ISFT"), 0, 0, 0};
+  // Texts are written as RIFF strings: their bytes and a terminating zero.
+  auto text = [this](TRiffChunk& Chunk, const std::string& S) {
+    return FRiff->CreateChunk(Chunk) && (S.empty() || FRiff->Write(S.c_str(), static_cast<int>(S.size()) + 1)) &&
+           FRiff->Ascend(Chunk);
+  };
+  const bool ok = FRiff->Ascend(FDataChunk) && FRiff->CreateChunk(list) && text(date, FWavFormat.CreationDate) &&
+                  text(software, FWavFormat.Software) && FRiff->Ascend(list) && FRiff->Ascend(FRiffChunk);
+  const bool closed = FRiff->Close();
+  if (!ok || !closed) ERaise("Error closing wav file!");
+}
+
+void TSignalWrite::CloseFile() {
+  if (!FileIsOpen()) return;
+  // Whatever fails below, the writer ends closed.
+  struct TClosed {
+    TSignalWrite* W;
+    ~TClosed() {
+      W->FStream.reset();
+      W->FRiff.reset();
+      W->FLines.Clear();
+      W->SetFileIsOpen(false);
+      W->FTotal = 0;
+      W->FRecordOpen = false;
+    }
+  } closed{this};
+  switch (FileFormat()) {
+    case ffSgl:
+    case ffSfs:
+      if (FRecordOpen) CloseRecord();
+      FLines.SaveToFile(FileName());
+      break;
+    case ffWav:
+      if (FRiff) FinishWave();
+      break;
+    default:
+      if (FRecordOpen) CloseRecord();
+      FStream.reset();
+  }
+}
+
+void TSignalWrite::AppendRecord() {
+  const bool append = FAppendFile;
+  FAppendFile = true;
+  try {
+    SaveFile();
+    SaveRecord();
+    CloseFile();
+  } catch (...) {
+    FAppendFile = append;
+    throw;
+  }
+  FAppendFile = append;
+}
+
+bool TSignalWrite::InternalUpdate() {
+  TSignal* in = Source();
+  SetChannelCount(in->ChannelCount());
+  SetSamplingFrequency(in->SamplingFrequency());
+  SaveBlock();
+  return true;
+}
+
+// ---- TSignalWriteList ------------------------------------------------------------------------------------
+
+ZUNDRA_PUBLISH(TSignalWriteList) {}
+
+void TSignalWriteList::SetItems(int, TSignalWrite*) { throw ENoOperation(); }

@@ -1,0 +1,131 @@
+#pragma once
+// The signal file writer of unit FileSignal (code in SignalWrite.cpp): TSignalWrite and the typed
+// list TSignalWriteList. The file layouts are in FileStorage.h.
+//
+// A writer appends every block pulled from its Input to the current record of its file: the first
+// block opens the file and starts the record with its header, each block extends it, and CloseFile
+// (by the application, the next SaveFile, a new FileName or the destructor) patches the header
+// with the final count and closes the file.
+//
+// Choices:
+// - The header of a ".dat", ".bin", ".dbn" record and the sizes of a ".wav" file are patched after
+//   every block as well: a write that fails (disk full, file removed) raises and leaves a readable
+//   file of what was written before it.
+// - ".sgl" and ".sfs" collect their lines and write them at CloseFile; ".sgl" with AppendFile keeps
+//   the records already in the file, ".sfs" (one record) is written anew. ".sfs" patches its count
+//   and record time at CloseFile. Record times are written with all the digits a Double needs.
+// - ".asc" lines go to the file as they are made (SaveRecord, AppendRecord and blocks alike).
+// - Text numbers are written with "." whatever the decimal separator.
+// - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
+//   samples are converted in a work buffer, leaving the input's data untouched.
+// - SetRecordNumber of a ".bin" or ".dbn" file positions the stream at the start of that record.
+// - The file's kind follows FileFormat (a ".pk" overview written as ffDat is a ".dat" file).
+// - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
+
+#include "components/FileStorage.h"
+#include "components/Wavoras.h"
+#include "platform/mm/Riff.h"
+
+#include <memory>
+#include <vector>
+
+// Published, after TFileStorage's, in this order (in brackets the declared default, not stored while
+// equal): Input, AppendFile (false), Rounding (rnTrunc), RecordNumber (0), Precision (prDouble),
+// Stereo (false), RecordLength, RecordTime, TotalRecordLength (the three not stored).
+class TSignalWrite : public TFileStorage {
+  ZUNDRA_CLASS(TSignalWrite, TFileStorage)
+public:
+  explicit TSignalWrite(TComponent* AOwner);
+  ~TSignalWrite() override;
+
+  bool AppendFile() const { return FAppendFile; }
+  void SetAppendFile(bool Value) { FAppendFile = Value; }
+  TRounding Rounding() const { return FRounding; }
+  void SetRounding(TRounding Value) { FRounding = Value; }
+  int RecordNumber() const { return FRecordNumber; }
+  // Stores Value and positions an open ".bin"/".dbn" stream at the start of record Value.
+  void SetRecordNumber(int Value);
+  TPrecision Precision() const { return FPrecision; }
+  // Also sets the ".wav" bits per sample to 8 x the precision's byte size.
+  void SetPrecision(TPrecision Value);
+  bool Stereo() const { return FStereo; }
+  // Two channels (ChannelCount 2) or one.
+  void SetStereo(bool Value);
+  // Values written into the current record div ChannelCount, and their duration.
+  int RecordLength() const { return ChannelCount() > 0 ? FTotal / ChannelCount() : 0; }
+  double RecordTime() const { return SamplingFrequency() > 0 ? RecordLength() / SamplingFrequency() : 0; }
+  int TotalRecordLength() const { return FTotal; }
+
+  // Opens the file for writing (see the class comment). Raises "FileName = '' !", "Wav format error:
+  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!" and the
+  // platform's file errors.
+  void SaveFile();
+  // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!".
+  void SaveRecord();
+  // Appends the input's block to the current record, starting one when none is open (nothing while
+  // inactive). Raises "Input = nil!", "Block save not supported for this FileFormat!" (".sgl") and
+  // the write errors.
+  void SaveBlock();
+  // Closes an open record and starts a new one with its header only.
+  void InitRecord();
+  // Patches the current record's header with the values written into it.
+  void CloseRecord();
+  // Finishes and closes the file (nothing when it is not open). Raises "Error closing wav file!".
+  void CloseFile() override;
+  // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
+  void AppendRecord();
+  // The ".asc" lines of the input's block: time (total + i) x Dt, a tab, the value.
+  void SaveAscBlock(TStrings& Lines);
+
+  // One pull: takes the input's channel count and sampling frequency and saves its block.
+  bool InternalUpdate() override;
+  // The inherited setter, then Stereo and the ".wav" channel count follow.
+  void SetChannelCount(int Value) override;
+
+private:
+  TSignal* Source() const;
+  void OpenStream();
+  void OpenLines();
+  void CreateWave();
+  void FinishWave();
+  void WriteRecordHeader(TSignal* In);
+  void WriteValues(TSignal* In);
+  void WriteWaveSamples(TSignal* In);
+  void WriteAscLines();
+  void AddValueLines(TSignal* In);
+  void PatchHeader();
+  void DropPartialBlock(int64_t End);
+  bool SeekRecordNumber();
+
+  std::unique_ptr<TFileStream> FStream;
+  std::unique_ptr<TRiffFile> FRiff;
+  TRiffChunk FRiffChunk;
+  TRiffChunk FDataChunk;
+  TStringList FLines;
+  bool FAppendFile = false;
+  TRounding FRounding = rnTrunc;
+  int FRecordNumber = 0;
+  TPrecision FPrecision = prDouble;
+  bool FStereo = false;
+  bool FRecordOpen = false;
+  bool FHeaderOnly = false;
+  int FTotal = 0;
+  double FDt = 0;
+  int64_t FHeaderPosition = 0;
+  int64_t FValuePosition = 0;
+  std::vector<double> FWork;
+  std::vector<uint8_t> FBytes;
+};
+
+// A list of TSignalWrite items.
+class TSignalWriteList : public TAnalysisList {
+  ZUNDRA_CLASS(TSignalWriteList, TAnalysisList)
+public:
+  explicit TSignalWriteList(TComponent* AOwner) : TAnalysisList(AOwner) {}
+
+  TSignalWrite* Items(int Index) const { return static_cast<TSignalWrite*>(Item(Index)); }
+  // Raises ENoOperation: items are made by the list.
+  void SetItems(int Index, TSignalWrite* Value);
+  TSignalWrite* operator[](int Index) const { return Items(Index); }
+  TAnalysis* AddItem() override { return new TSignalWrite(this); }
+};

@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the formula-template loaders of the signal generator. The first byte
+// picks the loader; the rest is the stream. Every loader must either read the stream or raise one of
+// the library's exceptions; each formula it read must then prepare, compute a block and stream again
+// without fault (formula errors end in ComputeMessage, preparation errors in an Exception).
+
+#include "components/SignalProcessing.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Blocks longer than this are skipped: a stream may ask for any length.
+constexpr int MaxBlock = 4096;
+
+void RunFormulas(TSignalGenerator& Gen) {
+  TSignalSounds& sounds = *Gen.Sounds();
+  for (int i = 0; i < sounds.Templates()->Count(); ++i) {
+    sounds.SetTemplateIndex(i);
+    Gen.SetPrepared(false);
+    if (Gen.Length() > MaxBlock) Gen.SetLength(MaxBlock);
+    try {
+      Gen.Update();
+      Gen.Update();
+    } catch (const Exception&) {
+    }
+  }
+  TMemoryStream again;
+  Gen.SaveToStream(again);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size < 1 || Size > (1u << 20)) return 0;
+  TMemoryStream stream;
+  if (Size > 1) stream.WriteBuffer(Data + 1, static_cast<int>(Size - 1));
+  stream.SetPosition(0);
+  try {
+    TSignalGenerator gen(nullptr);
+    gen.SetLength(64);
+    switch (Data[0] % 3) {
+      case 0: {
+        TFuncSignalList& lines = *gen.Sounds()->Template();
+        gen.Sounds()->AddTemplate("Fuzz");
+        lines.LoadFromStream(stream);
+        RunFormulas(gen);
+        break;
+      }
+      case 1:
+        gen.Sounds()->LoadFromStream(stream);
+        RunFormulas(gen);
+        break;
+      default:
+        gen.LoadFromStream(stream);
+        RunFormulas(gen);
+        break;
+    }
+  } catch (const Exception&) {
+  }
+  return 0;
+}

@@ -1,0 +1,4 @@
+// RIFF ".wav" signal files.
+#include "fuzz/SignalFileFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) { return FuzzSignalFile(Data, Size, {".wav"}); }

@@ -1,0 +1,311 @@
+#include "components/FileSignal.h"
+#include "tests/components/FileSignalTestUtil.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class SignalReadTest : public ::testing::Test {
+protected:
+  // A ".dbn" file of one record holding 0, 1, ..., Count - 1 at 1000 Hz.
+  std::string RampFile(int Count) {
+    const std::string name = Temp.File("ramp.dbn");
+    std::string bytes = Bytes(int32_t(Count)) + Bytes(Count / 1000.0);
+    for (int i = 0; i < Count; ++i) bytes += Bytes(double(i));
+    WriteBytes(name, bytes);
+    return name;
+  }
+  // The first sample of each frame the pulls deliver, and whether each pull answered true.
+  std::vector<std::pair<double, bool>> Pulls(TSignalRead& R, int Count) {
+    std::vector<std::pair<double, bool>> frames;
+    for (int i = 0; i < Count; ++i) {
+      const bool more = R.Pull();
+      frames.emplace_back(R.Data()->Values()[0], more);
+    }
+    return frames;
+  }
+  TempFolder Temp;
+  TSignalRead Reader{nullptr};
+};
+
+TEST_F(SignalReadTest, UnknownExtensionRaisesAndKeepsTheName) {
+  Reader.SetFileName(Temp.File("a.dat"));
+  EXPECT_EQ(MessageOf([&] { Reader.SetFileName(Temp.File("b.xyz")); }), "Unknown file file format extension: .xyz");
+  EXPECT_EQ(Reader.FileName(), Temp.File("a.dat"));
+  Reader.SetFileName(Temp.File("C.WAV"));
+  EXPECT_EQ(Reader.FileFormat(), ffWav);
+  Reader.SetScaleFactor(0);
+  EXPECT_EQ(Reader.ScaleFactor(), 1);
+}
+
+TEST_F(SignalReadTest, DialogFilter) {
+  EXPECT_EQ(SignalDialogFilter,
+            "Binary multi precision records (*.dat)|*.dat|Multi record ASCII (*.sgl)|*.sgl|Binary single precision "
+            "records (*.bin)|*.bin|Binary double precision records (*.dbn)|*.dbn|Single column ASCII (*.sfs)|*.sfs|"
+            "Two column ASCII (*.asc)|*.asc|Windows PCM (*.wav)|*.wav|All files (*.*)|*.*");
+}
+
+// Frames of 256 from a record of 1000: the fourth comes zero-padded with the end of data.
+TEST_F(SignalReadTest, FramesWithoutLoop) {
+  Reader.SetFileName(RampFile(1000));
+  Reader.SetLength(256);
+  Reader.OpenFile();
+  EXPECT_EQ(Reader.RecordLength(), 1000);
+  EXPECT_EQ(Reader.MaxFrames(), 2);  // trunc(744 / 256)
+  EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 1000);
+  const auto frames = Pulls(Reader, 4);
+  EXPECT_EQ(frames, (std::vector<std::pair<double, bool>>{{0, true}, {256, true}, {512, true}, {768, false}}));
+  EXPECT_EQ(Reader.Data()->Values()[231], 999);
+  EXPECT_EQ(Reader.Data()->Values()[232], 0);
+  EXPECT_FALSE(Reader.FileIsOpen());
+  // The next pull opens the file again and starts at 0.
+  EXPECT_TRUE(Reader.Pull());
+  EXPECT_EQ(Reader.Data()->Values()[0], 0);
+}
+
+TEST_F(SignalReadTest, FramesWithLoopNeverEnd) {
+  Reader.SetFileName(RampFile(1000));
+  Reader.SetLength(256);
+  Reader.SetLoop(true);
+  const auto frames = Pulls(Reader, 6);
+  EXPECT_EQ(frames, (std::vector<std::pair<double, bool>>{
+                        {0, true}, {256, true}, {512, true}, {0, true}, {256, true}, {512, true}}));
+}
+
+TEST_F(SignalReadTest, OverlapAndFrameNumbers) {
+  Reader.SetFileName(RampFile(1000));
+  Reader.SetLength(256);
+  Reader.SetOverlappingPercent(50);
+  EXPECT_EQ(Reader.OverlappingSamples(), 128);
+  const auto frames = Pulls(Reader, 3);
+  EXPECT_EQ(frames[1].first, 128);
+  EXPECT_EQ(frames[2].first, 256);
+  Reader.SetOverlappingPercent(30);
+  for (int k : {1, 2, 3, 4, 5}) {
+    Reader.SetFrameNumber(k);
+    EXPECT_EQ(Reader.FrameNumber(), k);
+    EXPECT_EQ(Reader.RecordPosition(), static_cast<int>(256 * 0.7 * k));
+  }
+  // A step of 0 (100 %) still moves by one sample.
+  Reader.SetOverlappingPercent(100);
+  Reader.FirstFrame();
+  EXPECT_EQ(Reader.RecordPosition(), 1);
+}
+
+TEST_F(SignalReadTest, ScaleFactorAndPositionEvent) {
+  Reader.SetFileName(RampFile(10));
+  Reader.SetLength(4);
+  Reader.SetScaleFactor(2);
+  int fired = 0;
+  Reader.OnRecordPositionChange = [&](TObject*) { ++fired; };
+  Reader.SetRecordPosition(3);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{6, 8, 10, 12}));
+  EXPECT_EQ(fired, 1);
+  EXPECT_DOUBLE_EQ(Reader.RecordTimePosition(), 0.003);
+  // Past the end the frame is zero.
+  Reader.SetRecordPosition(50);
+  EXPECT_EQ(Reader.RecordPosition(), 10);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{0, 0, 0, 0}));
+}
+
+TEST_F(SignalReadTest, BinRecordsAndRecordNumbers) {
+  const std::string name = Temp.File("two.bin");
+  std::string bytes = Bytes(int32_t(3)) + Bytes(0.003);
+  for (float x : {1.f, 2.f, 3.f}) bytes += Bytes(x);
+  ASSERT_EQ(bytes.size(), 24u);  // record 1 starts at byte 24
+  bytes += Bytes(int32_t(5)) + Bytes(0.01);
+  for (float x : {4.f, 5.f, 6.f, 7.f, 8.f}) bytes += Bytes(x);
+  WriteBytes(name, bytes);
+  Reader.SetFileName(name);
+  Reader.SetRecordNumber(1);  // closed: no effect
+  EXPECT_EQ(Reader.RecordNumber(), 0);
+  Reader.SetLength(4);
+  Reader.OpenFile();
+  EXPECT_EQ(Reader.NumberOfRecords(), 2);
+  EXPECT_EQ(Reader.RecordLength(), 3);
+  EXPECT_EQ(Reader.Precision(), prSingle);
+  Reader.SetRecordNumber(7);  // clamped to the last record
+  EXPECT_EQ(Reader.RecordNumber(), 1);
+  EXPECT_EQ(Reader.RecordLength(), 5);
+  EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 500);
+  Reader.SetRecordPosition(0);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{4, 5, 6, 7}));
+  Reader.SetFraming(frAcrossAllRecords);
+  EXPECT_EQ(Reader.MaxFrames(), 2);
+  Reader.SetFrameNumber(0);
+  EXPECT_EQ(Reader.RecordNumber(), 0);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, 2, 3, 0}));
+}
+
+// Opening positions record 0 with its header, also on a fresh reader.
+TEST_F(SignalReadTest, DatOpensOnRecordZero) {
+  const std::string name = Temp.File("rec.dat");
+  std::string bytes = DatHeader(4, 8000, prSmallInt, 0, 2);
+  for (int16_t x : {1, -1, 2, -2}) bytes += Bytes(x);
+  bytes += DatHeader(2, 100, prDouble, 1, 1) + Bytes(1.0) + Bytes(2.0) + Bytes(3.0) + Bytes(4.0);
+  WriteBytes(name, bytes);
+  Reader.SetFileName(name);
+  Reader.SetLength(4);
+  Reader.OpenFile();
+  EXPECT_EQ(Reader.NumberOfRecords(), 2);
+  EXPECT_EQ(Reader.RecordLength(), 2);
+  EXPECT_EQ(Reader.ChannelCount(), 2);
+  EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 8000);
+  EXPECT_EQ(Reader.Precision(), prSmallInt);
+  Reader.SetRecordPosition(0);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, -1, 2, -2}));
+  Reader.SetRecordNumber(1);
+  EXPECT_TRUE(Reader.Complex());
+  EXPECT_EQ(Reader.ChannelCount(), 1);
+  Reader.SetRecordPosition(0);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, 2, 3, 4, 0, 0, 0, 0}));
+}
+
+TEST_F(SignalReadTest, WavEightAndSixteenBits) {
+  const std::string eight = Temp.File("eight.wav");
+  WriteBytes(eight, WavImage(1, 1, 8000, 8, std::string("\x00\x80\xff", 3)));
+  Reader.SetFileName(eight);
+  Reader.SetLength(4);
+  Reader.SetRecordPosition(0);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{-128, 0, 127, 0}));
+  EXPECT_EQ(Reader.Precision(), prByte);
+  const std::string sixteen = Temp.File("sixteen.wav");
+  WriteBytes(sixteen, WavImage(1, 2, 44100, 16, Bytes(int16_t(-32768)) + Bytes(int16_t(7))));
+  Reader.SetFileName(sixteen);
+  Reader.SetRecordPosition(0);
+  EXPECT_EQ(Reader.ChannelCount(), 2);
+  EXPECT_EQ(Reader.RecordLength(), 1);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{-32768, 7, 0, 0}));
+}
+
+// Chunks are found behind others, and three channels stay three.
+TEST_F(SignalReadTest, WavChunksAnywhereAndThreeChannels) {
+  const std::string name = Temp.File("three.wav");
+  std::string data;
+  for (int16_t x : {1, 2, 3, 4, 5, 6}) data += Bytes(x);
+  WriteBytes(name, WavImage(1, 3, 1000, 16, data, "junk" + Bytes(uint32_t(3)) + "abc" + '\0'));
+  Reader.SetFileName(name);
+  Reader.SetLength(6);
+  Reader.SetRecordPosition(0);
+  EXPECT_EQ(Reader.ChannelCount(), 3);
+  EXPECT_EQ(Reader.RecordLength(), 2);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(SignalReadTest, TextFormats) {
+  const std::string asc = Temp.File("a.asc");
+  WriteBytes(asc, "0\t1.5\r\n0.1 -2\n0.2\t 3+1i\n");
+  Reader.SetFileName(asc);
+  Reader.SetLength(3);
+  Reader.SetRecordPosition(0);
+  EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 10);
+  EXPECT_EQ(Reader.RecordLength(), 3);
+  EXPECT_TRUE(Reader.Complex());
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{1.5, 0, -2, 0, 3, 1}));
+
+  const std::string sgl = Temp.File("a.sgl");
+  WriteBytes(sgl, "2\r\n0.5\r\n1;2\r\n3\r\n1.5\r\n4;5;6\r\n");
+  Reader.SetFileName(sgl);
+  Reader.OpenFile();
+  EXPECT_EQ(Reader.NumberOfRecords(), 2);
+  Reader.SetRecordNumber(1);
+  Reader.SetRecordPosition(0);
+  EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 2);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{4, 5, 6}));
+
+  const std::string sfs = Temp.File("a.sfs");
+  WriteBytes(sfs, "3\r\n0.75\r\n\r\n7\r\n8\r\n9\r\n");
+  Reader.SetFileName(sfs);
+  Reader.SetLength(4);
+  Reader.SetRecordPosition(1);
+  EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 4);
+  EXPECT_EQ(DataOf(Reader), (std::vector<double>{8, 9, 0, 0}));
+}
+
+// Bad files raise a clear message and leave the reader as it was.
+TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
+  Reader.SetFileName(RampFile(1000));
+  Reader.SetLength(8);
+  Reader.OpenFile();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    const char* Message;
+  } cases[] = {
+      {"short.dat", DatHeader(10, 100, prDouble, 0, 1) + Bytes(1.0), "record 0 is truncated"},
+      {"nan.dat", DatHeader(1, nan, prDouble, 0, 1) + Bytes(1.0), "record 0 has a bad sampling frequency"},
+      {"neg.dat", DatHeader(-1, 100, prDouble, 0, 1), "record 0 has a negative value count"},
+      {"prec.dat", DatHeader(1, 100, 12, 0, 1) + Bytes(1.0), "record 0 has a bad precision"},
+      {"chan.dat", DatHeader(1, 100, prDouble, 0, 0) + Bytes(1.0), "record 0 has a bad channel count"},
+      {"huge.bin", Bytes(int32_t(0x7fffffff)) + Bytes(1.0), "record 0 is truncated"},
+      {"time.dbn", Bytes(int32_t(1)) + Bytes(-1.0) + Bytes(1.0), "record 0 has a bad record time"},
+      {"empty.dat", "", "Record number: 0 not found!"},
+      {"count.sfs", "x\r\n1\r\n\r\n", "line 1: 'x' is not a value count"},
+      {"short.sfs", "3\r\n1\r\n\r\n1\r\n", "holds 1 of 3 values"},
+      {"one.asc", "0 1\r\n", "the first two times give no sampling frequency"},
+      {"magic.wav", "RIFX" + Bytes(uint32_t(4)) + "WAVE", "Error in mmIoDescend!"},
+      {"adpcm.wav", WavImage(2, 1, 8000, 4, "ab"), "The file is not uncompressed Windows PCM file!"},
+      {"bits.wav", WavImage(1, 1, 8000, 12, "ab"), "The file is not uncompressed Windows PCM file!"},
+      {"rate.wav", WavImage(1, 1, 0, 16, "ab"), "Error reading wav file: bad format chunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, c.Bytes);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(RampFile(1000));
+    reader.SetLength(8);
+    reader.OpenFile();
+    reader.SetFileName(name);
+    const std::string message = MessageOf([&] { reader.OpenFile(); });
+    EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+    EXPECT_FALSE(reader.FileIsOpen());
+    EXPECT_EQ(reader.RecordLength(), 1000);
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 1000);
+    // A pull reports the same failure instead of delivering stale data.
+    EXPECT_NE(MessageOf([&] { reader.Pull(); }).find(c.Message), std::string::npos);
+  }
+  Reader.SetFileName(Temp.File("missing.dat"));
+  EXPECT_EQ(MessageOf([&] { Reader.OpenFile(); }), "File not found: " + Temp.File("missing.dat"));
+  EXPECT_EQ(MessageOf([&] { Reader.Pull(); }), ": File not found: " + Temp.File("missing.dat"));
+}
+
+// Settings stream; loading positions nothing (the file opens with the first pull).
+TEST_F(SignalReadTest, SettingsStream) {
+  Reader.SetFileName(RampFile(1000));
+  Reader.SetLength(100);
+  Reader.SetLoop(true);
+  Reader.SetScaleFactor(0.5);
+  Reader.SetOverlappingPercent(20);
+  Reader.SetRecordPosition(300);
+  TMemoryStream stream;
+  Reader.SaveToStream(stream);
+  stream.SetPosition(0);
+  TSignalRead loaded(nullptr);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.FileName(), Reader.FileName());
+  EXPECT_EQ(loaded.FileFormat(), ffDbn);
+  EXPECT_TRUE(loaded.Loop());
+  EXPECT_EQ(loaded.ScaleFactor(), 0.5);
+  EXPECT_EQ(loaded.OverlappingSamples(), 20);
+  EXPECT_FALSE(loaded.FileIsOpen());
+  ASSERT_TRUE(loaded.Pull());
+  EXPECT_EQ(loaded.Data()->Values()[1], 0.5);
+}
+
+TEST_F(SignalReadTest, ListMakesReaders) {
+  TSignalReadList list(nullptr);
+  list.SetCount(2);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[1]->ClassName(), "TSignalRead");
+  EXPECT_THROW(list.SetItems(0, nullptr), ENoOperation);
+  EXPECT_NE(GetClass("TSignalRead"), nullptr);
+}
+
+}  // namespace
