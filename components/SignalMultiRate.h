@@ -162,7 +162,8 @@ private:
 // mixes the band down to 0, decimates it by Factor / 2 and mixes it to a quarter of the output
 // rate, so that it fills the output band. Factor follows from the sub-band (1 copies the input).
 //
-// Published: Input, Factor (2; writes ignored), EnvelopeFactor (0; writes ignored), Ripple (0.0001),
+// Published: Input, Factor (writes ignored; 1, a copy, until a sub-band is set, so that no update
+// mixes with tones never started), EnvelopeFactor (0; writes ignored), Ripple (0.0001),
 // SubBandFrequency (0), SubBandWidth (0). Update also raises "(Input.Length mod 2) <> 0".
 class TSignalDemodulator : public TSignalDecimator {
   ZUNDRA_CLASS(TSignalDemodulator, TSignalDecimator)

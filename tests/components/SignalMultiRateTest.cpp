@@ -275,18 +275,37 @@ TEST(SignalDemodulatorTest, OddBlockRaises) {
 
 // ---- A chain pulled end to end ----
 
-TEST(SignalMultiRateTest, SourceFilterDecimatorAnalyzerChainPulls) {
+TEST(SignalMultiRateTest, GeneratorFilterDecimatorAnalyzerChainPulls) {
   // 125 Hz passes everything; 3700 Hz is stopped by the first stage. 128 samples at 1000 Hz give
   // 64 lines 7.8125 Hz apart, so 125 Hz sits on line 16.
-  TToneSource source(8000, 1024, {125, 3700});
+  auto sine = [](double F) {
+    TFuncSignalRecord r;
+    r.Active = true;
+    r.OpType = optFunction;
+    r.FuncType = funSine;
+    r.Continuous = true;
+    r.Params[0] = F;
+    r.Params[2] = 1;
+    return r;
+  };
+  TFuncSignalRecord plus;
+  plus.Active = true;
+  plus.OpType = optOperator;
+  plus.OperType = StringToOp("+");
+  TSignalGenerator generator(nullptr);
+  generator.SetSamplingFrequency(8000);
+  generator.SetLength(1024);
+  generator.Sounds()->AddTemplate("Two tones");
+  for (const TFuncSignalRecord& line : {sine(125), sine(3700), plus}) generator.Sounds()->Template()->Add(line);
   TSignalFilter filter(nullptr);
-  filter.SetInput(&source);
+  filter.SetInput(&generator);
   TSignalDecimator decimator(nullptr);
   decimator.SetInput(&filter);
   decimator.SetFactor(8);
   TSpectrumAnalyzer analyzer(nullptr);
   analyzer.SetInput(&decimator);
   for (int p = 0; p < 4; ++p) ASSERT_TRUE(analyzer.Pull());
+  EXPECT_EQ(generator.Length(), 1024);
   EXPECT_EQ(decimator.Length(), 128);
   EXPECT_DOUBLE_EQ(analyzer.SamplingFrequency(), 1000);
   const TVec* a = analyzer.Amplt();
@@ -295,4 +314,6 @@ TEST(SignalMultiRateTest, SourceFilterDecimatorAnalyzerChainPulls) {
     if (a->Values(i) > a->Values(peak)) peak = i;
   EXPECT_EQ(peak, 16);
   EXPECT_NEAR(peak * analyzer.HzRes(), 125, 1e-9);
+  // The decimated block is the 125 Hz sine alone (3700 Hz would alias to 300 Hz).
+  EXPECT_NEAR(Amplitude(RealOf(*decimator.Data()), 0), 1.0, 1e-2);
 }
