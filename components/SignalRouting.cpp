@@ -48,6 +48,7 @@ bool TSignalMux::InternalUpdate() {
   if (!inputs) return false;
   const int n = inputs->Count();
   if (n == 0) ERaise("Inputs.Count = 0");
+  for (int i = 0; i < n; ++i) NilCheck(inputs->Items(i)->Input(), "Inputs[i].Input = nil!");
   const int len = inputs->Items(0)->Input()->Length();
   SetChannelCount(n);
   Data()->Size(len * n, Complex());

@@ -16,6 +16,7 @@
 #include "components/Wavoras.h"
 #include "routines/SignalUtils.h"
 
+#include <algorithm>
 #include <memory>
 
 ZUNDRA_ENUM(TTargetType, trtSamplingTime, trtLength)
