@@ -13,7 +13,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
 # libsndfile is for the tests and benchmarks only (the ".wav" checks against it).
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev)
+               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev qt6-base-dev)
+# Qt Charts is the reference the chart benchmark measures against, nothing else uses it (its CMake
+# package needs the OpenGL module's, which the Debian package does not pull in).
+BENCH_PACKAGES=(qt6-charts-dev libqt6opengl6-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {
@@ -53,14 +56,16 @@ run_fuzz() {
   for target in "$dir"/fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     found=1
-    local name corpus work
+    local name corpus work config
     name=$(basename "$target")
     corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    config=$(mktemp -d)  # settings and FFT wisdom stay out of the user's folders
     echo "Fuzzing $name for ${seconds}s"
-    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work"
-    rm -rf "$work"
+    ZUNDRA_CONFIG_DIR="$config" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$work"
+    rm -rf "$work" "$config"
   done
   [ $found -eq 1 ] || echo "No fuzz targets are built yet."
 }
@@ -87,7 +92,7 @@ case "${1:-}" in
     fi
     ;;
   bench)
-    ensure_packages "${BASE_PACKAGES[@]}"
+    ensure_packages "${BASE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure_and_build build/release Release
     found=0
     for b in build/release/bench/bench_*; do

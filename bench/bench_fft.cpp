@@ -1,10 +1,12 @@
-// The vector FFTs against executing an FFTW plan of the same problem directly, in the same run:
-// complex and real forward transforms of N = 2^10, 2^14 and 2^20 values, source to destination.
-// The raw plan is made with the flags of the library's plan cache (FFTW_ESTIMATE | FFTW_UNALIGNED),
-// so FFTW picks the same algorithm; what the ratio shows is the cost of the vector layer (checks,
-// the cached order, the plan look-up under its lock).
+// The vector FFTs against executing FFTW's measured plan of the same problem directly, in the same
+// run: complex and real forward transforms of N = 2^10, 2^14 and 2^20 values, source to destination,
+// on the vectors' own (aligned) storage. The library's side first runs enough transforms for its
+// measured plan and waits until that is made, so the steady state is timed; the ratio shows what the
+// vector layer and the library's plan choice cost over the best plan FFTW finds.
 
 #include "core/Quorbel.h"
+#include "platform/pellan/Pellan.h"
+#include "platform/pellan/PellanFftPlans.h"
 #include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +16,15 @@
 
 namespace {
 
-constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+// Measuring overwrites the arrays: plans are made before the data are filled in. The library's
+// planning thread is idle first, as FFTW's planner runs one plan at a time.
+constexpr unsigned kPlanFlags = FFTW_MEASURE;
+
+template <typename F>
+void SettlePlans(F&& transform) {
+  for (int i = 0; i <= kMeasureAfter; ++i) transform();
+  nspFftFinishPlanning();
+}
 
 void FillComplex(TVec& V, int N) {
   const auto z = CplxNoise(static_cast<size_t>(N), 11);
@@ -32,6 +42,7 @@ void BM_ComplexFFT_Vec(benchmark::State& St) {
   const int n = static_cast<int>(St.range(0));
   TVec x, y;
   FillComplex(x, n);
+  SettlePlans([&] { y.FFT(&x); });
   for (auto _ : St) {
     y.FFT(&x);
     benchmark::DoNotOptimize(y.Values());
@@ -43,11 +54,13 @@ void BM_ComplexFFT_Vec(benchmark::State& St) {
 void BM_ComplexFFT_RawPlan(benchmark::State& St) {
   const int n = static_cast<int>(St.range(0));
   TVec x, y;
-  FillComplex(x, n);
+  x.Size(n, true);
   y.Size(n, true);
   auto* in = reinterpret_cast<fftw_complex*>(x.Values());
   auto* out = reinterpret_cast<fftw_complex*>(y.Values());
+  nspFftFinishPlanning();
   fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, kPlanFlags);
+  FillComplex(x, n);
   for (auto _ : St) {
     fftw_execute_dft(plan, in, out);
     benchmark::DoNotOptimize(y.Values());
@@ -61,6 +74,7 @@ void BM_RealFFT_Vec(benchmark::State& St) {
   const int n = static_cast<int>(St.range(0));
   TVec x, y;
   FillReal(x, n);
+  SettlePlans([&] { y.FFT(&x); });
   for (auto _ : St) {
     y.FFT(&x);
     benchmark::DoNotOptimize(y.Values());
@@ -72,11 +86,13 @@ void BM_RealFFT_Vec(benchmark::State& St) {
 void BM_RealFFT_RawPlan(benchmark::State& St) {
   const int n = static_cast<int>(St.range(0));
   TVec x, y;
-  FillReal(x, n);
-  y.Size(n / 2, true);
+  x.Size(n, false);
+  y.Size(n / 2 + 1, true);
   double* in = x.Values();
   auto* out = reinterpret_cast<fftw_complex*>(y.Values());
+  nspFftFinishPlanning();
   fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, kPlanFlags);
+  FillReal(x, n);
   for (auto _ : St) {
     fftw_execute_dft_r2c(plan, in, out);
     benchmark::DoNotOptimize(y.Values());

@@ -126,3 +126,67 @@ BENCHMARK(BM_FirRealNaive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirComplexPellan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirComplexRoutine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirComplexNaive)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The one-call FirFilter(Data, Taps) against FirInit and one streaming FirFilter over the same 2^20
+// samples; both refill their input first, so the copy is on both sides.
+void BM_FirOneCall(benchmark::State& st) {
+  const auto x = Noise(kSamples, 2);
+  TVec taps, data;
+  taps.SetIt(false, std::span<const double>(Noise(kTaps, 1)));
+  for (auto _ : st) {
+    data.SetIt(false, std::span<const double>(x));
+    FirFilter(&data, &taps, 1, 1);
+    benchmark::DoNotOptimize(data.Values());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+void BM_FirInitAndStream(benchmark::State& st) {
+  const auto x = Noise(kSamples, 2);
+  TVec taps, data, y;
+  taps.SetIt(false, std::span<const double>(Noise(kTaps, 1)));
+  for (auto _ : st) {
+    data.SetIt(false, std::span<const double>(x));
+    TFirState s;
+    FirInit(&taps, s, false, 1, 0, 1, 0);
+    FirFilter(&data, &y, s);
+    FirFree(s);
+    benchmark::DoNotOptimize(y.Values());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+// Decimation by 8 with 65 taps against the same filter at full rate, 2^20 inputs in blocks of 4096.
+void DecimateBy(benchmark::State& st, int down) {
+  const auto h = Noise(65, 6);
+  TVec taps, data, y;
+  taps.SetIt(false, std::span<const double>(h));
+  data.SetIt(false, std::span<const double>(Noise(kSamples, 7)));
+  for (auto _ : st) {
+    TFirState s;
+    FirInit(&taps, s, false, 1, 0, down, 0);
+    for (int at = 0; at < kSamples; at += kBlock) {
+      data.SetSubRange(at, kBlock);
+      FirFilter(&data, &y, s);
+      data.SetFullRange();
+    }
+    FirFree(s);
+    benchmark::DoNotOptimize(y.Values());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * kSamples);
+}
+
+void BM_FirDown8(benchmark::State& st) { DecimateBy(st, 8); }
+void BM_FirDown1(benchmark::State& st) { DecimateBy(st, 1); }
+
+}  // namespace
+
+BENCHMARK(BM_FirOneCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirInitAndStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirDown8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirDown1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Element-wise vector math against a plain contiguous loop over the same data, in the same run:
-// Add, Mul (real and complex) and Scale on 10^6 values.
+// Add, Mul (real and complex) and Scale on 10^6 values, and the multiply-add z += x*y as a vector Mul
+// then Add against one plain loop built with -O2.
 
 #include "core/Quorbel.h"
 
@@ -115,6 +116,40 @@ void BM_ScaleLoop(benchmark::State& State) {
   }
 }
 
+void BM_MulAddVec(benchmark::State& State) {
+  TVec x, y, z, t;
+  Fill(x, kN, false);
+  Fill(y, kN, false);
+  Fill(z, kN, false);
+  for (auto _ : State) {
+    t.Mul(&x, &y);
+    z.Add(&t);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The reference as a caller would write it in a plain -O2 build (clang has no per-function level and
+// builds it as the rest of the file).
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noinline, gnu::optimize("O2")]]
+#endif
+void MulAddLoop(const double* x, const double* y, double* z, int n) {
+  for (int i = 0; i < n; ++i) z[i] += x[i] * y[i];
+}
+
+void BM_MulAddLoop(benchmark::State& State) {
+  TVec x, y, z;
+  Fill(x, kN, false);
+  Fill(y, kN, false);
+  Fill(z, kN, false);
+  for (auto _ : State) {
+    MulAddLoop(x.Values(), y.Values(), z.Values(), kN);
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_AddVec);
@@ -125,3 +160,5 @@ BENCHMARK(BM_MulCplxVec);
 BENCHMARK(BM_MulCplxLoop);
 BENCHMARK(BM_ScaleVec);
 BENCHMARK(BM_ScaleLoop);
+BENCHMARK(BM_MulAddVec);
+BENCHMARK(BM_MulAddLoop);

@@ -20,19 +20,41 @@ function(zundra_library name)
   endif()
 endfunction()
 
-# zundra_tests(<name> DEPS <targets>...): one GoogleTest executable for the calling folder.
+# zundra_qt_library(<name> [DEPS <targets>...]): a library of Qt code (every .cpp of the folder) on
+# Qt 6 Widgets. Qt's keyword macros are off (QT_NO_KEYWORDS): core names a variable `slots`.
+function(zundra_qt_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+endfunction()
+
+# zundra_tests(<name> [GUI] DEPS <targets>...): one GoogleTest executable for the calling folder.
+# GUI suites run offscreen (QT_QPA_PLATFORM=offscreen) with a main that creates the application.
 function(zundra_tests name)
   if(NOT ZUNDRA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_GUI)
+    add_executable(test_${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp)
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} Qt6::Test GTest::gtest GTest::gmock)
+    target_compile_definitions(test_${name} PRIVATE QT_NO_KEYWORDS ZUNDRA_TEST_OUTPUT="${CMAKE_BINARY_DIR}")
+  else()
+    add_executable(test_${name} ${srcs})
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(test_${name} PRIVATE ZUNDRA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # One value per property: gtest_discover_tests splits a list value at its semicolons, which would
+  # drop every variable after the first. GUI tests set QT_QPA_PLATFORM=offscreen in their own main.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "OPENBLAS_NUM_THREADS=1;ZUNDRA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/config")
+    PROPERTIES ENVIRONMENT "ZUNDRA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/config"
+               ENVIRONMENT_MODIFICATION "OPENBLAS_NUM_THREADS=set:1")
 endfunction()

@@ -342,8 +342,7 @@ bool TSpectrumAnalyzer::InternalUpdate() {
   AverageAmplitudes();
   Fire(OnAfterAverage, this);
   if (FAverage) Copy(FAverage.get());
-  FLastFs = SamplingFrequency();
-  FLastHzRes = HzRes();
+  RememberResolution();
   ApplyPhaseRange();
   HookOr(OnPeaksUpdate, this, [this] { FPeaks->Update(); });  // both see linear amplitudes
   HookOr(OnBandsUpdate, this, [this] { FBands->Update(); });
@@ -369,19 +368,26 @@ void TSpectrumAnalyzer::ComplexSpectrum() {
     return;
   }
   const int t = std::max(Input()->Length(), FOutput->Length());
-  FSource = FOutput;
-  try {
-    ApplySpectrumMethod(t, FOutSpectrum.get());
-  } catch (...) {
-    FSource = nullptr;
-    throw;
-  }
-  FSource = nullptr;
+  SpectrumOf(FOutput, t, FOutSpectrum.get());
   FOutSpectrum->Scale(FAmpltScale);
   ApplySpectrumMethod(t, nullptr);
   FWork->Scale(FAmpltScale);
   FAmpltScale = 1;
   CombineWithOutput();
+}
+
+bool TSpectrumAnalyzer::UpdateSilently() {
+  TNotifyEvent listener = std::move(OnNotifyUpdate);
+  OnNotifyUpdate = nullptr;
+  const TScopeExit restore([this, &listener] { OnNotifyUpdate = std::move(listener); });
+  return inherited::Update();  // the pull framework's Update, not an override's
+}
+
+void TSpectrumAnalyzer::SpectrumOf(TSignal* Src, int TargetLength, TVec* Dst) {
+  TSignal* const previous = FSource;
+  FSource = Src;
+  const TScopeExit restore([this, previous] { FSource = previous; });
+  ApplySpectrumMethod(TargetLength, Dst);
 }
 
 // Work := Work * conj(Out) (cross spectrum) or Work / Out (transfer function), element by element;

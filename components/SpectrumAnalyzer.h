@@ -272,6 +272,22 @@ protected:
   void SetInterpolatedEstimates(bool Value) { FInterpolatedEstimates = Value; }
   // The signal a method reads: Input, or Output while the output's spectrum is computed.
   TSignal* Source() const;
+  // Update with OnNotifyUpdate removed for its duration (put back on every path): the cross and
+  // bispectrum analyzers accumulate silently.
+  bool UpdateSilently();
+  // ApplySpectrumMethod(TargetLength, Dst) reading Src in place of Input (put back on every path).
+  void SpectrumOf(TSignal* Src, int TargetLength, TVec* Dst);
+  // The steps the cross-spectrum and bispectrum analyzers share with the update.
+  void IntegrateSpectrum();
+  // The decibel step when Logarithmic (square roots first for spPower; never twice on one result).
+  void ApplyDecibels();
+  // Amplt holds fresh linear values again.
+  void MarkLinear() { FInDecibels = false; }
+  // The sampling frequency and HzRes of the result, for the peak analysis.
+  void RememberResolution() {
+    FLastFs = SamplingFrequency();
+    FLastHzRes = HzRes();
+  }
 
 private:
   // Pipeline steps (SpectrumAnalyzer.cpp).
@@ -281,7 +297,6 @@ private:
   void CombineWithOutput();
   void AverageComplex();
   void ApplySpectrumType();
-  void IntegrateSpectrum();
   void ApplyPhaseSpectrum();
   void AverageAmplitudes();
   bool AverageFits() const;
@@ -289,7 +304,6 @@ private:
   void AddToAverage(double Weight);
   void HoldPeaks();
   void DiscardAverages();
-  void ApplyDecibels();
   void Recompute();
   // On a change: stores Value, marks dirty, restarts the averaging and recomputes as asked.
   template <class T>

@@ -4,6 +4,7 @@
 #include "routines/SignalUtils.h"
 #include "core/QuorbelPooled.h"
 #include "core/ScalarGeneric.h"
+#include "platform/pellan/PellanArith.h"
 #include "platform/pellan/PellanMove.h"
 
 #include <algorithm>
@@ -274,18 +275,25 @@ void FirFilter(TVec* Data, TVec* Taps, int UpSample, int DownSample) {
   TFirState state;
   TScopeExit free([&] { FirFree(state); });
   FirInit(Taps, state, Data->Complex(), UpSample, 0, DownSample, 0);
+  // One record sees the data straight from Data and then t zeros that flush the filter; outputs
+  // offset .. offset+keep-1 of that stream are the result. Only the data's outputs take a copy.
   const int keep = nspFirOutCount(&state.NspState, n);
   const int64_t offset = (int64_t(UpSample) * t / DownSample) / 2;
-  TPooled<TVec> padded, out;
-  padded->Copy(Data);
-  padded->Resize(n + t, true);
-  FirFilter(padded.Get(), out.Get(), state);
-  // offset + keep never passes the outputs of n + t inputs; the clamp only guards.
-  const int avail = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(keep, out->Length() - offset)));
-  const int w = out.Get()->Width();
+  TPooled<TVec> out, zeros, tail;
+  FirFilter(Data, out.Get(), state);
+  zeros->Size(t, Data->Complex());
+  nspdbZero(zeros->Values(), zeros->DoubleCount());
+  FirFilter(zeros.Get(), tail.Get(), state);
+  // offset never passes the outputs of n + t inputs; the clamps only guard.
+  const int w = out->Width();
+  const int64_t head = std::clamp<int64_t>(out->Length() - offset, 0, keep);
+  const int64_t tailSkip = std::clamp<int64_t>(offset - out->Length(), 0, tail->Length());
+  const int64_t fromTail = std::clamp<int64_t>(keep - head, 0, tail->Length() - tailSkip);
   Data->Size(keep, out->Complex());
-  std::fill(Data->Values(), Data->Values() + int64_t(keep) * w, 0.0);
-  nspdbCopy(out->Values() + offset * w, Data->Values(), int64_t(avail) * w);
+  double* y = Data->Values();
+  nspdbCopy(out->Values() + std::min<int64_t>(offset, out->Length()) * w, y, head * w);
+  nspdbCopy(tail->Values() + tailSkip * w, y + head * w, fromTail * w);
+  nspdbZero(y + (head + fromTail) * w, (keep - head - fromTail) * w);
 }
 
 // ===================================================================================================

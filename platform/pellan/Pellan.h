@@ -15,8 +15,10 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------------
-// Fourier and cosine transforms (FFTW underneath; plans are made once per length, kind and placement,
-// with FFTW_ESTIMATE, so results are repeatable and planning is cheap; any alignment is accepted).
+// Fourier and cosine transforms (FFTW underneath; any alignment is accepted). Plans are made once per
+// length, kind, placement and alignment: first estimated, then, for a plan in steady use, measured in
+// the background and kept as wisdom in the user's cache folder (PellanFftPlans.h). The two plans'
+// results differ only by rounding.
 // ---------------------------------------------------------------------------------------------------
 
 // Transform flags.
@@ -47,6 +49,9 @@ void nspdCcsFftNip(const TCplx* inSamps, double* outSamps, int order, int flags)
 // DCT-III, so that the inverse of the forward transform gives the values back. src and dst may be
 // the same array; len <= 0 does nothing. Raises for other flags.
 void nspdDct(const double* src, double* dst, int len, int flags);
+
+// Waits until the measured plans asked for so far are made (a benchmark calls it before timing).
+void nspFftFinishPlanning();
 
 // ---------------------------------------------------------------------------------------------------
 // Sample-format conversions and the G.711 codecs
@@ -109,6 +114,13 @@ struct NSPFirState {
   std::vector<double> TapsIm;
   std::vector<double> WorkRe;   // SubLen history values, then room for one chunk of input
   std::vector<double> WorkIm;
+  // Decimation by a small factor D without up-sampling: the work values split by index mod D (split b
+  // from PhaseStride * b on), and per tap where its inputs start there, so that outputs D apart are
+  // summed side by side.
+  size_t PhaseStride = 0;
+  std::vector<double> PhasesRe;
+  std::vector<double> PhasesIm;
+  std::vector<int64_t> TapPhaseAt;
 };
 
 // Single-rate inits (taps, number of taps, state); the delay line starts at zero. A state that was

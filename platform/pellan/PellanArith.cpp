@@ -1,6 +1,8 @@
-// Block arithmetic, thresholds, conversions and dot products: plain loops over contiguous arrays.
+// Block arithmetic, thresholds, conversions and dot products: plain loops over contiguous arrays. The
+// element-wise ones are built for AVX2 too and chosen at run time (PellanDispatch.h).
 
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanDispatch.h"
 
 #include <cmath>
 #include <complex>
@@ -36,64 +38,64 @@ inline TCplx Sqrt(TCplx z) {
 
 // ---- Arithmetic ----
 
-void nspdbAdd1(double val, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbAdd1(double val, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] += val;
 }
 
-void nspzbAdd1(TCplx val, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbAdd1(TCplx val, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) {
     dst[i].Re += val.Re;
     dst[i].Im += val.Im;
   }
 }
 
-void nspdbAdd2(const double* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbAdd2(const double* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] += src[i];
 }
 
-void nspdbAdd3(const double* src1, const double* src2, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbAdd3(const double* src1, const double* src2, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src1[i] + src2[i];
 }
 
-void nspdbSub2(const double* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbSub2(const double* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] -= src[i];
 }
 
-void nspdbSub3(const double* src1, const double* src2, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbSub3(const double* src1, const double* src2, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src1[i] - src2[i];
 }
 
-void nspdbMpy1(double val, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbMpy1(double val, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] *= val;
 }
 
-void nspzbMpy1(TCplx val, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbMpy1(TCplx val, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = Mul(dst[i], val);
 }
 
-void nspdbMpy2(const double* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbMpy2(const double* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] *= src[i];
 }
 
-void nspzbMpy2(const TCplx* src, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbMpy2(const TCplx* src, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = Mul(dst[i], src[i]);
 }
 
-void nspdbMpy3(const double* src1, const double* src2, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbMpy3(const double* src1, const double* src2, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src1[i] * src2[i];
 }
 
-void nspzbMpy3(const TCplx* src1, const TCplx* src2, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbMpy3(const TCplx* src1, const TCplx* src2, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = Mul(src1[i], src2[i]);
 }
 
 // ---- Fills ----
 
-void nspdbSet(double val, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbSet(double val, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = val;
 }
 
-void nspzbSet(TCplx val, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbSet(TCplx val, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = val;
 }
 
@@ -103,19 +105,19 @@ void nspdbZero(double* dst, int64_t n) { nspdbSet(0.0, dst, n); }
 
 void nspdbAbs1(double* vec, int64_t n) { nspdbAbs2(vec, vec, n); }
 
-void nspdbAbs2(const double* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbAbs2(const double* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = std::fabs(src[i]);
 }
 
 void nspdbSqr1(double* vec, int64_t n) { nspdbSqr2(vec, vec, n); }
 
-void nspdbSqr2(const double* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspdbSqr2(const double* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src[i] * src[i];
 }
 
 void nspzbSqr1(TCplx* vec, int64_t n) { nspzbSqr2(vec, vec, n); }
 
-void nspzbSqr2(const TCplx* src, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbSqr2(const TCplx* src, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = Mul(src[i], src[i]);
 }
 
@@ -164,15 +166,15 @@ void nspzbThresh1(TCplx* vec, int64_t n, double level, int relOp) {
 
 void nspzbConj1(TCplx* vec, int64_t n) { nspzbConj2(vec, vec, n); }
 
-void nspzbConj2(const TCplx* src, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbConj2(const TCplx* src, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = {src[i].Re, -src[i].Im};
 }
 
-void nspzbReal(const TCplx* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbReal(const TCplx* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src[i].Re;
 }
 
-void nspzbImag(const TCplx* src, double* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzbImag(const TCplx* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src[i].Im;
 }
 
@@ -184,7 +186,7 @@ void nspzbPhase(const TCplx* src, double* phase, int64_t n) {
   for (int64_t i = 0; i < n; ++i) phase[i] = std::atan2(src[i].Im, src[i].Re);
 }
 
-void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t n) {
+NSP_ELEMENTWISE void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t n) {
   for (int64_t i = 0; i < n; ++i) spectr[i] = src[i].Re * src[i].Re + src[i].Im * src[i].Im;
 }
 
@@ -196,7 +198,7 @@ void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n) {
   }
 }
 
-void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {
+NSP_ELEMENTWISE void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {
   for (int64_t i = 0; i < n; ++i) {
     const TCplx z = src[i];
     re[i] = z.Re;
@@ -204,7 +206,7 @@ void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {
   }
 }
 
-void nspzb2RealToCplx(const double* re, const double* im, TCplx* dst, int64_t n) {
+NSP_ELEMENTWISE void nspzb2RealToCplx(const double* re, const double* im, TCplx* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = {re[i], im[i]};
 }
 

@@ -1,65 +1,276 @@
-// Fourier and cosine transforms over FFTW. Plans are made once per (kind, length, placement) under a
-// mutex, since FFTW's planner is not thread-safe; executing a plan on new arrays is, so transforms run
-// outside the lock. FFTW_UNALIGNED lets one plan serve any array; FFTW_ESTIMATE keeps planning cheap
-// and the chosen algorithm, hence the rounding, the same on every run.
+// Fourier and cosine transforms over FFTW, with the plan cache and wisdom file of PellanFftPlans.h.
 
 #include "platform/pellan/Pellan.h"
+#include "platform/pellan/PellanFftPlans.h"
 
 #include <fftw3.h>
+#include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 enum TPlanKind { pkCplxForw, pkCplxInv, pkRealForw, pkRealInv, pkDct2, pkDct3 };
 
+// FFTW's planner, its wisdom and plan destruction are not re-entrant: all of them run under this lock.
+std::mutex& PlannerLock() {
+  static std::mutex* lock = new std::mutex();  // never destroyed, as the plan cache
+  return *lock;
+}
+
+struct TPlanKey {
+  TPlanKind Kind;
+  size_t N;
+  bool InPlace;
+  bool Aligned;  // both arrays start where FFTW's SIMD code wants them
+  auto Tie() const { return std::tie(Kind, N, InPlace, Aligned); }
+  bool operator<(const TPlanKey& o) const { return Tie() < o.Tie(); }
+};
+
+bool IsAligned(const void* p) { return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0; }
+
+// Flags that every plan of the key carries besides its planning effort.
+unsigned KeyFlags(const TPlanKey& key) {
+  unsigned flags = key.Aligned ? 0u : FFTW_UNALIGNED;
+  // The out-of-place inverse real transform must leave its input (the caller's spectrum) alone.
+  if (key.Kind == pkRealInv && !key.InPlace) flags |= FFTW_PRESERVE_INPUT;
+  return flags;
+}
+
+fftw_plan MakePlan(const TPlanKey& key, void* in, void* out, unsigned flags) {
+  const int len = static_cast<int>(key.N);
+  auto* rin = static_cast<double*>(in);
+  auto* rout = static_cast<double*>(out);
+  auto* cin = static_cast<fftw_complex*>(in);
+  auto* cout = static_cast<fftw_complex*>(out);
+  switch (key.Kind) {
+    case pkCplxForw: return fftw_plan_dft_1d(len, cin, cout, FFTW_FORWARD, flags);
+    case pkCplxInv: return fftw_plan_dft_1d(len, cin, cout, FFTW_BACKWARD, flags);
+    case pkRealForw: return fftw_plan_dft_r2c_1d(len, rin, cout, flags);
+    case pkRealInv: return fftw_plan_dft_c2r_1d(len, cin, rout, flags);
+    case pkDct2: return fftw_plan_r2r_1d(len, rin, rout, FFTW_REDFT10, flags);
+    case pkDct3: return fftw_plan_r2r_1d(len, rin, rout, FFTW_REDFT01, flags);
+  }
+  return nullptr;
+}
+
+// Arrays for planning with measurement, which overwrites them: FFTW's allocator aligns them as an
+// aligned plan needs, and room for N complex values serves every kind. Pages no planner touches are
+// never faulted in, so planning from wisdom costs no memory traffic.
+class TScratch {
+public:
+  explicit TScratch(const TPlanKey& key)
+      : FIn(fftw_alloc_real(2 * key.N + 2)), FOut(key.InPlace ? nullptr : fftw_alloc_real(2 * key.N + 2)) {
+    if (!FIn || (!key.InPlace && !FOut)) ERaise("nsp: no memory to plan a transform");
+  }
+  ~TScratch() {
+    fftw_free(FIn);
+    fftw_free(FOut);
+  }
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  double* In() const { return FIn; }
+  double* Out() const { return FOut ? FOut : FIn; }
+
+private:
+  double* FIn;
+  double* FOut;
+};
+
+// A measured plan from wisdom alone (nullptr when the wisdom holds none). Under the planner lock.
+fftw_plan PlanFromWisdom(const TPlanKey& key) {
+  TScratch scratch(key);
+  return MakePlan(key, scratch.In(), scratch.Out(), FFTW_MEASURE | FFTW_WISDOM_ONLY | KeyFlags(key));
+}
+
+// ---- wisdom file ----
+
+constexpr size_t kMaxWisdomBytes = 16u << 20;
+
+std::string ProcessorName() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned regs[12] = {};
+  if (__get_cpuid(0x80000000u, &regs[0], &regs[1], &regs[2], &regs[3]) && regs[0] >= 0x80000004u) {
+    for (unsigned leaf = 0; leaf < 3; ++leaf)
+      __get_cpuid(0x80000002u + leaf, &regs[4 * leaf], &regs[4 * leaf + 1], &regs[4 * leaf + 2], &regs[4 * leaf + 3]);
+    std::string name(reinterpret_cast<const char*>(regs), sizeof regs);
+    name = name.c_str();  // up to the first NUL
+    const size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+    if (first != std::string::npos) return name.substr(first, last - first + 1);
+  }
+#endif
+  return "generic";
+}
+
+// First line of a wisdom file of this FFTW build on this processor.
+std::string WisdomHeader() {
+  static const std::string header = std::string("zundra fftw wisdom; ") + fftw_version + "; " + ProcessorName();
+  return header;
+}
+
+// Merges the wisdom of file into FFTW's. Under the planner lock.
+bool ImportWisdomText(const std::string& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size > kMaxWisdomBytes) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string header;
+  if (!std::getline(in, header) || header != WisdomHeader()) return false;
+  std::ostringstream rest;
+  rest << in.rdbuf();
+  // FFTW keeps its wisdom as it was when the text is not accepted.
+  return fftw_import_wisdom_from_string(rest.str().c_str()) != 0;
+}
+
+struct TPlanEntry {
+  fftw_plan Estimated = nullptr;
+  std::atomic<fftw_plan> Measured{nullptr};
+  std::atomic<int> Uses{0};
+};
+
 class TPlanCache {
 public:
-  // The caller's arrays serve for planning: FFTW_ESTIMATE leaves them untouched, and they tell FFTW
-  // the placement without a scratch allocation of the transform's size.
+  // The plan for the key of (in, out): the measured one when it is ready, else the estimated one. The
+  // caller's arrays serve for the estimate, which leaves them untouched.
   fftw_plan Get(TPlanKind kind, size_t n, const void* in, void* out) {
-    const bool inPlace = in == out;
-    std::lock_guard<std::mutex> lock(FLock);
-    auto key = std::make_tuple(kind, n, inPlace);
-    auto it = FPlans.find(key);
-    if (it != FPlans.end()) return it->second;
-    fftw_plan plan = Make(kind, n, const_cast<void*>(in), out, inPlace);
-    if (!plan) ERaise("nsp: FFTW could not plan a transform of length " + std::to_string(n));
-    FPlans.emplace(key, plan);
-    return plan;
+    const TPlanKey key{kind, n, in == out, IsAligned(in) && IsAligned(out)};
+    TPlanEntry* entry = Find(key);
+    if (!entry) entry = Add(key, const_cast<void*>(in), out);
+    CountUse(key, *entry);
+    fftw_plan measured = entry->Measured.load(std::memory_order_acquire);
+    return measured ? measured : entry->Estimated;
+  }
+
+  void FinishPlanning() {
+    std::unique_lock<std::mutex> lock(FQueueLock);
+    FIdle.wait(lock, [this] { return FQueue.empty() && !FMeasuring; });
   }
 
 private:
-  static fftw_plan Make(TPlanKind kind, size_t n, void* in, void* out, bool inPlace) {
-    const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
-    const int len = static_cast<int>(n);
-    auto* rin = static_cast<double*>(in);
-    auto* rout = static_cast<double*>(out);
-    auto* cin = static_cast<fftw_complex*>(in);
-    auto* cout = static_cast<fftw_complex*>(out);
-    switch (kind) {
-      case pkCplxForw: return fftw_plan_dft_1d(len, cin, cout, FFTW_FORWARD, flags);
-      case pkCplxInv: return fftw_plan_dft_1d(len, cin, cout, FFTW_BACKWARD, flags);
-      case pkRealForw: return fftw_plan_dft_r2c_1d(len, rin, cout, flags);
-      // The out-of-place inverse must leave its input (the caller's spectrum) alone.
-      case pkRealInv:
-        return fftw_plan_dft_c2r_1d(len, cin, rout, flags | (inPlace ? 0u : FFTW_PRESERVE_INPUT));
-      case pkDct2: return fftw_plan_r2r_1d(len, rin, rout, FFTW_REDFT10, flags);
-      case pkDct3: return fftw_plan_r2r_1d(len, rin, rout, FFTW_REDFT01, flags);
-    }
-    return nullptr;
+  struct TJob {
+    TPlanKey Key;
+    TPlanEntry* Entry;
+  };
+
+  TPlanEntry* Find(const TPlanKey& key) {
+    std::lock_guard<std::mutex> lock(FMapLock);
+    auto it = FPlans.find(key);
+    return it == FPlans.end() ? nullptr : it->second.get();
   }
 
-  std::mutex FLock;
-  std::map<std::tuple<TPlanKind, size_t, bool>, fftw_plan> FPlans;
+  TPlanEntry* Add(const TPlanKey& key, void* in, void* out) {
+    auto entry = std::make_unique<TPlanEntry>();
+    {
+      std::lock_guard<std::mutex> lock(PlannerLock());
+      LoadWisdomOnce();
+      entry->Estimated = MakePlan(key, in, out, FFTW_ESTIMATE | KeyFlags(key));
+      if (!entry->Estimated)
+        ERaise("nsp: FFTW could not plan a transform of length " + std::to_string(key.N));
+      entry->Measured.store(PlanFromWisdom(key), std::memory_order_relaxed);
+    }
+    std::unique_lock<std::mutex> lock(FMapLock);
+    auto [it, added] = FPlans.emplace(key, std::move(entry));
+    if (added) return it->second.get();
+    // Another thread made the same plans meanwhile: keep its pair, drop ours.
+    TPlanEntry* kept = it->second.get();
+    lock.unlock();
+    std::lock_guard<std::mutex> planner(PlannerLock());
+    fftw_destroy_plan(entry->Estimated);
+    if (fftw_plan m = entry->Measured.load(std::memory_order_relaxed)) fftw_destroy_plan(m);
+    return kept;
+  }
+
+  void LoadWisdomOnce() {
+    if (FWisdomRead) return;
+    FWisdomRead = true;
+    FWisdomFile = FftWisdomFile();
+    if (!FWisdomFile.empty()) ImportWisdomText(FWisdomFile);
+  }
+
+  // The kMeasureAfter-th use of a plan without a measured one queues its measurement.
+  void CountUse(const TPlanKey& key, TPlanEntry& entry) {
+    if (entry.Uses.load(std::memory_order_relaxed) >= kMeasureAfter) return;
+    if (entry.Uses.fetch_add(1, std::memory_order_relaxed) + 1 != kMeasureAfter) return;
+    if (entry.Measured.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    FQueue.push_back(TJob{key, &entry});
+    if (!FWorkerStarted) {
+      std::thread([this] { Work(); }).detach();  // lives as long as the process, like the cache
+      FWorkerStarted = true;
+    }
+    FWake.notify_one();
+  }
+
+  void Work() {
+    for (;;) {
+      TJob job;
+      {
+        std::unique_lock<std::mutex> lock(FQueueLock);
+        FWake.wait(lock, [this] { return !FQueue.empty(); });
+        job = FQueue.front();
+        FQueue.pop_front();
+        FMeasuring = true;
+      }
+      Measure(job);
+      {
+        std::lock_guard<std::mutex> lock(FQueueLock);
+        FMeasuring = false;
+      }
+      FIdle.notify_all();
+    }
+  }
+
+  // A failed measurement leaves the estimated plan in charge.
+  void Measure(const TJob& job) {
+    try {
+      fftw_plan plan;
+      {
+        std::lock_guard<std::mutex> lock(PlannerLock());
+        TScratch scratch(job.Key);
+        fftw_set_timelimit(kMeasureSeconds);
+        plan = MakePlan(job.Key, scratch.In(), scratch.Out(), FFTW_MEASURE | KeyFlags(job.Key));
+        fftw_set_timelimit(FFTW_NO_TIMELIMIT);
+      }
+      if (!plan) return;
+      job.Entry->Measured.store(plan, std::memory_order_release);
+      if (!FWisdomFile.empty()) FftSaveWisdom(FWisdomFile);
+    } catch (...) {
+    }
+  }
+
+  std::mutex FMapLock;  // guards FPlans; never held while planning
+  std::map<TPlanKey, std::unique_ptr<TPlanEntry>> FPlans;
+  bool FWisdomRead = false;  // under the planner lock
+  std::string FWisdomFile;   // set once, under the planner lock, before any measurement is queued
+  std::mutex FQueueLock;     // guards the queue and the worker's state
+  std::condition_variable FWake, FIdle;
+  std::deque<TJob> FQueue;
+  bool FWorkerStarted = false;
+  bool FMeasuring = false;
 };
 
-// Never destroyed: a transform run from another static's destructor must still find its plan.
+// Never destroyed: a transform run from another static's destructor must still find its plan, and the
+// planning thread may still use it at exit.
 TPlanCache& Plans() {
   static TPlanCache* cache = new TPlanCache();
   return *cache;
@@ -151,4 +362,51 @@ void nspdDct(const double* src, double* dst, int len, int flags) {
     for (size_t k = 1; k < n; ++k) dst[k] = src[k] * s;
     fftw_execute_r2r(Plans().Get(pkDct3, n, dst, dst), dst, dst);
   }
+}
+
+void nspFftFinishPlanning() { Plans().FinishPlanning(); }
+
+std::string FftWisdomFile() {
+  fs::path folder;
+  if (const char* config = std::getenv("ZUNDRA_CONFIG_DIR"); config && *config)
+    folder = fs::path(config) / "cache";
+  else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    folder = fs::path(xdg) / "zundra";
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    folder = fs::path(home) / ".cache" / "zundra";
+  else
+    return "";
+  return (folder / "fftw.wisdom").string();
+}
+
+bool FftLoadWisdom(const std::string& File) {
+  std::lock_guard<std::mutex> lock(PlannerLock());
+  return ImportWisdomText(File);
+}
+
+bool FftSaveWisdom(const std::string& File) {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(PlannerLock());
+    char* wisdom = fftw_export_wisdom_to_string();
+    if (!wisdom) return false;
+    text = wisdom;
+    fftw_free(wisdom);
+  }
+  static std::atomic<unsigned> serial{0};
+  const fs::path path(File);
+  const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << WisdomHeader() << '\n' << text;
+    if (!out.flush()) {
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
 }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
 constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
+constexpr int kPhaseChunk = 4096;  // inputs per pass through the phase split of a decimating filter
 
 
 void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, int up, int upPhase,
@@ -50,6 +51,13 @@ void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, i
   const size_t work = static_cast<size_t>(s->SubLen) + kFirChunk;
   s->WorkRe.assign(work, 0.0);
   if (dataComplex) s->WorkIm.assign(work, 0.0);
+  if (up == 1 && down > 1 && down * kFirBlock <= kPhaseChunk) {
+    const size_t values = static_cast<size_t>(s->SubLen) + kPhaseChunk;  // history and a chunk
+    s->PhaseStride = (values + down - 1) / down;
+    s->PhasesRe.assign(s->PhaseStride * down, 0.0);
+    if (dataComplex) s->PhasesIm.assign(s->PhaseStride * down, 0.0);
+    s->TapPhaseAt.assign(t, 0);
+  }
   s->NextOut = downPhase;
   s->Live = true;
 }
@@ -78,20 +86,53 @@ inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int 
   return TCplx{re, im};
 }
 
-// kFirBlock consecutive single-rate outputs y[b] = sum_l h[l] x[b - l], each summed in the same
-// order as BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go
-// side by side (left alone, the compiler vectorises over the taps and spends its time shuffling).
-// V holds W doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at
-// run time. Both do the same IEEE products and sums (no contraction), so results are identical.
+// Where the kernels find the inputs of tap l for the first output of a block (the next outputs' inputs
+// follow contiguously). Single rate: x[-l] of the block's newest input x.
+struct TSlide {
+  const double* X;
+  const double* operator()(int l) const { return X - l; }
+};
+// Decimation: the work values split by phase, and per tap the offset of its first input there.
+struct TPhaseTable {
+  const double* Base;
+  const int64_t* TapAt;
+  int64_t Out;  // the block's first output
+  const double* operator()(int l) const { return Base + TapAt[l] + Out; }
+};
+
+// BranchSum and BranchSumCplx over taps 0, 1, ... whose inputs at(l)[0] finds.
+template <typename TAt>
+inline double AtSum(const double* h, int tapsLen, TAt at) {
+  double acc = 0.0;
+  for (int l = 0; l < tapsLen; ++l) acc += h[l] * at(l)[0];
+  return acc;
+}
+
+template <typename TAt>
+inline TCplx AtSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm) {
+  double re = 0.0, im = 0.0;
+  for (int l = 0; l < tapsLen; ++l) {
+    const double xr = atRe(l)[0], xi = atIm(l)[0];
+    re += hr[l] * xr - hi[l] * xi;
+    im += hr[l] * xi + hi[l] * xr;
+  }
+  return TCplx{re, im};
+}
+
+// kFirBlock consecutive outputs y[b] = sum_l h[l] x_l[b], x_l = at(l), each summed in the same order as
+// BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go side by
+// side (left alone, the compiler vectorises over the taps and spends its time shuffling). V holds W
+// doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at run time. Both
+// do the same IEEE products and sums (no contraction), so results are identical.
 typedef double TVec2 __attribute__((vector_size(16)));
 typedef double TVec4 __attribute__((vector_size(32)));
 
-template <typename V, int W>
-[[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, const double* x, double* out) {
+template <typename V, int W, typename TAt>
+[[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, TAt at, double* out) {
   constexpr int n = kFirBlock / W;
   V acc[n] = {};
   for (int l = 0; l < tapsLen; ++l) {
-    const double* xs = x - l;
+    const double* xs = at(l);
     V hl;
     for (int w = 0; w < W; ++w) hl[w] = h[l];
     for (int v = 0; v < n; ++v) {
@@ -104,10 +145,9 @@ template <typename V, int W>
 }
 
 // Complex: eight outputs per pass, so that both accumulator sets stay in registers.
-template <typename V, int W>
-[[gnu::always_inline]] inline void BlockSumCplxT(const double* hr, const double* hi, int tapsLen,
-                                                 const double* xr, const double* xi, double* outRe,
-                                                 double* outIm) {
+template <typename V, int W, typename TAt>
+[[gnu::always_inline]] inline void BlockSumCplxT(const double* hr, const double* hi, int tapsLen, TAt atRe,
+                                                 TAt atIm, double* outRe, double* outIm) {
   constexpr int pass = 8, n = pass / W;
   for (int o = 0; o < kFirBlock; o += pass) {
     V accRe[n] = {}, accIm[n] = {};
@@ -117,8 +157,8 @@ template <typename V, int W>
         hrl[w] = hr[l];
         hil[w] = hi[l];
       }
-      const double* xrs = xr + o - l;
-      const double* xis = xi + o - l;
+      const double* xrs = atRe(l) + o;
+      const double* xis = atIm(l) + o;
       for (int v = 0; v < n; ++v) {
         V a, b;
         std::memcpy(&a, xrs + W * v, sizeof(V));
@@ -132,22 +172,25 @@ template <typename V, int W>
   }
 }
 
-void BlockSumSse(const double* h, int tapsLen, const double* x, double* out) {
-  BlockSumT<TVec2, 2>(h, tapsLen, x, out);
+template <typename TAt>
+void BlockSumSse(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumT<TVec2, 2>(h, tapsLen, at, out);
 }
-void BlockSumCplxSse(const double* hr, const double* hi, int tapsLen, const double* xr,
-                     const double* xi, double* outRe, double* outIm) {
-  BlockSumCplxT<TVec2, 2>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+void BlockSumCplxSse(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
+                     double* outIm) {
+  BlockSumCplxT<TVec2, 2>(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, const double* x, double* out) {
-  BlockSumT<TVec4, 4>(h, tapsLen, x, out);
+template <typename TAt>
+[[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumT<TVec4, 4>(h, tapsLen, at, out);
 }
-[[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen,
-                                             const double* xr, const double* xi, double* outRe,
-                                             double* outIm) {
-  BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+[[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen, TAt atRe,
+                                             TAt atIm, double* outRe, double* outIm) {
+  BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 
 bool HasAvx2() {
@@ -158,25 +201,92 @@ bool HasAvx2() {
   return has;
 }
 
-inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
-  HasAvx2() ? BlockSumAvx(h, tapsLen, x, out) : BlockSumSse(h, tapsLen, x, out);
+template <typename TAt>
+inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
+  HasAvx2() ? BlockSumAvx(h, tapsLen, at, out) : BlockSumSse(h, tapsLen, at, out);
 }
 
-inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
-                         const double* xi, double* outRe, double* outIm) {
-  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, xr, xi, outRe, outIm)
-            : BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
+                         double* outIm) {
+  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, atRe, atIm, outRe, outIm)
+            : BlockSumCplxSse(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 #else
-inline void BlockSum(const double* h, int tapsLen, const double* x, double* out) {
-  BlockSumSse(h, tapsLen, x, out);
+template <typename TAt>
+inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumSse(h, tapsLen, at, out);
 }
 
-inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, const double* xr,
-                         const double* xi, double* outRe, double* outIm) {
-  BlockSumCplxSse(hr, hi, tapsLen, xr, xi, outRe, outIm);
+template <typename TAt>
+inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
+                         double* outIm) {
+  BlockSumCplxSse(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 #endif
+
+// Deals groups of eight contiguous values to eight rows (value b of group g to rows[b][g]), four
+// groups at a time as two 4x4 transposes in registers. A copy, so every build gives the same values.
+template <typename V>
+[[gnu::always_inline]] inline void DealEightsT(double* const* rows, const double* x, int groups) {
+  int g = 0;
+  for (; g + 4 <= groups; g += 4, x += 32) {
+    __builtin_prefetch(x + 512);  // the caller's data stream in from memory
+    for (int h = 0; h < 2; ++h) {
+      V a, b, c, d;
+      std::memcpy(&a, x + 4 * h, sizeof(V));
+      std::memcpy(&b, x + 8 + 4 * h, sizeof(V));
+      std::memcpy(&c, x + 16 + 4 * h, sizeof(V));
+      std::memcpy(&d, x + 24 + 4 * h, sizeof(V));
+      const V t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+      const V t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const V t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+      const V t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+      const V cols[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+                         __builtin_shufflevector(t0, t2, 2, 3, 6, 7), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+      for (int j = 0; j < 4; ++j) std::memcpy(rows[4 * h + j] + g, &cols[j], sizeof(V));
+    }
+  }
+  for (; g < groups; ++g, x += 8)
+    for (int b = 0; b < 8; ++b) rows[b][g] = x[b];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void DealEightsAvx(double* const* rows, const double* x, int groups) {
+  DealEightsT<TVec4>(rows, x, groups);
+}
+void DealEightsSse(double* const* rows, const double* x, int groups) { DealEightsT<TVec4>(rows, x, groups); }
+inline void DealEights(double* const* rows, const double* x, int groups) {
+  HasAvx2() ? DealEightsAvx(rows, x, groups) : DealEightsSse(rows, x, groups);
+}
+#else
+inline void DealEights(double* const* rows, const double* x, int groups) { DealEightsT<TVec4>(rows, x, groups); }
+#endif
+
+// Puts count values (every step-th double of x) as work values first .. first+count-1 into their splits:
+// work value i goes to position i div d of split i mod d, splits stride doubles apart. Whole groups of
+// d are read in order and dealt to the splits, without a division per value (d <= kPhaseChunk /
+// kFirBlock).
+inline void SplitValues(double* splits, int64_t stride, int d, const double* x, int count, int64_t first,
+                        int step = 1) {
+  int64_t i = first;
+  int k = 0;
+  for (; k < count && i % d != 0; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
+  const int groups = (count - k) / d;
+  const int64_t at = i / d;
+  double* rows[kPhaseChunk / kFirBlock];
+  for (int b = 0; b < d; ++b) rows[b] = splits + b * stride + at;
+  const double* from = x + int64_t(k) * step;
+  if (d == 8 && step == 1) {
+    DealEights(rows, from, groups);
+  } else {
+    for (int g = 0; g < groups; ++g, from += int64_t(d) * step)
+      for (int b = 0; b < d; ++b) rows[b][g] = from[int64_t(b) * step];
+  }
+  k += groups * d;
+  i += int64_t(groups) * d;
+  for (; k < count; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
+}
 
 // The four kinds as one template: TC complex taps, DC complex data; the output is complex when
 // either is.
@@ -221,27 +331,115 @@ struct TFirKind {
     }
   }
 
-  // kFirBlock single-rate outputs from x[q] on.
-  static void Block(const NSPFirState& s, int q, TOut* dst) {
+  // kFirBlock outputs whose inputs atRe and atIm (the latter for complex data only) find.
+  template <typename TAt>
+  static void Block(const NSPFirState& s, TAt atRe, TAt atIm, TOut* dst) {
     double re[kFirBlock], im[kFirBlock];
-    const double* xr = s.WorkRe.data() + s.SubLen + q;
     const double* hr = s.TapsRe.data();
     const int t = s.TapsLen;
     if constexpr (TC && DC) {
-      BlockSumCplx(hr, s.TapsIm.data(), t, xr, s.WorkIm.data() + s.SubLen + q, re, im);
+      BlockSumCplx(hr, s.TapsIm.data(), t, atRe, atIm, re, im);
     } else if constexpr (TC) {
-      BlockSum(hr, t, xr, re);
-      BlockSum(s.TapsIm.data(), t, xr, im);
+      BlockSum(hr, t, atRe, re);
+      BlockSum(s.TapsIm.data(), t, atRe, im);
     } else if constexpr (DC) {
-      BlockSum(hr, t, xr, re);
-      BlockSum(hr, t, s.WorkIm.data() + s.SubLen + q, im);
+      BlockSum(hr, t, atRe, re);
+      BlockSum(hr, t, atIm, im);
     } else {
-      BlockSum(hr, t, xr, re);
+      BlockSum(hr, t, atRe, re);
     }
     for (int b = 0; b < kFirBlock; ++b) {
       if constexpr (CplxOut) dst[b] = TCplx{re[b], im[b]};
       else dst[b] = re[b];
     }
+  }
+
+  // kFirBlock single-rate outputs from x[q] on.
+  static void SlideBlock(const NSPFirState& s, int q, TOut* dst) {
+    const TSlide re{s.WorkRe.data() + s.SubLen + q};
+    if constexpr (DC) Block(s, re, TSlide{s.WorkIm.data() + s.SubLen + q}, dst);
+    else Block(s, re, re, dst);
+  }
+
+  // Splits the history and a chunk of inputs (together the work values w) by index mod D: w[i] goes to
+  // split i mod D at position i div D. Then points each tap at the first input it meets, that of the
+  // output at x[q]: tap l reads w[SubLen + q - l], and the outputs after it read the values that follow
+  // in the same split.
+  static void SplitPhases(NSPFirState& s, const TIn* src, int len, int64_t q) {
+    const int d = s.DownFactor;
+    const int64_t stride = static_cast<int64_t>(s.PhaseStride);
+    SplitValues(s.PhasesRe.data(), stride, d, s.WorkRe.data(), s.SubLen, 0);
+    if constexpr (DC) {
+      SplitValues(s.PhasesIm.data(), stride, d, s.WorkIm.data(), s.SubLen, 0);
+      SplitValues(s.PhasesRe.data(), stride, d, &src[0].Re, len, s.SubLen, 2);
+      SplitValues(s.PhasesIm.data(), stride, d, &src[0].Im, len, s.SubLen, 2);
+    } else {
+      SplitValues(s.PhasesRe.data(), stride, d, src, len, s.SubLen);
+    }
+    // The tap's index falls by one per tap: step back through the splits instead of dividing.
+    const int64_t e0 = s.SubLen + q;
+    int64_t split = e0 % d, at = e0 / d;
+    for (int l = 0; l < s.TapsLen; ++l) {
+      s.TapPhaseAt[l] = split * stride + at;
+      if (split == 0) {
+        split = d - 1;
+        --at;
+      } else {
+        --split;
+      }
+    }
+  }
+
+  // One output from the split, summed as One sums it.
+  static TOut PhaseOne(const NSPFirState& s, int64_t out) {
+    const TPhaseTable re{s.PhasesRe.data(), s.TapPhaseAt.data(), out};
+    const double* hr = s.TapsRe.data();
+    const int t = s.TapsLen;
+    if constexpr (DC) {
+      const TPhaseTable im{s.PhasesIm.data(), s.TapPhaseAt.data(), out};
+      if constexpr (TC) return AtSumCplx(hr, s.TapsIm.data(), t, re, im);
+      else return TCplx{AtSum(hr, t, re), AtSum(hr, t, im)};
+    } else if constexpr (TC) {
+      return TCplx{AtSum(hr, t, re), AtSum(s.TapsIm.data(), t, re)};
+    } else {
+      return AtSum(hr, t, re);
+    }
+  }
+
+  // The last SubLen work values stay as the history.
+  static void KeepHistoryFrom(NSPFirState& s, const TIn* src, int len) {
+    const int h = s.SubLen, kept = std::max(h - len, 0);
+    std::memmove(s.WorkRe.data(), s.WorkRe.data() + h - kept, static_cast<size_t>(kept) * sizeof(double));
+    if constexpr (DC) std::memmove(s.WorkIm.data(), s.WorkIm.data() + h - kept, static_cast<size_t>(kept) * sizeof(double));
+    for (int i = kept, j = len - (h - kept); i < h; ++i, ++j) {
+      if constexpr (DC) {
+        s.WorkRe[i] = src[j].Re;
+        s.WorkIm[i] = src[j].Im;
+      } else {
+        s.WorkRe[i] = src[j];
+      }
+    }
+  }
+
+  // Decimation without up-sampling, straight from the caller's chunk: outputs at x[q], x[q + D], ...,
+  // kFirBlock of them side by side over the split, the rest one by one; both sum as One does.
+  static int Decimate(NSPFirState& s, const TIn* src, int len, TOut* dst) {
+    const int d = s.DownFactor;
+    const int64_t q = s.NextOut;
+    const int total = q < len ? static_cast<int>((len - q + d - 1) / d) : 0;
+    if (total > 0) {
+      SplitPhases(s, src, len, q);
+      int count = 0;
+      for (; count + kFirBlock <= total; count += kFirBlock) {
+        const TPhaseTable re{s.PhasesRe.data(), s.TapPhaseAt.data(), count};
+        if constexpr (DC) Block(s, re, TPhaseTable{s.PhasesIm.data(), s.TapPhaseAt.data(), count}, dst + count);
+        else Block(s, re, re, dst + count);
+      }
+      for (; count < total; ++count) dst[count] = PhaseOne(s, count);
+    }
+    KeepHistoryFrom(s, src, len);
+    s.NextOut = q + int64_t(total) * d - len;
+    return total;
   }
 
   // Outputs of one loaded chunk of len inputs; returns their count.
@@ -250,7 +448,7 @@ struct TFirKind {
     int count = 0;
     if (u == 1 && d == 1) {
       int m = 0;
-      for (; m + kFirBlock <= len; m += kFirBlock) Block(s, m, dst + m);
+      for (; m + kFirBlock <= len; m += kFirBlock) SlideBlock(s, m, dst + m);
       for (; m < len; ++m) dst[m] = One(s, 0, m);
       count = len;
     } else {
@@ -272,6 +470,11 @@ struct TFirKind {
     CheckFir(s, TC, DC, name);
     nspFirOutCount(s, n);  // raises before any work when the count passes the int range
     int out = 0;
+    if (!s->PhasesRe.empty()) {
+      for (int start = 0; start < n; start += kPhaseChunk)
+        out += Decimate(*s, src + start, std::min(kPhaseChunk, n - start), dst + out);
+      return out;
+    }
     for (int start = 0; start < n; start += kFirChunk) {
       const int len = std::min(kFirChunk, n - start);
       Load(*s, src + start, len);
@@ -328,47 +531,82 @@ void CheckIir(const NSPIirState* s, bool tapsComplex, bool dataComplex, const ch
     ERaise(std::string(name) + ": state made for other taps or data");
 }
 
-// Transposed direct form II: y = b0 x + z0; z[i] = b[i+1] x - a[i+1] y + z[i+1]; z[N-1] = b[N] x - a[N] y.
+// Real taps and real delays are kept as the real parts of the record's complex arrays.
+template <typename T>
+T FromRecord(const TCplx& c) {
+  if constexpr (std::is_same_v<T, double>) return c.Re;
+  else return c;
+}
+inline TCplx ToRecord(double v) { return TCplx{v, 0.0}; }
+inline TCplx ToRecord(const TCplx& v) { return v; }
+
+// Transposed direct form II: y = b0 x + z0; z[i] = (b[i+1] x + z[i+1]) - a[i+1] y; z[N-1] = b[N] x - a[N] y.
+// b x + z does not wait for y, so each sample's chain is one product and one subtraction.
+template <typename TT, typename TIn, typename TOut>
+[[gnu::always_inline]] inline void IirSamples(const TT* b, const TT* a, TOut* z, int m, const TIn* src,
+                                              TOut* dst, int n) {
+  for (int k = 0; k < n; ++k) {
+    const TIn x = src[k];
+    const TOut y = Add(Mul(b[0], x), z[0]);
+    for (int i = 0; i + 1 < m; ++i) z[i] = Sub(Add(Mul(b[i + 1], x), z[i + 1]), Mul(a[i + 1], y));
+    z[m - 1] = Sub(Mul(b[m], x), Mul(a[m], y));
+    dst[k] = y;
+  }
+}
+
+// Runs the record's filter of order m (>= 1) on local copies of its taps and delays, so that no store
+// to dst forces a reload; ORD > 0 fixes the order at compile time, which keeps them in registers.
+// Orders beyond 64 copy to the heap.
+template <int ORD, typename TT, typename TIn, typename TOut>
+void IirLoop(NSPIirState& s, int m, const TIn* src, TOut* dst, int n) {
+  constexpr int kLocal = ORD > 0 ? ORD : 64;
+  TT bLocal[kLocal + 1], aLocal[kLocal + 1];
+  TOut zLocal[kLocal];
+  std::vector<TT> bHeap, aHeap;
+  std::vector<TOut> zHeap;
+  TT* b = bLocal;
+  TT* a = aLocal;
+  TOut* z = zLocal;
+  if (m > kLocal) {
+    bHeap.resize(static_cast<size_t>(m) + 1);
+    aHeap.resize(static_cast<size_t>(m) + 1);
+    zHeap.resize(static_cast<size_t>(m));
+    b = bHeap.data();
+    a = aHeap.data();
+    z = zHeap.data();
+  }
+  for (int k = 0; k <= m; ++k) {
+    b[k] = FromRecord<TT>(s.B[k]);
+    a[k] = FromRecord<TT>(s.A[k]);
+  }
+  for (int i = 0; i < m; ++i) z[i] = FromRecord<TOut>(s.Z[i]);
+  IirSamples(b, a, z, ORD > 0 ? ORD : m, src, dst, n);
+  for (int i = 0; i < m; ++i) s.Z[i] = ToRecord(z[i]);
+}
+
 template <bool TC, bool DC>
 void RunIir(NSPIirState* s, const std::conditional_t<DC, TCplx, double>* src,
             std::conditional_t<TC || DC, TCplx, double>* dst, int n, const char* name) {
+  using TT = std::conditional_t<TC, TCplx, double>;
+  using TIn = std::conditional_t<DC, TCplx, double>;
   using TOut = std::conditional_t<TC || DC, TCplx, double>;
   CheckIir(s, TC, DC, name);
-  auto b = [&](int k) {
-    if constexpr (TC) return s->B[k];
-    else return s->B[k].Re;
-  };
-  auto a = [&](int k) {
-    if constexpr (TC) return s->A[k];
-    else return s->A[k].Re;
-  };
-  const int order = s->Order;
-  // Real delay values live in the real parts of Z; a local typed copy keeps the loop plain.
-  TOut z[64];
-  std::vector<TOut> zHeap;
-  TOut* zp = z;
-  if (order > 64) {
-    zHeap.resize(static_cast<size_t>(order));
-    zp = zHeap.data();
-  }
-  for (int i = 0; i < order; ++i) {
-    if constexpr (TC || DC) zp[i] = s->Z[i];
-    else zp[i] = s->Z[i].Re;
-  }
-  for (int k = 0; k < n; ++k) {
-    const auto x = src[k];
-    if (order == 0) {
-      dst[k] = Mul(b(0), x);
-      continue;
+  const int m = s->Order;
+  switch (m) {
+    case 0: {
+      const TT b0 = FromRecord<TT>(s->B[0]);
+      for (int k = 0; k < n; ++k) dst[k] = Mul(b0, src[k]);
+      return;
     }
-    const TOut y = Add(Mul(b(0), x), zp[0]);
-    for (int i = 0; i + 1 < order; ++i) zp[i] = Add(Sub(Mul(b(i + 1), x), Mul(a(i + 1), y)), zp[i + 1]);
-    zp[order - 1] = Sub(Mul(b(order), x), Mul(a(order), y));
-    dst[k] = y;
-  }
-  for (int i = 0; i < order; ++i) {
-    if constexpr (TC || DC) s->Z[i] = zp[i];
-    else s->Z[i] = TCplx{zp[i], 0.0};
+    case 1: return IirLoop<1, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 2: return IirLoop<2, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 3: return IirLoop<3, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 4: return IirLoop<4, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 5: return IirLoop<5, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 6: return IirLoop<6, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 7: return IirLoop<7, TT, TIn, TOut>(*s, m, src, dst, n);
+    case 8: return IirLoop<8, TT, TIn, TOut>(*s, m, src, dst, n);
+    default: return IirLoop<0, TT, TIn, TOut>(*s, m, src, dst, n);
   }
 }
 

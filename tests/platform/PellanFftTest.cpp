@@ -1,4 +1,6 @@
 #include "platform/pellan/Pellan.h"
+#include "platform/pellan/PellanFftPlans.h"
+#include "tests/platform/TempFolder.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
@@ -6,6 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -152,6 +158,137 @@ TEST(PellanFft, PlansAreSharedSafelyBetweenThreads) {
   }
   for (auto& th : threads) th.join();
   for (int t = 0; t < 8; ++t) EXPECT_TRUE(ok[t]) << t;
+}
+
+namespace {
+
+// Doubles at a 64-byte boundary (aligned for any SIMD width) or one double past it (aligned for none).
+class TPlacedDoubles {
+public:
+  TPlacedDoubles(size_t count, bool aligned)
+      : FBlock(static_cast<double*>(std::aligned_alloc(64, (count / 8 + 2) * 64))),
+        FData(FBlock + (aligned ? 0 : 1)) {}
+  ~TPlacedDoubles() { std::free(FBlock); }
+  TPlacedDoubles(const TPlacedDoubles&) = delete;
+  TPlacedDoubles& operator=(const TPlacedDoubles&) = delete;
+  double* Data() const { return FData; }
+  TCplx* Cplx() const { return reinterpret_cast<TCplx*>(FData); }
+
+private:
+  double* FBlock;
+  double* FData;
+};
+
+// Every transform of the layer on one set of input doubles: complex forward and inverse, real forward
+// and inverse, out of place and in place, and both DCTs; the outputs are joined in one list.
+std::vector<double> AllTransforms(int order, bool aligned, int repeats) {
+  const size_t n = size_t{1} << order;
+  const auto z = CplxNoise(n, 21);
+  const auto r = Noise(n, 22);
+  const size_t half = 2 * (n / 2 + 1);  // doubles of the real transform's half spectrum
+  TPlacedDoubles in(2 * n + 2, aligned), out(2 * n + 2, aligned);
+  std::vector<double> joined;
+  auto keep = [&](const double* p, size_t count) { joined.insert(joined.end(), p, p + count); };
+  for (int pass = 0; pass < repeats; ++pass) {
+    joined.clear();
+    std::copy(z.begin(), z.end(), in.Cplx());
+    nspzFftNip(in.Cplx(), out.Cplx(), order, NSP_Forw);
+    keep(out.Data(), 2 * n);
+    nspzFftNip(in.Cplx(), out.Cplx(), order, NSP_Inv);
+    keep(out.Data(), 2 * n);
+    nspzFft(in.Cplx(), order, NSP_Forw);
+    keep(in.Data(), 2 * n);
+    std::copy(r.begin(), r.end(), in.Data());
+    nspdRealFftNip(in.Data(), out.Cplx(), order, NSP_Forw);
+    keep(out.Data(), half);
+    nspdCcsFftNip(out.Cplx(), in.Data(), order, NSP_Inv);
+    keep(in.Data(), n);
+    nspdRealFft(in.Data(), order, NSP_Forw);
+    keep(in.Data(), half);
+    nspdCcsFft(in.Data(), order, NSP_Inv);
+    keep(in.Data(), n);
+    std::copy(r.begin(), r.end(), in.Data());
+    nspdDct(in.Data(), out.Data(), static_cast<int>(n), NSP_Forw);
+    keep(out.Data(), n);
+    nspdDct(out.Data(), out.Data(), static_cast<int>(n), NSP_Inv);
+    keep(out.Data(), n);
+  }
+  return joined;
+}
+
+}  // namespace
+
+// Aligned arrays run on plans with FFTW's SIMD codelets, unaligned ones on FFTW_UNALIGNED plans: the
+// two compute the same transforms, equal to rounding (inputs of magnitude 1, so sums of n terms
+// carry errors far below 1e-12 * n).
+TEST(PellanFft, AlignedAndUnalignedArraysGiveTheSameTransforms) {
+  for (int order : {0, 1, 4, 10, 13}) {
+    SCOPED_TRACE(order);
+    const double tol = 1e-13 * static_cast<double>(size_t{1} << order) + 1e-15;
+    ExpectNear(AllTransforms(order, true, 1), AllTransforms(order, false, 1), tol);
+  }
+}
+
+// Threads use each plan past kMeasureAfter times, so measured plans are made in the background and
+// take over at some point: every result still equals the first one to rounding, whichever plan ran.
+TEST(PellanFft, MeasuredPlansTakeOverSafelyBetweenThreads) {
+  const std::vector<double> first = AllTransforms(9, true, 1);
+  const double tol = 1e-13 * 512;
+  std::vector<std::thread> threads;
+  std::vector<std::vector<double>> results(6);
+  for (size_t t = 0; t < results.size(); ++t)
+    threads.emplace_back([t, &results] { results[t] = AllTransforms(9, t % 2 == 0, kMeasureAfter + 4); });
+  for (auto& th : threads) th.join();
+  for (const auto& r : results) ExpectNear(r, first, tol);
+  nspFftFinishPlanning();
+  ExpectNear(AllTransforms(9, true, 1), first, tol);
+}
+
+TEST(PellanFftWisdom, FileFollowsTheConfigFolderThenTheCacheFolders) {
+  EnvOverride config("ZUNDRA_CONFIG_DIR", "/tmp/zundra-config");
+  EnvOverride cache("XDG_CACHE_HOME", "/tmp/xdg-cache");
+  EnvOverride home("HOME", "/tmp/home");
+  EXPECT_EQ(FftWisdomFile(), "/tmp/zundra-config/cache/fftw.wisdom");
+  {
+    EnvOverride noConfig("ZUNDRA_CONFIG_DIR", nullptr);
+    EXPECT_EQ(FftWisdomFile(), "/tmp/xdg-cache/zundra/fftw.wisdom");
+    EnvOverride noCache("XDG_CACHE_HOME", nullptr);
+    EXPECT_EQ(FftWisdomFile(), "/tmp/home/.cache/zundra/fftw.wisdom");
+    EnvOverride noHome("HOME", nullptr);
+    EXPECT_EQ(FftWisdomFile(), "");
+  }
+}
+
+TEST(PellanFftWisdom, SavedWisdomLoadsAgainAndStrangeFilesAreIgnored) {
+  TempFolder folder;
+  const std::string file = folder.File("sub/dir/fftw.wisdom");  // folders made on demand
+  AllTransforms(6, true, 1);
+  ASSERT_TRUE(FftSaveWisdom(file));
+  EXPECT_TRUE(FftLoadWisdom(file));
+
+  auto write = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  };
+  std::string saved;
+  {
+    std::ifstream in(file, std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string header = saved.substr(0, saved.find('\n'));
+  EXPECT_EQ(header.rfind("zundra fftw wisdom; fftw-3", 0), 0u) << header;
+  // Another processor or FFTW build: the same wisdom under another first line.
+  write("zundra fftw wisdom; fftw-0.0; Some Other Processor" + saved.substr(header.size()));
+  EXPECT_FALSE(FftLoadWisdom(file));
+  // Text FFTW does not accept, cut short, or empty.
+  write(header + "\n(fftw-3.3 fftw_wisdom garbage");
+  EXPECT_FALSE(FftLoadWisdom(file));
+  write(saved.substr(0, saved.size() / 2));
+  EXPECT_FALSE(FftLoadWisdom(file));
+  write("");
+  EXPECT_FALSE(FftLoadWisdom(file));
+  EXPECT_FALSE(FftLoadWisdom(folder.File("missing.wisdom")));
+  // The transforms are unaffected.
+  ExpectNear(AllTransforms(6, true, 1), AllTransforms(6, false, 1), 1e-13 * 64);
 }
 
 TEST(PellanDct, OrthonormalPair) {

@@ -150,6 +150,36 @@ TEST(PellanFir, SplitBlocksGiveExactlyTheOneCallResult) {
   }
 }
 
+// Decimation sums each output exactly as the single-rate filter sums the output at the same input, on
+// the split path (factors up to 256) and the plain one, across block and chunk boundaries.
+TEST(PellanFir, DecimationKeepsExactlyTheSingleRateOutputs) {
+  const int splits[] = {9000, 1, 4100, 3, 0, 4096, 777, 23};
+  const int total = 18000;
+  const int factors[][2] = {{2, 1}, {8, 0}, {8, 5}, {3, 2}, {64, 63}, {256, 7}, {300, 11}};
+  for (const auto& kind : kFirKinds) {
+    TFirUnderTest full(kind, 65, total, 31);
+    full.Init(1, 0, 1, 0);
+    std::vector<TCplx> y;
+    full.Filter(0, total, y);
+    for (const auto& f : factors) {
+      SCOPED_TRACE(testing::Message() << "down " << f[0] << " phase " << f[1] << " complex taps "
+                                      << kind.tapsComplex << " data " << kind.dataComplex);
+      TFirUnderTest decimated(kind, 65, total, 31);
+      decimated.Init(1, 0, f[0], f[1]);
+      std::vector<TCplx> d;
+      size_t at = 0;
+      for (int n : splits) {
+        decimated.Filter(at, n, d);
+        at += n;
+      }
+      decimated.Filter(at, static_cast<int>(total - at), d);
+      std::vector<TCplx> expected;
+      for (size_t i = static_cast<size_t>(f[1]); i < y.size(); i += static_cast<size_t>(f[0])) expected.push_back(y[i]);
+      ExpectSame(d, expected);
+    }
+  }
+}
+
 TEST(PellanFir, OutputCounts) {
   const double h[] = {1, 2, 3};
   NSPFirState s;

@@ -21,19 +21,6 @@ std::string Slurp(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Sets an environment variable for the life of the object (nullptr unsets it).
-class EnvOverride {
-public:
-  EnvOverride(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~EnvOverride() { FOld ? ::setenv(FName, FOld->c_str(), 1) : ::unsetenv(FName); }
-
-private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 }  // namespace
 

@@ -202,6 +202,36 @@ TEST(FirFilter, OneCallMultiRateKeepsTheOutputsOfItsInputs) {
   for (int i = 0; i < 10; ++i) EXPECT_NEAR(x[i], full[i + 1].Re, 1e-14);
 }
 
+// The one-call filter keeps outputs offset .. offset+keep-1 of the zero-padded signal, with offset
+// (up * taps / down) div 2 and keep the outputs of its own inputs: checked against the definition
+// for every kind of taps and data, rates, and data shorter than the offset.
+TEST(FirFilter, OneCallMatchesTheZeroPaddedDefinition) {
+  struct TCase {
+    bool tapsComplex, dataComplex;
+    int taps, n, up, down;
+  };
+  const TCase cases[] = {{false, false, 64, 3000, 1, 1}, {true, false, 17, 500, 1, 1},
+                         {false, true, 17, 500, 1, 3},   {true, true, 9, 301, 2, 1},
+                         {false, false, 65, 20, 1, 8},   {false, false, 33, 5, 3, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "taps " << c.taps << " n " << c.n << " up " << c.up << " down "
+                                    << c.down << " complex " << c.tapsComplex << c.dataComplex);
+    TVec taps, x;
+    SetKind(taps, c.tapsComplex, c.taps, 3);
+    SetKind(x, c.dataComplex, c.n, 4);
+    auto padded = AsCplx(x);
+    padded.resize(static_cast<size_t>(c.n + c.taps), TCplx{0, 0});
+    const auto full = RefUpFirDown(AsCplx(taps), padded, c.up, c.down);
+    const int keep = static_cast<int>((int64_t(c.n) * c.up + c.down - 1) / c.down);
+    const size_t offset = static_cast<size_t>(c.up * c.taps / c.down / 2);
+    std::vector<TCplx> expected(static_cast<size_t>(keep), TCplx{0, 0});
+    for (size_t i = 0; i < expected.size() && offset + i < full.size(); ++i) expected[i] = full[offset + i];
+    FirFilter(&x, &taps, c.up, c.down);
+    EXPECT_EQ(x.Complex(), c.tapsComplex || c.dataComplex);
+    ExpectNear(AsCplx(x), expected, 1e-12);
+  }
+}
+
 // References: GNU Octave 8, filter(b, a, x) with b = [0.2 0.3 0.1], a = [1 -0.5 0.25],
 // x = [1 0 0 0 0 0 2 -1 0.5 3].
 const std::vector<double> kB{0.2, 0.3, 0.1}, kA{1, -0.5, 0.25};

@@ -5,6 +5,7 @@
 //   near-equality     ExpectNear (arrays), ExpectValues, ExpectReal, ExpectCplx (vectors)
 //   references        RefAdd, RefSub, RefMul, RefDiv: complex arithmetic written out, apart from the library's
 //   stream images     Bytes, Contents
+//   environment       EnvOverride (a variable set or unset for a scope)
 
 #include "platform/pellan/PellanTypes.h"
 #include "platform/vcl/Streams.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -144,3 +147,17 @@ std::string Bytes(T Value) {
 inline std::string Contents(TMemoryStream& M) {
   return std::string(reinterpret_cast<const char*>(M.Memory()), static_cast<size_t>(M.Size()));
 }
+
+// Sets an environment variable for the life of the object (nullptr unsets it).
+class EnvOverride {
+public:
+  EnvOverride(const char* name, const char* value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~EnvOverride() { FOld ? ::setenv(FName, FOld->c_str(), 1) : ::unsetenv(FName); }
+
+private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};

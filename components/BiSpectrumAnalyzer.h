@@ -1,0 +1,139 @@
+#pragma once
+// The bispectrum analyzer: TBiSpectrumAnalyzer with its computation state TBiAnalyzer and the
+// enumerations TBiAnalysis and TBicoherenceType. Code in BiSpectrumAnalyzer.cpp.
+//
+// Every block gives B(k, i) = X(k) X(i) conj(X(k + i)) of the block's complex spectrum X (length N,
+// n = N div 2), averaged over blocks, either for the whole plane, (n + 1) x n values in the layout of
+// BiSpectrumVert (row b holds the row BiSpectrumVert(X, b) gives), or for the lines listed in Lines,
+// N values each in the layout of BiSpectrum. The result matrix Bispectrum holds the bicoherence
+// |mean B|^2 / normalisation or the cube root of |mean B|; one line of it is shown as Amplt.
+//
+// Choices:
+// - Frequency keeps the value set (negative values are ignored); it is clamped to 0 .. HzRes (Length
+//   div 2) when a spectrum is computed, and a line is always decoded at the clamped value, so a value
+//   set before the first update is not lost.
+// - The whole-plane decoder shows an all-zero line at a bin with no column (the largest frequency);
+//   the single-line decoder reads the clamped bin its row was computed at and shows an all-zero line
+//   for a listed line outside the half spectrum.
+// - A listed line is computed at its bin clamped to 0 .. N div 2 - 1.
+// - The block is averaged into the accumulators as it is computed (one pass, nothing allocated per
+//   block once the sizes stand).
+
+#include "components/SpectrumAnalyzer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+ZUNDRA_ENUM(TBiAnalysis, hoBicoherence, hoBispectrum)
+ZUNDRA_ENUM(TBicoherenceType, bctDefault, bctModified)
+
+class TBiSpectrumAnalyzer;
+
+// The accumulated bispectrum of an analyzer and its result matrix.
+// Published: BicoherenceType (bctModified), Recursive (true), Transform (hoBicoherence), Frequency
+// (0), Bispectrum (read-only, not stored), SingleLinesOnly (false), Lines (values streamed).
+class TBiAnalyzer : public TPersistent {
+  ZUNDRA_CLASS(TBiAnalyzer, TPersistent)
+
+public:
+  explicit TBiAnalyzer(TBiSpectrumAnalyzer* Analyzer);
+  ~TBiAnalyzer() override;
+
+  TBiSpectrumAnalyzer* Analyzer() const { return FAnalyzer; }
+  TBicoherenceType BicoherenceType() const { return FBicoherenceType; }
+  void SetBicoherenceType(TBicoherenceType Value) { FBicoherenceType = Value; }
+  bool Recursive() const { return FRecursive; }
+  // On a change stores and restarts the averaging.
+  void SetRecursive(bool Value);
+  TBiAnalysis Transform() const { return FTransform; }
+  void SetTransform(TBiAnalysis Value) { FTransform = Value; }
+  double Frequency() const { return FFrequency; }
+  // Ignores negative values; an update clamps the value to HzRes (Length div 2).
+  void SetFrequency(double Value);
+  // The result (real): the bicoherence or the cube root of the bispectrum's magnitude.
+  TZundra* Bispectrum() const { return FBispectrum.get(); }
+  void SetBispectrum(TZundra*) {}
+  bool SingleLinesOnly() const { return FSingleLinesOnly; }
+  // On a change stores and restarts the averaging.
+  void SetSingleLinesOnly(bool Value);
+  // The frequencies (Hz) of the lines computed with SingleLinesOnly.
+  TVec* Lines() const { return FLines.get(); }
+  void SetLines(TVec* Value);
+
+  // The result from the accumulators (see the header comment); without Recursive the accumulators
+  // are emptied afterwards.
+  void Update();
+  // The line at Frequency into V: DecodeSingleLineMatrix with SingleLinesOnly, else DecodeBispectrumMatrix.
+  void DecodeBiAnalysis(TVec* V);
+  // V := Length values: column i = Round(Frequency / HzRes) of the whole-plane result, folded back into
+  // one line; all 0 for an empty result or a bin without a column. Raises "V = nil".
+  void DecodeBispectrumMatrix(TVec* V);
+  // V := the result's column count of values: the row of the listed line nearest to Frequency; all 0
+  // when that line is more than HzRes away or lies outside the half spectrum. Raises "V = nil".
+  void DecodeSingleLineMatrix(TVec* V);
+  // M := (Length div 2) x Length: row r is the line at r HzRes (row rows - 1 - r with Flip). Frequency is
+  // put back afterwards. Raises "M = nil".
+  void GetFullSpectrum(TZundra* M, bool Flip);
+  // Empties the two accumulators.
+  void FreeUpMemory();
+
+private:
+  friend class TBiSpectrumAnalyzer;
+  // Averages the block of spectrum X (complex, N values) into the accumulators.
+  void Accumulate(const TVec* X);
+  // The bin of listed line j, clamped to 0 .. Half - 1 (Half = N div 2).
+  int LineBin(int j, int Half) const;
+  // Frequency clamped to 0 .. HzRes (Length div 2).
+  double ShownFrequency() const;
+  // Sizes the accumulators for the block; a change restarts the averaging.
+  void SizeAccumulators(int N);
+  void Normalise(double Scale);
+  void BuildDefaultNormalisation(double Scale);
+  void CubeRootMagnitude(double Scale);
+
+  TBiSpectrumAnalyzer* FAnalyzer;
+  TBicoherenceType FBicoherenceType = bctModified;
+  bool FRecursive = true;
+  TBiAnalysis FTransform = hoBicoherence;
+  double FFrequency = 0;
+  std::unique_ptr<TZundra> FBispectrum;
+  bool FSingleLinesOnly = false;
+  std::unique_ptr<TVec> FLines;
+  std::unique_ptr<TZundra> FSum;   // accumulated B (complex)
+  std::unique_ptr<TZundra> FNorm;  // accumulated |B|^2, or |X|^2 (1 x N) with bctDefault
+  std::unique_ptr<TZundra> FNormalisation;  // the normalisation of the bctDefault bicoherence
+  std::vector<double> FXRe, FXIm;           // the block's spectrum split into parts
+};
+
+// Estimates the bispectrum or bicoherence of Input (see the header comment); not registered for
+// streaming by class name. Published beyond TSpectrumAnalyzer: BiAnalyzer (writing does nothing),
+// OnGetSpectrum, OnUpdateSpectrum; Averaging defaults to avLinearInf.
+class TBiSpectrumAnalyzer : public TSpectrumAnalyzer {
+  ZUNDRA_CLASS(TBiSpectrumAnalyzer, TSpectrumAnalyzer)
+
+public:
+  explicit TBiSpectrumAnalyzer(TComponent* AOwner);
+  ~TBiSpectrumAnalyzer() override;
+
+  TBiAnalyzer* BiAnalyzer() const { return FBiAnalyzer.get(); }
+  void SetBiAnalyzer(TBiAnalyzer*) {}
+
+  // When assigned, fills Vec with the complex spectrum of the block.
+  TNotifyVecEvent OnGetSpectrum;
+  TNotifyEvent OnUpdateSpectrum;
+
+  // The line at Frequency into Amplt, the peaks and bands, MinMax (no decibels).
+  void BrowseBispectrum();
+  // BrowseBispectrum, then OnUpdateSpectrum and OnNotifyUpdate.
+  void UpdateSpectrum();
+
+  // Without Recursive, OnNotifyUpdate stays silent during the update.
+  bool Update() override;
+  bool InternalUpdate() override;
+  std::string EditorClass() const override { return "TBispectrumAnaForm"; }
+
+private:
+  std::unique_ptr<TBiAnalyzer> FBiAnalyzer;
+  std::unique_ptr<TVec> FX;
+};

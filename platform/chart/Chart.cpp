@@ -1,0 +1,558 @@
+#include "platform/chart/Chart.h"
+
+#include "platform/chart/Series.h"
+#include "platform/chart/Tools.h"
+#include "platform/gui/Gui.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int Margin = 8;
+constexpr int TickLength = 4;
+
+QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+QStringList Lines(const std::string& Text) {
+  return Q(Text).split(QChar(TeeLineSeparator));
+}
+
+[[noreturn]] void IndexError(int Index) {
+  throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+// Height in pixels of a block of text lines in a font.
+int TextHeight(const TChartFont& Font, const std::string& Text) {
+  if (Text.empty()) return 0;
+  return static_cast<int>(Lines(Text).size()) * QFontMetrics(MakeFont(Font)).height();
+}
+
+int TextWidth(const TChartFont& Font, const std::string& Text) {
+  const QFontMetrics fm(MakeFont(Font));
+  int w = 0;
+  for (const QString& line : Lines(Text)) w = std::max(w, static_cast<int>(fm.horizontalAdvance(line)));
+  return w;
+}
+
+}  // namespace
+
+TColor SeriesPaletteColor(int Index) {
+  static const TColor palette[] = {0xB4771F, 0x0E7FFF, 0x2CA02C, 0x2827D6, 0xBD6794,
+                                   0x4B568C, 0xC277E3, 0x7F7F7F, 0x22BDBC, 0xCFBE17};
+  const int n = static_cast<int>(std::size(palette));
+  return palette[((Index % n) + n) % n];
+}
+
+TShiftState ShiftStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers) {
+  TShiftState s;
+  if (Modifiers & Qt::ShiftModifier) s.Include(ssShift);
+  if (Modifiers & Qt::AltModifier) s.Include(ssAlt);
+  if (Modifiers & Qt::ControlModifier) s.Include(ssCtrl);
+  if (Buttons & Qt::LeftButton) s.Include(ssLeft);
+  if (Buttons & Qt::RightButton) s.Include(ssRight);
+  if (Buttons & Qt::MiddleButton) s.Include(ssMiddle);
+  return s;
+}
+
+// ---- Tool list ----
+
+TTeeCustomTool* TChartToolList::Items(int Index) const {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  return FItems[static_cast<size_t>(Index)];
+}
+
+void TChartToolList::Add(TTeeCustomTool* Tool) {
+  if (Tool) Tool->SetParentChart(FChart);
+}
+
+int TChartToolList::IndexOf(const TTeeCustomTool* Tool) const {
+  const auto it = std::find(FItems.begin(), FItems.end(), Tool);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+// ---- Chart ----
+
+ZUNDRA_PUBLISH(TChart) {}
+
+TChart::TChart(TComponent* AOwner, QWidget* Parent)
+    : QWidget(Parent),
+      TComponent(AOwner),
+      FAxes{TChartAxis(this, false, false), TChartAxis(this, true, false), TChartAxis(this, false, true),
+            TChartAxis(this, true, true)} {
+  setMouseTracking(true);  // tools preview on plain moves
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  resize(400, 250);
+}
+
+TChart::~TChart() {
+  while (!FTools.FItems.empty()) delete FTools.FItems.back();
+  while (!FSeries.empty()) delete FSeries.back();
+}
+
+TChartSeries* TChart::Series(int Index) const {
+  if (Index < 0 || Index >= SeriesCount()) IndexError(Index);
+  return FSeries[static_cast<size_t>(Index)];
+}
+
+void TChart::AddSeries(TChartSeries* Series) {
+  if (Series) Series->SetParentChart(this);
+}
+
+void TChart::RemoveSeries(TChartSeries* Series) {
+  if (Series && Series->ParentChart() == this) Series->SetParentChart(nullptr);
+}
+
+int TChart::SeriesIndex(const TChartSeries* Series) const {
+  const auto it = std::find(FSeries.begin(), FSeries.end(), Series);
+  return it == FSeries.end() ? -1 : static_cast<int>(it - FSeries.begin());
+}
+
+void TChart::ExchangeSeries(int A, int B) {
+  if (A < 0 || A >= SeriesCount()) IndexError(A);
+  if (B < 0 || B >= SeriesCount()) IndexError(B);
+  std::swap(FSeries[static_cast<size_t>(A)], FSeries[static_cast<size_t>(B)]);
+  Invalidate();
+}
+
+void TChart::FreeAllSeries() {
+  while (!FSeries.empty()) delete FSeries.back();
+}
+
+int TChart::MaxZOrder() const { return FView3D ? std::max(0, SeriesCount() - 1) : 0; }
+
+void TChart::InsertSeries(TChartSeries* Series) {
+  if (Series->FColor == clTeeColor) Series->FColor = SeriesPaletteColor(SeriesCount());
+  FSeries.push_back(Series);
+  Invalidate();
+}
+
+void TChart::ExtractSeries(TChartSeries* Series) {
+  FSeries.erase(std::remove(FSeries.begin(), FSeries.end(), Series), FSeries.end());
+  Invalidate();
+}
+
+void TChart::InsertTool(TTeeCustomTool* Tool) {
+  FTools.FItems.push_back(Tool);
+  Invalidate();
+}
+
+void TChart::ExtractTool(TTeeCustomTool* Tool) {
+  auto& items = FTools.FItems;
+  items.erase(std::remove(items.begin(), items.end(), Tool), items.end());
+  Invalidate();
+}
+
+void TChart::SetBevelOuter(TBevelCut Value) {
+  FBevelOuter = Value;
+  Invalidate();
+}
+
+void TChart::SetColor(TColor Value) {
+  FColor = Value;
+  Invalidate();
+}
+
+void TChart::Invalidate() { update(); }
+
+void TChart::AdjustAxes() {
+  for (TChartAxis& a : FAxes) a.AdjustMaxMin();
+}
+
+// ---- Zoom ----
+
+void TChart::SaveAxesForZoom() {
+  if (FZoomed) return;
+  for (int i = 0; i < 4; ++i)
+    FSavedAxes[i] = {FAxes[i].FAutomaticMinimum, FAxes[i].FAutomaticMaximum, FAxes[i].FMinimum, FAxes[i].FMaximum};
+  FZoomed = true;
+}
+
+void TChart::ZoomRect(const QRect& Rect) {
+  SaveAxesForZoom();
+  for (TChartAxis& a : FAxes) {
+    const double v1 = a.CalcPosPoint(a.Horizontal() ? Rect.left() : Rect.top());
+    const double v2 = a.CalcPosPoint(a.Horizontal() ? Rect.right() : Rect.bottom());
+    a.SetMinMax(std::min(v1, v2), std::max(v1, v2));
+  }
+  Invalidate();
+}
+
+void TChart::UndoZoom() {
+  if (!FZoomed) return;
+  for (int i = 0; i < 4; ++i) {
+    TChartAxis& a = FAxes[i];
+    a.FAutomaticMinimum = FSavedAxes[i].AutoMin;
+    a.FAutomaticMaximum = FSavedAxes[i].AutoMax;
+    a.FMinimum = FSavedAxes[i].Min;
+    a.FMaximum = FSavedAxes[i].Max;
+  }
+  FZoomed = false;
+  Invalidate();
+}
+
+// ---- Mouse ----
+
+bool TChart::event(QEvent* Event) {
+  bool handled = true;
+  RunGuarded([&] { handled = QWidget::event(Event); });
+  return handled;
+}
+
+void TChart::ToolsMouse(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const std::vector<TTeeCustomTool*> tools = FTools.FItems;  // a tool may leave the list meanwhile
+  for (TTeeCustomTool* t : tools)
+    if (FTools.IndexOf(t) >= 0 && t->Active()) t->ChartMouseEvent(Kind, Button, Shift, X, Y);
+}
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton B) {
+  if (B == Qt::RightButton) return mbRight;
+  if (B == Qt::MiddleButton) return mbMiddle;
+  return mbLeft;
+}
+
+}  // namespace
+
+void TChart::mousePressEvent(QMouseEvent* Event) {
+  const QPoint p = Event->position().toPoint();
+  ToolsMouse(cmeDown, ButtonOf(Event->button()), ShiftStateOf(Event->buttons(), Event->modifiers()), p.x(), p.y());
+  if (FLegend.CheckBoxes && FLegendRect.contains(p)) {
+    LegendClick(p);
+    return;
+  }
+  if (!FChartRect.contains(p)) return;
+  FDragStart = FDragNow = p;
+  if (Event->button() == Qt::LeftButton && FZoom.Allow) FDragging = true;
+  if (Event->button() == Qt::RightButton && FZoom.AllowPanning) FPanning = true;
+}
+
+void TChart::mouseDoubleClickEvent(QMouseEvent* Event) {
+  const QPoint p = Event->position().toPoint();
+  ToolsMouse(cmeDown, ButtonOf(Event->button()),
+             ShiftStateOf(Event->buttons(), Event->modifiers()).Include(ssDouble), p.x(), p.y());
+}
+
+void TChart::mouseMoveEvent(QMouseEvent* Event) {
+  const QPoint p = Event->position().toPoint();
+  ToolsMouse(cmeMove, mbLeft, ShiftStateOf(Event->buttons(), Event->modifiers()), p.x(), p.y());
+  if (FPanning) {
+    SaveAxesForZoom();
+    for (TChartAxis& a : FAxes) {
+      const int from = a.Horizontal() ? FDragNow.x() : FDragNow.y();
+      const int to = a.Horizontal() ? p.x() : p.y();
+      const double v1 = a.CalcPosPoint(from), v2 = a.CalcPosPoint(to);
+      if (a.Logarithmic())
+        a.SetMinMax(a.Min() * v1 / v2, a.Max() * v1 / v2);
+      else
+        a.SetMinMax(a.Min() + v1 - v2, a.Max() + v1 - v2);
+      a.AdjustMaxMin();
+    }
+    FDragNow = p;
+    Invalidate();
+  } else if (FDragging) {
+    FDragNow = p;
+    Invalidate();
+  }
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* Event) {
+  const QPoint p = Event->position().toPoint();
+  ToolsMouse(cmeUp, ButtonOf(Event->button()), ShiftStateOf(Event->buttons(), Event->modifiers()), p.x(), p.y());
+  if (FDragging && Event->button() == Qt::LeftButton) {
+    FDragging = false;
+    const QPoint d = p - FDragStart;
+    if (d.x() >= FZoom.MinimumPixels && d.y() >= FZoom.MinimumPixels)
+      ZoomRect(QRect(FDragStart, p));
+    else if (d.x() <= -FZoom.MinimumPixels && d.y() <= -FZoom.MinimumPixels)
+      UndoZoom();
+    Invalidate();
+  }
+  if (Event->button() == Qt::RightButton) FPanning = false;
+}
+
+void TChart::LegendClick(const QPoint& P) {
+  const int n = std::min(SeriesCount(), static_cast<int>(FLegendBoxes.size()));
+  for (int i = 0; i < n; ++i)
+    if (FLegendBoxes[static_cast<size_t>(i)].contains(P)) Series(i)->SetActive(!Series(i)->Active());
+}
+
+// ---- Drawing ----
+
+void TChart::ToolsEvent(TChartToolEvent Event) {
+  const std::vector<TTeeCustomTool*> tools = FTools.FItems;
+  for (TTeeCustomTool* t : tools)
+    if (FTools.IndexOf(t) >= 0 && t->Active()) t->ChartEvent(Event);
+}
+
+void TChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Draw(painter, rect());
+}
+
+QImage TChart::ToImage() {
+  QImage image(size(), QImage::Format_RGB32);
+  QPainter painter(&image);
+  Draw(painter, image.rect());
+  return image;
+}
+
+void TChart::Draw(QPainter& Painter, const QRect& Rect) {
+  ToolsEvent(cteBeforeDraw);
+  if (OnBeforeDrawChart) OnBeforeDrawChart(this);
+  AdjustAxes();
+  Layout(Rect);
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, false);
+  DrawBackground(Painter, Rect);
+  DrawTitle(Painter);
+  DrawLegend(Painter);
+  DrawGrid(Painter);
+  ToolsEvent(cteBeforeDrawSeries);
+  Painter.save();
+  Painter.setClipRect(FChartRect.adjusted(0, 0, 1, 1));
+  for (TChartSeries* s : FSeries)
+    if (s->Active()) {
+      s->CalcFirstLastVisible();
+      s->Draw(Painter);
+    }
+  for (TChartSeries* s : FSeries)
+    if (s->Active() && s->Marks().Visible) s->DrawMarks(Painter);
+  Painter.restore();
+  DrawAxes(Painter);
+  DrawZoomRubber(Painter);
+  Painter.restore();
+  ToolsEvent(cteAfterDraw);
+  if (OnAfterDraw) OnAfterDraw(this);
+}
+
+namespace {
+
+// Pixels an axis takes beside the plot: ticks, labels and title.
+int AxisDepth(const TChartAxis& A, int LabelExtent) {
+  if (!A.Visible()) return 0;
+  const TAxisTitle& t = A.Title();
+  int depth = TickLength + 3;
+  if (A.LabelsVisible()) depth += LabelExtent + 2;
+  if (t.Size > 0)
+    depth += t.Size;
+  else if (!t.Caption.empty())
+    depth += TextHeight(t.Font, t.Caption) + 4;
+  return depth;
+}
+
+int MaxLabelWidth(const TChartAxis& A) {
+  int w = 0;
+  for (double v : A.TickValues()) w = std::max(w, TextWidth(A.LabelsFont(), A.LabelText(v)));
+  return w;
+}
+
+}  // namespace
+
+std::string TChart::LegendText(int Index) const {
+  const TChartSeries* s = Series(Index);
+  if (!s->Title().empty()) return s->Title();
+  return !s->Name().empty() ? s->Name() : "Series" + std::to_string(Index);
+}
+
+int TChart::LegendWidth() const {
+  if (!FLegend.Visible || FSeries.empty()) return 0;
+  int w = 0;
+  for (int i = 0; i < SeriesCount(); ++i) w = std::max(w, TextWidth(FLegend.Font, LegendText(i)));
+  return w + 34 + (FLegend.CheckBoxes ? 14 : 0);
+}
+
+void TChart::Layout(const QRect& Rect) {
+  TChartAxis &left = LeftAxis(), &bottom = BottomAxis(), &right = RightAxis(), &top = TopAxis();
+  const int labelH = QFontMetrics(MakeFont(left.LabelsFont())).height();
+  int t = Rect.top() + Margin, b = Rect.bottom() - Margin;
+  int l = Rect.left() + Margin, r = Rect.right() - Margin;
+  FTitleRect = QRect();
+  if (FTitle.Visible && !FTitle.Text.empty()) {
+    const int h = TextHeight(FTitle.Font, FTitle.Text);
+    FTitleRect = QRect(Rect.left(), t, Rect.width(), h);
+    t += h + 6;
+  }
+  const int lw = LegendWidth();
+  FLegendRect = QRect();
+  if (lw > 0) {
+    const int lineH = QFontMetrics(MakeFont(FLegend.Font)).height() + 2;
+    FLegendRect = QRect(r - lw + 1, t, lw, SeriesCount() * lineH + 8);
+    r -= lw + Margin;
+  }
+  // Which edge each axis sits on: the bottom axis on the other side is drawn at the top.
+  auto onTop = [&](TChartAxis& a) { return a.Horizontal() && (&a == &top) != a.OtherSide(); };
+  auto onRight = [&](TChartAxis& a) { return !a.Horizontal() && (&a == &right) != a.OtherSide(); };
+  auto shown = [&](TChartAxis& a) { return a.Visible() && (&a == &left || &a == &bottom || a.IsUsed()); };
+  // Horizontal axes take fixed heights; vertical ones' widths follow from their ticks.
+  int topDepth = labelH / 2, bottomDepth = 0;
+  for (TChartAxis* a : {&bottom, &top})
+    if (shown(*a)) (onTop(*a) ? topDepth : bottomDepth) += AxisDepth(*a, labelH);
+  t += topDepth;
+  b -= bottomDepth;
+  for (TChartAxis* a : {&left, &right}) {
+    a->SetPixels(t, b);
+    a->CalcTicks(labelH * 2.5, labelH * 1.3);
+  }
+  int leftDepth = 0, rightDepth = 0;
+  for (TChartAxis* a : {&left, &right})
+    if (shown(*a)) (onRight(*a) ? rightDepth : leftDepth) += AxisDepth(*a, MaxLabelWidth(*a));
+  // Half a label beyond the plot's right end keeps the last bottom label inside the chart.
+  l += leftDepth;
+  r -= std::max(rightDepth, TextWidth(bottom.LabelsFont(), bottom.LabelText(bottom.Max())) / 2);
+  for (TChartAxis* a : {&bottom, &top}) {
+    a->SetPixels(l, r);
+    // Label widths depend on the step's decimals: measure with a provisional step, then check.
+    a->FStep = (a->Max() - a->Min()) / 10;
+    double space = std::max(TextWidth(a->LabelsFont(), a->LabelText(a->Min())),
+                            TextWidth(a->LabelsFont(), a->LabelText(a->Max()))) + 16.0;
+    a->CalcTicks(space, space - 10);
+    const double needed = MaxLabelWidth(*a) + 16.0;
+    if (needed > space) a->CalcTicks(needed, needed - 10);
+  }
+  FChartRect = QRect(QPoint(l, t), QPoint(std::max(l + 1, r), std::max(t + 1, b)));
+}
+
+void TChart::DrawBackground(QPainter& Painter, const QRect& Rect) {
+  Painter.fillRect(Rect, ToQColor(FColor));
+  if (FBevelOuter == bvNone) return;
+  const QColor dark(160, 160, 160), light(Qt::white);
+  const QColor& tl = FBevelOuter == bvLowered ? dark : light;
+  const QColor& br = FBevelOuter == bvLowered ? light : dark;
+  const QRect r = Rect.adjusted(0, 0, -1, -1);
+  Painter.setPen(tl);
+  Painter.drawLine(r.topLeft(), r.topRight());
+  Painter.drawLine(r.topLeft(), r.bottomLeft());
+  Painter.setPen(br);
+  Painter.drawLine(r.bottomLeft(), r.bottomRight());
+  Painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+void TChart::DrawTitle(QPainter& Painter) {
+  if (FTitleRect.isNull()) return;
+  Painter.setFont(MakeFont(FTitle.Font));
+  Painter.setPen(ToQColor(FTitle.Font.Color));
+  Painter.drawText(FTitleRect, Qt::AlignHCenter | Qt::AlignTop, Q(FTitle.Text));
+}
+
+void TChart::DrawLegend(QPainter& Painter) {
+  FLegendBoxes.clear();
+  if (FLegendRect.isNull()) return;
+  Painter.setPen(QColor(128, 128, 128));
+  Painter.setBrush(Qt::white);
+  Painter.drawRect(FLegendRect);
+  Painter.setFont(MakeFont(FLegend.Font));
+  const int lineH = QFontMetrics(MakeFont(FLegend.Font)).height() + 2;
+  int y = FLegendRect.top() + 4;
+  for (int i = 0; i < SeriesCount(); ++i, y += lineH) {
+    TChartSeries* s = FSeries[static_cast<size_t>(i)];
+    int x = FLegendRect.left() + 6;
+    const int mid = y + lineH / 2;
+    if (FLegend.CheckBoxes) {
+      const QRect box(x, mid - 5, 10, 10);
+      FLegendBoxes.push_back(box);
+      Painter.setPen(Qt::black);
+      Painter.setBrush(Qt::white);
+      Painter.drawRect(box);
+      if (s->Active()) {
+        Painter.drawLine(box.left() + 2, mid, box.left() + 4, box.bottom() - 2);
+        Painter.drawLine(box.left() + 4, box.bottom() - 2, box.right() - 2, box.top() + 2);
+      }
+      x += 14;
+    }
+    Painter.setPen(QPen(ToQColor(s->SeriesColor()), 2));
+    Painter.drawLine(x, mid, x + 18, mid);
+    Painter.setPen(ToQColor(FLegend.Font.Color));
+    Painter.drawText(QRect(x + 24, y, FLegendRect.right() - x - 24, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                     Q(LegendText(i)));
+  }
+}
+
+void TChart::DrawGrid(QPainter& Painter) {
+  Painter.fillRect(FChartRect, Qt::white);
+  for (TChartAxis& a : FAxes) {
+    if (!a.Visible() || !a.GridVisible() || !(&a == &LeftAxis() || &a == &BottomAxis() || a.IsUsed())) continue;
+    Painter.setPen(ToQColor(a.GridColor()));
+    for (double v : a.TickValues()) {
+      const int p = a.CalcPosValue(v);
+      if (a.Horizontal())
+        Painter.drawLine(p, FChartRect.top(), p, FChartRect.bottom());
+      else
+        Painter.drawLine(FChartRect.left(), p, FChartRect.right(), p);
+    }
+  }
+}
+
+void TChart::DrawAxes(QPainter& Painter) {
+  Painter.setPen(Qt::black);
+  Painter.setBrush(Qt::NoBrush);
+  Painter.drawRect(FChartRect);
+  const QRect& c = FChartRect;
+  for (TChartAxis& a : FAxes) {
+    if (!a.Visible() || !(&a == &LeftAxis() || &a == &BottomAxis() || a.IsUsed())) continue;
+    const bool far = (&a == &RightAxis() || &a == &TopAxis()) != a.OtherSide();  // right or top edge
+    const int sign = far ? -1 : 1;  // outward from the plot: +1 below the bottom edge and left of the left one
+    Painter.setFont(MakeFont(a.LabelsFont()));
+    const QFontMetrics fm(Painter.font());
+    int depth = TickLength + 3;
+    int labelExtent = 0;
+    for (double v : a.TickValues()) {
+      const int p = a.CalcPosValue(v);
+      const QString text = Q(a.LabelText(v));
+      Painter.setPen(Qt::black);
+      if (a.Horizontal()) {
+        const int y = far ? c.top() : c.bottom();
+        Painter.drawLine(p, y, p, y + sign * TickLength);
+        if (!a.LabelsVisible()) continue;
+        const int w = fm.horizontalAdvance(text);
+        const int ty = far ? y - depth - fm.descent() : y + depth + fm.ascent();
+        Painter.setPen(ToQColor(a.LabelsFont().Color));
+        Painter.drawText(p - w / 2, ty, text);
+      } else {
+        const int x = far ? c.right() : c.left();
+        Painter.drawLine(x, p, x - sign * TickLength, p);
+        if (!a.LabelsVisible()) continue;
+        const int w = fm.horizontalAdvance(text);
+        labelExtent = std::max(labelExtent, w);
+        const int tx = far ? x + depth : x - depth - w;
+        Painter.setPen(ToQColor(a.LabelsFont().Color));
+        Painter.drawText(tx, p + (fm.ascent() - fm.descent()) / 2, text);
+      }
+    }
+    if (a.Horizontal()) labelExtent = a.LabelsVisible() ? fm.height() : 0;
+    const TAxisTitle& t = a.Title();
+    if (t.Caption.empty()) continue;
+    Painter.setFont(MakeFont(t.Font));
+    Painter.setPen(ToQColor(t.Font.Color));
+    const int th = TextHeight(t.Font, t.Caption);
+    const int gap = depth + labelExtent + 4;
+    if (a.Horizontal()) {
+      const int y = far ? c.top() - gap - th : c.bottom() + gap;
+      Painter.drawText(QRect(c.left(), y, c.width(), th), Qt::AlignHCenter | Qt::AlignTop, Q(t.Caption));
+    } else {
+      Painter.save();
+      const int x = far ? c.right() + gap + th : c.left() - gap;
+      Painter.translate(x, c.center().y());
+      Painter.rotate(far ? 90 : -90);
+      const int w = c.height();
+      Painter.drawText(QRect(-w / 2, far ? 0 : -th, w, th), Qt::AlignHCenter | Qt::AlignTop, Q(t.Caption));
+      Painter.restore();
+    }
+  }
+}
+
+void TChart::DrawZoomRubber(QPainter& Painter) {
+  if (!FDragging) return;
+  const QRect r = QRect(FDragStart, FDragNow).normalized();
+  if (r.width() < 2 || r.height() < 2) return;
+  Painter.setPen(MakePen(FZoom.Pen, FZoom.Pen.Color));
+  Painter.setBrush(MakeBrush(FZoom.Brush, FZoom.Brush.Color));
+  Painter.drawRect(r);
+}

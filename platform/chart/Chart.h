@@ -1,0 +1,325 @@
+#pragma once
+// The chart widget: a series list drawn against four axes (left, bottom, right, top), with title,
+// legend, grid, zoom and scroll by mouse, and a list of tools that see the mouse and draw before and
+// after the series.
+//
+// Mouse, as chart users expect: dragging a rectangle with the left button from top-left to
+// bottom-right zooms into it; dragging it the other way undoes the zoom; dragging with the right
+// button scrolls. Plain moves (no button held) reach the tools too.
+//
+// Drawing order: tools' cteBeforeDraw; axis ranges; background, title, legend, grid; tools'
+// cteBeforeDrawSeries; the series in list order (clipped to the plot); axes and labels; tools'
+// cteAfterDraw.
+//
+// Choices:
+// - Pixels follow aliased painting: a coordinate x lights pixel floor(x), so the pixel of a value is
+//   the floor of its mapped coordinate, and the plot's first and last pixel rows and columns carry
+//   the axis ends.
+// - An automatic axis end is the data's end exactly (no rounding to ticks); an empty axis spans 0..1
+//   and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
+// - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels keep a comfortable
+//   distance (closer, though never touching, when that leaves fewer than three ticks);
+//   logarithmic axes tick at decades (and at 2 and 5 when fewer than three decades show).
+// - The chart deletes the series and tools still in its lists when it is deleted.
+// - View3D is kept as a flag: the chart draws in two dimensions.
+
+#include "platform/chart/ChartTypes.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Sets.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class TChart;
+class TChartSeries;
+class TTeeCustomTool;
+class QPainter;
+
+// Value to pixel along one axis: pixel = A + B * v (v = log10(value) on a logarithmic axis).
+struct TAxisScale {
+  double A = 0;
+  double B = 1;
+  bool Log = false;
+  // Pixels are held within +-1e5 so that off-plot points stay drawable.
+  double operator()(double V) const;
+};
+
+struct TAxisTitle {
+  std::string Caption;  // lines split by TeeLineSeparator
+  TChartFont Font{clBlack, 9, false};
+  int Size = 0;  // pixels kept for the title; 0: as its text needs
+};
+
+class TChartAxis {
+public:
+  TChartAxis(TChart* Chart, bool Horizontal, bool OtherSide);
+
+  bool Horizontal() const { return FHorizontal; }
+  bool Automatic() const { return FAutomaticMinimum && FAutomaticMaximum; }
+  // Both ends.
+  void SetAutomatic(bool Value);
+  bool AutomaticMinimum() const { return FAutomaticMinimum; }
+  void SetAutomaticMinimum(bool Value);
+  bool AutomaticMaximum() const { return FAutomaticMaximum; }
+  void SetAutomaticMaximum(bool Value);
+  // The manual ends, used where the end is not automatic.
+  double Minimum() const { return FMinimum; }
+  void SetMinimum(double Value);
+  double Maximum() const { return FMaximum; }
+  void SetMaximum(double Value);
+  // Both manual ends, and both ends no longer automatic.
+  void SetMinMax(double AMin, double AMax);
+  bool Logarithmic() const { return FLogarithmic; }
+  void SetLogarithmic(bool Value);
+  bool Inverted() const { return FInverted; }
+  void SetInverted(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  // Drawn on the other side of the plot (bottom axis at the top, left axis at the right).
+  bool OtherSide() const { return FOtherSide; }
+  void SetOtherSide(bool Value);
+  // Tick step; 0: chosen from the range and the labels' size.
+  double Increment() const { return FIncrement; }
+  void SetIncrement(double Value);
+  bool GridVisible() const { return FGridVisible; }
+  void SetGridVisible(bool Value);
+  TColor GridColor() const { return FGridColor; }
+  void SetGridColor(TColor Value);
+  bool LabelsVisible() const { return FLabelsVisible; }
+  void SetLabelsVisible(bool Value);
+  TChartFont& LabelsFont() { return FLabelsFont; }
+  const TChartFont& LabelsFont() const { return FLabelsFont; }
+  TAxisTitle& Title() { return FTitle; }
+  const TAxisTitle& Title() const { return FTitle; }
+
+  // The range in force: the automatic ends from the data of the active series on this axis, the
+  // others from Minimum and Maximum. Computed by AdjustMaxMin (every drawing does it).
+  double Min() const { return FMin; }
+  double Max() const { return FMax; }
+  void AdjustMaxMin();
+  // The data range of the active series on this axis (0..1 without data).
+  void CalcMinMax(double& AMin, double& AMax) const;
+  // Whether any active series uses this axis.
+  bool IsUsed() const;
+
+  // Pixel span along the axis (left..right or top..bottom of the plot), valid after a layout.
+  int IStartPos() const { return FStartPos; }
+  int IEndPos() const { return FEndPos; }
+  int IAxisSize() const { return FEndPos - FStartPos; }
+  TAxisScale Scale() const;
+  // The pixel a value is drawn on, and the value at a pixel.
+  int CalcPosValue(double Value) const;
+  double CalcPosPoint(int Pixel) const;
+
+  // Tick values inside the range, chosen by the last layout.
+  const std::vector<double>& TickValues() const { return FTicks; }
+  // The label text of a tick value.
+  std::string LabelText(double Value) const;
+
+private:
+  friend class TChart;
+  void Changed();
+  void SetPixels(int Start, int End) {
+    FStartPos = Start;
+    FEndPos = End;
+  }
+  // Chooses the ticks for the current range and pixel span: labels LabelSpace pixels apart, or
+  // MinSpace when that leaves fewer than three ticks.
+  void CalcTicks(double LabelSpace, double MinSpace);
+  // The multiples of the step inside the range.
+  void FillTicks();
+  double Step() const { return FStep; }
+
+  TChart* FChart;
+  bool FHorizontal;
+  bool FOtherSide;
+  bool FAutomaticMinimum = true;
+  bool FAutomaticMaximum = true;
+  double FMinimum = 0;
+  double FMaximum = 0;
+  bool FLogarithmic = false;
+  bool FInverted = false;
+  bool FVisible = true;
+  double FIncrement = 0;
+  bool FGridVisible = true;
+  TColor FGridColor = 0xDCDCDC;
+  bool FLabelsVisible = true;
+  TChartFont FLabelsFont{clBlack, 8, false};
+  TAxisTitle FTitle;
+  double FMin = 0;
+  double FMax = 1;
+  double FStep = 0;
+  int FStartPos = 0;
+  int FEndPos = 1;
+  std::vector<double> FTicks;
+};
+
+struct TChartTitle {
+  std::string Text;  // lines split by TeeLineSeparator
+  bool Visible = true;
+  TChartFont Font{clBlack, 10, true};
+};
+
+struct TChartLegend {
+  bool Visible = true;
+  // A check box before each entry; clicking it switches the series' Active.
+  bool CheckBoxes = false;
+  TChartFont Font{clBlack, 8, false};
+};
+
+struct TChartZoom {
+  bool Allow = true;
+  bool AllowPanning = true;
+  int MinimumPixels = 16;
+  TChartPen Pen{clBlack, 1, psSolid, true};
+  TChartBrush Brush{clNone, bsClear};
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+enum TChartMouseEvent { cmeDown, cmeMove, cmeUp };
+enum TChartToolEvent { cteBeforeDraw, cteBeforeDrawSeries, cteAfterDraw };
+
+// The tools of a chart, in the order they were added.
+class TChartToolList {
+public:
+  explicit TChartToolList(TChart* Chart) : FChart(Chart) {}
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // Raises "List index out of bounds (i)".
+  TTeeCustomTool* Items(int Index) const;
+  TTeeCustomTool* operator[](int Index) const { return Items(Index); }
+  // Puts Tool on the chart (its SetParentChart).
+  void Add(TTeeCustomTool* Tool);
+  int IndexOf(const TTeeCustomTool* Tool) const;
+
+private:
+  friend class TChart;
+  TChart* FChart;
+  std::vector<TTeeCustomTool*> FItems;
+};
+
+class TChart : public QWidget, public TComponent {
+  ZUNDRA_CLASS(TChart, TComponent)
+public:
+
+  explicit TChart(TComponent* AOwner, QWidget* Parent = nullptr);
+  ~TChart() override;
+
+  // ---- Series ----
+  int SeriesCount() const { return static_cast<int>(FSeries.size()); }
+  // Raises "List index out of bounds (i)".
+  TChartSeries* Series(int Index) const;
+  // Appends Series (its SetParentChart); a series of another chart moves here.
+  void AddSeries(TChartSeries* Series);
+  // Takes Series out of the list (it stays alive).
+  void RemoveSeries(TChartSeries* Series);
+  int SeriesIndex(const TChartSeries* Series) const;
+  void ExchangeSeries(int A, int B);
+  // Deletes every series of the list.
+  void FreeAllSeries();
+  // The highest depth index of the series (0 in a 2D chart).
+  int MaxZOrder() const;
+
+  TChartToolList& Tools() { return FTools; }
+
+  // ---- Axes and decoration ----
+  TChartAxis& LeftAxis() { return FAxes[0]; }
+  TChartAxis& BottomAxis() { return FAxes[1]; }
+  TChartAxis& RightAxis() { return FAxes[2]; }
+  TChartAxis& TopAxis() { return FAxes[3]; }
+  // The four axes: left, bottom, right, top.
+  TChartAxis& Axis(int Index) { return FAxes[Index]; }
+  TChartTitle& Title() { return FTitle; }
+  TChartLegend& Legend() { return FLegend; }
+  TChartZoom& Zoom() { return FZoom; }
+  bool View3D() const { return FView3D; }
+  void SetView3D(bool Value) { FView3D = Value; }
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+
+  // ---- Zoom ----
+  bool Zoomed() const { return FZoomed; }
+  // Zooms the axes to the values at the rectangle's edges (pixels).
+  void ZoomRect(const QRect& Rect);
+  // Puts back the axis settings from before the first zoom or scroll.
+  void UndoZoom();
+
+  // ---- Drawing ----
+  // Draws the chart into Rect of any paint device.
+  void Draw(QPainter& Painter, const QRect& Rect);
+  // The chart drawn into an image of its size.
+  QImage ToImage();
+  // The plot rectangle of the last layout.
+  QRect ChartRect() const { return FChartRect; }
+  // Schedules a repaint (a series' values changed).
+  void Invalidate();
+  // Recomputes the axis ranges (drawing does it too).
+  void AdjustAxes();
+
+  TNotifyEvent OnBeforeDrawChart;
+  TNotifyEvent OnAfterDraw;
+
+protected:
+  bool event(QEvent* Event) override;
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+private:
+  friend class TChartSeries;
+  friend class TTeeCustomTool;
+  void InsertSeries(TChartSeries* Series);
+  void ExtractSeries(TChartSeries* Series);
+  void InsertTool(TTeeCustomTool* Tool);
+  void ExtractTool(TTeeCustomTool* Tool);
+  void ToolsEvent(TChartToolEvent Event);
+  void ToolsMouse(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void SaveAxesForZoom();
+  void Layout(const QRect& Rect);
+  void DrawBackground(QPainter& Painter, const QRect& Rect);
+  void DrawTitle(QPainter& Painter);
+  void DrawLegend(QPainter& Painter);
+  void DrawGrid(QPainter& Painter);
+  void DrawAxes(QPainter& Painter);
+  void DrawZoomRubber(QPainter& Painter);
+  int LegendWidth() const;
+  // The legend's text of series Index: its title, else its name, else "Series<Index>".
+  std::string LegendText(int Index) const;
+  void LegendClick(const QPoint& P);
+
+  struct TSavedAxis {
+    bool AutoMin, AutoMax;
+    double Min, Max;
+  };
+
+  std::vector<TChartSeries*> FSeries;
+  TChartToolList FTools{this};
+  TChartAxis FAxes[4];
+  TChartTitle FTitle;
+  TChartLegend FLegend;
+  TChartZoom FZoom;
+  bool FView3D = true;
+  TBevelCut FBevelOuter = bvRaised;
+  TColor FColor = 0xF0F0F0;
+  QRect FChartRect;
+  QRect FTitleRect;
+  QRect FLegendRect;
+  std::vector<QRect> FLegendBoxes;
+  bool FZoomed = false;
+  TSavedAxis FSavedAxes[4]{};
+  // Mouse state of zoom and scroll.
+  bool FDragging = false;
+  bool FPanning = false;
+  QPoint FDragStart;
+  QPoint FDragNow;
+};
+
+// Maps Qt's mouse buttons and modifiers to the shift state.
+TShiftState ShiftStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers);

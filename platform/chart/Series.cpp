@@ -1,0 +1,568 @@
+#include "platform/chart/Series.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void IndexError(int Index) {
+  throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+// Lowest and highest of A[0 .. N-1] (N >= 1, A[0] not NaN); NaN values compare false and drop out.
+// Four independent accumulators keep the loop free of one long dependency chain.
+void RunMinMax(const double* A, int N, double& Lo, double& Hi) {
+  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]};
+  int k = 1;
+  for (; k + 4 <= N; k += 4)
+    for (int u = 0; u < 4; ++u) {
+      const double v = A[k + u];
+      lo[u] = v < lo[u] ? v : lo[u];
+      hi[u] = v > hi[u] ? v : hi[u];
+    }
+  for (; k < N; ++k) {
+    lo[0] = A[k] < lo[0] ? A[k] : lo[0];
+    hi[0] = A[k] > hi[0] ? A[k] : hi[0];
+  }
+  Lo = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+  Hi = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+}
+
+}  // namespace
+
+QPen MakePen(const TChartPen& Pen, TColor Color) {
+  if (!Pen.Visible || Pen.Style == psClear || Color == clNone) return QPen(Qt::NoPen);
+  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::NoPen};
+  QPen pen(ToQColor(Color), Pen.Width, styles[Pen.Style]);
+  pen.setCapStyle(Qt::FlatCap);
+  return pen;
+}
+
+QBrush MakeBrush(const TChartBrush& Brush, TColor Color) {
+  if (Brush.Style == bsClear || Color == clNone) return QBrush(Qt::NoBrush);
+  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,  Qt::FDiagPattern, Qt::BDiagPattern,
+                                          Qt::CrossPattern, Qt::HorPattern, Qt::VerPattern};
+  return QBrush(ToQColor(Color), styles[Brush.Style]);
+}
+
+QFont MakeFont(const TChartFont& Font) {
+  QFont f;
+  f.setPointSize(Font.Size);
+  f.setBold(Font.Bold);
+  return f;
+}
+
+// ---- Value lists ----
+
+void TChartValueList::Extremes() const {
+  if (FCached) return;
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (double v : FData)
+    if (std::isfinite(v)) {
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+  FMin = lo <= hi ? lo : 0;
+  FMax = lo <= hi ? hi : 0;
+  FCached = true;
+}
+
+double TChartValueList::MaxValue() const {
+  Extremes();
+  return FMax;
+}
+
+double TChartValueList::MinValue() const {
+  Extremes();
+  return FMin;
+}
+
+// ---- Series ----
+
+ZUNDRA_PUBLISH(TChartSeries) {}
+
+TChartSeries::TChartSeries(TComponent* AOwner) : TComponent(AOwner) {}
+
+TChartSeries::~TChartSeries() {
+  if (FChart) FChart->ExtractSeries(this);
+}
+
+void TChartSeries::SetParentChart(TChart* Value) {
+  if (FChart) FChart->ExtractSeries(this);
+  FChart = Value;
+  if (FChart) FChart->InsertSeries(this);
+}
+
+void TChartSeries::Repaint() {
+  if (FChart) FChart->Invalidate();
+}
+
+void TChartSeries::SetTitle(const std::string& Value) {
+  FTitle = Value;
+  Repaint();
+}
+void TChartSeries::SetActive(bool Value) {
+  FActive = Value;
+  Repaint();
+}
+void TChartSeries::SetSeriesColor(TColor Value) {
+  FColor = Value;
+  Repaint();
+}
+void TChartSeries::SetColorEachPoint(bool Value) {
+  FColorEachPoint = Value;
+  Repaint();
+}
+void TChartSeries::SetHorizAxis(THorizAxis Value) {
+  FHorizAxis = Value;
+  Repaint();
+}
+void TChartSeries::SetVertAxis(TVertAxis Value) {
+  FVertAxis = Value;
+  Repaint();
+}
+
+TChartAxis* TChartSeries::GetHorizAxis() const {
+  if (!FChart) return nullptr;
+  return FHorizAxis == aTopAxis ? &FChart->TopAxis() : &FChart->BottomAxis();
+}
+
+TChartAxis* TChartSeries::GetVertAxis() const {
+  if (!FChart) return nullptr;
+  return FVertAxis == aRightAxis ? &FChart->RightAxis() : &FChart->LeftAxis();
+}
+
+TChartAxis* TChartSeries::NeedHorizAxis() const {
+  TChartAxis* a = GetHorizAxis();
+  if (!a) ERaise("Series has no parent chart");
+  return a;
+}
+
+TChartAxis* TChartSeries::NeedVertAxis() const {
+  TChartAxis* a = GetVertAxis();
+  if (!a) ERaise("Series has no parent chart");
+  return a;
+}
+
+TChartValueList& TChartSeries::ValuesList(int Index) {
+  if (Index == 0) return FX;
+  if (Index == 1) return FY;
+  IndexError(Index);
+}
+
+int TChartSeries::AddXY(double X, double Y, const std::string& Label, TColor Color) {
+  const int n = Count();
+  if (n > 0 && !(X >= FX.Data().back())) FXAscending = false;
+  FX.Data().push_back(X);
+  FY.Data().push_back(Y);
+  if (Color != clTeeColor || !FColors.empty()) {
+    FColors.resize(static_cast<size_t>(n), clTeeColor);
+    FColors.push_back(Color);
+  }
+  if (!Label.empty() || !FLabels.empty()) {
+    FLabels.resize(static_cast<size_t>(n));
+    FLabels.push_back(Label);
+  }
+  Repaint();
+  return n;
+}
+
+int TChartSeries::Add(double Y, const std::string& Label, TColor Color) { return AddXY(Count(), Y, Label, Color); }
+
+void TChartSeries::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  for (int k = 0; k < ValuesListCount(); ++k) {
+    auto& d = ValuesList(k).Data();
+    if (Index < static_cast<int>(d.size())) d.erase(d.begin() + Index);
+  }
+  if (Index < static_cast<int>(FColors.size())) FColors.erase(FColors.begin() + Index);
+  if (Index < static_cast<int>(FLabels.size())) FLabels.erase(FLabels.begin() + Index);
+  Repaint();
+}
+
+void TChartSeries::Clear() {
+  FX.Data().clear();
+  FY.Data().clear();
+  FColors.clear();
+  FLabels.clear();
+  FXAscending = true;
+  Repaint();
+}
+
+void TChartSeries::CheckAscending() {
+  const auto& x = std::as_const(FX).Data();
+  FXAscending = std::is_sorted(x.begin(), x.end()) && std::none_of(x.begin(), x.end(), [](double v) { return std::isnan(v); });
+}
+
+void TChartSeries::SizeExtras() {
+  if (!FColors.empty()) FColors.resize(static_cast<size_t>(Count()), clTeeColor);
+  if (!FLabels.empty()) FLabels.resize(static_cast<size_t>(Count()));
+}
+
+void TChartSeries::RefreshSeries() {
+  FY.Data().resize(FX.Data().size(), 0.0);
+  SizeExtras();
+  CheckAscending();
+  Repaint();
+}
+
+TColor TChartSeries::ValueColor(int Index) const {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  const TColor own = Index < static_cast<int>(FColors.size()) ? FColors[static_cast<size_t>(Index)] : clTeeColor;
+  if (own != clTeeColor) return own;
+  return FColorEachPoint ? SeriesPaletteColor(Index) : FColor;
+}
+
+void TChartSeries::SetValueColor(int Index, TColor Value) {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  FColors.resize(static_cast<size_t>(Count()), clTeeColor);
+  FColors[static_cast<size_t>(Index)] = Value;
+  Repaint();
+}
+
+std::string TChartSeries::Label(int Index) const {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  return Index < static_cast<int>(FLabels.size()) ? FLabels[static_cast<size_t>(Index)] : std::string();
+}
+
+void TChartSeries::SetLabel(int Index, const std::string& Value) {
+  if (Index < 0 || Index >= Count()) IndexError(Index);
+  FLabels.resize(static_cast<size_t>(Count()));
+  FLabels[static_cast<size_t>(Index)] = Value;
+  Repaint();
+}
+
+int TChartSeries::CalcXPos(int Index) const { return CalcXPosValue(XValue(Index)); }
+int TChartSeries::CalcYPos(int Index) const { return CalcYPosValue(YValue(Index)); }
+int TChartSeries::CalcXPosValue(double Value) const { return NeedHorizAxis()->CalcPosValue(Value); }
+int TChartSeries::CalcYPosValue(double Value) const { return NeedVertAxis()->CalcPosValue(Value); }
+double TChartSeries::XScreenToValue(int Pixel) const { return NeedHorizAxis()->CalcPosPoint(Pixel); }
+double TChartSeries::YScreenToValue(int Pixel) const { return NeedVertAxis()->CalcPosPoint(Pixel); }
+
+int TChartSeries::ZOrder() const { return FChart ? std::max(0, FChart->SeriesIndex(this)) : 0; }
+
+int TChartSeries::Clicked(int X, int Y) const {
+  if (!FChart) return -1;
+  for (int i = std::max(0, FFirst); i <= std::min(FLast, Count() - 1); ++i)
+    if (std::abs(CalcXPos(i) - X) <= 3 && std::abs(CalcYPos(i) - Y) <= 3) return i;
+  return -1;
+}
+
+void TChartSeries::CalcFirstLastVisible() {
+  FFirst = 0;
+  FLast = Count() - 1;
+  const TChartAxis* h = GetHorizAxis();
+  if (!h || !FXAscending || Count() == 0) return;
+  const auto& x = std::as_const(FX).Data();
+  // One point beyond each end, so that lines run to the plot's edges.
+  const auto lo = std::lower_bound(x.begin(), x.end(), h->Min());
+  const auto hi = std::upper_bound(x.begin(), x.end(), h->Max());
+  FFirst = std::max(0, static_cast<int>(lo - x.begin()) - 1);
+  FLast = std::min(Count() - 1, static_cast<int>(hi - x.begin()));
+}
+
+void TChartSeries::Assign(const TPersistent* Source) {
+  const auto* s = dynamic_cast<const TChartSeries*>(Source);
+  if (!s) return inherited::Assign(Source);
+  FTitle = s->FTitle;
+  FActive = s->FActive;
+  FColor = s->FColor;
+  FColorEachPoint = s->FColorEachPoint;
+  FHorizAxis = s->FHorizAxis;
+  FVertAxis = s->FVertAxis;
+  FPen = s->FPen;
+  FBrush = s->FBrush;
+  FMarks = s->FMarks;
+  Repaint();
+}
+
+void TChartSeries::Draw(QPainter&) {}
+
+void TChartSeries::DrawMarks(QPainter& Painter) {
+  const TChartAxis *h = GetHorizAxis(), *v = GetVertAxis();
+  if (!h || !v) return;
+  Painter.save();
+  Painter.setClipping(false);
+  Painter.setFont(MakeFont(FMarks.Font));
+  const QFontMetrics fm(Painter.font());
+  for (int i = std::max(0, FFirst); i <= std::min(FLast, Count() - 1); ++i) {
+    const double y = YValue(i);
+    if (!std::isfinite(y) || !std::isfinite(XValue(i)) || ValueColor(i) == clNone) continue;
+    std::string text = Label(i);
+    if (text.empty()) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.4g", y);
+      text = buf;
+    }
+    if (OnGetMarkText) OnGetMarkText(this, i, text);
+    if (text.empty()) continue;
+    const QString q = QString::fromStdString(text);
+    const QRect bound = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter, q).adjusted(-3, -1, 3, 1);
+    const int px = CalcXPos(i), py = CalcYPos(i);
+    const QRect box(px - bound.width() / 2, py - 10 - bound.height(), bound.width(), bound.height());
+    Painter.setPen(QColor(128, 128, 128));
+    Painter.drawLine(px, py - 2, px, box.bottom());
+    Painter.setBrush(MakeBrush(FMarks.Brush, FMarks.Brush.Color));
+    Painter.drawRect(box);
+    Painter.setPen(ToQColor(FMarks.Font.Color));
+    Painter.drawText(box, Qt::AlignCenter, q);
+  }
+  Painter.restore();
+}
+
+void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, int Last, const TAxisScale& SX,
+                                 const TAxisScale& SY, int Width, bool Ascending, QPolygonF& Out) {
+  Out.clear();
+  const int n = Last - First + 1;
+  if (n <= 0) return;
+  if (!Ascending || n <= 4 * std::max(1, Width)) {
+    Out.reserve(n);
+    for (int i = First; i <= Last; ++i)
+      if (std::isfinite(Y[i]) && std::isfinite(X[i])) Out.append(QPointF(SX(X[i]), SY(Y[i])));
+    return;
+  }
+  // Per pixel column (aliased painting lights column c for x in [c, c + 1)): the first point, the
+  // lowest and highest values, and the last point. The path inside the column covers the rows the
+  // full line covers there, and the joints between columns are the full line's own segments.
+  // X ascends, so each column is a contiguous run found by binary search, and the run's extremes
+  // come from a plain min/max loop the compiler vectorises.
+  Out.reserve(4 * Width + 8);
+  std::vector<double> logX;
+  const double* xs = X;
+  double a = SX.A, b = SX.B;
+  if (SX.Log) {  // map X to log10 once; the runs below then search the mapped values
+    logX.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) logX[static_cast<size_t>(i)] = SX(X[First + i]);
+    xs = logX.data() - First;
+    a = 0;
+    b = 1;
+  }
+  if (b == 0) return;
+  auto finite = [&](int i) { return std::isfinite(Y[i]) && std::isfinite(a + b * xs[i]); };
+  auto pixelX = [&](int i) { return std::clamp(a + b * xs[i], -1e5, 1e5); };
+  const double* xEnd = xs + Last + 1;
+  for (int i = First; i <= Last;) {
+    if (!finite(i)) {
+      ++i;
+      continue;
+    }
+    const double col = std::floor(pixelX(i));
+    // The run of column col: up to the first X whose pixel leaves it.
+    const double bound = ((b > 0 ? col + 1 : col) - a) / b;
+    const double* stop = b > 0 ? std::lower_bound(xs + i, xEnd, bound) : std::upper_bound(xs + i, xEnd, bound);
+    const int j = std::max(i + 1, static_cast<int>(stop - xs));
+    double lo, hi;
+    RunMinMax(Y + i, j - i, lo, hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {  // an infinity in the run: finite values only
+      lo = hi = Y[i];
+      for (int k = i + 1; k < j; ++k)
+        if (std::isfinite(Y[k])) lo = std::min(lo, Y[k]), hi = std::max(hi, Y[k]);
+    }
+    int last = j - 1;
+    while (last > i && !finite(last)) --last;
+    // The extremes sit a quarter into the column, where rounding and truncation of the coordinate
+    // agree (Qt rounds along mostly horizontal strokes and truncates along mostly vertical ones);
+    // an extreme equal to the first or last value is that point already.
+    const double inside = col + 0.25;
+    Out.append(QPointF(pixelX(i), SY(Y[i])));
+    if (last > i) {
+      // Visit first the extreme nearer to the first value: the least overdraw.
+      const bool loFirst = std::abs(Y[i] - lo) + std::abs(hi - Y[last]) <= std::abs(Y[i] - hi) + std::abs(lo - Y[last]);
+      const double e1 = loFirst ? lo : hi, e2 = loFirst ? hi : lo;
+      if (e1 != Y[i]) Out.append(QPointF(inside, SY(e1)));
+      if (e2 != Y[last] && e2 != e1) Out.append(QPointF(inside, SY(e2)));
+      Out.append(QPointF(pixelX(last), SY(Y[last])));
+    }
+    i = j;
+  }
+}
+
+void TChartSeries::VisiblePolyline(const TChartValueList& Y, QPolygonF& Out) const {
+  const TChartAxis* h = NeedHorizAxis();
+  const int last = std::min({FLast, Count() - 1, Y.Count() - 1});
+  BuildPolyline(FX.Data().data(), Y.Data().data(), FFirst, last, h->Scale(), NeedVertAxis()->Scale(),
+                h->IAxisSize() + 1, FXAscending, Out);
+}
+
+// ---- Pointer ----
+
+void TSeriesPointer::Draw(QPainter& Painter, double X, double Y, TColor Color) const {
+  Painter.setPen(MakePen(Pen, Pen.Color));
+  Painter.setBrush(ToQColor(Color));
+  const double w = HorizSize, h = VertSize;
+  const QRectF r(X - w, Y - h, 2 * w, 2 * h);
+  switch (Style) {
+    case psRectangle:
+      Painter.drawRect(r);
+      break;
+    case psCircle:
+      Painter.drawEllipse(r);
+      break;
+    case psTriangle:
+      Painter.drawPolygon(QPolygonF({QPointF(X, Y - h), QPointF(X + w, Y + h), QPointF(X - w, Y + h)}));
+      break;
+    case psDownTriangle:
+      Painter.drawPolygon(QPolygonF({QPointF(X, Y + h), QPointF(X + w, Y - h), QPointF(X - w, Y - h)}));
+      break;
+    case psDiamond:
+      Painter.drawPolygon(QPolygonF({QPointF(X, Y - h), QPointF(X + w, Y), QPointF(X, Y + h), QPointF(X - w, Y)}));
+      break;
+    case psCross:
+    case psStar:
+      Painter.setPen(QPen(ToQColor(Color)));
+      Painter.drawLine(QPointF(X - w, Y), QPointF(X + w, Y));
+      Painter.drawLine(QPointF(X, Y - h), QPointF(X, Y + h));
+      if (Style == psCross) break;
+      [[fallthrough]];
+    case psDiagCross:
+      Painter.setPen(QPen(ToQColor(Color)));
+      Painter.drawLine(QPointF(X - w, Y - h), QPointF(X + w, Y + h));
+      Painter.drawLine(QPointF(X - w, Y + h), QPointF(X + w, Y - h));
+      break;
+  }
+}
+
+// ---- Line, point, area ----
+
+ZUNDRA_PUBLISH(TCustomSeries) {}
+ZUNDRA_PUBLISH(TLineSeries) {}
+ZUNDRA_PUBLISH(TPointSeries) {}
+ZUNDRA_PUBLISH(TAreaSeries) {}
+ZUNDRA_PUBLISH(TFastLineSeries) {}
+ZUNDRA_PUBLISH(TBarSeries) {}
+ZUNDRA_PUBLISH(THighLowSeries) {}
+
+TLineSeries::TLineSeries(TComponent* AOwner) : TCustomSeries(AOwner) {}
+
+TPointSeries::TPointSeries(TComponent* AOwner) : TCustomSeries(AOwner) {
+  FDrawLine = false;
+  Pointer().Visible = true;
+}
+
+TAreaSeries::TAreaSeries(TComponent* AOwner) : TCustomSeries(AOwner) { FDrawArea = true; }
+
+void TCustomSeries::DrawPointers(QPainter& Painter) {
+  const TAxisScale sx = NeedHorizAxis()->Scale(), sy = NeedVertAxis()->Scale();
+  for (int i = FirstValueIndex(); i <= LastValueIndex(); ++i) {
+    const TColor c = ValueColor(i);
+    if (c == clNone || !std::isfinite(YValue(i)) || !std::isfinite(XValue(i))) continue;
+    FPointer.Draw(Painter, sx(XValue(i)), sy(YValue(i)), c);
+  }
+}
+
+void TCustomSeries::Draw(QPainter& Painter) {
+  QPolygonF line;
+  if (FDrawLine || FDrawArea) VisiblePolyline(YValues(), line);
+  if (FDrawArea && line.size() > 1) {
+    const double base = NeedVertAxis()->Scale()(NeedVertAxis()->Min());
+    QPolygonF area = line;
+    area.append(QPointF(line.last().x(), base));
+    area.append(QPointF(line.first().x(), base));
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(MakeBrush(Brush().Style == bsClear ? TChartBrush{} : Brush(), SeriesColor()));
+    Painter.drawPolygon(area);
+  }
+  if (FDrawLine) {
+    Painter.setPen(MakePen(Pen(), FDrawArea ? clBlack : SeriesColor()));
+    Painter.drawPolyline(line);
+  }
+  if (FPointer.Visible) DrawPointers(Painter);
+}
+
+void TCustomSeries::Assign(const TPersistent* Source) {
+  inherited::Assign(Source);
+  if (const auto* s = dynamic_cast<const TCustomSeries*>(Source)) FPointer = s->FPointer;
+}
+
+void TFastLineSeries::Draw(QPainter& Painter) {
+  QPolygonF line;
+  VisiblePolyline(YValues(), line);
+  Painter.setPen(MakePen(Pen(), SeriesColor()));
+  Painter.drawPolyline(line);
+}
+
+// ---- Bars ----
+
+void TBarSeries::SetBarWidthPercent(int Value) {
+  FBarWidthPercent = std::clamp(Value, 1, 100);
+  Repaint();
+}
+
+double TBarSeries::MaxYValue() const { return std::max(0.0, TChartSeries::MaxYValue()); }
+double TBarSeries::MinYValue() const { return std::min(0.0, TChartSeries::MinYValue()); }
+
+void TBarSeries::Draw(QPainter& Painter) {
+  const TAxisScale sx = NeedHorizAxis()->Scale(), sy = NeedVertAxis()->Scale();
+  const int first = FirstValueIndex(), last = LastValueIndex();
+  double spacing = NeedHorizAxis()->IAxisSize();
+  for (int i = first + 1; i <= last; ++i) spacing = std::min(spacing, std::abs(sx(XValue(i)) - sx(XValue(i - 1))));
+  const double w = std::max(1.0, spacing * FBarWidthPercent / 100.0);
+  const double zero = sy(0.0);
+  Painter.setPen(MakePen(Pen(), Pen().Color));
+  for (int i = first; i <= last; ++i) {
+    const TColor c = ValueColor(i);
+    if (c == clNone || !std::isfinite(YValue(i)) || !std::isfinite(XValue(i))) continue;
+    Painter.setBrush(MakeBrush(Brush().Style == bsClear ? TChartBrush{} : Brush(), c));
+    const double x = sx(XValue(i)), y = sy(YValue(i));
+    Painter.drawRect(QRectF(QPointF(x - w / 2, std::min(y, zero)), QPointF(x + w / 2, std::max(y, zero))));
+  }
+}
+
+// ---- High-low ----
+
+THighLowSeries::THighLowSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
+
+TChartValueList& THighLowSeries::ValuesList(int Index) {
+  return Index == 2 ? FLow : TChartSeries::ValuesList(Index);
+}
+
+int THighLowSeries::AddHighLow(double X, double High, double Low, const std::string& Label, TColor Color) {
+  FLow.Data().resize(static_cast<size_t>(Count()), 0.0);
+  FLow.Data().push_back(Low);
+  return AddXY(X, High, Label, Color);
+}
+
+void THighLowSeries::Clear() {
+  FLow.Data().clear();
+  TChartSeries::Clear();
+}
+
+double THighLowSeries::MaxYValue() const {
+  return FLow.Count() ? std::max(TChartSeries::MaxYValue(), FLow.MaxValue()) : TChartSeries::MaxYValue();
+}
+
+double THighLowSeries::MinYValue() const {
+  return FLow.Count() ? std::min(TChartSeries::MinYValue(), FLow.MinValue()) : TChartSeries::MinYValue();
+}
+
+void THighLowSeries::Draw(QPainter& Painter) {
+  QPolygonF high, low;
+  VisiblePolyline(YValues(), high);
+  VisiblePolyline(FLow, low);
+  if (FHighBrush.Style != bsClear && !high.isEmpty() && !low.isEmpty()) {
+    QPolygonF band = high;
+    for (qsizetype i = low.size() - 1; i >= 0; --i) band.append(low[i]);
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(MakeBrush(FHighBrush, Resolved(FHighBrush.Color)));
+    Painter.drawPolygon(band);
+  }
+  Painter.setPen(MakePen(FHighPen, Resolved(FHighPen.Color)));
+  Painter.drawPolyline(high);
+  Painter.setPen(MakePen(FLowPen, Resolved(FLowPen.Color)));
+  Painter.drawPolyline(low);
+}
+
+void THighLowSeries::Assign(const TPersistent* Source) {
+  inherited::Assign(Source);
+  if (const auto* s = dynamic_cast<const THighLowSeries*>(Source)) {
+    FHighPen = s->FHighPen;
+    FLowPen = s->FLowPen;
+    FHighBrush = s->FHighBrush;
+  }
+}

@@ -1,0 +1,315 @@
+#pragma once
+// Chart series: value lists of X and Y (and more for a high-low series), drawn against a horizontal
+// and a vertical axis of their chart. TChartSeries is the base that the library's own series derive
+// from: it holds the values, colours, labels and marks, finds the visible points, maps them to
+// pixels and draws the point marks; a derived series draws its points in Draw.
+//
+// Filling: AddXY for one point, or the value lists sized and written directly followed by
+// RefreshSeries (the feed routines do so). X values need not ascend; while they do (the usual case)
+// only the visible stretch is drawn, and a line of many more points than the plot has pixel columns
+// is drawn through a per-pixel-column reduction: for each column the first, lowest, highest and last
+// point, which paints the pixels of the full line. Points with a NaN or infinite value are never
+// drawn (no line runs to the plot's edge for them).
+
+#include "platform/chart/Chart.h"
+
+#include <QPolygonF>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+// One list of values of a series (X, Y, Low, ...). Its extremes are computed once per change.
+class TChartValueList {
+public:
+  int Count() const { return static_cast<int>(FData.size()); }
+  double Value(int Index) const { return FData[static_cast<size_t>(Index)]; }
+  double operator[](int Index) const { return Value(Index); }
+  void SetValue(int Index, double V) {
+    FData[static_cast<size_t>(Index)] = V;
+    FCached = false;
+  }
+  // The values themselves, for filling in bulk (RefreshSeries afterwards).
+  std::vector<double>& Data() {
+    FCached = false;
+    return FData;
+  }
+  const std::vector<double>& Data() const { return FData; }
+  // Largest and smallest finite value; 0 when there is none.
+  double MaxValue() const;
+  double MinValue() const;
+
+private:
+  void Extremes() const;
+
+  std::vector<double> FData;
+  mutable bool FCached = false;
+  mutable double FMin = 0;
+  mutable double FMax = 0;
+};
+
+enum THorizAxis { aBottomAxis, aTopAxis };
+enum TVertAxis { aLeftAxis, aRightAxis };
+
+// The text boxes shown beside the points.
+struct TSeriesMarks {
+  bool Visible = false;
+  TChartFont Font{clBlack, 8, false};
+  TChartBrush Brush{0xE1FFFF, bsSolid};
+};
+
+class TChartSeries : public TComponent {
+  ZUNDRA_CLASS(TChartSeries, TComponent)
+public:
+
+  explicit TChartSeries(TComponent* AOwner);
+  ~TChartSeries() override;
+
+  TChart* ParentChart() const { return FChart; }
+  // Moves the series to the end of Value's series list (nullptr: off any chart).
+  void SetParentChart(TChart* Value);
+
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value);
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TColor SeriesColor() const { return FColor; }
+  void SetSeriesColor(TColor Value);
+  bool ColorEachPoint() const { return FColorEachPoint; }
+  void SetColorEachPoint(bool Value);
+  THorizAxis HorizAxis() const { return FHorizAxis; }
+  void SetHorizAxis(THorizAxis Value);
+  TVertAxis VertAxis() const { return FVertAxis; }
+  void SetVertAxis(TVertAxis Value);
+  // The chart's axes this series draws against (nullptr off a chart).
+  TChartAxis* GetHorizAxis() const;
+  TChartAxis* GetVertAxis() const;
+  TChartPen& Pen() { return FPen; }
+  TChartBrush& Brush() { return FBrush; }
+  TSeriesMarks& Marks() { return FMarks; }
+  // The text of mark ValueIndex: prefilled with the label or the formatted Y value.
+  std::function<void(TChartSeries* Sender, int ValueIndex, std::string& MarkText)> OnGetMarkText;
+
+  // ---- Values ----
+  int Count() const { return FX.Count(); }
+  TChartValueList& XValues() { return FX; }
+  const TChartValueList& XValues() const { return FX; }
+  TChartValueList& YValues() { return FY; }
+  const TChartValueList& YValues() const { return FY; }
+  // X, Y and the series' further lists (2 for most series).
+  virtual int ValuesListCount() const { return 2; }
+  // Raises "List index out of bounds (i)" past ValuesListCount.
+  virtual TChartValueList& ValuesList(int Index);
+  // Appends a point; Color clTeeColor is the series' colour. Answers its index.
+  int AddXY(double X, double Y, const std::string& Label = {}, TColor Color = clTeeColor);
+  // A point at X = Count.
+  int Add(double Y, const std::string& Label = {}, TColor Color = clTeeColor);
+  void Delete(int Index);
+  virtual void Clear();
+  // After the value lists were written directly: sizes the colour and label lists to match,
+  // notes whether X ascends and repaints the chart.
+  void RefreshSeries();
+  // Repaints the chart.
+  void Repaint();
+  double XValue(int Index) const { return FX.Value(Index); }
+  double YValue(int Index) const { return FY.Value(Index); }
+  // The colour point Index is drawn in: its own, else (ColorEachPoint) the palette's, else the
+  // series'. clNone: the point is not drawn.
+  TColor ValueColor(int Index) const;
+  void SetValueColor(int Index, TColor Value);
+  std::string Label(int Index) const;
+  void SetLabel(int Index, const std::string& Value);
+  // Whether X never descends.
+  bool XAscending() const { return FXAscending; }
+
+  // ---- Ranges, for the automatic axes ----
+  virtual double MaxXValue() const { return FX.MaxValue(); }
+  virtual double MinXValue() const { return FX.MinValue(); }
+  virtual double MaxYValue() const { return FY.MaxValue(); }
+  virtual double MinYValue() const { return FY.MinValue(); }
+
+  // ---- Pixels ----
+  int CalcXPos(int Index) const;
+  int CalcYPos(int Index) const;
+  int CalcXPosValue(double Value) const;
+  int CalcYPosValue(double Value) const;
+  double XScreenToValue(int Pixel) const;
+  double YScreenToValue(int Pixel) const;
+  // The visible stretch of points, valid during drawing (all points when X does not ascend);
+  // First > Last when none is visible.
+  int FirstValueIndex() const { return FFirst; }
+  int LastValueIndex() const { return FLast; }
+  // The point at pixel (X, Y) within a few pixels, or -1.
+  virtual int Clicked(int X, int Y) const;
+
+  // Depth order in a 3D chart (the chart draws in 2D: kept for the series that set it).
+  virtual int ZOrder() const;
+  // Whether another series shares this series' depth.
+  virtual bool MoreSameZOrder() const { return true; }
+
+  // The class name of the series' editor window; empty for none.
+  virtual std::string EditorClass() const { return {}; }
+
+  // Settings and values of another series.
+  void Assign(const TPersistent* Source) override;
+
+  // Draws the series' points; the base draws nothing. Called with the painter clipped to the plot.
+  virtual void Draw(QPainter& Painter);
+  // Draws the marks of the visible points (when Marks().Visible).
+  virtual void DrawMarks(QPainter& Painter);
+
+  // The line through points [First, Last] of X and Y as pixels; reduced per pixel column when the
+  // points outnumber the columns of Width pixels by more than 4 (X must ascend then).
+  static void BuildPolyline(const double* X, const double* Y, int First, int Last, const TAxisScale& SX,
+                            const TAxisScale& SY, int Width, bool Ascending, QPolygonF& Out);
+  // The polyline of the visible points of a value list against this series' axes.
+  void VisiblePolyline(const TChartValueList& Y, QPolygonF& Out) const;
+
+protected:
+  // Sets FirstValueIndex and LastValueIndex for the horizontal axis' range (the chart calls it).
+  void CalcFirstLastVisible();
+  TChartAxis* NeedHorizAxis() const;
+  TChartAxis* NeedVertAxis() const;
+
+private:
+  friend class TChart;
+  void CheckAscending();
+  void SizeExtras();
+
+  TChart* FChart = nullptr;
+  std::string FTitle;
+  bool FActive = true;
+  TColor FColor = clTeeColor;
+  bool FColorEachPoint = false;
+  THorizAxis FHorizAxis = aBottomAxis;
+  TVertAxis FVertAxis = aLeftAxis;
+  TChartPen FPen;
+  TChartBrush FBrush;
+  TSeriesMarks FMarks;
+  TChartValueList FX;
+  TChartValueList FY;
+  std::vector<TColor> FColors;       // per point; empty while every point has the series' colour
+  std::vector<std::string> FLabels;  // per point; empty while no point has a label
+  bool FXAscending = true;
+  int FFirst = 0;
+  int FLast = -1;
+};
+
+enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond };
+
+// The marker drawn at each point of line and point series.
+struct TSeriesPointer {
+  bool Visible = false;
+  TSeriesPointerStyle Style = psRectangle;
+  int HorizSize = 4;  // half width in pixels
+  int VertSize = 4;
+  TChartPen Pen{clBlack, 1, psSolid, true};
+  // Draws the marker centred at (X, Y) in Color.
+  void Draw(QPainter& Painter, double X, double Y, TColor Color) const;
+};
+
+// Line, point and area series: a line through the points, a marker at each, a filled area below.
+class TCustomSeries : public TChartSeries {
+  ZUNDRA_CLASS(TCustomSeries, TChartSeries)
+public:
+  explicit TCustomSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
+
+  TSeriesPointer& Pointer() { return FPointer; }
+  const TSeriesPointer& Pointer() const { return FPointer; }
+  // The line's pen (the series' Pen).
+  TChartPen& LinePen() { return Pen(); }
+  void Draw(QPainter& Painter) override;
+  void Assign(const TPersistent* Source) override;
+
+protected:
+  bool FDrawLine = true;
+  bool FDrawArea = false;
+  // Draws the markers of the visible points whose colour is not clNone.
+  void DrawPointers(QPainter& Painter);
+
+private:
+  TSeriesPointer FPointer;
+};
+
+class TLineSeries : public TCustomSeries {
+  ZUNDRA_CLASS(TLineSeries, TCustomSeries)
+public:
+  explicit TLineSeries(TComponent* AOwner);
+};
+
+class TPointSeries : public TCustomSeries {
+  ZUNDRA_CLASS(TPointSeries, TCustomSeries)
+public:
+  explicit TPointSeries(TComponent* AOwner);
+};
+
+// The area between the line and the bottom of the vertical axis, filled with the series' colour.
+class TAreaSeries : public TCustomSeries {
+  ZUNDRA_CLASS(TAreaSeries, TCustomSeries)
+public:
+  explicit TAreaSeries(TComponent* AOwner);
+};
+
+// A plain line, the fastest series.
+class TFastLineSeries : public TChartSeries {
+  ZUNDRA_CLASS(TFastLineSeries, TChartSeries)
+public:
+  explicit TFastLineSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
+  void Draw(QPainter& Painter) override;
+};
+
+// Vertical bars from 0 to each value, BarWidthPercent of the closest point spacing wide.
+class TBarSeries : public TChartSeries {
+  ZUNDRA_CLASS(TBarSeries, TChartSeries)
+public:
+  explicit TBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {}
+  int BarWidthPercent() const { return FBarWidthPercent; }
+  void SetBarWidthPercent(int Value);
+  // Bars start at 0: the range includes it.
+  double MaxYValue() const override;
+  double MinYValue() const override;
+  void Draw(QPainter& Painter) override;
+
+private:
+  int FBarWidthPercent = 70;
+};
+
+// Points with a high value (the Y list) and a low value: a band between two lines.
+class THighLowSeries : public TChartSeries {
+  ZUNDRA_CLASS(THighLowSeries, TChartSeries)
+public:
+  explicit THighLowSeries(TComponent* AOwner);
+
+  int ValuesListCount() const override { return 3; }
+  TChartValueList& ValuesList(int Index) override;
+  TChartValueList& HighValues() { return YValues(); }
+  TChartValueList& LowValues() { return FLow; }
+  const TChartValueList& LowValues() const { return FLow; }
+  int AddHighLow(double X, double High, double Low, const std::string& Label = {}, TColor Color = clTeeColor);
+  // Pens and brush in clTeeColor take the series' colour.
+  TChartPen& HighPen() { return FHighPen; }
+  TChartPen& LowPen() { return FLowPen; }
+  TChartBrush& HighBrush() { return FHighBrush; }
+  void Clear() override;
+  // Over the high and the low values.
+  double MaxYValue() const override;
+  double MinYValue() const override;
+  // The band filled with HighBrush, then the high and the low line.
+  void Draw(QPainter& Painter) override;
+  void Assign(const TPersistent* Source) override;
+  // Color, or the series' colour for clTeeColor.
+  TColor Resolved(TColor Color) const { return Color == clTeeColor ? SeriesColor() : Color; }
+
+private:
+  TChartValueList FLow;
+  TChartPen FHighPen{clTeeColor, 1, psSolid, true};
+  TChartPen FLowPen{clTeeColor, 1, psSolid, true};
+  TChartBrush FHighBrush{clTeeColor, bsClear};
+};
+
+// Painter set-up helpers shared by the series. A colour clTeeColor is resolved by the caller.
+QPen MakePen(const TChartPen& Pen, TColor Color);
+QBrush MakeBrush(const TChartBrush& Brush, TColor Color);
+QFont MakeFont(const TChartFont& Font);

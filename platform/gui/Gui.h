@@ -1,0 +1,53 @@
+#pragma once
+// The application side of the GUI layer: the application object with the one catch point for
+// exceptions that escape event handlers, posting a call to the GUI thread, and the beep hook.
+//
+// Choices:
+// - RunGuarded is the one catch point: an Exception thrown by an event handler is shown in a
+//   message box through the message-box seam (Dialogs.h) and the program keeps running; other
+//   std::exceptions are shown the same way. Qt's own frames are not exception-safe, so the catch
+//   sits as close to the handler as the handler's owner allows: forms and charts guard their own
+//   event(), connected handlers are wrapped with Guarded, and the application guards its event
+//   delivery as the last resort for everything else.
+// - Posted calls run on the GUI thread's event loop in the order they were posted, also guarded.
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+// The application object. Create one before any window; its event delivery is guarded.
+class TApplication : public QApplication {
+public:
+  TApplication(int& argc, char** argv);
+  bool notify(QObject* Receiver, QEvent* Event) override;
+};
+
+// The application's exception handler: shows E's message as an error box through the seam.
+void ShowException(const std::exception& E);
+
+// Runs F; an exception escaping it goes to ShowException. Answers false when one escaped.
+bool RunGuarded(const std::function<void()>& F);
+
+// F wrapped in RunGuarded, for handlers connected to Qt signals.
+template <class F>
+auto Guarded(F Handler) {
+  return [h = std::move(Handler)](auto&&... Args) {
+    RunGuarded([&] {
+      if constexpr (std::is_invocable_v<const F&, decltype(Args)...>)
+        h(Args...);
+      else
+        h();  // signals may carry arguments the handler does not take (QTimer's private tag)
+    });
+  };
+}
+
+// Queues F to run on the GUI thread (callable from any thread). Raises "No GUI application" when no
+// application object exists.
+void PostToGuiThread(std::function<void()> F);
+
+// Sounds the beep: the hook when one is set, else the platform's beep.
+void Beep();
+// Replaces the beep (tests count beeps); an empty hook restores the platform's.
+void SetBeepHook(std::function<void()> Hook);

@@ -1,0 +1,373 @@
+#include "platform/chart/Chart.h"
+#include "platform/chart/Gallery.h"
+#include "platform/chart/Series.h"
+#include "platform/chart/Tools.h"
+#include "platform/gui/Forms.h"
+#include "tests/support/GuiTestHelpers.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A chart with one series of the given class, owned by the test.
+template <class S>
+struct TOneSeries {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  S* Series = new S(&Owner);
+  TOneSeries() {
+    MakePlain(*Chart);
+    Series->SetParentChart(Chart);
+    Series->SetSeriesColor(clRed);
+  }
+};
+
+}  // namespace
+
+TEST(ChartAxes, AKnownLineLandsOnTheExpectedPixels) {
+  TOneSeries<TFastLineSeries> f;
+  f.Series->AddXY(0, 0);
+  f.Series->AddXY(10, 10);
+  f.Chart->LeftAxis().SetMinMax(0, 10);
+  f.Chart->BottomAxis().SetMinMax(0, 10);
+  const QImage img = f.Chart->ToImage();
+  const QRect plot = f.Chart->ChartRect();
+  TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
+  EXPECT_EQ(h.CalcPosValue(0), plot.left());
+  EXPECT_EQ(h.CalcPosValue(10), plot.right());
+  EXPECT_EQ(v.CalcPosValue(0), plot.bottom());
+  EXPECT_EQ(v.CalcPosValue(10), plot.top());
+  for (double x : {1.0, 2.5, 5.0, 7.5, 9.0}) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(NearColor(img, h.CalcPosValue(x), v.CalcPosValue(x), clRed));
+    // Nothing red far from the diagonal.
+    EXPECT_FALSE(NearColor(img, h.CalcPosValue(x), v.CalcPosValue(10 - x + (x == 5 ? 3 : 0)), clRed, 2));
+  }
+  // $BBGGRR: clRed is pure red on screen.
+  EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
+  EXPECT_EQ(FromQColor(QColor(128, 0, 0)), clMaroon);
+}
+
+TEST(ChartAxes, AutomaticEndsFollowTheDataAndManualEndsStay) {
+  TOneSeries<TLineSeries> f;
+  for (double y : {2.0, 7.0, 4.0}) f.Series->Add(y);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->LeftAxis().Min(), 2);
+  EXPECT_EQ(f.Chart->LeftAxis().Max(), 7);
+  EXPECT_EQ(f.Chart->BottomAxis().Min(), 0);
+  EXPECT_EQ(f.Chart->BottomAxis().Max(), 2);
+  f.Chart->LeftAxis().SetAutomaticMaximum(false);
+  f.Chart->LeftAxis().SetMaximum(20);
+  f.Series->Add(30);
+  f.Series->Add(-1);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->LeftAxis().Min(), -1);
+  EXPECT_EQ(f.Chart->LeftAxis().Max(), 20);
+  EXPECT_EQ(f.Chart->BottomAxis().Max(), 4);
+  // A point on the manual maximum lies on the plot's top row.
+  EXPECT_EQ(f.Chart->LeftAxis().CalcPosValue(20), f.Chart->ChartRect().top());
+}
+
+TEST(ChartAxes, EmptyAndFlatDataGetARange) {
+  TOneSeries<TLineSeries> f;
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->LeftAxis().Min(), 0);
+  EXPECT_EQ(f.Chart->LeftAxis().Max(), 1);
+  f.Series->Add(5);
+  f.Series->Add(5);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->LeftAxis().Min(), 4);
+  EXPECT_EQ(f.Chart->LeftAxis().Max(), 6);
+}
+
+TEST(ChartAxes, InvertedAndLogarithmicMapping) {
+  TOneSeries<TLineSeries> f;
+  f.Series->AddXY(1, 1);
+  f.Series->AddXY(1000, 100);
+  f.Chart->BottomAxis().SetLogarithmic(true);
+  f.Chart->LeftAxis().SetInverted(true);
+  f.Chart->ToImage();
+  const QRect plot = f.Chart->ChartRect();
+  TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
+  EXPECT_EQ(h.CalcPosValue(1), plot.left());
+  EXPECT_EQ(h.CalcPosValue(1000), plot.right());
+  EXPECT_NEAR(h.CalcPosValue(10), plot.left() + plot.width() / 3.0, 1.5);
+  EXPECT_EQ(v.CalcPosValue(1), plot.top());
+  EXPECT_EQ(v.CalcPosValue(100), plot.bottom());
+  EXPECT_EQ(h.TickValues(), (std::vector<double>{1, 10, 100, 1000}));
+  EXPECT_NEAR(h.CalcPosPoint(h.CalcPosValue(31.6)), 31.6, 31.6 * 0.03);
+}
+
+// Tick steps: 1, 2 or 5 times a power of ten, labels apart, ticks inside the range.
+TEST(ChartAxes, TickStepsAreRoundAndLabelsDoNotTouch) {
+  struct TCase {
+    double Min, Max;
+    int Width, Height;
+  };
+  for (const TCase& c : {TCase{0, 1000, 400, 300}, TCase{0, 22050, 800, 300}, TCase{-0.37, 0.81, 300, 300},
+                         TCase{1e-3, 2e-3, 500, 300}, TCase{-120, 0, 1600, 900}, TCase{-0.4, 0.5, 320, 200}}) {
+    SCOPED_TRACE(c.Max);
+    TOneSeries<TLineSeries> f;
+    f.Chart->resize(c.Width, c.Height);
+    f.Series->AddXY(c.Min, c.Min);
+    f.Series->AddXY(c.Max, c.Max);
+    f.Chart->ToImage();
+    for (TChartAxis* a : {&f.Chart->BottomAxis(), &f.Chart->LeftAxis()}) {
+      const std::vector<double> ticks = a->TickValues();
+      ASSERT_GE(ticks.size(), 3u);
+      const double step = ticks[1] - ticks[0];
+      const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+      EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 5) < 1e-6)
+          << mantissa;
+      EXPECT_GE(ticks.front(), a->Min() - step * 1e-6);
+      EXPECT_LE(ticks.back(), a->Max() + step * 1e-6);
+      const QFontMetrics fm(MakeFont(a->LabelsFont()));
+      for (size_t i = 1; i < ticks.size(); ++i) {
+        const double gap = std::abs(a->CalcPosValue(ticks[i]) - a->CalcPosValue(ticks[i - 1]));
+        const double need = a->Horizontal() ? (fm.horizontalAdvance(QString::fromStdString(a->LabelText(ticks[i]))) +
+                                               fm.horizontalAdvance(QString::fromStdString(a->LabelText(ticks[i - 1])))) / 2.0
+                                            : fm.height();
+        EXPECT_GT(gap, need) << a->LabelText(ticks[i]);
+        EXPECT_NE(a->LabelText(ticks[i]), a->LabelText(ticks[i - 1]));
+      }
+    }
+  }
+}
+
+// The per-column reduction paints each pixel column of a dense line over the same rows as the full
+// polyline does.
+TEST(ChartSeries, DenseLinesDrawTheSameColumnsAsTheFullPolyline) {
+  for (int width : {400, 613, 1000}) {
+    SCOPED_TRACE(width);
+    TOneSeries<TFastLineSeries> f;
+    f.Chart->resize(width, 300);
+    std::mt19937 rng(width);
+    std::normal_distribution<double> noise(0, 1);
+    const int n = 1 << 16;
+    auto& x = f.Series->XValues().Data();
+    auto& y = f.Series->YValues().Data();
+    for (int i = 0; i < n; ++i) {
+      x.push_back(i);
+      y.push_back(std::sin(i * 0.0005) * 5 + noise(rng));
+    }
+    f.Series->RefreshSeries();
+    const QImage ours = f.Chart->ToImage();
+    // The reference: every point joined by QPainter over the same background and scales.
+    const QRect plot = f.Chart->ChartRect();
+    QImage full = ours.copy();
+    {
+      QPainter p(&full);
+      p.fillRect(plot.adjusted(1, 1, -1, -1), Qt::white);
+      p.setClipRect(plot.adjusted(0, 0, 1, 1));
+      const TAxisScale sx = f.Chart->BottomAxis().Scale(), sy = f.Chart->LeftAxis().Scale();
+      QPolygonF line;
+      for (int i = 0; i < n; ++i) line.append(QPointF(sx(x[i]), sy(y[i])));
+      p.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine, Qt::FlatCap));
+      p.drawPolyline(line);
+    }
+    // Qt truncates coordinates along steep strokes and rounds them along flat ones, so a stroke
+    // near a column's edge may light the neighbour: a few columns may differ by more than a pixel.
+    int columns = 0, off = 0;
+    for (int c = plot.left() + 1; c < plot.right(); ++c, ++columns) {
+      const TColumnSpan a = ColumnSpan(ours, c, plot.top() + 1, plot.bottom() - 1, clRed);
+      const TColumnSpan b = ColumnSpan(full, c, plot.top() + 1, plot.bottom() - 1, clRed);
+      ASSERT_GT(a.Count, 0) << c;
+      ASSERT_GT(b.Count, 0) << c;
+      off += std::abs(a.First - b.First) > 1 || std::abs(a.Last - b.Last) > 1;
+    }
+    EXPECT_LE(off, columns / 100);
+  }
+}
+
+TEST(ChartSeries, BarsPointsAndAreasFillTheirPixels) {
+  TOneSeries<TBarSeries> bars;
+  bars.Series->AddXY(1, 3);
+  bars.Series->AddXY(2, -2);
+  bars.Series->AddXY(3, 1, "", clNone);  // not drawn
+  bars.Chart->LeftAxis().SetMinMax(-4, 4);
+  bars.Chart->BottomAxis().SetMinMax(0, 4);
+  QImage img = bars.Chart->ToImage();
+  TChartAxis &h = bars.Chart->BottomAxis(), &v = bars.Chart->LeftAxis();
+  EXPECT_TRUE(IsColor(img, h.CalcPosValue(1), v.CalcPosValue(1.5), clRed));
+  EXPECT_TRUE(IsColor(img, h.CalcPosValue(2), v.CalcPosValue(-1), clRed));
+  EXPECT_FALSE(IsColor(img, h.CalcPosValue(1), v.CalcPosValue(3.5), clRed));
+  EXPECT_FALSE(IsColor(img, h.CalcPosValue(3), v.CalcPosValue(0.5), clRed));
+
+  TOneSeries<TPointSeries> points;
+  points.Series->AddXY(1, 1);
+  points.Series->AddXY(2, 2, "", clBlue);
+  points.Chart->LeftAxis().SetMinMax(0, 3);
+  points.Chart->BottomAxis().SetMinMax(0, 3);
+  img = points.Chart->ToImage();
+  TChartAxis &ph = points.Chart->BottomAxis(), &pv = points.Chart->LeftAxis();
+  EXPECT_TRUE(IsColor(img, ph.CalcPosValue(1), pv.CalcPosValue(1), clRed));
+  EXPECT_TRUE(IsColor(img, ph.CalcPosValue(2), pv.CalcPosValue(2), clBlue));
+  EXPECT_FALSE(NearColor(img, ph.CalcPosValue(1.5), pv.CalcPosValue(1.5), clRed, 1));
+
+  TOneSeries<TAreaSeries> area;
+  area.Series->AddXY(0, 2);
+  area.Series->AddXY(4, 2);
+  area.Chart->LeftAxis().SetMinMax(0, 4);
+  img = area.Chart->ToImage();
+  EXPECT_TRUE(IsColor(img, area.Chart->BottomAxis().CalcPosValue(2), area.Chart->LeftAxis().CalcPosValue(1), clRed));
+  EXPECT_FALSE(IsColor(img, area.Chart->BottomAxis().CalcPosValue(2), area.Chart->LeftAxis().CalcPosValue(3), clRed));
+}
+
+TEST(ChartSeries, HighLowBandFillsBetweenItsLines) {
+  TOneSeries<THighLowSeries> f;
+  f.Series->HighBrush().Style = bsSolid;
+  f.Series->AddHighLow(0, 3, 1);
+  f.Series->AddHighLow(10, 3, 1);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->LeftAxis().Min(), 1);
+  EXPECT_EQ(f.Chart->LeftAxis().Max(), 3);
+  f.Chart->LeftAxis().SetMinMax(0, 4);
+  const QImage img = f.Chart->ToImage();
+  TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
+  EXPECT_TRUE(IsColor(img, h.CalcPosValue(5), v.CalcPosValue(2), clRed));
+  EXPECT_FALSE(IsColor(img, h.CalcPosValue(5), v.CalcPosValue(3.5), clRed));
+  EXPECT_FALSE(IsColor(img, h.CalcPosValue(5), v.CalcPosValue(0.5), clRed));
+}
+
+TEST(ChartSeries, ListsFollowTheSeriesLifetimes) {
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  auto* a = new TLineSeries(&owner);
+  auto* b = new TPointSeries(&owner);
+  chart->AddSeries(a);
+  chart->AddSeries(b);
+  EXPECT_EQ(chart->SeriesIndex(b), 1);
+  EXPECT_NE(a->SeriesColor(), b->SeriesColor());
+  chart->ExchangeSeries(0, 1);
+  EXPECT_EQ(chart->Series(0), b);
+  delete b;
+  EXPECT_EQ(chart->SeriesCount(), 1);
+  EXPECT_EQ(MessageOf([&] { chart->Series(1); }), "List index out of bounds (1)");
+  delete chart;  // takes its series with it
+  EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+namespace {
+
+// A tool that records what it sees.
+class TRecordingTool : public TTeeCustomTool {
+public:
+  using TTeeCustomTool::TTeeCustomTool;
+  std::vector<std::string> Drawn;
+  std::vector<std::string> Seen;
+  void ChartEvent(TChartToolEvent Event) override {
+    static const char* names[] = {"before", "before series", "after"};
+    Drawn.push_back(names[Event]);
+  }
+  void ChartMouseEvent(TChartMouseEvent Kind, TMouseButton, TShiftState Shift, int X, int Y) override {
+    static const char* names[] = {"down", "move", "up"};
+    Seen.push_back(std::string(names[Kind]) + (Shift.Contains(ssLeft) ? "+left" : "") +
+                   (Shift.Contains(ssDouble) ? "+double" : "") + " " + std::to_string(X) + "," + std::to_string(Y));
+  }
+};
+
+}  // namespace
+
+TEST(ChartTools, ToolsSeeDrawingAndEveryMouseMove) {
+  TOneSeries<TLineSeries> f;
+  auto* tool = new TRecordingTool(&f.Owner);
+  f.Chart->Tools().Add(tool);
+  f.Chart->ToImage();
+  EXPECT_EQ(tool->Drawn, (std::vector<std::string>{"before", "before series", "after"}));
+  f.Chart->show();
+  QTest::mouseMove(f.Chart, QPoint(100, 120));
+  QTest::mousePress(f.Chart, Qt::LeftButton, {}, QPoint(101, 120));
+  QTest::mouseRelease(f.Chart, Qt::LeftButton, {}, QPoint(101, 120));
+  QTest::mouseDClick(f.Chart, Qt::LeftButton, {}, QPoint(101, 120));
+  ASSERT_GE(tool->Seen.size(), 4u);
+  EXPECT_EQ(tool->Seen[0], "move 100,120");  // no button held
+  EXPECT_EQ(tool->Seen[1], "down+left 101,120");
+  EXPECT_EQ(tool->Seen[2], "up 101,120");
+  EXPECT_NE(std::find(tool->Seen.begin(), tool->Seen.end(), "down+left+double 101,120"), tool->Seen.end());
+  tool->SetActive(false);
+  tool->Seen.clear();
+  QTest::mouseMove(f.Chart, QPoint(110, 120));
+  EXPECT_TRUE(tool->Seen.empty());
+  delete tool;
+  EXPECT_EQ(f.Chart->Tools().Count(), 0);
+}
+
+TEST(ChartZoom, DraggingZoomsBackwardsUndoesAndTheRightButtonScrolls) {
+  TOneSeries<TLineSeries> f;
+  for (int i = 0; i <= 100; ++i) f.Series->AddXY(i, i);
+  f.Chart->show();
+  f.Chart->ToImage();
+  const QRect plot = f.Chart->ChartRect();
+  const QPoint a = plot.topLeft() + QPoint(20, 20), b = a + QPoint(100, 80);
+  const double x1 = f.Chart->BottomAxis().CalcPosPoint(a.x()), x2 = f.Chart->BottomAxis().CalcPosPoint(b.x());
+  QTest::mousePress(f.Chart, Qt::LeftButton, {}, a);
+  QTest::mouseMove(f.Chart, b);
+  QTest::mouseRelease(f.Chart, Qt::LeftButton, {}, b);
+  EXPECT_TRUE(f.Chart->Zoomed());
+  EXPECT_FALSE(f.Chart->BottomAxis().Automatic());
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Minimum(), x1);
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Maximum(), x2);
+  f.Chart->ToImage();
+  QTest::mousePress(f.Chart, Qt::LeftButton, {}, b);
+  QTest::mouseMove(f.Chart, a);
+  QTest::mouseRelease(f.Chart, Qt::LeftButton, {}, a);
+  EXPECT_FALSE(f.Chart->Zoomed());
+  EXPECT_TRUE(f.Chart->BottomAxis().Automatic());
+  f.Chart->ToImage();
+  const double span = f.Chart->BottomAxis().Max() - f.Chart->BottomAxis().Min();
+  QTest::mousePress(f.Chart, Qt::RightButton, {}, a);
+  QTest::mouseMove(f.Chart, a - QPoint(50, 0));
+  QTest::mouseRelease(f.Chart, Qt::RightButton, {}, a - QPoint(50, 0));
+  EXPECT_TRUE(f.Chart->Zoomed());
+  EXPECT_GT(f.Chart->BottomAxis().Minimum(), 0);
+  EXPECT_NEAR(f.Chart->BottomAxis().Maximum() - f.Chart->BottomAxis().Minimum(), span, 1e-9);
+  f.Chart->UndoZoom();
+  EXPECT_TRUE(f.Chart->BottomAxis().Automatic());
+}
+
+namespace {
+
+class TGalleryEditor : public TForm {
+public:
+  using TForm::TForm;
+};
+
+class TEditedTool : public TTeeCustomTool {
+public:
+  using TTeeCustomTool::TTeeCustomTool;
+  std::string EditorClass() const override { return "TGalleryEditor"; }
+};
+
+}  // namespace
+
+TEST(ChartGallery, SeriesAndToolsRegisterByClassAndEditorsOpenByName) {
+  RegisterTeeSeries(&TFastLineSeries::StaticClass(), "Fast line", "Standard", 1);
+  RegisterTeeTools({&TTeeCustomToolAxis::StaticClass()});
+  EXPECT_EQ(FindTeeSeries("tfastlineseries")->Page, "Standard");
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  TChartSeries* s = CreateNewSeries("TFASTLINESERIES", &owner, chart);
+  EXPECT_EQ(chart->Series(0), s);
+  EXPECT_EQ(MessageOf([&] { CreateNewSeries("TNoSeries", &owner, chart); }), "Class TNoSeries not found");
+  EXPECT_EQ(TeeToolGallery().back(), &TTeeCustomToolAxis::StaticClass());
+  UnRegisterTeeSeries(&TFastLineSeries::StaticClass());
+  UnRegisterTeeTools({&TTeeCustomToolAxis::StaticClass()});
+  EXPECT_EQ(FindTeeSeries("TFastLineSeries"), nullptr);
+
+  TEditedTool tool(nullptr);
+  EXPECT_EQ(CreateChartItemEditor(&tool, nullptr), nullptr);
+  RegisterFormClass<TGalleryEditor>("TGalleryEditor");
+  std::unique_ptr<TForm> editor(CreateChartItemEditor(&tool, nullptr));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->EditedObject(), &tool);
+  UnRegisterFormClass("TGalleryEditor");
+}

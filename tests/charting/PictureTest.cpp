@@ -1,0 +1,59 @@
+// Renders a spectrum chart of a two-tone signal to a picture in the build folder, for a person to
+// look at: readable labels, round tick steps, no overlapping text.
+#include "charting/WavorasTee.h"
+#include "components/SpectrumAnalyzer.h"
+#include "platform/chart/Series.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <vector>
+
+namespace {
+
+// Two tones (1 kHz at amplitude 1, 3.3 kHz at 0.01) sampled at 8 kHz, 1024 samples.
+std::vector<double> TwoTones() {
+  std::vector<double> x(1024);
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = std::sin(2 * std::numbers::pi * 1000 * i / 8000.0) + 0.01 * std::sin(2 * std::numbers::pi * 3300 * i / 8000.0);
+  return x;
+}
+
+}  // namespace
+
+// signal (filled by hand) -> spectrum analyzer (Hanning window, decibels) -> spectrum chart.
+TEST(ChartPicture, TwoToneSpectrum) {
+  TComponent owner(nullptr);
+  auto* signal = new TSignal(&owner);
+  signal->SetUsesInputs(false);
+  auto* analyzer = new TSpectrumAnalyzer(&owner);
+  analyzer->SetInput(signal);
+  analyzer->SetWindowType(wtHanning);
+  analyzer->SetLogarithmic(true);
+  auto* chart = new TSpectrumChart(&owner);
+  chart->resize(800, 450);
+  chart->Title().Text = "Frequency spectrum";
+  chart->BottomAxis().Title().Caption = "Frequency [Hz]";
+  chart->LeftAxis().Title().Caption = "Amplitude [dB]";
+  auto* series = new TFastLineSeries(&owner);
+  series->SetTitle("Two tones");
+  series->SetParentChart(chart);
+  chart->Spectrums()->Add()->SetInput(analyzer);
+  const std::vector<double> x = TwoTones();
+  signal->Data()->SetIt(false, std::span<const double>(x.data(), x.size()));
+  signal->SetSamplingFrequency(8000);
+  ASSERT_TRUE(analyzer->Pull());
+  ASSERT_EQ(series->Count(), 512);
+  EXPECT_NEAR(series->XValue(128), 1000, 1e-9);
+  const std::string path = SaveTestPicture(chart->ToImage(), "spectrum_chart.png");
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+  // The tones stand 40 dB apart.
+  EXPECT_NEAR(series->YValue(128) - series->YValues().Data()[422], 40, 3);
+  EXPECT_EQ(chart->BottomAxis().Min(), 0);
+  EXPECT_EQ(chart->BottomAxis().Max(), 3992.1875);
+}

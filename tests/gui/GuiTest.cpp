@@ -1,0 +1,213 @@
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Gui.h"
+#include "platform/vcl/Settings.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Seams that record the message boxes shown and answer with a fixed result.
+struct TRecordedBoxes {
+  std::vector<TMessageBoxRequest> Shown;
+  int Answer = mrOk;
+  TDialogSeams Seams() {
+    TDialogSeams s = DialogSeams();
+    s.MessageBox = [this](const TMessageBoxRequest& R) {
+      Shown.push_back(R);
+      return Answer;
+    };
+    return s;
+  }
+};
+
+// A form whose mouse press handler fails the way a component failure does.
+class TFailingWidget : public TForm {
+public:
+  TFailingWidget() : TForm(nullptr) {}
+  int Presses = 0;
+
+protected:
+  void mousePressEvent(QMouseEvent*) override {
+    ++Presses;
+    throw Exception("Analyzer: Input = nil!");
+  }
+};
+
+}  // namespace
+
+TEST(GuiCatchPoint, ExceptionFromAnEventHandlerIsShownAndTheProgramGoesOn) {
+  TRecordedBoxes boxes;
+  TDialogSeamsScope scope(boxes.Seams());
+  TFailingWidget w;
+  w.resize(50, 50);
+  w.show();
+  QTest::mouseClick(&w, Qt::LeftButton);
+  QTest::mouseClick(&w, Qt::LeftButton);
+  EXPECT_EQ(w.Presses, 2);
+  ASSERT_EQ(boxes.Shown.size(), 2u);
+  EXPECT_EQ(boxes.Shown[0].Text, "Analyzer: Input = nil!");
+  EXPECT_EQ(boxes.Shown[0].Type, mtError);
+  EXPECT_TRUE(boxes.Shown[0].Buttons.Contains(mbOK));
+}
+
+TEST(GuiCatchPoint, GuardedHandlersOfSignalsShowTheirFailure) {
+  TRecordedBoxes boxes;
+  TDialogSeamsScope scope(boxes.Seams());
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, Guarded([] { throw Exception("timer handler"); }));
+  timer.setSingleShot(true);
+  timer.start(0);
+  QTest::qWait(20);
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].Text, "timer handler");
+}
+
+TEST(GuiCatchPoint, RunGuardedAnswersWhetherTheCallFailed) {
+  TRecordedBoxes boxes;
+  TDialogSeamsScope scope(boxes.Seams());
+  EXPECT_TRUE(RunGuarded([] {}));
+  EXPECT_FALSE(RunGuarded([] { throw Exception("boom"); }));
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].Text, "boom");
+}
+
+TEST(GuiPost, CallsPostedFromAnotherThreadRunOnTheGuiThreadInOrder) {
+  std::vector<int> order;
+  std::vector<bool> onGui;
+  QThread* gui = QThread::currentThread();
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i)
+      PostToGuiThread([&, i] {
+        order.push_back(i);
+        onGui.push_back(QThread::currentThread() == gui);
+      });
+  });
+  worker.join();
+  EXPECT_TRUE(order.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(onGui, (std::vector<bool>{true, true, true}));
+}
+
+TEST(GuiPost, AFailingPostedCallIsShown) {
+  TRecordedBoxes boxes;
+  TDialogSeamsScope scope(boxes.Seams());
+  PostToGuiThread([] { throw Exception("late failure"); });
+  QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].Text, "late failure");
+}
+
+TEST(GuiBeep, TheHookReplacesThePlatformBeep) {
+  int beeps = 0;
+  SetBeepHook([&] { ++beeps; });
+  Beep();
+  Beep();
+  SetBeepHook(nullptr);
+  EXPECT_EQ(beeps, 2);
+}
+
+TEST(GuiDialogs, SeamsAnswerForTheDialogsAndAreRestored) {
+  TDialogSeams s = DialogSeams();
+  s.InputQuery = [](const TInputBoxRequest& R, std::string& Value) {
+    if (R.Prompt == "cancel") return false;
+    Value += "!";
+    return true;
+  };
+  s.FileDialog = [](TFileDialogRequest& R) {
+    R.FileName = "/tmp/x.wav";
+    R.FilterIndex = 2;
+    return R.Mode == fdmOpen;
+  };
+  s.FolderDialog = [](TFolderDialogRequest& R) {
+    R.Directory = "/tmp";
+    return true;
+  };
+  {
+    TDialogSeamsScope scope(s);
+    EXPECT_EQ(InputBox("Name", "accept", "abc"), "abc!");
+    EXPECT_EQ(InputBox("Name", "cancel", "abc"), "abc");
+    TFileDialogRequest open{fdmOpen, "Open", "Wave files|*.wav|All files|*.*", "wav", "", "", 1};
+    EXPECT_TRUE(PromptForFileName(open));
+    EXPECT_EQ(open.FileName, "/tmp/x.wav");
+    EXPECT_EQ(open.FilterIndex, 2);
+    TFileDialogRequest save{fdmSave, "Save", "", "", "", "", 1};
+    EXPECT_FALSE(PromptForFileName(save));
+    TFolderDialogRequest folder{"Folder", ""};
+    EXPECT_TRUE(SelectDirectory(folder));
+    EXPECT_EQ(folder.Directory, "/tmp");
+  }
+}
+
+namespace {
+
+class TTestForm : public TForm {
+public:
+  using TForm::TForm;
+};
+
+}  // namespace
+
+TEST(GuiForms, RegistryFindsClassesIgnoringCase) {
+  RegisterFormClass<TTestForm>("TTestForm");
+  EXPECT_TRUE(FormClassRegistered("ttestform"));
+  std::unique_ptr<TForm> form(CreateForm("TTESTFORM", nullptr));
+  EXPECT_NE(dynamic_cast<TTestForm*>(form.get()), nullptr);
+  UnRegisterFormClass("tTestForm");
+  EXPECT_FALSE(FormClassRegistered("TTestForm"));
+  EXPECT_EQ(MessageOf([] { delete CreateForm("TNoSuchForm", nullptr); }), "Class TNoSuchForm not found");
+}
+
+TEST(GuiForms, AFormOwnsItsComponentsAndUnlinksFromBothTrees) {
+  QWidget parent;
+  TComponent owner(nullptr);
+  auto* form = new TForm(&owner, &parent);
+  auto* part = new TComponent(form);
+  part->SetName("Part");
+  EXPECT_EQ(form->FindComponent("part"), part);
+  EXPECT_EQ(parent.children().size(), 1);
+  delete form;  // removed from the owner and from the parent widget, its components with it
+  EXPECT_EQ(owner.ComponentCount(), 0);
+  EXPECT_TRUE(parent.children().isEmpty());
+
+  auto* second = new TForm(&owner, &parent);
+  (void)second;
+  owner.DestroyComponents();  // the component side frees it: the widget side forgets it
+  EXPECT_TRUE(parent.children().isEmpty());
+}
+
+TEST(GuiForms, ShowModalEndsWithTheModalResult) {
+  TForm form(nullptr);
+  TDialogSeamsScope scope(QtDialogSeams());
+  QTimer::singleShot(0, &form, [&] { form.SetModalResult(mrOk); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(form.isVisible());
+  QTimer::singleShot(0, &form, [&] { form.close(); });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+TEST(GuiForms, WindowPlacementRoundTripsThroughTheSettingsStore) {
+  QWidget w;
+  w.setGeometry(30, 40, 300, 200);
+  SaveWindowPlacement(w, "\\Software\\Orvanth\\Quorbel", "DrawIt");
+  QWidget v;
+  v.setGeometry(1, 2, 100, 100);
+  LoadWindowPlacement(v, "\\Software\\Orvanth\\Quorbel", "DrawIt");
+  EXPECT_EQ(v.geometry(), QRect(30, 40, 300, 200));
+  QWidget u;
+  u.setGeometry(5, 6, 70, 80);
+  LoadWindowPlacement(u, "\\Software\\Orvanth\\Nowhere", "DrawIt");
+  EXPECT_EQ(u.geometry(), QRect(5, 6, 70, 80));
+}

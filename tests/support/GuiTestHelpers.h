@@ -1,0 +1,56 @@
+#pragma once
+// Helpers of the GUI test suites: charts set up for pixel checks, colour tests on rendered images,
+// and pictures saved under the build folder for a look.
+
+#include "platform/chart/Chart.h"
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+// A chart of the given size drawn plainly: white, no bevel, no title, no legend.
+inline void MakePlain(TChart& Chart, int Width = 400, int Height = 300) {
+  Chart.resize(Width, Height);
+  Chart.SetColor(clWhite);
+  Chart.SetBevelOuter(bvNone);
+  Chart.Legend().Visible = false;
+  Chart.Title().Text.clear();
+}
+
+// Whether the pixel at (X, Y) has colour C exactly.
+inline bool IsColor(const QImage& Image, int X, int Y, TColor C) {
+  if (!Image.rect().contains(X, Y)) return false;
+  return FromQColor(Image.pixelColor(X, Y)) == C;
+}
+
+// Whether a pixel of colour C lies within Radius pixels of (X, Y).
+inline bool NearColor(const QImage& Image, int X, int Y, TColor C, int Radius = 1) {
+  for (int dy = -Radius; dy <= Radius; ++dy)
+    for (int dx = -Radius; dx <= Radius; ++dx)
+      if (IsColor(Image, X + dx, Y + dy, C)) return true;
+  return false;
+}
+
+// The number of pixels of colour C in column X between rows Top and Bottom, and their extent.
+struct TColumnSpan {
+  int Count = 0;
+  int First = -1;
+  int Last = -1;
+};
+inline TColumnSpan ColumnSpan(const QImage& Image, int X, int Top, int Bottom, TColor C) {
+  TColumnSpan s;
+  for (int y = Top; y <= Bottom; ++y)
+    if (IsColor(Image, X, y, C)) {
+      if (s.Count++ == 0) s.First = y;
+      s.Last = y;
+    }
+  return s;
+}
+
+// Saves Image as Name (a PNG) in the build folder; answers the path.
+inline std::string SaveTestPicture(const QImage& Image, const std::string& Name) {
+  const std::string path = std::string(ZUNDRA_TEST_OUTPUT) + "/" + Name;
+  Image.save(QString::fromStdString(path));
+  return path;
+}
