@@ -1,6 +1,7 @@
 // The signal filter of unit SignalProcessing.
 
 #include "components/SignalFilter.h"
+#include "components/RecordBytes.h"
 
 #include "core/QuorbelPooled.h"
 #include "core/ScalarMath.h"
@@ -26,35 +27,19 @@ struct TSignalFilterUnit {
 };
 const TSignalFilterUnit SignalFilterUnit;
 
-[[noreturn]] void BadFormat() { throw EReadError("Invalid stream format"); }
-
 // ---- Band records in streams ----
 
-void PutDouble(uint8_t* P, double Value) {
-  uint64_t u;
-  std::memcpy(&u, &Value, 8);
-  for (int i = 0; i < 8; ++i) P[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-double GetDouble(const uint8_t* P) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(P[i]) << (8 * i);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
-}
-
 void EncodeBand(uint8_t* P, const TBandFilterRecord& Band) {
-  PutDouble(P, Band.Start);
-  PutDouble(P + 8, Band.End);
-  PutDouble(P + 16, Band.Gain);
-  PutDouble(P + 24, Band.AttRipple);
-  PutDouble(P + 32, Band.Reserved);
+  PutField<double>(P, Band.Start);
+  PutField<double>(P + 8, Band.End);
+  PutField<double>(P + 16, Band.Gain);
+  PutField<double>(P + 24, Band.AttRipple);
+  PutField<double>(P + 32, Band.Reserved);
   P[40] = Band.Active ? 1 : 0;
 }
 
 TBandFilterRecord DecodeBand(const uint8_t* P) {
-  return {GetDouble(P), GetDouble(P + 8), GetDouble(P + 16), GetDouble(P + 24), GetDouble(P + 32), P[40] != 0};
+  return {GetField<double>(P), GetField<double>(P + 8), GetField<double>(P + 16), GetField<double>(P + 24), GetField<double>(P + 32), P[40] != 0};
 }
 
 int CompareStart(void* Item1, void* Item2) {
@@ -222,7 +207,7 @@ void TBandFilterList::SaveToStream(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Count() + 1) * BandFilterRecordSize;
   if (size > INT32_MAX) throw EWriteError("Stream write error");
   std::vector<uint8_t> block(static_cast<size_t>(size), 0);
-  PutDouble(block.data(), Count());
+  PutField<double>(block.data(), Count());
   for (int i = 0; i < Count(); ++i)
     EncodeBand(block.data() + static_cast<size_t>(i + 1) * BandFilterRecordSize, Items(i));
   Stream.WriteBuffer(block.data(), static_cast<int>(size));
@@ -231,9 +216,9 @@ void TBandFilterList::SaveToStream(TStream& Stream) {
 void TBandFilterList::LoadFromStream(TStream& Stream) {
   uint8_t header[BandFilterRecordSize];
   Stream.ReadBuffer(header, BandFilterRecordSize);
-  const double stored = GetDouble(header);
+  const double stored = GetField<double>(header);
   const int64_t room = std::min<int64_t>(Stream.Size() - Stream.Position(), INT32_MAX) / BandFilterRecordSize;
-  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadFormat();
+  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadRecordStream();
   const int count = RoundToInt(stored);
   std::vector<uint8_t> block(static_cast<size_t>(count) * BandFilterRecordSize);
   if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));

@@ -1,6 +1,7 @@
 // The formula signal generator of unit SignalProcessing.
 
 #include "components/SignalGenerator.h"
+#include "components/RecordBytes.h"
 
 #include "core/ScalarMath.h"
 
@@ -49,18 +50,6 @@ size_t IndexOfName(const std::array<const char*, N>& Names, const std::string& T
 
 // ---- Line records in streams ----
 
-template <class T>
-void Put(uint8_t* P, T Value) {
-  std::memcpy(P, &Value, sizeof(T));
-}
-
-template <class T>
-T Get(const uint8_t* P) {
-  T value;
-  std::memcpy(&value, P, sizeof(T));
-  return value;
-}
-
 constexpr int ParamsAt = 5;
 constexpr int ContinuousAt = 61;
 constexpr int ResyncAt = 62;
@@ -73,11 +62,11 @@ void EncodeLine(uint8_t* P, const TFuncSignalRecord& Rec) {
   P[2] = static_cast<uint8_t>(Rec.FuncType);
   P[3] = static_cast<uint8_t>(Rec.OperType);
   P[4] = Rec.Complex ? 1 : 0;
-  for (size_t k = 0; k < Rec.Params.size(); ++k) Put(P + ParamsAt + 8 * k, Rec.Params[k]);
+  for (size_t k = 0; k < Rec.Params.size(); ++k) PutField(P + ParamsAt + 8 * k, Rec.Params[k]);
   P[ContinuousAt] = Rec.Continuous ? 1 : 0;
   P[ResyncAt] = Rec.Resync ? 1 : 0;
   // 63 .. 70: the vector and state references, which mean nothing outside this process.
-  Put(P + CounterAt, Rec.Counter);
+  PutField(P + CounterAt, Rec.Counter);
   P[ComputedAt] = Rec.Computed ? 1 : 0;
 }
 
@@ -88,12 +77,10 @@ TFuncSignalRecord DecodeLine(const uint8_t* P) {
   rec.FuncType = P[2] < funNone ? static_cast<TFuncSignalType>(P[2]) : funNone;
   rec.OperType = P[3] < opNone ? static_cast<TOperSignalType>(P[3]) : opNone;
   rec.Complex = P[4] != 0;
-  for (size_t k = 0; k < rec.Params.size(); ++k) rec.Params[k] = Get<double>(P + ParamsAt + 8 * k);
+  for (size_t k = 0; k < rec.Params.size(); ++k) rec.Params[k] = GetField<double>(P + ParamsAt + 8 * k);
   rec.Continuous = P[ContinuousAt] != 0;
   return rec;
 }
-
-[[noreturn]] void BadFormat() { throw EReadError("Invalid stream format"); }
 
 // ---- Block fills ----
 
@@ -138,7 +125,7 @@ void TFuncSignalList::SaveToStream(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Count() + 1) * FuncSignalRecordSize;
   if (size > INT32_MAX) throw EWriteError("Stream write error");
   std::vector<uint8_t> block(static_cast<size_t>(size), 0);
-  Put(block.data() + CounterAt, static_cast<int32_t>(Count()));
+  PutField(block.data() + CounterAt, static_cast<int32_t>(Count()));
   for (int i = 0; i < Count(); ++i) EncodeLine(block.data() + static_cast<size_t>(i + 1) * FuncSignalRecordSize, Items(i));
   Stream.WriteBuffer(block.data(), static_cast<int>(size));
 }
@@ -146,9 +133,9 @@ void TFuncSignalList::SaveToStream(TStream& Stream) {
 void TFuncSignalList::LoadFromStream(TStream& Stream) {
   uint8_t header[FuncSignalRecordSize];
   Stream.ReadBuffer(header, FuncSignalRecordSize);
-  const int32_t count = Get<int32_t>(header + CounterAt);
+  const int32_t count = GetField<int32_t>(header + CounterAt);
   const int64_t room = (Stream.Size() - Stream.Position()) / FuncSignalRecordSize;
-  if (count < 0 || count > room) BadFormat();
+  if (count < 0 || count > room) BadRecordStream();
   std::vector<uint8_t> block(static_cast<size_t>(count) * FuncSignalRecordSize);
   if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));
   Clear();

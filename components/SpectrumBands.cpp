@@ -1,6 +1,7 @@
 // The band analysis of the spectrum analyzer: band records, their stream and their RMS.
 
 #include "components/SpectrumBands.h"
+#include "components/RecordBytes.h"
 
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
@@ -15,58 +16,31 @@
 
 namespace {
 
-[[noreturn]] void BadFormat() { throw EReadError("Invalid stream format"); }
-
 // ---- Records in streams ----
-
-void PutDouble(uint8_t* P, double Value) {
-  uint64_t u;
-  std::memcpy(&u, &Value, 8);
-  for (int i = 0; i < 8; ++i) P[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-double GetDouble(const uint8_t* P) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(P[i]) << (8 * i);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
-}
-
-void PutInt32(uint8_t* P, int32_t Value) {
-  const auto u = static_cast<uint32_t>(Value);
-  for (int i = 0; i < 4; ++i) P[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* P) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(P[i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
 
 void EncodeBand(uint8_t* P, const TBandRecord& Band) {
   P[0] = Band.Active ? 1 : 0;
-  PutDouble(P + 1, Band.StartTrans);
-  PutDouble(P + 9, Band.Start);
-  PutDouble(P + 17, Band.End);
-  PutDouble(P + 25, Band.EndTrans);
-  PutDouble(P + 33, Band.RMS);
+  PutField<double>(P + 1, Band.StartTrans);
+  PutField<double>(P + 9, Band.Start);
+  PutField<double>(P + 17, Band.End);
+  PutField<double>(P + 25, Band.EndTrans);
+  PutField<double>(P + 33, Band.RMS);
   P[41] = Band.Reference;
   P[42] = Band.AdjustForSpectrumType ? 1 : 0;
-  PutInt32(P + 43, Band.PeakNumber);
+  PutField<int32_t>(P + 43, Band.PeakNumber);
 }
 
 TBandRecord DecodeBand(const uint8_t* P) {
   TBandRecord band;
   band.Active = P[0] != 0;
-  band.StartTrans = GetDouble(P + 1);
-  band.Start = GetDouble(P + 9);
-  band.End = GetDouble(P + 17);
-  band.EndTrans = GetDouble(P + 25);
-  band.RMS = GetDouble(P + 33);
+  band.StartTrans = GetField<double>(P + 1);
+  band.Start = GetField<double>(P + 9);
+  band.End = GetField<double>(P + 17);
+  band.EndTrans = GetField<double>(P + 25);
+  band.RMS = GetField<double>(P + 33);
   band.Reference = static_cast<TBandReference>(P[41]);
   band.AdjustForSpectrumType = P[42] != 0;
-  band.PeakNumber = GetInt32(P + 43);
+  band.PeakNumber = GetField<int32_t>(P + 43);
   return band;
 }
 
@@ -172,7 +146,7 @@ void TSpectrumBands::SaveToStream(TStream& Stream) {
   const int64_t size = static_cast<int64_t>(Count() + 1) * BandRecordSize;
   if (size > INT32_MAX) throw EWriteError("Stream write error");
   std::vector<uint8_t> block(static_cast<size_t>(size), 0);
-  PutDouble(block.data() + 33, Count());
+  PutField<double>(block.data() + 33, Count());
   for (int i = 0; i < Count(); ++i) EncodeBand(block.data() + static_cast<size_t>(i + 1) * BandRecordSize, Items(i));
   Stream.WriteBuffer(block.data(), static_cast<int>(size));
 }
@@ -180,9 +154,9 @@ void TSpectrumBands::SaveToStream(TStream& Stream) {
 void TSpectrumBands::LoadFromStream(TStream& Stream) {
   uint8_t header[BandRecordSize];
   Stream.ReadBuffer(header, BandRecordSize);
-  const double stored = GetDouble(header + 33);
+  const double stored = GetField<double>(header + 33);
   const int64_t room = std::min<int64_t>(Stream.Size() - Stream.Position(), INT32_MAX) / BandRecordSize;
-  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadFormat();
+  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadRecordStream();
   const int count = RoundToInt(stored);
   std::vector<uint8_t> block(static_cast<size_t>(count) * BandRecordSize);
   if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));

@@ -1,4 +1,5 @@
 #include "components/WavorasStores.h"
+#include "components/RecordBytes.h"
 
 #include "componentbase/ZundraBaseComp.h"
 #include "components/Wavoras.h"
@@ -13,45 +14,31 @@
 
 namespace {
 
-[[noreturn]] void BadFormat() { throw EReadError("Invalid stream format"); }
-
 int64_t Remaining(TStream& Stream) { return Stream.Size() - Stream.Position(); }
 
 void WriteInt32(TStream& Stream, int32_t Value) {
-  const auto u = static_cast<uint32_t>(Value);
-  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                        static_cast<uint8_t>(u >> 24)};
+  uint8_t b[4];
+  PutField(b, Value);
   Stream.WriteBuffer(b, 4);
 }
 
 int32_t ReadInt32(TStream& Stream) {
   uint8_t b[4];
   Stream.ReadBuffer(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return GetField<int32_t>(b);
 }
 
 // A byte count of Int32 that the rest of the stream holds.
 int32_t ReadCount(TStream& Stream) {
   const int32_t n = ReadInt32(Stream);
-  if (n < 0 || n > Remaining(Stream)) BadFormat();
+  if (n < 0 || n > Remaining(Stream)) BadRecordStream();
   return n;
 }
 
 void WriteDouble(TStream& Stream, double Value) {
-  uint64_t u;
-  std::memcpy(&u, &Value, 8);
   uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+  PutField(b, Value);
   Stream.WriteBuffer(b, 8);
-}
-
-double ReadDouble(const uint8_t* b) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(b[i]) << (8 * i);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
 }
 
 bool HasLineBreak(const std::string& S) { return S.find_first_of("\r\n") != std::string::npos; }
@@ -136,17 +123,17 @@ void TMarkList::SaveToStream(TStream& Stream) const {
 void TMarkList::LoadFromStream(TStream& Stream) {
   uint8_t header[32];
   Stream.ReadBuffer(header, 32);
-  const double stored = ReadDouble(header + 24);
+  const double stored = GetField<double>(header + 24);
   // The count is rounded to the nearest integer; it must fit in what is left.
   const int64_t room = std::min<int64_t>(Remaining(Stream), INT32_MAX) / 32;
-  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadFormat();
+  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadRecordStream();
   const auto count = static_cast<int>(std::nearbyint(stored));
   std::vector<uint8_t> block(static_cast<size_t>(count) * 32);
   if (count > 0) Stream.ReadBuffer(block.data(), count * 32);
   Clear();
   for (int i = 0; i < count; ++i) {
     const uint8_t* p = block.data() + static_cast<size_t>(i) * 32;
-    Add(TMarkRecord{ReadDouble(p), ReadDouble(p + 8), ReadDouble(p + 16), ReadDouble(p + 24)});
+    Add(TMarkRecord{GetField<double>(p), GetField<double>(p + 8), GetField<double>(p + 16), GetField<double>(p + 24)});
   }
 }
 
