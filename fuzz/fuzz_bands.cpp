@@ -3,6 +3,7 @@
 // either read the stream or raise one of the library's exceptions; what it read must then go
 // through the band RMS and the peak analysis of a real spectrum without fault.
 
+#include "fuzz/FuzzSupport.h"
 #include "components/SignalAnalysis.h"
 
 #include <algorithm>
@@ -69,10 +70,8 @@ void ExercisePeaks(TSpectrumAnalyzer& A, uint8_t Selector) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Size < 1 || Size > (1u << 20)) return 0;
-  TMemoryStream stream;
-  if (Size > 1) stream.WriteBuffer(Data + 1, static_cast<int>(Size - 1));
-  stream.SetPosition(0);
+  if (Size < 1 || Size > MaxFuzzInput) return 0;
+  TMemoryStream stream = StreamOf(Data + 1, Size - 1);
   try {
     TSignal signal(nullptr);
     signal.SetUsesInputs(false);

@@ -41,10 +41,8 @@ void RoundTrip(T& Loaded, Make&& MakeFresh) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Size < 1 || Size > (1u << 20)) return 0;
-  TMemoryStream stream;
-  if (Size > 1) stream.WriteBuffer(Data + 1, static_cast<int>(Size - 1));
-  stream.SetPosition(0);
+  if (Size < 1 || Size > MaxFuzzInput) return 0;
+  TMemoryStream stream = StreamOf(Data + 1, Size - 1);
   try {
     TSignalFilter filter(nullptr);
     switch (Data[0] % 3) {

@@ -3,6 +3,7 @@
 // the library's exceptions; each formula it read must then prepare, compute a block and stream again
 // without fault (formula errors end in ComputeMessage, preparation errors in an Exception).
 
+#include "fuzz/FuzzSupport.h"
 #include "components/SignalProcessing.h"
 
 #include <cstddef>
@@ -32,10 +33,8 @@ void RunFormulas(TSignalGenerator& Gen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  if (Size < 1 || Size > (1u << 20)) return 0;
-  TMemoryStream stream;
-  if (Size > 1) stream.WriteBuffer(Data + 1, static_cast<int>(Size - 1));
-  stream.SetPosition(0);
+  if (Size < 1 || Size > MaxFuzzInput) return 0;
+  TMemoryStream stream = StreamOf(Data + 1, Size - 1);
   try {
     TSignalGenerator gen(nullptr);
     gen.SetLength(64);
