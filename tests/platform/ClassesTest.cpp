@@ -164,9 +164,9 @@ TEST(TComponent, FreeNotificationWorksBothWaysAcrossOwners) {
   auto d = std::make_unique<TWatcher>(nullptr);
   c->FreeNotification(d.get());
   c->RemoveFreeNotification(d.get());
-  TComponent* dp = d.get();
+  const size_t heard = c->Seen.size();  // d may reuse a's address, so count instead of looking it up
   d.reset();
-  EXPECT_FALSE(c->Removed(dp));
+  EXPECT_EQ(c->Seen.size(), heard);
 }
 
 TEST(TComponent, LoadedClearsTheLoadingState) {
