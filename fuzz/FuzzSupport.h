@@ -99,3 +99,18 @@ void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf
   }
   FUZZ_CHECK(second == first);
 }
+
+// What Object.SaveToStream writes.
+template <class T>
+std::string SavedImage(T& Object) {
+  TMemoryStream m;
+  Object.SaveToStream(m);
+  return Contents(m);
+}
+
+// ExpectRoundTrip through the object's own LoadFromStream and SaveToStream.
+template <class T, class Make>
+void ExpectStreamRoundTrip(T& Loaded, Make&& MakeFresh) {
+  ExpectRoundTrip(
+      Loaded, MakeFresh, [](T& To, TStream& S) { To.LoadFromStream(S); }, [](T& From) { return SavedImage(From); });
+}

@@ -25,19 +25,6 @@ void Exercise(TSignalFilter& Filter) {
   Filter.SaveToStream(again);
 }
 
-template <class T>
-std::string Saved(T& Object) {
-  TMemoryStream m;
-  Object.SaveToStream(m);
-  return Contents(m);
-}
-
-template <class T, class Make>
-void RoundTrip(T& Loaded, Make&& MakeFresh) {
-  ExpectRoundTrip(
-      Loaded, MakeFresh, [](T& To, TStream& S) { To.LoadFromStream(S); }, [](T& From) { return Saved(From); });
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -49,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       case 0: {
         TBandFilterList bands;
         bands.LoadFromStream(stream);
-        RoundTrip(bands, [] { return std::make_unique<TBandFilterList>(); });
+        ExpectStreamRoundTrip(bands, [] { return std::make_unique<TBandFilterList>(); });
         bands.Sort();
         TMemoryStream again;
         bands.SaveToStream(again);
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       }
       case 1:
         filter.Filters()->LoadFromStream(stream);
-        RoundTrip(*filter.Filters(), [] {
+        ExpectStreamRoundTrip(*filter.Filters(), [] {
           auto other = std::make_shared<TSignalFilter>(nullptr);
           return std::shared_ptr<TFilterList>(other, other->Filters());
         });
@@ -65,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         break;
       default:
         filter.LoadFromStream(stream);
-        RoundTrip(filter, [] { return std::make_unique<TSignalFilter>(nullptr); });
+        ExpectStreamRoundTrip(filter, [] { return std::make_unique<TSignalFilter>(nullptr); });
         Exercise(filter);
         break;
     }

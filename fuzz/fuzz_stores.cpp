@@ -35,24 +35,10 @@ ZUNDRA_PUBLISH(TFuzzMixer) {
 namespace {
 
 template <class T>
-std::string Saved(T& Object) {
-  TMemoryStream m;
-  Object.SaveToStream(m);
-  return Contents(m);
-}
-
-template <class T>
 std::string SavedTemplate(T& Object) {
   TMemoryStream m;
   Object.SaveTemplateToStream(m);
   return Contents(m);
-}
-
-// Round trip of an object made by Make() and read by its LoadFromStream.
-template <class T, class Make>
-void RoundTrip(T& Loaded, Make&& MakeFresh) {
-  ExpectRoundTrip(
-      Loaded, MakeFresh, [](T& To, TStream& S) { To.LoadFromStream(S); }, [](T& From) { return Saved(From); });
 }
 
 }  // namespace
@@ -65,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       case 0: {
         TSignalList list(nullptr);
         list.LoadFromStream(stream);
-        RoundTrip(list, [] { return std::make_unique<TSignalList>(nullptr); });
+        ExpectStreamRoundTrip(list, [] { return std::make_unique<TSignalList>(nullptr); });
         list.Update();
         break;
       }
@@ -76,27 +62,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         mixer->LoadFromStream(stream);
         TComponent otherForm(nullptr);
         (new TSignal(&otherForm))->SetName("Source");
-        RoundTrip(*mixer, [&] { return new TFuzzMixer(&otherForm); });
+        ExpectStreamRoundTrip(*mixer, [&] { return new TFuzzMixer(&otherForm); });
         mixer->Store()->Consolidate();
         break;
       }
       case 2: {
         TFuzzTemplates store;
         store.LoadFromStream(stream);
-        RoundTrip(store, [] { return std::make_unique<TFuzzTemplates>(); });
+        ExpectStreamRoundTrip(store, [] { return std::make_unique<TFuzzTemplates>(); });
         break;
       }
       case 3: {
         TMarkList marks;
         marks.LoadFromStream(stream);
-        RoundTrip(marks, [] { return std::make_unique<TMarkList>(); });
+        ExpectStreamRoundTrip(marks, [] { return std::make_unique<TMarkList>(); });
         marks.SortTime();
         break;
       }
       case 4: {
         TStringStreamList list;
         list.LoadFromStream(stream);
-        RoundTrip(list, [] { return std::make_unique<TStringStreamList>(); });
+        ExpectStreamRoundTrip(list, [] { return std::make_unique<TStringStreamList>(); });
         break;
       }
       default: {
