@@ -32,6 +32,7 @@ TChartPenEditor::TChartPenEditor(TComponent* AOwner, QWidget* Parent) : TForm(AO
                    Guarded([this](int i) { FPen.Style = static_cast<TPenStyle>(std::clamp(i, 0, int(psClear))); }));
   QObject::connect(VisibleBox, &QCheckBox::toggled, Guarded([this](bool v) { FPen.Visible = v; }));
   QObject::connect(OkButton, &QPushButton::clicked, Guarded([this] { SetModalResult(mrOk); }));
+  SetPen(FPen);  // the controls show the default pen until one is given
 }
 
 void TChartPenEditor::SetPen(const TChartPen& Value) {

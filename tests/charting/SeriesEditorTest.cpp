@@ -2,6 +2,7 @@
 #include "platform/chart/ChartEditors.h"
 #include "platform/chart/Gallery.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,14 @@ TEST_F(TEditorFixture, ThePointerPageEditsTheMarkers) {
   page.VisibleBox->setChecked(false);
   EXPECT_EQ(Series->Pointer().HorizSize, 6);
   EXPECT_FALSE(Series->Pointer().Visible);
+}
+
+// Pictures of the stem series' editor and the pen editor, left in the build folder for a look.
+TEST_F(TEditorFixture, EditorWindowsRenderToPictures) {
+  Tabs.adjustSize();
+  EXPECT_FALSE(SaveTestPicture(Tabs.grab().toImage(), "stem_series_editor.png").empty());
+  TChartPenEditor pen(nullptr);
+  pen.show();
+  pen.adjustSize();
+  EXPECT_FALSE(SaveTestPicture(pen.grab().toImage(), "chart_pen_editor.png").empty());
 }
