@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TChart;
@@ -289,9 +290,17 @@ private:
   void DrawGrid(QPainter& Painter);
   void DrawAxes(QPainter& Painter);
   void DrawZoomRubber(QPainter& Painter);
+  // One line of the legend: entry Item of series Series.
+  struct TLegendRow {
+    int Series;
+    int Item;
+  };
+  // The legend's lines: every entry of every series, as many as fit in Height pixels.
+  void CollectLegendRows(int Height);
   int LegendWidth() const;
-  // The legend's text of series Index: its title, else its name, else "Series<Index>".
-  std::string LegendText(int Index) const;
+  int LegendLineHeight() const;
+  // The legend's text of a row: the series' text of the entry, else "Series<index>".
+  std::string LegendText(const TLegendRow& Row) const;
   void LegendClick(const QPoint& P);
 
   struct TSavedAxis {
@@ -311,7 +320,9 @@ private:
   QRect FChartRect;
   QRect FTitleRect;
   QRect FLegendRect;
-  std::vector<QRect> FLegendBoxes;
+  std::vector<TLegendRow> FLegendRows;
+  // The check boxes drawn, one per series (on its first line), with the series' index.
+  std::vector<std::pair<QRect, int>> FLegendBoxes;
   bool FZoomed = false;
   TSavedAxis FSavedAxes[4]{};
   // Mouse state of zoom and scroll.
