@@ -32,6 +32,8 @@ PAIRS = [
      "BM_FirInitAndStream"),
     ("FIR DownSample 8, 65 taps, 2^20 inputs vs same filter at full rate", "bench_fir", "BM_FirDown8",
      "BM_FirDown1"),
+    ("grid series, 512x512 matrix onto a 1024x1024 plot vs one QImage fill of 1024x1024", "bench_grid",
+     "BM_GridSeriesDraw", "BM_QImageFill"),
 ]
 IIR_CASE = ("bench_iir", "BM_IirButter8/1048576")
 IIR_SAMPLES = 1 << 20

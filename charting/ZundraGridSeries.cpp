@@ -18,14 +18,45 @@ struct TZundraGridSeriesUnit {
 };
 const TZundraGridSeriesUnit ZundraGridSeriesUnit;
 
-// X rounded to the nearest integer (ties to even) and held within one byte; NaN gives 0. Adding and
-// subtracting 1.5 * 2^52 rounds under the default rounding mode without a library call, so the cell
-// loop stays branch-light.
-inline uint32_t BytePart(double X) {
-  if (!(X > 0)) return 0;
-  if (X >= 255) return 255;
+// X held within 0 .. 255 (NaN gives 0) and rounded to the nearest integer, ties to even. Adding and
+// subtracting 1.5 * 2^52 rounds under the default rounding mode without a library call or branch,
+// so the loop over a row's cells vectorizes.
+inline double RoundedPart(double X) {
   constexpr double Magic = 6755399441055744.0;
-  return static_cast<uint32_t>((X + Magic) - Magic);
+  double c = X > 0 ? X : 0;  // the forms of MAXSD and MINSD
+  c = c < 255 ? c : 255;
+  return (c + Magic) - Magic;
+}
+
+inline uint32_t BytePart(double X) { return static_cast<uint32_t>(static_cast<int>(RoundedPart(X))); }
+
+// What palRange needs to colour a value: the range's minimum and reciprocal, the bottom colour's
+// parts and the differences top - bottom (red, green, blue).
+struct TRangeColors {
+  double Min, InvRange;
+  double Bottom[3], Diff[3];
+};
+
+// The colours of V[0 .. N-1] under palRange into Out. This loop is the grid's hot spot: it is built
+// for three instruction sets and the widest the processor has is picked when the program loads.
+__attribute__((target_clones("default", "avx2", "avx512f")))
+void RangeRowColors(const double* V, int N, QRgb* Out, const TRangeColors& P) {
+  const double lo = P.Min, inv = P.InvRange;
+  const double b0 = P.Bottom[0], b1 = P.Bottom[1], b2 = P.Bottom[2];
+  const double d0 = P.Diff[0], d1 = P.Diff[1], d2 = P.Diff[2];
+  for (int k = 0; k < N; ++k) {
+    const double f = (V[k] - lo) * inv;
+    const auto r = static_cast<uint32_t>(static_cast<int>(RoundedPart(b0 + f * d0)));
+    const auto g = static_cast<uint32_t>(static_cast<int>(RoundedPart(b1 + f * d1)));
+    const auto b = static_cast<uint32_t>(static_cast<int>(RoundedPart(b2 + f * d2)));
+    Out[k] = 0xFF000000u | r << 16 | g << 8 | b;
+  }
+}
+
+// Line[x] := Colors[Slot[x]] for x < N: one image row from the colours of its cells.
+__attribute__((target_clones("default", "avx2", "avx512f")))
+void ExpandRow(const QRgb* Colors, const int* Slot, int N, QRgb* Line) {
+  for (int x = 0; x < N; ++x) Line[x] = Colors[Slot[x]];
 }
 
 // The red, green or blue part (Index 0, 1, 2) of a $BBGGRR colour.
@@ -242,6 +273,20 @@ int TZundraGridSeries::Clicked(int X, int Y) const {
 
 // ---- Drawing ----
 
+void TZundraGridSeries::RowColors(const double* Row, QRgb* Out) {
+  const int n = static_cast<int>(FUsedColumns.size());
+  const double* v = Row + FUsedColumns.front();
+  if (FUsedColumns.back() - FUsedColumns.front() + 1 != n) {  // not a plain stretch of the row
+    for (int k = 0; k < n; ++k) FRowValues[static_cast<size_t>(k)] = Row[FUsedColumns[static_cast<size_t>(k)]];
+    v = FRowValues.data();
+  }
+  if (FPaletteStyle != palRange || !(FRange > 0)) {
+    for (int k = 0; k < n; ++k) Out[k] = ToRgb(CellColor(v[k]));
+    return;
+  }
+  RangeRowColors(v, n, Out, {FMin, FInvRange, {FBottom[0], FBottom[1], FBottom[2]}, {FDiff[0], FDiff[1], FDiff[2]}});
+}
+
 void TZundraGridSeries::Draw(QPainter& Painter) {
   if (!HasValues() || FMatrix->Complex()) return;
   const int rows = FMatrix->Rows(), cols = FMatrix->Cols();
@@ -251,30 +296,28 @@ void TZundraGridSeries::Draw(QPainter& Painter) {
   int x0 = 0, y0 = 0;
   MapPixels(sx, area.left(), area.right(), cols, FColumnOf, x0);
   MapPixels(sy, area.top(), area.bottom(), rows, FRowOf, y0);
-  for (int& r : FRowOf) r = rows - 1 - r;  // the vertical axis counts rows from the bottom
-  const std::vector<int>& rowOf = FRowOf;
-  const int w = static_cast<int>(FColumnOf.size()), h = static_cast<int>(rowOf.size());
+  const int w = static_cast<int>(FColumnOf.size()), h = static_cast<int>(FRowOf.size());
   if (w == 0 || h == 0) return;
+  // The matrix columns the pixel columns show, each once, and where each pixel finds its colour.
+  FUsedColumns.clear();
+  for (int& c : FColumnOf) {
+    if (FUsedColumns.empty() || FUsedColumns.back() != c) FUsedColumns.push_back(c);
+    c = static_cast<int>(FUsedColumns.size()) - 1;
+  }
+  FRowValues.resize(FUsedColumns.size());
+  FRowColors.resize(FUsedColumns.size());
   if (FBitmap.width() != w || FBitmap.height() != h) FBitmap = QImage(w, h, QImage::Format_RGB32);
   if (FBitmap.isNull()) return;
   const double* values = FMatrix->Values();
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(FBitmap.scanLine(y));
-    if (y > 0 && rowOf[static_cast<size_t>(y)] == rowOf[static_cast<size_t>(y - 1)]) {
+    if (y > 0 && FRowOf[static_cast<size_t>(y)] == FRowOf[static_cast<size_t>(y - 1)]) {
       std::memcpy(line, FBitmap.constScanLine(y - 1), static_cast<size_t>(w) * sizeof(QRgb));
       continue;
     }
-    const double* row = values + static_cast<int64_t>(rowOf[static_cast<size_t>(y)]) * cols;
-    int last = -1;
-    QRgb color = 0;
-    for (int x = 0; x < w; ++x) {
-      const int c = FColumnOf[static_cast<size_t>(x)];
-      if (c != last) {
-        color = ToRgb(CellColor(row[c]));
-        last = c;
-      }
-      line[x] = color;
-    }
+    const int row = rows - 1 - FRowOf[static_cast<size_t>(y)];  // the vertical axis counts from the bottom
+    RowColors(values + static_cast<int64_t>(row) * cols, FRowColors.data());
+    ExpandRow(FRowColors.data(), FColumnOf.data(), w, line);
   }
   Painter.drawImage(QPoint(x0, y0), FBitmap);
 }

@@ -106,6 +106,8 @@ private:
   // Legend entry Item as a palette entry (the constant-matrix entry when the palette is empty).
   TPaletteEntry LegendEntry(int Item) const;
   bool HasValues() const { return FMatrix && FMatrix->Rows() > 0 && FMatrix->Cols() > 0; }
+  // The colours of Row (a matrix row) at FUsedColumns into Out.
+  void RowColors(const double* Row, QRgb* Out);
 
   TZundra* FMatrix = nullptr;
   TColor FTopColor = clWhite;
@@ -117,7 +119,11 @@ private:
   double FMin = 0, FMax = 0, FRange = 0, FInvRange = 0;
   double FBottom[3] = {0, 0, 0};  // red, green, blue
   double FDiff[3] = {0, 0, 0};
-  QImage FBitmap;                 // the drawn cells, reused between drawings
-  std::vector<int> FColumnOf;     // the matrix column of each bitmap column
-  std::vector<int> FRowOf;        // the matrix row of each bitmap row
+  // Drawing buffers, kept between drawings.
+  QImage FBitmap;                        // the visible cells at screen size
+  std::vector<int> FColumnOf;            // per bitmap column: its entry in FUsedColumns
+  std::vector<int> FRowOf;               // per bitmap row: the cell's value on the vertical axis
+  std::vector<int> FUsedColumns;         // the matrix columns shown, left to right
+  std::vector<double> FRowValues;        // one row's values at FUsedColumns
+  std::vector<QRgb> FRowColors;          // and their colours
 };
