@@ -509,3 +509,18 @@ TEST_F(ValueWindowTest, WindowsRenderToPictures) {
   auto tall = Open(big);
   EXPECT_FALSE(SaveTestPicture(tall->grab().toImage(), "value_window_long_vector.png").empty());
 }
+
+// The window's shortcuts win over the grid's own key handling.
+TEST_F(ValueWindowTest, ShortcutsReachTheWindowFromTheGrid) {
+  TZundra m;
+  m.SetIt(1, 2, false, {1, 2});
+  auto form = OpenMatrix(m);
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->StringGrid1->setFocus();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(form->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "1\t2\r\n");
+  QTest::keyClick(form->StringGrid1, Qt::Key_I, Qt::ControlModifier);
+  ExpectNear(RealValues(*form->Zundra()), {0, 0}, 0);
+}
