@@ -5,10 +5,24 @@
 #include "core/ScalarMath.h"
 #include "platform/chart/Series.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
+
+// Puts both Chart menu entries in every value window shown from start-up on.
+struct TQuorbelTeeViewerUnit {
+  TQuorbelTeeViewerUnit() {
+    RegisterChartMenuItem<TTeeItemDrawRows>();
+    RegisterChartMenuItem<TTeeItemDrawCols>();
+  }
+  ~TQuorbelTeeViewerUnit() {
+    UnregisterChartMenuItem<TTeeItemDrawCols>();
+    UnregisterChartMenuItem<TTeeItemDrawRows>();
+  }
+};
+const TQuorbelTeeViewerUnit QuorbelTeeViewerUnit;
 
 // An axis of the viewer's chart fixed to 0 .. Max, with a title and a tick step of one index.
 void FixAxis(TChartAxis& Axis, const std::string& Title, double Max) {
@@ -94,4 +108,48 @@ void ShowMatrix(TZundra* A, const std::string& Caption) {
   FeedGridSeries(A, series);
   const TScopeExit release([series] { series->SetMatrix(nullptr); });
   window->ShowModal();
+}
+
+// --- The value window's Chart menu entries ------------------------------------------------------------
+
+ZUNDRA_PUBLISH(TTeeItemDrawRows) {}
+
+TTeeItemDrawRows::TTeeItemDrawRows(TQuorbelEditForm* Form) : TZundraEditTeeItem(Form) {
+  Action()->setText("Series in rows");
+}
+
+void TTeeItemDrawRows::Update() { Action()->setEnabled(Form()->Zundra()->Cols() > 1); }
+
+void TTeeItemDrawRows::Execute() {
+  TPooled<TZundra> values;
+  Form()->CurrentValues(values.Get());
+  if (values->Rows() != 1) {
+    ShowMatrix(values.Get(), "");
+    return;
+  }
+  TPooled<TVec> row;
+  row->GetRow(values.Get(), 0);
+  ShowVector(row.Get(), "", false);
+}
+
+ZUNDRA_PUBLISH(TTeeItemDrawCols) {}
+
+TTeeItemDrawCols::TTeeItemDrawCols(TQuorbelEditForm* Form) : TZundraEditTeeItem(Form) {
+  Action()->setText("Series in cols");
+}
+
+void TTeeItemDrawCols::Update() { Action()->setEnabled(Form()->Zundra()->Rows() > 1); }
+
+void TTeeItemDrawCols::Execute() {
+  TPooled<TZundra> values;
+  Form()->CurrentValues(values.Get());
+  if (values->Cols() != 1) {
+    TPooled<TZundra> transposed;
+    transposed->Transp(values.Get());
+    ShowMatrix(transposed.Get(), "");
+    return;
+  }
+  TPooled<TVec> column;
+  column->CopyZundra(values.Get());  // one column: its values row by row
+  ShowVector(column.Get(), "", false);
 }

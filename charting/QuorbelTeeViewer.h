@@ -1,7 +1,8 @@
 #pragma once
 // The quick viewer: one window with one chart, shared by the whole process, that shows a vector as a
 // line over its index or a matrix as a grid of coloured cells, modally, without any form of the
-// application's own.
+// application's own; and the two Chart menu entries of the value window that plot its values there,
+// "Series in rows" and "Series in cols" (registered at start-up, in that order).
 //
 // Choices:
 // - The window and its chart are made on the first call and kept to the end of the process (they
@@ -12,6 +13,7 @@
 // - When the modal run ends, the grid series lets go of the matrix it showed (the caller's, or the
 //   pooled magnitudes), so the caller may free it as soon as ShowMatrix returns.
 
+#include "componentbase/QuorbelEdit.h"
 #include "core/Quorbel.h"
 #include "platform/gui/Forms.h"
 
@@ -44,3 +46,30 @@ void ShowVector(TVec* Vec, const std::string& Caption, bool PixelDownSample);
 // modally; the caption is Caption, or "Matrix values" when empty, the chart's title "Value" or
 // "Magnitude". Raises "A = nil".
 void ShowMatrix(TZundra* A, const std::string& Caption);
+
+// --- The value window's Chart menu entries ------------------------------------------------------------
+
+// "Series in rows", enabled while the window's matrix has more than one column: a single row is shown
+// as a line (ShowVector), several rows as a grid (ShowMatrix). The values are the grid's while the
+// window is editable, else the matrix's.
+class TTeeItemDrawRows : public TZundraEditTeeItem {
+  ZUNDRA_CLASS(TTeeItemDrawRows, TZundraEditTeeItem)
+public:
+  explicit TTeeItemDrawRows(TQuorbelEditForm* Form);
+  void Update() override;
+
+protected:
+  void Execute() override;
+};
+
+// "Series in cols", enabled while the window's matrix has more than one row: a single column is shown
+// as a line, several columns as the grid of the transposed values.
+class TTeeItemDrawCols : public TZundraEditTeeItem {
+  ZUNDRA_CLASS(TTeeItemDrawCols, TZundraEditTeeItem)
+public:
+  explicit TTeeItemDrawCols(TQuorbelEditForm* Form);
+  void Update() override;
+
+protected:
+  void Execute() override;
+};

@@ -1,6 +1,7 @@
 // The quick viewer: ShowVector and ShowMatrix open the one viewer window modally (through the
 // ShowModal seam, which looks at the window instead of waiting on it).
 #include "charting/QuorbelTee.h"
+#include "platform/gui/Grids.h"
 #include "platform/chart/Series.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/vcl/Settings.h"
@@ -10,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLayout>
+#include <QMenu>
 
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,4 +214,119 @@ TEST(ViewerWindow, NilArgumentsRaiseBeforeAnyWindowOpens) {
   EXPECT_EQ(MessageOf([] { ShowVector(nullptr, "", false); }), "Vec = nil");
   EXPECT_EQ(MessageOf([] { ShowMatrix(nullptr, ""); }), "A = nil");
   EXPECT_EQ(spy.Runs, 0);
+}
+
+// ---- The value window's Chart menu entries ----
+
+namespace {
+
+// What the viewer showed: the line's points, or the grid's values and shape.
+struct Shown {
+  TPoints Line;
+  int Rows = -1, Cols = -1;
+  std::vector<double> Grid;
+};
+
+// A value window on M (modeless, its settings in a folder of the test's own) and the viewer runs
+// its Chart menu entries lead to.
+class ChartMenuTest : public ::testing::Test {
+protected:
+  TempFolder Folder;
+  EnvOverride Config{"ZUNDRA_CONFIG_DIR", Folder.Path().c_str()};
+  ModalSpy Spy;
+  std::vector<Shown> Views;
+
+  void SetUp() override {
+    Spy.Look = [this](TViewerForm& w) {
+      Shown s;
+      TChartSeries* series = w.Chart()->Series(0);
+      if (auto* grid = dynamic_cast<TZundraGridSeries*>(series)) {
+        s.Rows = grid->Matrix()->Rows();
+        s.Cols = grid->Matrix()->Cols();
+        s.Grid.assign(grid->Matrix()->Values(), grid->Matrix()->Values() + s.Rows * s.Cols);
+      } else {
+        s.Line = Points(*series);
+      }
+      Views.push_back(s);
+    };
+  }
+  std::unique_ptr<TQuorbelEditForm> Open(TZundra& M) {
+    auto form = std::make_unique<TQuorbelEditForm>(nullptr);
+    form->ShowValues(&M, "Values", false, false);
+    return form;
+  }
+  // The entry with the given caption, its enabled state brought up to date.
+  static QAction* Entry(TQuorbelEditForm& Form, const std::string& Caption) {
+    Form.UpdateActions();
+    for (int i = 0; i < Form.ChartItemCount(); ++i)
+      if (Form.ChartItems(i)->Action()->text().toStdString() == Caption) return Form.ChartItems(i)->Action();
+    ADD_FAILURE() << "no entry " << Caption;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(ChartMenuTest, BothEntriesAreRegisteredInOrder) {
+  TZundra m;
+  m.SetIt(2, 2, false, {1, 2, 3, 4});
+  auto form = Open(m);
+  ASSERT_EQ(form->ChartItemCount(), 2);
+  EXPECT_EQ(form->ChartItems(0)->Action()->text(), "Series in rows");
+  EXPECT_EQ(form->ChartItems(1)->Action()->text(), "Series in cols");
+  EXPECT_TRUE(form->ChartMenu->menuAction()->isVisible());
+}
+
+// One row or column becomes a line over its index; several become a grid, the columns transposed
+// so that each column is a grid row.
+TEST_F(ChartMenuTest, EntriesPlotRowsAndColumns) {
+  struct TCase {
+    const char* Name;
+    int Rows, Cols;
+    std::vector<double> Values;
+    const char* Entry;
+    bool Enabled;
+    Shown Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"rows of 2x3", 2, 3, {1, 2, 3, 4, 5, 6}, "Series in rows", true, {{}, 2, 3, {1, 2, 3, 4, 5, 6}}},
+      {"cols of 2x3", 2, 3, {1, 2, 3, 4, 5, 6}, "Series in cols", true, {{}, 3, 2, {1, 4, 2, 5, 3, 6}}},
+      {"rows of 1x3", 1, 3, {7, 8, 9}, "Series in rows", true, {{{0, 7}, {1, 8}, {2, 9}}, -1, -1, {}}},
+      {"cols of 1x3", 1, 3, {7, 8, 9}, "Series in cols", false, {}},
+      {"cols of 3x1", 3, 1, {7, 8, 9}, "Series in cols", true, {{{0, 7}, {1, 8}, {2, 9}}, -1, -1, {}}},
+      {"rows of 3x1", 3, 1, {7, 8, 9}, "Series in rows", false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Views.clear();
+    TZundra m;
+    m.SetIt(c.Rows, c.Cols, false, std::span<const double>(c.Values));
+    auto form = Open(m);
+    QAction* entry = Entry(*form, c.Entry);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->isEnabled(), c.Enabled);
+    if (!c.Enabled) continue;
+    entry->trigger();
+    ASSERT_EQ(Views.size(), 1u);
+    EXPECT_EQ(Views[0].Line, c.Expected.Line);
+    EXPECT_EQ(Views[0].Rows, c.Expected.Rows);
+    EXPECT_EQ(Views[0].Cols, c.Expected.Cols);
+    EXPECT_EQ(Views[0].Grid, c.Expected.Grid);
+  }
+}
+
+// A vector's window (one column) plots it as a line with "Series in cols"; while the window is
+// editable the values come from the grid, typed changes included.
+TEST_F(ChartMenuTest, AnEditableVectorWindowPlotsWhatTheGridHolds) {
+  TVec v;
+  SetReal(v, {1, 2, 3});
+  std::unique_ptr<TQuorbelEditForm> form(ViewValues(&v, "Values", false, false));
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  EXPECT_FALSE(Entry(*form, "Series in rows")->isEnabled());
+  form->SetEditable(true);
+  form->StringGrid1->SetCells(1, 2, "20");  // row 1 of the values
+  Entry(*form, "Series in cols")->trigger();
+  ASSERT_EQ(Views.size(), 1u);
+  EXPECT_EQ(Views[0].Line, (TPoints{{0, 1}, {1, 20}, {2, 3}}));
+  EXPECT_EQ(v.Values()[1], 2);  // a modeless window leaves the vector alone
 }
