@@ -413,7 +413,9 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::LoadTree() {
-  const std::vector<TDemoLine> lines = ParseDemoList(DemoListLines());
+  std::vector<std::string> text;
+  for (const QString& line : Memo1->toPlainText().split(u'\n')) text.push_back(line.toStdString());
+  const std::vector<TDemoLine> lines = ParseDemoList(text);
   std::vector<QTreeWidgetItem*> parents;  // the last node at each depth
   for (const TDemoLine& line : lines) {
     const size_t depth = static_cast<size_t>(line.Depth);

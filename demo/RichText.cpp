@@ -189,8 +189,8 @@ private:
     // The fallback characters behind \u are for readers without Unicode.
     for (int i = 0; i < State().UnicodeSkip && FPos < FText.size(); ++i) {
       if (FText[FPos] == '{' || FText[FPos] == '}') break;
-      if (FText[FPos] == '\\' && FPos + 1 < FText.size() && FText[FPos + 1] == '\'') FPos += 2;
-      ++FPos;
+      const bool hexEscape = FText[FPos] == '\\' && FPos + 1 < FText.size() && FText[FPos + 1] == '\'';
+      FPos = std::min(FPos + (hexEscape ? 4 : 1), FText.size());
     }
   }
 

@@ -95,6 +95,26 @@ TEST(RichTextTest, RejectsWhatIsNotRichText) {
             0u);
 }
 
+TEST(RichTextTest, UnicodeSkipsItsFallback) {
+  const struct {
+    const char* Text;
+    const char* Expected;
+  } cases[] = {
+      {"{\\rtf1 \\u8364? a}", "\u20ac a"},
+      {"{\\rtf1 \\u8364\\'80 a}", "\u20ac a"},
+      {"{\\rtf1\\uc2 \\u-3856??a}", "\uf0f0a"},
+      {"{\\rtf1\\uc0 \\u233 x}", "\u00e9x"},
+      {"{\\rtf1 \\u55357?}", "\ufffd"},  // a lone surrogate
+      {"{\\rtf1 \\u233}", "\u00e9"},     // the group ends before a fallback
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TRichText t = ReadRichText(c.Text);
+    ASSERT_EQ(t.Paragraphs.size(), 1u);
+    EXPECT_EQ(t.Paragraphs[0].Text(), c.Expected);
+  }
+}
+
 TEST(RichTextTest, HugeParametersSaturate) {
   const TRichText t = ReadRichText("{\\rtf1\\fs99999999999999999999\\li-99999999999999999999\\u99999999999 x}");
   ASSERT_EQ(t.Paragraphs.size(), 1u);
