@@ -246,13 +246,14 @@ TEST_F(MainWindowTest, OneDemoWindowAtATime) {
 }
 
 TEST_F(MainWindowTest, NodeWithoutWindowClassOpensNothing) {
-  const int row = RowOf("Windows");
-  if (FormClassRegistered(TreeRows[row].ClassName)) GTEST_SKIP() << "the Windows demo is built";
+  int row = 0;
+  while (row < RowCount && FormClassRegistered(TreeRows[row].ClassName)) ++row;
+  if (row == RowCount) GTEST_SKIP() << "every demo is built";
   TfrmMain& m = MakeMain();
   m.show();
   m.SelectNode(row);
-  EXPECT_EQ(m.DemoWindow(), nullptr);
-  EXPECT_EQ(m.Label1->text(), "Windows");
+  EXPECT_EQ(m.DemoWindow(), nullptr);  // the introduction is closed, nothing opens
+  EXPECT_EQ(m.Label1->text().toStdString(), TreeRows[row].Caption);
   EXPECT_FALSE(SourceTabVisible(m));
 }
 
