@@ -149,3 +149,15 @@ TEST_F(IntroPagesTest, OwnerWithoutHelpButtonIsReportedAndThePageStillOpens) {
   EXPECT_EQ(Messages, std::vector<std::string>{"Component btnHelp not found"});
   EXPECT_EQ(static_cast<TBasicForm3*>(page.get())->RichEdit1->Lines().at(0), "A wide range of signal filtering routines includes:");
 }
+
+TEST_F(IntroPagesTest, MissingPageFileLeavesThePageEmptyAndHelpAsItWas) {
+  struct TMissingFilePage : TBasicForm3 {
+    explicit TMissingFilePage(TComponent* AOwner) : TBasicForm3(AOwner) { LoadPageFile("Missing.rtf"); }
+  };
+  TOwnerForm owner;
+  TMissingFilePage page(&owner);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].rfind("Cannot open file \"" + ProgramFolder() + "/Missing.rtf\"", 0), 0u) << Messages[0];
+  EXPECT_TRUE(owner.Help->isEnabled());
+  EXPECT_EQ(page.RichEdit1->Lines(), QStringList{""});
+}
