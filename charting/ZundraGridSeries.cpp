@@ -179,6 +179,10 @@ void TZundraGridSeries::Assign(const TPersistent* Source) {
     FPaletteStyle = s->FPaletteStyle;
     FValueFormat = s->FValueFormat;
     FPalette = s->FPalette;
+    FMin = s->FMin;
+    FMax = s->FMax;
+    FRange = s->FRange;
+    FInvRange = s->FInvRange;
     SplitColors();
     Repaint();
   }

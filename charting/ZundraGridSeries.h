@@ -88,6 +88,8 @@ public:
   // The index of the value at pixel (X, Y) in the matrix's row-major storage, or -1.
   int Clicked(int X, int Y) const override;
   std::string EditorClass() const override { return "TZundraGridSeriesEditor"; }
+  // The chart series' settings and, from a grid series, its colours, steps, style, value format,
+  // palette and value range (not its matrix).
   void Assign(const TPersistent* Source) override;
 
   // Builds the palette when a non-empty matrix is set and the palette is empty.

@@ -368,9 +368,18 @@ int TChart::LegendLineHeight() const { return QFontMetrics(MakeFont(FLegend.Font
 void TChart::CollectLegendRows(int Height) {
   FLegendRows.clear();
   if (!FLegend.Visible) return;
-  const size_t fit = static_cast<size_t>(std::max(0, (Height - 8) / LegendLineHeight()));
+  std::vector<TLegendRow> all;
   for (int i = 0; i < SeriesCount(); ++i)
-    for (int k = 0; k < Series(i)->LegendItemCount() && FLegendRows.size() < fit; ++k) FLegendRows.push_back({i, k});
+    for (int k = 0; k < Series(i)->LegendItemCount(); ++k) all.push_back({i, k});
+  const int64_t fit = std::max(0, (Height - 8) / LegendLineHeight());
+  const int64_t n = static_cast<int64_t>(all.size());
+  if (n <= fit) {
+    FLegendRows = std::move(all);
+    return;
+  }
+  // Evenly spaced entries from the first to the last, so that a long scale keeps both ends.
+  for (int64_t k = 0; k < fit; ++k)
+    FLegendRows.push_back(all[static_cast<size_t>(fit == 1 ? 0 : (k * (n - 1) + (fit - 1) / 2) / (fit - 1))]);
 }
 
 int TChart::LegendWidth() const {
@@ -462,12 +471,14 @@ void TChart::DrawLegend(QPainter& Painter) {
   Painter.setFont(MakeFont(FLegend.Font));
   const int lineH = LegendLineHeight();
   int y = FLegendRect.top() + 4;
+  int boxed = -1;  // the series whose check box is drawn last
   for (const TLegendRow& row : FLegendRows) {
     const TChartSeries* s = Series(row.Series);
     int x = FLegendRect.left() + 6;
     const int mid = y + lineH / 2;
     if (FLegend.CheckBoxes) {
-      if (row.Item == 0) {
+      if (row.Series != boxed) {  // one box per series, on its first line
+        boxed = row.Series;
         const QRect box(x, mid - 5, 10, 10);
         FLegendBoxes.emplace_back(box, row.Series);
         Painter.setPen(Qt::black);

@@ -295,7 +295,8 @@ private:
     int Series;
     int Item;
   };
-  // The legend's lines: every entry of every series, as many as fit in Height pixels.
+  // The legend's lines: every entry of every series, or, when they do not all fit in Height pixels,
+  // as many as fit, evenly spaced from the first entry to the last.
   void CollectLegendRows(int Height);
   int LegendWidth() const;
   int LegendLineHeight() const;
@@ -321,7 +322,7 @@ private:
   QRect FTitleRect;
   QRect FLegendRect;
   std::vector<TLegendRow> FLegendRows;
-  // The check boxes drawn, one per series (on its first line), with the series' index.
+  // The check boxes drawn, one per series (on its first line shown), with the series' index.
   std::vector<std::pair<QRect, int>> FLegendBoxes;
   bool FZoomed = false;
   TSavedAxis FSavedAxes[4]{};

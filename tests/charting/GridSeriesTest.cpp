@@ -50,14 +50,15 @@ struct GridChart {
 // Colours of the default palette (navy $800000 at the minimum, white at the maximum): each part is
 // bottom + f * (top - bottom), rounded with ties to even (Python's round(127.5) = 128,
 // round(128 + 0.5 * 127) = round(191.5) = 192).
+// A NaN cell comes out black.
 TEST(GridSeries, CellsTakeTheirColoursFromTheValueRange) {
-  GridChart g(1, 3, {-1, 1, 3});
+  GridChart g(1, 4, {-1, 1, 3, NaN});
   g.Draw();
   struct TCase {
     int Col;
     TColor Expected;
   };
-  for (const TCase& c : {TCase{0, clNavy}, TCase{1, 0xC08080}, TCase{2, clWhite}}) {
+  for (const TCase& c : {TCase{0, clNavy}, TCase{1, 0xC08080}, TCase{2, clWhite}, TCase{3, clBlack}}) {
     SCOPED_TRACE(c.Col);
     EXPECT_EQ(g.Cell(0, c.Col), c.Expected);
     EXPECT_EQ(g.Series->CellColor(g.M.Values()[c.Col]), c.Expected);
@@ -179,6 +180,29 @@ TEST(GridSeries, PaletteAndLegendRunFromTheLargestValueDown) {
   ASSERT_GT(navy, 50);
   ASSERT_GT(mid, 50);
   EXPECT_GT(navyY / navy, midY / mid);
+}
+
+// A palette of more entries than the chart has room for lists as many as fit, evenly spaced from
+// the largest value to the smallest.
+TEST(GridSeries, ALongLegendStaysInsideTheChart) {
+  GridChart g(1, 2, {0, 99}, 300, 160);
+  g.Chart->Legend().Visible = true;
+  g.Series->SetPaletteSteps(100);
+  const QImage picture = g.Draw();
+  const int x = g.Chart->ChartRect().right() + 12;  // inside the legend, left of its symbols
+  int lowestFrame = -1;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int dx = 0; dx < 60; ++dx)
+      if (IsColor(picture, x + dx, y, 0x808080)) lowestFrame = y;
+  EXPECT_GT(lowestFrame, 100);
+  EXPECT_LT(lowestFrame, picture.height() - 4);
+  EXPECT_EQ(g.Series->LegendItemCount(), 100);
+  // Both ends of the scale are listed: the navy of the smallest value shows in the legend.
+  int navy = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int dx = 0; dx < 60; ++dx) navy += IsColor(picture, x + dx, y, clNavy);
+  EXPECT_GT(navy, 50);
+  SaveTestPicture(picture, "grid_series_long_legend.png");
 }
 
 TEST(GridSeries, PaletteStepsBelowTwoAreRefused) {
