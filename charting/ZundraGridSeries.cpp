@@ -23,7 +23,7 @@ const TZundraGridSeriesUnit ZundraGridSeriesUnit;
 // so the loop over a row's cells vectorizes.
 inline double RoundedPart(double X) {
   constexpr double Magic = 6755399441055744.0;
-  double c = X > 0 ? X : 0;  // the forms of MAXSD and MINSD
+  double c = X > 0 ? X : 0;  // compare-and-select, as the vector max and min instructions work
   c = c < 255 ? c : 255;
   return (c + Magic) - Magic;
 }
@@ -64,7 +64,9 @@ inline double PartOf(TColor C, int Index) { return static_cast<double>((C >> (8 
 
 inline TColor MakeColor(uint32_t R, uint32_t G, uint32_t B) { return R | (G << 8) | (B << 16); }
 
-inline QRgb ToRgb(TColor C) { return qRgb(static_cast<int>(C & 0xFF), static_cast<int>((C >> 8) & 0xFF), static_cast<int>((C >> 16) & 0xFF)); }
+inline QRgb ToRgb(TColor C) {
+  return qRgb(static_cast<int>(C & 0xFF), static_cast<int>((C >> 8) & 0xFF), static_cast<int>((C >> 16) & 0xFF));
+}
 
 // The value an axis shows at pixel coordinate P (NaN or infinite where the axis has no extent).
 inline double ValueAt(const TAxisScale& S, double P) {
@@ -86,12 +88,13 @@ void MapPixels(const TAxisScale& S, int First, int Last, int Count, std::vector<
   Start = First;
   for (int p = First; p <= Last; ++p) {
     const int c = CellIndex(ValueAt(S, p + 0.5), Count);
-    if (c < 0) {
-      if (Cells.empty()) Start = p + 1;
-      else break;
-      continue;
+    if (c >= 0) {
+      Cells.push_back(c);
+    } else if (Cells.empty()) {
+      Start = p + 1;
+    } else {
+      break;
     }
-    Cells.push_back(c);
   }
 }
 
@@ -292,7 +295,7 @@ void TZundraGridSeries::RowColors(const double* Row, QRgb* Out) {
 }
 
 void TZundraGridSeries::Draw(QPainter& Painter) {
-  if (!HasValues() || FMatrix->Complex()) return;
+  if (!HasValues()) return;
   const int rows = FMatrix->Rows(), cols = FMatrix->Cols();
   const TAxisScale sx = NeedHorizAxis()->Scale(), sy = NeedVertAxis()->Scale();
   if (sx.B == 0 || sy.B == 0) return;

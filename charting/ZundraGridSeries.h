@@ -107,7 +107,8 @@ private:
   void ColorsChanged();
   // Legend entry Item as a palette entry (the constant-matrix entry when the palette is empty).
   TPaletteEntry LegendEntry(int Item) const;
-  bool HasValues() const { return FMatrix && FMatrix->Rows() > 0 && FMatrix->Cols() > 0; }
+  // A real matrix with at least one value is set.
+  bool HasValues() const { return FMatrix && !FMatrix->Complex() && FMatrix->Rows() > 0 && FMatrix->Cols() > 0; }
   // The colours of Row (a matrix row) at FUsedColumns into Out.
   void RowColors(const double* Row, QRgb* Out);
 

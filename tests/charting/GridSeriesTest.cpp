@@ -87,7 +87,8 @@ TEST(GridSeries, MatrixRowZeroIsAtTheTopAndClicksFindTheValueIndex) {
   g.Chart->BottomAxis().SetMinMax(-1, 3);
   g.Chart->LeftAxis().SetMinMax(-1, 2);
   g.Draw();
-  for (const TCase& c : {TCase{-0.7, 0, -1}, TCase{2.7, 0, -1}, TCase{1, -0.7, -1}, TCase{1, 1.7, -1}, TCase{-0.3, 0, 3}}) {
+  for (const TCase& c :
+       {TCase{-0.7, 0, -1}, TCase{2.7, 0, -1}, TCase{1, -0.7, -1}, TCase{1, 1.7, -1}, TCase{-0.3, 0, 3}}) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
     EXPECT_EQ(s->Clicked(s->CalcXPosValue(c.X), s->CalcYPosValue(c.Y)), c.Index);
   }
@@ -122,7 +123,8 @@ TEST(GridSeries, ZoomedIntoALargeMatrixTheVisibleCellsKeepTheirColours) {
   g.Draw();
   for (int row = 200 - 1 - 53; row <= 200 - 1 - 50; ++row)
     for (int col = 100; col <= 105; ++col)
-      EXPECT_EQ(g.Cell(row, col), g.Series->CellColor(values[static_cast<size_t>(row * 300 + col)])) << row << "," << col;
+      EXPECT_EQ(g.Cell(row, col), g.Series->CellColor(values[static_cast<size_t>(row * 300 + col)]))
+          << row << "," << col;
 }
 
 // A constant matrix has no range: every cell is TopColor, the palette stays empty and the legend
@@ -248,15 +250,14 @@ TEST(GridSeries, CustomPalettesPickTheirEntries) {
   s->UpdatePalette();  // minimum 0
   s->SetPaletteStyle(palCustom);
   EXPECT_EQ(s->CellColor(3), clNavy);
-  s->Palette() = {{2, clRed}, {5, clLime}, {8, clBlue}};
   struct TCase {
     double V;
     TColor Custom;
     TColor RangeCustom;  // entry trunc(3 / 6 * v), held within 0 .. 2
   };
-  for (const TCase& c : {TCase{1, clRed, clRed}, TCase{2, clRed, clLime}, TCase{3, clLime, clLime}, TCase{4.5, clLime, clBlue},
-                         TCase{5, clLime, clBlue}, TCase{9, clBlue, clBlue}, TCase{-4, clRed, clRed},
-                         TCase{NaN, clBlue, clRed}}) {
+  for (const TCase& c : {TCase{1, clRed, clRed}, TCase{2, clRed, clLime}, TCase{3, clLime, clLime},
+                         TCase{4.5, clLime, clBlue}, TCase{5, clLime, clBlue}, TCase{9, clBlue, clBlue},
+                         TCase{-4, clRed, clRed}, TCase{NaN, clBlue, clRed}}) {
     SCOPED_TRACE(c.V);
     s->SetPaletteStyle(palCustom);
     s->Palette() = {{2, clRed}, {5, clLime}, {8, clBlue}};
@@ -299,6 +300,12 @@ TEST(GridSeries, RangesFollowTheMatrixShape) {
   EXPECT_EQ(s->Count(), 0);
   EXPECT_EQ(s->LegendItemCount(), 10);  // the palette outlives the matrix
   EXPECT_EQ(navyPixels(), 0);
+  // A complex matrix set directly (FeedGridSeries refuses it) is not drawn either.
+  TZundra c;
+  c.SetIt(1, 1, true, {1, 2});
+  s->SetMatrix(&c);
+  EXPECT_EQ(navyPixels(), 0);
+  s->SetMatrix(nullptr);
 }
 
 TEST(FeedGridSeries, RaisesForComplexAndNilAndLeavesTheSeriesAsItWas) {
