@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,11 +55,37 @@ void RangeRowColors(const double* V, int N, QRgb* Out, const TRangeColors& P) {
   }
 }
 
-// Line[x] := Colors[Slot[x]] for x < N: one image row from the colours of its cells.
-__attribute__((target_clones("default", "avx2", "avx512f")))
+}  // namespace
+
+// The row expansion comes in two versions of one function; GCC and clang dispatch such versions as
+// one only with external linkage.
+namespace ZundraGridDetail {
+
+// Line[x] := Colors[Slot[x]] for x < N: one image row from the colours of its cells. Slot starts at
+// 0 and grows by 0 or 1 from pixel to pixel, so eight pixels in a row take their colours from eight
+// consecutive entries (Colors holds 7 readable entries past its last): with AVX2 one permutation
+// places eight pixels. The processor picks the form when the program loads.
+__attribute__((target("default")))
 void ExpandRow(const QRgb* Colors, const int* Slot, int N, QRgb* Line) {
   for (int x = 0; x < N; ++x) Line[x] = Colors[Slot[x]];
 }
+
+__attribute__((target("avx2")))
+void ExpandRow(const QRgb* Colors, const int* Slot, int N, QRgb* Line) {
+  int x = 0;
+  for (; x + 8 <= N; x += 8) {
+    const int base = Slot[x];
+    const __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Slot + x)),
+                                           _mm256_set1_epi32(base));
+    const __m256i colors = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Colors + base));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Line + x), _mm256_permutevar8x32_epi32(colors, index));
+  }
+  for (; x < N; ++x) Line[x] = Colors[Slot[x]];
+}
+
+}  // namespace ZundraGridDetail
+
+namespace {
 
 // The red, green or blue part (Index 0, 1, 2) of a $BBGGRR colour.
 inline double PartOf(TColor C, int Index) { return static_cast<double>((C >> (8 * Index)) & 0xFF); }
@@ -312,7 +340,7 @@ void TZundraGridSeries::Draw(QPainter& Painter) {
     c = static_cast<int>(FUsedColumns.size()) - 1;
   }
   FRowValues.resize(FUsedColumns.size());
-  FRowColors.resize(FUsedColumns.size());
+  FRowColors.resize(FUsedColumns.size() + 7);  // ExpandRow reads up to 7 entries past the last
   if (FBitmap.width() != w || FBitmap.height() != h) FBitmap = QImage(w, h, QImage::Format_RGB32);
   if (FBitmap.isNull()) return;
   const double* values = FMatrix->Values();
@@ -324,7 +352,7 @@ void TZundraGridSeries::Draw(QPainter& Painter) {
     }
     const int row = rows - 1 - FRowOf[static_cast<size_t>(y)];  // the vertical axis counts from the bottom
     RowColors(values + static_cast<int64_t>(row) * cols, FRowColors.data());
-    ExpandRow(FRowColors.data(), FColumnOf.data(), w, line);
+    ZundraGridDetail::ExpandRow(FRowColors.data(), FColumnOf.data(), w, line);
   }
   Painter.drawImage(QPoint(x0, y0), FBitmap);
 }
