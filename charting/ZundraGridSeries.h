@@ -7,14 +7,16 @@
 //
 // Choices:
 // - PaletteSteps below 2 is refused ("PaletteSteps < 2"): a palette needs both ends.
-// - The series paints the visible cells straight into an image of the plot's size, one image row at
-//   a time (rows repeated on screen are copied), so a drawing costs the visible pixels, not one call
-//   per cell, and a zoomed-in large matrix costs no more than a small one. A pixel takes the colour
-//   of the cell its centre lies in.
+// - The series paints the visible cells into an image of the plot's size, one image row at a time
+//   (each cell's colour computed once per row, rows repeated on screen copied), and draws that image
+//   unscaled: a drawing costs the visible pixels, not one call per cell, and a zoomed-in large matrix
+//   costs no more than a small one. A pixel takes the colour of the cell its centre lies in.
 // - A value range of zero (a constant matrix) colours every cell in TopColor under palRange, and the
 //   legend shows that one value in TopColor.
-// - The click test rounds the axis values down (floor), so the half cell beyond the grid's left and
-//   bottom edges answers -1 like every other point off the grid.
+// - palRangeCustom with an empty palette colours every cell in BottomColor, as palCustom does.
+// - The click test reads the axis values at the pixel's centre, as drawing does, and rounds them
+//   down (floor), so the half cell beyond the grid's left and bottom edges answers -1 like every
+//   other point off the grid.
 // - NaN cells get the colour NaN arithmetic leads to, without undefined behaviour: black under
 //   palRange, the first palette entry under palRangeCustom, the last one under palCustom.
 // - SetMatrix(nullptr) detaches the matrix; the series then draws nothing.
