@@ -209,6 +209,20 @@ TEST(ViewerWindow, TakesItsPlacementFromTheSettings) {
   EXPECT_EQ(w->Chart()->width(), 520);
 }
 
+// Empty values open the viewer on an empty chart.
+TEST(ViewerWindow, EmptyValuesShowAnEmptyChart) {
+  ModalSpy spy;
+  spy.Look = [](TViewerForm& w) {
+    EXPECT_EQ(w.Chart()->SeriesCount(), 1);
+    EXPECT_FALSE(w.grab().toImage().isNull());
+  };
+  TVec v;
+  ShowVector(&v, "", true);
+  TZundra a;
+  ShowMatrix(&a, "");
+  EXPECT_EQ(spy.Runs, 2);
+}
+
 TEST(ViewerWindow, NilArgumentsRaiseBeforeAnyWindowOpens) {
   ModalSpy spy;
   EXPECT_EQ(MessageOf([] { ShowVector(nullptr, "", false); }), "Vec = nil");
