@@ -284,8 +284,15 @@ TEST(SpectrumMarkTool, WithoutSeriesDataOrInactiveCursorTheMouseMarksNothing) {
   f.Click(40);
   EXPECT_TRUE(f.Marked().empty());
   f.Chart->ToImage();
-  // No series bound: a chart whose only series has no collection item.
+  // No series at all, then a series that no collection item binds.
   TComponent owner(nullptr);
+  auto* bare = new TSpectrumChart(&owner);
+  auto* bareTool = new TSpectrumMarkTool(&owner);
+  bareTool->SetParentChart(bare);
+  bare->show();
+  bare->ToImage();
+  QTest::mouseClick(bare, Qt::LeftButton, {}, QPoint(90, 90));
+  EXPECT_EQ(bareTool->CursorMarks().Count(), 0);
   auto* chart = new TSpectrumChart(&owner);
   auto* line = new TLineSeries(&owner);
   auto* marks = new TPointSeries(&owner);
@@ -380,6 +387,17 @@ TEST(SignalMarkTool, MaximaMinimaAndZeroCrossingsAreSnappedTo) {
     f.Click(c.MouseAt);
     EXPECT_EQ(f.Signal->Marks().Count(), 0);
   }
+}
+
+TEST(SignalMarkTool, AnEmptySignalIsIgnored) {
+  TSignalToolFixture f;
+  f.Signal->SetLength(0);
+  f.Signal->Update();
+  f.Chart->ToImage();
+  const int shown = f.Marks->Count();
+  f.Click(0.3);
+  EXPECT_EQ(f.Marks->Count(), shown);
+  EXPECT_EQ(f.Signal->Marks().Count(), 0);
 }
 
 TEST(SignalMarkTool, AMarkAtTimeZeroIsPreviewedButNotAdded) {
