@@ -1,15 +1,14 @@
 #include "charting/AxisScaleToolEdit.h"
 
-#include "platform/gui/Gui.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-
 #include <algorithm>
+
+#include "platform/gui/Gui.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 #include "charting/MarkToolEdit.h"
 
-#include "platform/chart/Series.h"
-#include "platform/gui/Gui.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,6 +7,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include "platform/chart/Series.h"
+#include "platform/gui/Gui.h"
 
 ZUNDRA_PUBLISH(TMarkToolEditor) {}
 
@@ -86,7 +86,9 @@ void TMarkToolEditor::FillSeriesBox(QComboBox* Box, const TChartSeries* Current)
   const TChart* chart = Tool() ? Tool()->ParentChart() : nullptr;
   for (int i = 0; chart && i < chart->SeriesCount(); ++i) {
     const TChartSeries* s = chart->Series(i);
-    const std::string name = !s->Title().empty() ? s->Title() : !s->Name().empty() ? s->Name() : "Series" + std::to_string(i);
+    const std::string name = !s->Title().empty()  ? s->Title()
+                             : !s->Name().empty() ? s->Name()
+                                                  : "Series" + std::to_string(i);
     Box->addItem(QString::fromStdString(name));
   }
   Box->setCurrentIndex(chart ? chart->SeriesIndex(Current) : -1);

@@ -1,7 +1,5 @@
 #include "charting/SignalMarkToolEdit.h"
 
-#include "platform/gui/Gui.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -9,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
+#include <functional>
+
+#include "platform/gui/Gui.h"
 
 namespace {
 
@@ -38,18 +38,20 @@ TSignalMarkToolEditor::TSignalMarkToolEditor(TComponent* AOwner, QWidget* Parent
   DisplayLayout->addWidget(ZoomBandBox);
   DisplayLayout->addStretch();
 
-  auto write = [this](auto F) {
-    return Guarded([this, F](auto... Args) {
-      Write([&](TCursorMarkTool&) {
-        if (TSignalMarkTool* t = SignalTool()) F(*t, Args...);
-      });
+  // Runs F on the tool while the window is not filling its controls.
+  auto with = [this](const std::function<void(TSignalMarkTool&)>& F) {
+    Write([&](TCursorMarkTool&) {
+      if (TSignalMarkTool* t = SignalTool()) F(*t);
     });
   };
-  QObject::connect(ClearButton, &QPushButton::clicked, write([](TSignalMarkTool& t, auto...) { t.ClearMarks(); }));
-  QObject::connect(AmpltFormatEdit, &QLineEdit::textEdited,
-                   write([](TSignalMarkTool& t, const QString& s) { t.SetAmpltFormat(s.toStdString()); }));
-  QObject::connect(TimeFormatEdit, &QLineEdit::textEdited,
-                   write([](TSignalMarkTool& t, const QString& s) { t.SetTimeFormat(s.toStdString()); }));
+  QObject::connect(ClearButton, &QPushButton::clicked,
+                   Guarded([with] { with([](TSignalMarkTool& t) { t.ClearMarks(); }); }));
+  QObject::connect(AmpltFormatEdit, &QLineEdit::textEdited, Guarded([with](const QString& s) {
+                     with([&](TSignalMarkTool& t) { t.SetAmpltFormat(s.toStdString()); });
+                   }));
+  QObject::connect(TimeFormatEdit, &QLineEdit::textEdited, Guarded([with](const QString& s) {
+                     with([&](TSignalMarkTool& t) { t.SetTimeFormat(s.toStdString()); });
+                   }));
 }
 
 TSignalMarkTool* TSignalMarkToolEditor::SignalTool() const { return dynamic_cast<TSignalMarkTool*>(Tool()); }

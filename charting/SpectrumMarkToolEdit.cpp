@@ -1,7 +1,5 @@
 #include "charting/SpectrumMarkToolEdit.h"
 
-#include "platform/gui/Gui.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,8 +9,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
+#include <functional>
+
+#include "platform/gui/Gui.h"
 
 namespace {
 
@@ -65,30 +65,36 @@ TSpectrumMarkToolEditor::TSpectrumMarkToolEditor(TComponent* AOwner, QWidget* Pa
   interfaceLayout->addStretch();
   Pages->addTab(interface, "Interface");
 
-  auto write = [this](auto F) {
-    return Guarded([this, F](auto... Args) {
-      Write([&](TCursorMarkTool&) {
-        if (TSpectrumMarkTool* t = SpectrumTool()) F(*t, Args...);
-      });
+  // Runs F on the tool while the window is not filling its controls.
+  auto with = [this](const std::function<void(TSpectrumMarkTool&)>& F) {
+    Write([&](TCursorMarkTool&) {
+      if (TSpectrumMarkTool* t = SpectrumTool()) F(*t);
     });
   };
-  QObject::connect(ClearButton, &QPushButton::clicked, write([](TSpectrumMarkTool& t, auto...) { t.ClearPeaks(); }));
-  QObject::connect(FilterButton, &QPushButton::clicked, write([](TSpectrumMarkTool& t, auto...) { t.FilterPeaks(); }));
-  QObject::connect(AmpltFormatEdit, &QLineEdit::textEdited,
-                   write([](TSpectrumMarkTool& t, const QString& s) { t.SetAmpltFormat(s.toStdString()); }));
-  QObject::connect(PhaseFormatEdit, &QLineEdit::textEdited,
-                   write([](TSpectrumMarkTool& t, const QString& s) { t.SetPhaseFormat(s.toStdString()); }));
-  QObject::connect(FreqFormatEdit, &QLineEdit::textEdited,
-                   write([](TSpectrumMarkTool& t, const QString& s) { t.SetFreqFormat(s.toStdString()); }));
-  QObject::connect(MarkTypeBox, &QComboBox::currentIndexChanged, write([](TSpectrumMarkTool& t, int i) {
-                     if (i >= 0) t.SetMarkType(static_cast<TSpectrumMarkType>(std::min(i, int(mtAmpltPhase))));
+  QObject::connect(ClearButton, &QPushButton::clicked,
+                   Guarded([with] { with([](TSpectrumMarkTool& t) { t.ClearPeaks(); }); }));
+  QObject::connect(FilterButton, &QPushButton::clicked,
+                   Guarded([with] { with([](TSpectrumMarkTool& t) { t.FilterPeaks(); }); }));
+  QObject::connect(AmpltFormatEdit, &QLineEdit::textEdited, Guarded([with](const QString& s) {
+                     with([&](TSpectrumMarkTool& t) { t.SetAmpltFormat(s.toStdString()); });
+                   }));
+  QObject::connect(PhaseFormatEdit, &QLineEdit::textEdited, Guarded([with](const QString& s) {
+                     with([&](TSpectrumMarkTool& t) { t.SetPhaseFormat(s.toStdString()); });
+                   }));
+  QObject::connect(FreqFormatEdit, &QLineEdit::textEdited, Guarded([with](const QString& s) {
+                     with([&](TSpectrumMarkTool& t) { t.SetFreqFormat(s.toStdString()); });
+                   }));
+  QObject::connect(MarkTypeBox, &QComboBox::currentIndexChanged, Guarded([with](int i) {
+                     with([&](TSpectrumMarkTool& t) {
+                       if (i >= 0) t.SetMarkType(static_cast<TSpectrumMarkType>(std::min(i, int(mtAmpltPhase))));
+                     });
                    }));
   QObject::connect(LabelHeadersBox, &QCheckBox::toggled,
-                   write([](TSpectrumMarkTool& t, bool On) { t.SetLabelHeaders(On); }));
+                   Guarded([with](bool On) { with([&](TSpectrumMarkTool& t) { t.SetLabelHeaders(On); }); }));
   QObject::connect(PeakFilterBox, &QCheckBox::toggled,
-                   write([](TSpectrumMarkTool& t, bool On) { t.SetPeakFilterMode(On); }));
+                   Guarded([with](bool On) { with([&](TSpectrumMarkTool& t) { t.SetPeakFilterMode(On); }); }));
   QObject::connect(PeakZoomBandBox, &QCheckBox::toggled,
-                   write([](TSpectrumMarkTool& t, bool On) { t.SetPeakZoomBand(On); }));
+                   Guarded([with](bool On) { with([&](TSpectrumMarkTool& t) { t.SetPeakZoomBand(On); }); }));
 }
 
 TSpectrumMarkTool* TSpectrumMarkToolEditor::SpectrumTool() const { return dynamic_cast<TSpectrumMarkTool*>(Tool()); }
@@ -96,7 +102,8 @@ TSpectrumMarkTool* TSpectrumMarkToolEditor::SpectrumTool() const { return dynami
 int TSpectrumMarkToolEditor::ToolMode() const { return SpectrumTool() ? SpectrumTool()->MarkMode() : -1; }
 
 void TSpectrumMarkToolEditor::SetToolMode(int Mode) {
-  if (TSpectrumMarkTool* t = SpectrumTool()) t->SetMarkMode(static_cast<TSpectrumMarkMode>(std::min(Mode, int(mmFreeStyle))));
+  if (TSpectrumMarkTool* t = SpectrumTool())
+    t->SetMarkMode(static_cast<TSpectrumMarkMode>(std::min(Mode, int(mmFreeStyle))));
 }
 
 void TSpectrumMarkToolEditor::Refresh() {

@@ -30,8 +30,8 @@ bool TAxisScaleTool::SpectrumIsLogarithmic() {
   for (int i = 0; i < tools.Count(); ++i) {
     auto* marks = dynamic_cast<TSpectrumMarkTool*>(tools[i]);
     if (!marks || !marks->Active()) continue;
-    const auto* analyzer =
-        dynamic_cast<const TSpectrumAnalyzer*>(marks->ParentChart() && marks->Series() ? marks->BoundSpectrum() : nullptr);
+    const auto* analyzer = dynamic_cast<const TSpectrumAnalyzer*>(
+        marks->ParentChart() && marks->Series() ? marks->BoundSpectrum() : nullptr);
     log = analyzer && analyzer->Logarithmic();
     if (log != FLogSeen) marks->ChartEvent(cteBeforeDraw);  // its marks follow the new scale at once
   }

@@ -1,5 +1,10 @@
 #include "charting/WavorasTeeMarkTools.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "charting/SignalSeriesTee.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/ScalarMath.h"
@@ -8,15 +13,11 @@
 #include "platform/vcl/FloatText.h"
 #include "routines/SignalUtilsPeaks.h"
 
-#include <QFontMetrics>
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 namespace {
 
-bool AnyButton(TShiftState Shift) { return Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle); }
+bool AnyButton(TShiftState Shift) {
+  return Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
+}
 
 // The index of the mark whose Field equals Value exactly, or -1.
 int FindMark(const TMarkList& Marks, double TMarkRecord::*Field, double Value) {
@@ -32,8 +33,7 @@ int FindMark(const TMarkList& Marks, double TMarkRecord::*Field, double Value) {
 ZUNDRA_PUBLISH(TCursorMarkTool) {
   P.Prop("CursorActive", &TCursorMarkTool::CursorActive, &TCursorMarkTool::SetCursorActive).Default(true);
   P.Prop("MarkSeries", &TCursorMarkTool::MarkSeries, &TCursorMarkTool::SetMarkSeries);
-  P.Prop("DoubleClickClear", &TCursorMarkTool::DoubleClickClear, &TCursorMarkTool::SetDoubleClickClear)
-      .Default(true);
+  P.Prop("DoubleClickClear", &TCursorMarkTool::DoubleClickClear, &TCursorMarkTool::SetDoubleClickClear).Default(true);
 }
 
 TCursorMarkTool::TCursorMarkTool(TComponent* AOwner) : TTeeCustomToolSeries(AOwner) {

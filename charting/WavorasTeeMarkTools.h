@@ -32,8 +32,6 @@
 #include <functional>
 #include <string>
 
-class TSpectrumAnalyzer;
-
 // The base of the mark tools: the mark series, the marks shown, the cursor state and the mouse
 // dispatch. Published: CursorActive (true), MarkSeries, DoubleClickClear (true)
 class TCursorMarkTool : public TTeeCustomToolSeries {
@@ -96,8 +94,10 @@ protected:
   // The last mouse position over the chart (false before the first move).
   bool LastMouse(int& X, int& Y) const;
   // Sorts CursorMarks by Key and refills the mark series in that order: labels Format of the key,
-  // on the second row for every other mark. Through AddPoint, which answers whether it showed one.
+  // on the second row for every other mark.
   void ShowSorted(TSortType Key, const std::string& Format);
+  // Appends Mark to the mark series with label Text unless a coordinate is NaN or infinite;
+  // answers whether it did.
   virtual bool AddMarkPoint(const TMarkRecord& Mark, const std::string& Text) = 0;
   // The label of mark I shown at Position: on the second row when I is odd.
   static std::string RowLabel(int I, double Position, const std::string& Format);
