@@ -22,6 +22,8 @@
 //   logarithmic axes tick at decades (and at 2 and 5 when fewer than three decades show).
 // - The chart deletes the series and tools still in its lists when it is deleted.
 // - View3D is kept as a flag: the chart draws in two dimensions.
+// - A horizontal axis whose series carry point labels shows those labels at their points instead of
+//   values (LabelStyle talAuto); a label of two lines takes two rows under the axis.
 
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
