@@ -78,6 +78,8 @@ TZundraGridView::TZundraGridView(TComponent* AOwner, QWidget* Parent) : QTreeWid
 
 TZundraGridView::~TZundraGridView() {
   FDestroying = true;
+  // The view's own destructor still changes the selection; nothing of ours may hear it.
+  QObject::disconnect(selectionModel(), nullptr, this, nullptr);
   QObject::disconnect(FComboConnection);
   SetStoreOwner(nullptr);
 }

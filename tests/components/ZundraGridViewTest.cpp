@@ -307,3 +307,12 @@ TEST_F(GridViewTest, RendersToAPicture) {
   View->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
   EXPECT_FALSE(SaveTestPicture(Window.grab().toImage(), "template_line_list.png").empty());
 }
+
+TEST_F(GridViewTest, DestroyingTheListFiresNothing) {
+  TwoTemplates();
+  ClickLine(1);
+  Log.clear();
+  View.reset();
+  EXPECT_TRUE(Log.empty());
+  ExpectNear(Records(Store.List), {1, 2, 3}, 0);
+}
