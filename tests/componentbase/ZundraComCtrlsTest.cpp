@@ -1,5 +1,6 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "componentbase/ZundraStepEdit.h"
+#include "platform/vcl/ComponentStream.h"
 #include "platform/vcl/FloatText.h"
 #include "platform/vcl/Settings.h"
 #include "tests/componentbase/ControlsTestUtil.h"
@@ -477,6 +478,58 @@ TEST_F(FloatEditTest, ASecondNumberFormatWindowIsRefusedWhileOneIsOpen) {
   ModalRun = [](TForm&) { return static_cast<int>(mrOk); };
   edit->ShowStepEditor(true);
   EXPECT_FALSE(edit->StepEditorActive());
+}
+
+TEST_F(FloatEditTest, AutoSelectSelectsTheTextWhenTheFocusArrivesByKey) {
+  auto* other = new QLineEdit(&host.Window);
+  other->show();
+  edit->SetValue("12.5");
+  for (bool autoSelect : {true, false}) {
+    edit->SetAutoSelect(autoSelect);
+    other->setFocus();
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(edit->selectedText().toStdString(), autoSelect ? "12.50" : "") << autoSelect;
+  }
+}
+
+TEST_F(FloatEditTest, AStreamedEditEndsWithItsStoredTextAndReadsItsSettingsWhenLoaded) {
+  {
+    TRegIniFile ini("\\Software\\Tests\\Loaded");
+    ini.WriteString("Edit1", "Increment", "0.25");
+  }
+  edit->SetReFormat("0.0");
+  edit->SetMaxValue("10");
+  edit->SetMinValue("-10");
+  edit->SetIncrement("0.5");
+  edit->SetValue("3.5");
+  edit->SetReadOnly(true);
+  TMemoryStream stream;
+  WriteComponent(stream, *edit);
+  edit->SetRegistryPath("\\Software\\Tests\\Loaded");
+  edit->SetStoreInRegistry(true);
+  TMemoryStream withSettings;
+  WriteComponent(withSettings, *edit);
+  edit->SetStoreInRegistry(false);
+
+  stream.SetPosition(0);
+  std::unique_ptr<TComponent> read(ReadComponent(stream, nullptr));
+  auto* copy = dynamic_cast<TZundraFloatEdit*>(read.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Value(), "3.5");  // Position and IntPosition come first, Value last
+  EXPECT_EQ(copy->ReFormat(), "0.0");
+  EXPECT_EQ(copy->MaxValue(), "10");
+  EXPECT_EQ(copy->MinValue(), "-10");
+  EXPECT_EQ(copy->Increment(), "0.5");
+  EXPECT_TRUE(copy->ReadOnly());
+
+  withSettings.SetPosition(0);
+  std::unique_ptr<TComponent> stored(ReadComponent(withSettings, nullptr));
+  auto* loaded = dynamic_cast<TZundraFloatEdit*>(stored.get());
+  ASSERT_NE(loaded, nullptr);
+  loaded->SetName("Edit1");  // the stream carries no root name
+  loaded->Loaded();
+  EXPECT_EQ(loaded->Increment(), "0.25");
+  loaded->SetStoreInRegistry(false);
 }
 
 TEST(FloatEditClasses, TheControlsAreRegisteredForStreamingByName) {
