@@ -69,7 +69,7 @@ public:
   const QPixmap& Glyph() const { return FGlyph; }
   void SetGlyph(const QPixmap& Value);
   int NumGlyphs() const { return FNumGlyphs; }
-  // Raises "NumGlyphs must be 1 to 4" outside that range.
+  // Values outside 1 to 4 are taken as the nearer end.
   void SetNumGlyphs(int Value);
 
   // One click: fires OnClick.

@@ -51,8 +51,7 @@ void TTimerSpeedButton::SetGlyph(const QPixmap& Value) {
 }
 
 void TTimerSpeedButton::SetNumGlyphs(int Value) {
-  if (Value < 1 || Value > 4) ERaise("NumGlyphs must be 1 to 4");
-  FNumGlyphs = Value;
+  FNumGlyphs = std::clamp(Value, 1, 4);
   update();
 }
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -118,6 +119,24 @@ TEST_F(SpinButtonTest, KeysClickTheFocusedButtonAndAPressFocusesTheFocusControl)
   EXPECT_TRUE(target->hasFocus());
   delete target;
   EXPECT_EQ(spin->FocusControl(), nullptr);
+}
+
+TEST_F(SpinButtonTest, AGlyphOfTwoImagesShowsTheSecondWhileDisabled) {
+  QPixmap glyph(10, 5);
+  glyph.fill(Qt::red);
+  QPainter(&glyph).fillRect(5, 0, 5, 5, Qt::green);
+  spin->SetUpGlyph(&glyph);
+  spin->SetUpNumGlyphs(2);
+  TTimerSpeedButton* up = spin->UpButton();
+  const QPoint centre = up->rect().center();
+  EXPECT_TRUE(IsColor(up->grab().toImage(), centre.x(), centre.y(), clRed));
+  up->setEnabled(false);
+  EXPECT_TRUE(IsColor(up->grab().toImage(), centre.x(), centre.y(), clLime));
+  spin->SetUpNumGlyphs(7);
+  EXPECT_EQ(spin->UpNumGlyphs(), 4);
+  spin->SetUpGlyph(nullptr);  // the library's arrow again, one image
+  EXPECT_EQ(spin->UpNumGlyphs(), 1);
+  EXPECT_FALSE(up->Glyph().isNull());
 }
 
 // ---- Position panel ----
