@@ -32,8 +32,8 @@ function(zundra_qt_library name)
   target_compile_features(${name} PUBLIC cxx_std_20)
 endfunction()
 
-# zundra_qt_part(<name> [DEPS <targets>...]): the Qt half of a folder whose headless library leaves
-# out its "Qt.cpp" files: a library of just those files on Qt 6 Widgets.
+# zundra_qt_part(<name> [DEPS <targets>...]): the Qt files of a headless folder (those ending in
+# "Qt.cpp") as a library of their own on Qt 6 Widgets, beside the folder's headless library.
 function(zundra_qt_part name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Qt.cpp)

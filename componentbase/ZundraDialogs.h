@@ -3,7 +3,7 @@
 // component that opens the editor window of another component.
 //
 // The file dialogs themselves belong to the GUI layer; this unit holds the logic behind a small
-// dialog interface. The unit's GUI part (ZundraDialogsQt.cpp, library ZundraToolsGui) installs
+// dialog interface. The unit's GUI part (ZundraDialogsQt.cpp, library ZundraToolsQt) installs
 // GuiTemplateFileDialog as the factory when it is linked; tests install scripted dialogs. Without a
 // factory LoadTemplate and SaveTemplate raise "No file dialog available". This header includes no
 // Qt, so headless units can use the template routines.
