@@ -108,6 +108,7 @@ TZundraFloatEdit::TZundraFloatEdit(TComponent* AOwner, QWidget* Parent) : QLineE
   FIncrement = {0.1, 0.0};
   FRegistryPath = DefaultRegistryPath;
   resize(90, std::max(sizeHint().height(), MinEditHeight()));
+  PlaceSpinButton();  // a widget not yet shown hears of its size only when it is shown
 }
 
 TZundraFloatEdit::~TZundraFloatEdit() {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -28,6 +29,13 @@ struct THost {
     QApplication::setActiveWindow(&Window);
   }
 };
+
+// A mouse move to Pos with the left button held.
+void Drag(QWidget* W, QPoint Pos) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(Pos), W->mapToGlobal(QPointF(Pos)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(W, &move);
+}
 
 // A Ctrl + double-click as the platform delivers it: press, release, double-click, release.
 void CtrlDoubleClick(QWidget* W) {
@@ -54,17 +62,33 @@ protected:
   }
 };
 
-TEST_F(SpinButtonTest, HoldingRepeatsAfterTheFirstPauseAndTheReleaseStopsIt) {
+TEST_F(SpinButtonTest, HoldingRepeatsAfterTheFirstPauseWhileShownPressedAndTheReleaseStopsIt) {
   TTimerSpeedButton* up = spin->UpButton();
   QTest::mousePress(up, Qt::LeftButton);
-  QTest::qWait(TTimerSpeedButton::FirstRepeatMs * 6 / 10);
-  EXPECT_EQ(ups, 0) << "no click before the first pause is over";
-  QTRY_VERIFY_WITH_TIMEOUT(ups >= 3, 5000);  // 400 ms, then every 100 ms
+  auto* timer = up->findChild<QTimer*>();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), TTimerSpeedButton::FirstRepeatMs);
+  EXPECT_EQ(ups, 0);
+  QTRY_VERIFY_WITH_TIMEOUT(ups >= 1, 5000);
+  EXPECT_EQ(timer->interval(), TTimerSpeedButton::RepeatMs);
   EXPECT_EQ(sender, spin);
-  QTest::mouseRelease(up, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(ups >= 3, 5000);
+
+  // Held outside the button it is shown released: the ticks click nothing until it is back.
+  Drag(up, QPoint(-20, -20));
+  EXPECT_FALSE(up->isDown());
+  const int outside = ups;
+  QTest::qWait(3 * TTimerSpeedButton::RepeatMs);
+  EXPECT_EQ(ups, outside);
+  Drag(up, up->rect().center());
+  QTRY_VERIFY_WITH_TIMEOUT(ups > outside, 5000);
+
+  QTest::mouseRelease(up, Qt::LeftButton);  // over the button: one more click, as a release gives
+  EXPECT_FALSE(timer->isActive());
   const int atRelease = ups;
-  QTest::qWait(TTimerSpeedButton::FirstRepeatMs);
-  EXPECT_EQ(ups, atRelease) << "the release stops the timer";
+  QTest::qWait(3 * TTimerSpeedButton::RepeatMs);
+  EXPECT_EQ(ups, atRelease);
   EXPECT_EQ(downs, 0);
 }
 
@@ -192,9 +216,7 @@ TEST_F(PositionPanelTest, DraggingTheSliderMovesItByTheDistanceAlsoInANegativeRa
   Range(-200, 0, -150, 50);  // pixel x stands for -200 + x; the slider covers pixels 50 to 100
   QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(60, 7));
   EXPECT_EQ(panel->SliderPosition(), -150) << "a press on the slider does not move it";
-  QMouseEvent move(QEvent::MouseMove, QPointF(80, 7), panel->mapToGlobal(QPointF(80, 7)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(panel, &move);
+  Drag(panel, QPoint(80, 7));
   EXPECT_EQ(panel->SliderPosition(), -130);
   QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(80, 7));
   EXPECT_EQ(sets, 1);
