@@ -391,10 +391,23 @@ TEST_F(FloatEditTest, TypingTakesOnlyNumberCharacters) {
   EXPECT_EQ(Beeps, 1);
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(Text(), "1.5-2");
+
+  // Enter reaches OnKeyDown and is then refused as a typed character; OnKeyPress may change one.
+  int lastKey = 0;
+  edit->OnKeyDown = [&](TObject*, int& Key, Qt::KeyboardModifiers) { lastKey = Key; };
+  edit->OnKeyPress = [](TObject*, char& Key) {
+    if (Key == '7') Key = '8';
+  };
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(lastKey, Qt::Key_Return);
+  EXPECT_EQ(Beeps, 2);
+  QTest::keyClicks(edit, "7");
+  EXPECT_EQ(Text(), "1.5-28");
+
   edit->SetReadOnly(true);
   edit->StepUp();
-  EXPECT_EQ(Beeps, 2);
-  EXPECT_EQ(Text(), "1.5-2");
+  EXPECT_EQ(Beeps, 3);
+  EXPECT_EQ(Text(), "1.5-28");
 }
 
 TEST_F(FloatEditTest, ACommaDecimalSeparatorIsTypedParsedAndShown) {

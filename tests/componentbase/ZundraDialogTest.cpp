@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -175,6 +177,25 @@ TEST_F(ZundraDialogTest, AModalRunEndedByAModalResultRunsTheClosePathOnce) {
   dialog->Execute(true);
   EXPECT_EQ(seen->Closes, 1);
   EXPECT_FALSE(source->EditorActive());
+}
+
+TEST_F(ZundraDialogTest, TheRealModalLoopEndsByCloseOrModalResultAndClosesOnce) {
+  ModalRun = [](TForm& F) { return QtDialogSeams().ShowModal(F); };
+  using TEnd = std::function<void(TForm&)>;
+  const TEnd ends[] = {[](TForm& F) { F.close(); }, [](TForm& F) { F.SetModalResult(mrOk); }};
+  for (const TEnd& end : ends) {
+    QPointer<TProbeEditorForm> seen;
+    dialog->OnBeforeUpdate = [&](TObject* Sender) {
+      seen = dynamic_cast<TProbeEditorForm*>(Sender);
+      QTimer::singleShot(0, [&] { end(*seen); });
+    };
+    dialog->Execute(true);
+    ASSERT_FALSE(seen.isNull());
+    EXPECT_EQ(seen->Closes, 1);
+    EXPECT_FALSE(seen->isVisible());
+    EXPECT_FALSE(source->EditorActive());
+    EXPECT_EQ(dialog->EditorForm(), nullptr);
+  }
 }
 
 TEST_F(ZundraDialogTest, AParentControlEmbedsTheWindowModelessAndBorderless) {
