@@ -292,6 +292,19 @@ TEST_F(FloatEditTest, ANewEditShowsZeroAndStepsByATenth) {
   EXPECT_EQ(changes, 3);
 }
 
+TEST_F(FloatEditTest, TheSpinButtonSitsAtTheRightEdgeAndTheHeightKeepsTheTextReadable) {
+  EXPECT_EQ(edit->width(), 90);
+  edit->resize(120, 5);
+  EXPECT_EQ(edit->height(), edit->MinEditHeight());
+  edit->resize(120, 40);
+  const QRect spin = edit->SpinButton()->geometry();
+  EXPECT_EQ(spin.width(), 15);
+  EXPECT_GE(spin.left(), 120 - 15 - 4);
+  EXPECT_LE(spin.right(), 120 - 2) << "inside the frame";
+  EXPECT_GE(spin.height(), 40 - 6);
+  EXPECT_GE(edit->textMargins().right(), spin.width()) << "the text stays clear of the button";
+}
+
 TEST_F(FloatEditTest, LimitsApplyToEachPartWhileTheyDiffer) {
   struct Case {
     const char* min;
