@@ -69,8 +69,10 @@ protected:
 private:
   // Lets the window handle its close first: only a close it accepts ends the editor session.
   bool DeliverClose(QEvent* Event) {
+    const QPointer<QObject> self(this);  // a window deleted by its close handler takes the link along
     FDelivering = true;
     QCoreApplication::sendEvent(FWindow, Event);
+    if (!self) return true;
     FDelivering = false;
     if (Event->isAccepted()) FDialog.EditorGone();  // deletes this link: touch nothing after it
     return true;

@@ -5,6 +5,7 @@
 #include "tests/componentbase/ControlsTestUtil.h"
 #include "tests/support/GuiTestHelpers.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -139,9 +140,18 @@ TEST_F(ZundraDialogTest, EveryWayTheWindowGoesClearsTheEditorFlag) {
   EXPECT_EQ(dialog->EditorForm(), nullptr);
   EXPECT_FALSE(source->EditorActive());
 
+  // Closed and freed by its own close, as the editor windows do.
+  dialog->Execute(false);
+  w = Window();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->close();
+  EXPECT_FALSE(source->EditorActive());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(dialog->EditorForm(), nullptr);
+
   // Deleted by someone.
   dialog->Execute(false);
-  ASSERT_NE(Window(), w.data());
   delete Window();
   EXPECT_EQ(dialog->EditorForm(), nullptr);
   EXPECT_FALSE(source->EditorActive());
