@@ -529,6 +529,33 @@ TEST_F(FloatEditTest, CtrlDoubleClickOpensTheNumberFormatWindowAndCancelRestores
   EXPECT_FALSE(edit->StepEditorActive());
 }
 
+TEST_F(FloatEditTest, NumberFormatChangesActAtOnceAndOKKeepsThem) {
+  edit->SetValue("2-1i");
+  ModalRun = [&](TForm& F) {
+    auto& form = dynamic_cast<TZundraStepEditForm&>(F);
+    EXPECT_EQ(form.ImagPartEdit->text(), "+0.00#i;-0.00#i");
+    EXPECT_TRUE(form.AutoSelectBox->isChecked());
+    form.ImagPartEdit->setText("+0.0i;-0.0i");
+    EXPECT_EQ(Text(), "2.00-1.0i");
+    form.AutoSelectBox->setChecked(false);
+    EXPECT_FALSE(edit->AutoSelect());
+    form.show();  // as the modal run shows it
+    QApplication::setActiveWindow(&form);
+    form.IncrementEdit->setFocus();
+    form.IncrementEdit->setText("0.5i");
+    form.OKButton->setFocus();  // leaving the increment applies it
+    EXPECT_EQ(edit->Increment(), "0.5i");
+    form.OKButton->click();
+    return static_cast<int>(mrOk);
+  };
+  edit->ShowStepEditor(true);
+  EXPECT_EQ(edit->ImFormat(), "+0.0i;-0.0i");
+  EXPECT_FALSE(edit->AutoSelect());
+  edit->StepUp();
+  EXPECT_EQ(Text(), "2.00-0.5i");
+  EXPECT_FALSE(edit->StepEditorActive());
+}
+
 TEST_F(FloatEditTest, ASecondNumberFormatWindowIsRefusedWhileOneIsOpen) {
   edit->ShowStepEditor(false);
   ASSERT_TRUE(edit->StepEditorActive());
