@@ -18,7 +18,7 @@
 //   while the mouse is outside it, which is the platform's "pressed with the mouse captured".
 // - TZundraPositionPanel keeps its drag anchor as "no drag" or a range value, so a range below zero
 //   drags like any other. A panel of width 0 or a range of 0 maps every pixel to SliderMin and draws
-//   the slider from the left edge.
+//   the slider from the left edge. A NaN position or span takes the lower end of its range.
 // - TZundraFloatEdit writes its settings in its destructor; a settings store that cannot be written
 //   there is ignored (a destructor cannot raise). SaveToRegistry called directly raises as usual.
 // - The spin glyphs are small arrows drawn by the library; UpGlyph/DownGlyph replace them.

@@ -36,10 +36,17 @@ TZundraPositionPanel::TZundraPositionPanel(TComponent* AOwner, QWidget* Parent) 
 
 // ---- Range values ----
 
+namespace {
+
+// X limited to Lo .. Hi; a NaN becomes Lo, so the slider always has a place.
+double Clamp(double X, double Lo, double Hi) { return X >= Lo ? std::min(X, Hi) : Lo; }
+
+}  // namespace
+
 void TZundraPositionPanel::ClampAll() {
   FSliderRange = FSliderMax - FSliderMin;
-  FSliderPosition = std::clamp(FSliderPosition, FSliderMin, FSliderMax);
-  FSliderSpan = std::clamp(FSliderSpan, 0.0, std::max(0.0, FSliderMax - FSliderPosition));
+  FSliderPosition = Clamp(FSliderPosition, FSliderMin, FSliderMax);
+  FSliderSpan = Clamp(FSliderSpan, 0.0, std::max(0.0, FSliderMax - FSliderPosition));
   update();
 }
 
@@ -61,14 +68,14 @@ void TZundraPositionPanel::SetSliderRange(double Value) {
 }
 
 void TZundraPositionPanel::SetSliderPosition(double Value) {
-  FSliderPosition = std::clamp(Value, FSliderMin, FSliderMax);
-  FSliderSpan = std::clamp(FSliderSpan, 0.0, std::max(0.0, FSliderMax - FSliderPosition));
+  FSliderPosition = Clamp(Value, FSliderMin, FSliderMax);
+  FSliderSpan = Clamp(FSliderSpan, 0.0, std::max(0.0, FSliderMax - FSliderPosition));
   if (OnChangePosition) OnChangePosition(this);
   update();
 }
 
 void TZundraPositionPanel::SetSliderSpan(double Value) {
-  FSliderSpan = std::min(std::max(0.0, Value), std::max(0.0, FSliderMax - FSliderPosition));
+  FSliderSpan = Clamp(Value, 0.0, std::max(0.0, FSliderMax - FSliderPosition));
   update();
 }
 

@@ -202,6 +202,10 @@ TEST_F(PositionPanelTest, SettersKeepTheRangePositionAndSpanConsistent) {
   const int before = changes;
   panel->SetSliderPosition(10);
   EXPECT_EQ(changes, before + 1);
+  panel->SetSliderPosition(NAN);  // a NaN takes the lower end
+  panel->SetSliderSpan(NAN);
+  EXPECT_EQ(panel->SliderPosition(), 0);
+  EXPECT_EQ(panel->SliderSpan(), 0);
 }
 
 TEST_F(PositionPanelTest, APressOffTheSliderMovesItThereAndTheReleaseReports) {
