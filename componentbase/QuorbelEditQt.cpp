@@ -294,6 +294,8 @@ void TQuorbelEditForm::FillGrid() {
   const int menuHeight = MainMenu->sizeHint().height();
   const int gridHeight = menuHeight + headerHeight + StringGrid1->rowCount() * rowHeight + frame + scrollBar;
   const int h = std::clamp(gridHeight, rowHeight + 1, std::max(rowHeight + 1, Within85(screen.bottom() + 1 - y())));
+  // The layout's minimum size holds from here on, not only once the window shows.
+  layout()->activate();
   resize(w, h);
   UpdateActions();
 }

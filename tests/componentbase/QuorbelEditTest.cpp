@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include <fstream>
@@ -414,6 +415,10 @@ TEST_F(ValueWindowTest, SettingsAreStoredWhenTheWindowGoesAndReadWhenOneOpens) {
     auto form = Open(v);
     EXPECT_EQ(form->Delimiter(), "\t");  // nothing stored yet
     EXPECT_EQ(form->ColumnWidth(), 64);
+    // Centred on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(form->geometry().center().x(), screen.center().x(), 2);
+    EXPECT_NEAR(form->geometry().center().y(), screen.center().y(), 2);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     Answers["String format selection"] = "0.00";
     form->StringFormatAction->trigger();
@@ -503,6 +508,12 @@ TEST_F(ValueWindowTest, WindowsRenderToPictures) {
   m.SetIt(3, 3, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
   auto matrix = OpenMatrix(m);
   EXPECT_FALSE(SaveTestPicture(matrix->grab().toImage(), "value_window_matrix.png").empty());
+  matrix->EditMenu->popup(matrix->mapToGlobal(QPoint(0, 0)));
+  matrix->OperationsMenu->popup(matrix->mapToGlobal(QPoint(200, 0)));
+  EXPECT_FALSE(SaveTestPicture(matrix->EditMenu->grab().toImage(), "value_window_edit_menu.png").empty());
+  EXPECT_FALSE(SaveTestPicture(matrix->OperationsMenu->grab().toImage(), "value_window_operations_menu.png").empty());
+  matrix->EditMenu->hide();
+  matrix->OperationsMenu->hide();
   TVec big;
   big.Size(500, false);
   big.Ramp();
