@@ -50,6 +50,7 @@ TViewerForm* ViewerWindow() {
     LoadWindowPlacement(*window, DefaultRegistryPath, "DrawIt");
   }
   TChart* chart = window->Chart();
+  chart->UndoZoom();  // a zoom into the last values does not carry over
   chart->Title().Text.clear();
   chart->SetView3D(false);
   chart->SetColor(clWhite);

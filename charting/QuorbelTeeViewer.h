@@ -9,7 +9,7 @@
 //   are never freed, so nothing touches them after the application object is gone).
 // - Before placement from the settings the window is 640 x 420 pixels.
 // - ShowVector sets the left axis' tick step back to automatic, so a vector shown after a matrix
-//   does not inherit the matrix' step of one index.
+//   does not inherit the matrix' step of one index; a zoom into the last values is undone.
 // - When the modal run ends, the grid series lets go of the matrix it showed (the caller's, or the
 //   pooled magnitudes), so the caller may free it as soon as ShowMatrix returns.
 
@@ -33,8 +33,9 @@ private:
 };
 
 // The viewer window, made on the first call with its placement ("Top", "Left", "Width", "Height")
-// read from section "DrawIt" below DefaultRegistryPath. Every call clears the chart's title, frees
-// its series and sets it up plain: 2D, white, no bevel, the zoom rectangle hatched in silver.
+// read from section "DrawIt" below DefaultRegistryPath. Every call undoes a zoom, clears the chart's
+// title, frees its series and sets it up plain: 2D, white, no bevel, the zoom rectangle hatched in
+// silver.
 TViewerForm* ViewerWindow();
 
 // Shows Vec (its magnitudes when complex) as a line over its index in the viewer, modally; the

@@ -172,7 +172,12 @@ TEST(ViewerWindow, IsOneWindowWhoseChartEachCallSetsUpAgain) {
   TVec v;
   SetReal(v, {0.1, 0.2, 0.3});
   TViewerForm* first = nullptr;
-  spy.Look = [&](TViewerForm& w) { first = &w; };
+  spy.Look = [&](TViewerForm& w) {
+    first = &w;
+    w.Chart()->ToImage();
+    w.Chart()->ZoomRect(QRect(100, 100, 80, 80));  // the user zooms in
+    EXPECT_TRUE(w.Chart()->Zoomed());
+  };
   ShowMatrix(&a, "A");
   spy.Look = [&](TViewerForm& w) {
     EXPECT_EQ(&w, first);
@@ -185,6 +190,7 @@ TEST(ViewerWindow, IsOneWindowWhoseChartEachCallSetsUpAgain) {
     EXPECT_TRUE(c->LeftAxis().Automatic());
     EXPECT_EQ(c->LeftAxis().Increment(), 0);  // not the matrix' index step
     EXPECT_EQ(c->BottomAxis().Maximum(), 2);
+    EXPECT_FALSE(c->Zoomed());
   };
   ShowVector(&v, "", false);
   EXPECT_EQ(spy.Runs, 2);
