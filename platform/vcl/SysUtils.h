@@ -50,3 +50,9 @@ class EConvertError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// A system resource (a thread, a timer) could not be had.
+class EOutOfResources : public Exception {
+public:
+  using Exception::Exception;
+};

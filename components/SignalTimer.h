@@ -1,0 +1,87 @@
+#pragma once
+// TSignalTimer of unit AudioSignal (code in SignalTimer.cpp): a periodic timer of millisecond
+// resolution that pulls signal chains at a fixed rate. OnTimer runs on the GUI thread (a call
+// queued to the main thread, platform/vcl/MainThread.h) or, with InThread set, in the timer's own
+// thread (platform/mm/MmTimer.h), which keeps absolute deadlines.
+//
+// Choices:
+// - Interval 0, and a Frequency of 0 or below, NaN, above 1000 Hz (the highest a whole-millisecond
+//   period gives) or so low that the period passes 4294967295 ms, are refused with a message and
+//   change nothing. Frequency is round(1000 / Interval) (ties to even), 0 from 2000 ms on; the timer
+//   always runs on Interval, which keeps the value set.
+// - A setter that stops the timer (or restarts it with other settings) drops the ticks it queued
+//   for the GUI thread and has not yet delivered: no OnTimer call comes from a stopped timer.
+// - OnTimer on the GUI thread runs inside a handler that discards every exception; so does the
+//   timer thread for an in-thread OnTimer, since an exception leaving it would end the process.
+// - The destructor stops the thread and waits for a running in-thread OnTimer; ticks queued for the
+//   GUI thread are not delivered afterwards. When the owner is destroyed the timer stops before the
+//   owner deletes its first component, so an in-thread OnTimer never sees a half-deleted owner.
+// - Resolution is kept and a change restarts the timer; the thread waits with the system's
+//   sub-millisecond precision, so it asks nothing more of the system.
+// - Without a main-thread queue (a program with no GUI application) ticks meant for the GUI thread
+//   are dropped; InThread timers need none.
+// - Setters, changes of OnTimer and the destructor belong on the GUI thread (an in-thread OnTimer
+//   may change its own timer); InThread may be switched from any thread.
+
+#include "platform/mm/MmTimer.h"
+#include "platform/vcl/Classes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// Calls OnTimer (Sender = the timer) every Interval ms while Enabled and OnTimer is assigned. Any
+// change of Enabled, Interval, Frequency, Resolution or OnTimer restarts the period. Raises
+// EOutOfResources "Unable to create MM timer!" from the setter that starts it when no thread can
+// be made (no timer runs then). Not registered for streaming by name.
+//
+// Published: Enabled (False), Interval (1000), Resolution (10), Frequency (no default, 1.0 at
+// first), OnTimer, InThread (False).
+class TSignalTimer : public TComponent {
+  ZUNDRA_CLASS(TSignalTimer, TComponent)
+public:
+  explicit TSignalTimer(TComponent* AOwner);
+  ~TSignalTimer() override;
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  uint32_t Interval() const { return FInterval; }
+  // Sets the period in ms and Frequency := round(1000 / Value). Raises "Interval must be at least 1 ms".
+  void SetInterval(uint32_t Value);
+  uint32_t Resolution() const { return FResolution; }
+  void SetResolution(uint32_t Value);
+  double Frequency() const { return FFrequency; }
+  // Sets the ticks per second and Interval := round(1000 / Value). Raises "Frequency must be above
+  // 0 and at most 1000 Hz" and "Frequency too low: the period passes 4294967295 ms".
+  void SetFrequency(double Value);
+  const TNotifyEvent& OnTimer() const { return FOnTimer; }
+  // Assigning a handler to an enabled timer starts it; removing it stops it.
+  void SetOnTimer(TNotifyEvent Handler);
+  bool InThread() const { return FInThread.load(std::memory_order_relaxed); }
+  // Takes effect from the next tick.
+  void SetInThread(bool Value) { FInThread.store(Value, std::memory_order_relaxed); }
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+protected:
+  // One tick, in the timer's thread: calls OnTimer there (InThread) or queues the call to the GUI
+  // thread.
+  virtual void Timer();
+
+private:
+  void UpdateTimer();
+  void StopTicks();
+  void DeliverQueuedTick(uint64_t Generation);
+
+  bool FEnabled = false;
+  uint32_t FInterval = 1000;
+  uint32_t FResolution = 10;
+  double FFrequency = 1.0;
+  TNotifyEvent FOnTimer;  // changed only while no tick runs in the timer thread
+  std::atomic<bool> FInThread{false};
+  // Counts stops; a queued tick of an earlier count is stale.
+  std::atomic<uint64_t> FGeneration{0};
+  // Queued ticks hold it weakly: once the timer is gone they find nothing.
+  std::shared_ptr<TSignalTimer*> FAlive;
+  TMmTimer FTimer;
+};
