@@ -70,7 +70,7 @@ void TSignalTimer::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TSignalTimer::Timer() {
   if (InThread()) {
-    if (FOnTimer) FOnTimer(this);
+    CallOnTimer();
     return;
   }
   if (!HasMainThreadQueue()) return;
@@ -91,10 +91,15 @@ void TSignalTimer::StopTicks() {
 }
 
 void TSignalTimer::DeliverQueuedTick(uint64_t Generation) {
-  if (Generation != FGeneration.load() || ComponentState().Contains(csDestroying) || !FOnTimer) return;
+  if (Generation != FGeneration.load() || ComponentState().Contains(csDestroying)) return;
   try {
-    FOnTimer(this);
+    CallOnTimer();
   } catch (...) {
     // Discarded: a failing pull in a timer handler stops nothing and shows nothing.
   }
+}
+
+void TSignalTimer::CallOnTimer() {
+  // Called through a copy: the handler may replace or remove itself.
+  if (const TNotifyEvent handler = FOnTimer) handler(this);
 }

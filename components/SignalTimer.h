@@ -72,6 +72,7 @@ private:
   void UpdateTimer();
   void StopTicks();
   void DeliverQueuedTick(uint64_t Generation);
+  void CallOnTimer();
 
   bool FEnabled = false;
   uint32_t FInterval = 1000;

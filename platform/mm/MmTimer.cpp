@@ -23,6 +23,8 @@ void TMmTimer::Start(uint32_t IntervalMs, TTickProc Tick) {
   if (!Tick) ERaise("Tick = nil");
   Stop();
   auto state = std::make_shared<TState>();
+  // The thread takes the lock first: a tick that stops this timer sees FThread and FState set.
+  std::lock_guard<std::mutex> hold(state->Lock);
   try {
     FThread = std::thread(Run, state, std::chrono::milliseconds(IntervalMs), std::move(Tick));
   } catch (const std::system_error&) {
@@ -52,9 +54,9 @@ int64_t TMmTimer::NextDeadline(int64_t Done, nanoseconds Elapsed, nanoseconds In
 }
 
 void TMmTimer::Run(std::shared_ptr<TState> State, nanoseconds Interval, TTickProc Tick) {
+  std::unique_lock<std::mutex> lock(State->Lock);
   const steady_clock::time_point start = steady_clock::now();
   int64_t k = 1;
-  std::unique_lock<std::mutex> lock(State->Lock);
   for (;;) {
     if (State->Wake.wait_until(lock, start + k * Interval, [&] { return State->Stopping; })) return;
     lock.unlock();

@@ -228,12 +228,13 @@ TEST(SignalTimerThreads, TheHandlerStartsAndStopsAnEnabledTimer) {
   EXPECT_EQ(queue.Count(), 0u);
 }
 
-// Ticks queued before a stop or a restart are dropped: a stopped timer calls nothing.
+// Ticks queued before a stop or a restart are dropped: a stopped timer calls nothing. (The restarts
+// choose periods long enough that no tick of the new period comes during the test.)
 TEST(SignalTimerThreads, StoppingOrRestartingDropsTicksStillQueued) {
   const std::function<void(TSignalTimer&)> changes[] = {
       [](TSignalTimer& t) { t.SetEnabled(false); },
-      [](TSignalTimer& t) { t.SetInterval(1000); },
-      [](TSignalTimer& t) { t.SetResolution(1); },
+      [](TSignalTimer& t) { t.SetInterval(600000); },
+      [](TSignalTimer& t) { t.SetFrequency(0.01); },
   };
   for (const auto& change : changes) {
     TQueuedCalls queue;
@@ -249,20 +250,36 @@ TEST(SignalTimerThreads, StoppingOrRestartingDropsTicksStillQueued) {
   }
 }
 
-TEST(SignalTimerThreads, InThreadHandlerMayDisableItsOwnTimer) {
-  std::atomic<int> calls{0};
-  TSignalTimer t(nullptr);
-  t.SetInThread(true);
-  t.SetInterval(1);
-  t.SetOnTimer([&](TObject* Sender) {
-    static_cast<TSignalTimer*>(Sender)->SetEnabled(false);
-    ++calls;
-  });
-  t.SetEnabled(true);
-  ASSERT_TRUE(WaitFor([&] { return calls > 0; }));
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(t.Enabled());
+// A handler may stop its own timer, in either thread, also by removing itself (it keeps running on
+// what it captured).
+TEST(SignalTimerThreads, AHandlerMayStopItsOwnTimer) {
+  const std::function<void(TSignalTimer*)> stops[] = {
+      [](TSignalTimer* t) { t->SetEnabled(false); },
+      [](TSignalTimer* t) { t->SetOnTimer(nullptr); },
+  };
+  for (bool inThread : {true, false}) {
+    for (const auto& stop : stops) {
+      SCOPED_TRACE(inThread ? "in the timer thread" : "on the main thread");
+      TQueuedCalls queue;
+      std::atomic<size_t> calls{0};
+      TSignalTimer t(nullptr);
+      t.SetInThread(inThread);
+      t.SetInterval(1);
+      t.SetOnTimer([&, captured = std::string(64, 'x')](TObject* Sender) {
+        stop(static_cast<TSignalTimer*>(Sender));
+        calls += captured.size() / 64;
+      });
+      t.SetEnabled(true);
+      if (!inThread) {
+        ASSERT_TRUE(QueuedAtLeast(queue, 2));
+        queue.RunQueued();
+      }
+      ASSERT_TRUE(WaitFor([&] { return calls > 0; }));
+      std::this_thread::sleep_for(30ms);
+      queue.RunQueued();
+      EXPECT_EQ(calls, 1u);
+    }
+  }
 }
 
 TEST(SignalTimerThreads, NoHandlerRunsAfterDestruction) {
