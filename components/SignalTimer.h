@@ -5,23 +5,19 @@
 // thread (platform/mm/MmTimer.h), which keeps absolute deadlines.
 //
 // Choices:
-// - Interval 0, and a Frequency of 0 or below, NaN, above 1000 Hz (the highest a whole-millisecond
-//   period gives) or so low that the period passes 4294967295 ms, are refused with a message and
-//   change nothing. Frequency is round(1000 / Interval) (ties to even), 0 from 2000 ms on; the timer
-//   always runs on Interval, which keeps the value set.
-// - A setter that stops the timer (or restarts it with other settings) drops the ticks it queued
-//   for the GUI thread and has not yet delivered: no OnTimer call comes from a stopped timer.
-// - OnTimer on the GUI thread runs inside a handler that discards every exception; so does the
-//   timer thread for an in-thread OnTimer, since an exception leaving it would end the process.
-// - The destructor stops the thread and waits for a running in-thread OnTimer; ticks queued for the
-//   GUI thread are not delivered afterwards. When the owner is destroyed the timer stops before the
-//   owner deletes its first component, so an in-thread OnTimer never sees a half-deleted owner.
-// - Resolution is kept and a change restarts the timer; the thread waits with the system's
-//   sub-millisecond precision, so it asks nothing more of the system.
-// - Without a main-thread queue (a program with no GUI application) ticks meant for the GUI thread
-//   are dropped; InThread timers need none.
-// - Setters, changes of OnTimer and the destructor belong on the GUI thread (an in-thread OnTimer
-//   may change its own timer); InThread may be switched from any thread.
+// - Refused with a message, changing nothing: Interval 0; Frequency 0 or below, NaN, above 1000 Hz
+//   (whole-millisecond periods allow no more) or with a period past 4294967295 ms. Frequency is
+//   round(1000 / Interval), ties to even, so 0 from 2000 ms on; the timer always runs on Interval.
+// - Stopping or restarting drops the ticks queued for the GUI thread and not yet delivered.
+// - Exceptions of OnTimer are discarded in either thread (one leaving the timer thread would end
+//   the process).
+// - The destructor stops the thread, waiting for an in-thread OnTimer in progress; queued ticks are
+//   not delivered afterwards. A timer whose owner is being destroyed stops before the owner deletes
+//   its first component.
+// - Resolution is kept and its change restarts the timer; the thread already waits with
+//   sub-millisecond precision.
+// - Ticks meant for the GUI thread are dropped while no GUI application exists; InThread needs none.
+// - Setters and the destructor belong on the GUI thread, or in the timer's own in-thread OnTimer.
 
 #include "platform/mm/MmTimer.h"
 #include "platform/vcl/Classes.h"
