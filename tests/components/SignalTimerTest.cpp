@@ -1,4 +1,4 @@
-#include "components/AudioSignal.h"
+#include "components/SignalTimer.h"
 #include "platform/vcl/MainThread.h"
 #include "platform/vcl/TypInfo.h"
 #include "tests/support/TestHelpers.h"
