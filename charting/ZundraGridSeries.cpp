@@ -7,6 +7,16 @@
 
 #include <immintrin.h>
 
+// GCC's function multi-versioning on x86-64, but not in a ThreadSanitizer build: the loader runs the
+// choosing code before that sanitizer's run-time is up (the primitive layer makes the same exception).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define ZUNDRA_GRID_VERSIONS 1
+#define ZUNDRA_GRID_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
+#else
+#define ZUNDRA_GRID_VERSIONS 0
+#define ZUNDRA_GRID_CLONES
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,7 +51,7 @@ struct TRangeColors {
 
 // The colours of V[0 .. N-1] under palRange into Out. This loop is the grid's hot spot: it is built
 // for three instruction sets and the widest the processor has is picked when the program loads.
-__attribute__((target_clones("default", "avx2", "avx512f")))
+ZUNDRA_GRID_CLONES
 void RangeRowColors(const double* V, int N, QRgb* Out, const TRangeColors& P) {
   const double lo = P.Min, inv = P.InvRange;
   const double b0 = P.Bottom[0], b1 = P.Bottom[1], b2 = P.Bottom[2];
@@ -65,11 +75,14 @@ namespace ZundraGridDetail {
 // 0 and grows by 0 or 1 from pixel to pixel, so eight pixels in a row take their colours from eight
 // consecutive entries (Colors holds 7 readable entries past its last): with AVX2 one permutation
 // places eight pixels. The processor picks the form when the program loads.
+#if ZUNDRA_GRID_VERSIONS
 __attribute__((target("default")))
+#endif
 void ExpandRow(const QRgb* Colors, const int* Slot, int N, QRgb* Line) {
   for (int x = 0; x < N; ++x) Line[x] = Colors[Slot[x]];
 }
 
+#if ZUNDRA_GRID_VERSIONS
 __attribute__((target("avx2")))
 void ExpandRow(const QRgb* Colors, const int* Slot, int N, QRgb* Line) {
   int x = 0;
@@ -82,6 +95,7 @@ void ExpandRow(const QRgb* Colors, const int* Slot, int N, QRgb* Line) {
   }
   for (; x < N; ++x) Line[x] = Colors[Slot[x]];
 }
+#endif
 
 }  // namespace ZundraGridDetail
 
