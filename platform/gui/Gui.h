@@ -10,6 +10,8 @@
 //   event(), connected handlers are wrapped with Guarded, and the application guards its event
 //   delivery as the last resort for everything else.
 // - Posted calls run on the GUI thread's event loop in the order they were posted, also guarded.
+// - The application object is the main thread of platform/vcl/MainThread.h: while it exists, a call
+//   queued there (by a sound device's I/O thread) wakes the event loop, which runs it guarded.
 
 #include <QApplication>
 
@@ -22,6 +24,7 @@
 class TApplication : public QApplication {
 public:
   TApplication(int& argc, char** argv);
+  ~TApplication() override;
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
