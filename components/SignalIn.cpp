@@ -87,6 +87,7 @@ void TSignalIn::QueueBuffer() {
   const int result = FDevice->AddBuffer(&h);
   if (result != wrNoError) {
     StopGracefully();
+    if (FOutstanding <= 0) CloseWaveDevice();  // nothing will come back to end the run
     ERaise(WaveInErrorText(result));
   }
   FCurrent = (FCurrent + 1) % NumBuffers();

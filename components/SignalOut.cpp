@@ -117,16 +117,21 @@ int TSignalOut::Setup() {
 void TSignalOut::StartIt(int Filled) {
   SetActive(true);
   if (Paused()) FDevice->Pause();
-  for (int i = 0; i < Filled; ++i) QueueBuffer();
+  for (int i = 0; i < Filled; ++i) QueueBuffer(Filled - i);
 }
 
-void TSignalOut::QueueBuffer() {
+void TSignalOut::QueueBuffer(int Unqueued) {
   if (!FDevice) return;
   TWaveHeader& h = FHeaders[static_cast<size_t>(FCurrent)];
   h.Flags = whdrPrepared;
   const int result = FDevice->Write(&h);
   if (result != wrNoError) {
+    // The filled buffers that will not reach the device are not outstanding; with none left the
+    // run ends here.
+    FFilled -= Unqueued;
+    FOutstanding = FFilled - FDone;
     StopGracefully();
+    if (FOutstanding <= 0) CloseWaveDevice();
     ERaise(WaveOutErrorText(result));
   }
   FCurrent = (FCurrent + 1) % NumBuffers();
@@ -200,7 +205,7 @@ void TSignalOut::BufferDone() {
     if (!FDevice) return;  // a handler stopped the run
     if (filled) {
       SetActive(true);
-      QueueBuffer();
+      QueueBuffer(1);
       return;
     }
     if (FRunning) {  // the chain refused the buffer: the run ends with what is queued

@@ -53,7 +53,9 @@ protected:
 
 private:
   void StartIt(int Filled);
-  void QueueBuffer();
+  // Queues the buffer at the ring index; on a failure Unqueued filled buffers (this one and those
+  // behind it) stay out of the device.
+  void QueueBuffer(int Unqueued);
 
   TRounding FRounding = rnTrunc;
   bool FPaused = false;
