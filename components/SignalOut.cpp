@@ -167,6 +167,10 @@ bool TSignalOut::ReadBuffer(int Index, int Size) {
     n = std::clamp(n, 0, SampleBytes() ? Size / channels / SampleBytes() : 0);
     h.BufferLength = static_cast<uint32_t>(channels * n * SampleBytes());
   }
+  if (!FDevice) {  // a handler stopped the run meanwhile
+    SetActive(false);
+    return false;
+  }
   if (answer) {
     ++FFilled;
     FOutstanding = FFilled - FDone;
