@@ -10,7 +10,7 @@
 // component is gone are dropped.
 //
 // Choices:
-// - Any owner (or none) will do: the receivers are plain objects, not child windows. OnStart and
+// - Any owner (or none) will do: the receivers are plain objects. OnStart and
 //   OnStop get the receiver as Sender. OnStop fires when the device reports that it has closed.
 // - Quantizations other than 8, 16 and 32 bits are stored, but Start refuses them with "Audio
 //   format not supported by the specified device.", so they are never converted or monitored.
@@ -44,7 +44,7 @@ using TBufferOutEvent = std::function<bool(int& Samples)>;
 
 class TAudioSignal;
 
-// The receiver of one run's device messages (what the platform's hidden callback window did).
+// The receiver of one run's device messages, kept until its device reports the close.
 class TCallBackWin : public TObject {
 public:
   TAudioSignal* Owner = nullptr;  // nil once the component is gone

@@ -1,8 +1,7 @@
 #pragma once
 // Wave output and input devices: PCM playback and recording through ALSA, one I/O thread per open
-// device, with the buffer protocol of the platform's wave devices. The caller owns the buffers and
-// their headers; a device takes a queued buffer, plays (or records) it whole and hands it back
-// through the callback, which runs on the main thread (platform/vcl/MainThread.h): wmOpen once the
+// device. The caller owns the buffers and their headers; a device takes a queued buffer, plays (or
+// records) it whole and hands it back through the callback, which runs on the main thread (platform/vcl/MainThread.h): wmOpen once the
 // device is open, wmDone (played) or wmData (recorded) per buffer in queue order, wmClose once it is
 // closed. Results are 0 or an error code (the wr... codes below, or a negative ALSA code), which
 // WaveOutErrorText and WaveInErrorText turn into the device's text.

@@ -1,7 +1,6 @@
 #pragma once
-// Calls queued for the application's main thread, in the platform's manner: a worker thread (a
-// sound device's I/O thread) queues a call, the main thread runs the queued calls when it checks
-// for them. A GUI program installs a wake-up that asks its event loop to check (platform/gui does
+// Calls queued for the application's main thread: a worker thread (a sound device's I/O thread)
+// queues a call, the main thread runs the queued calls when it checks for them. A GUI program installs a wake-up that asks its event loop to check (platform/gui does
 // so for its application object); a program without an event loop checks by itself.
 //
 // Choices:
