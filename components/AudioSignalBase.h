@@ -4,10 +4,11 @@
 // buffers, the running state and the monitor.
 //
 // The device's messages (opened, buffer played or recorded, closed) are queued by its I/O thread
-// for the main thread (platform/vcl/MainThread.h; in a Qt program the application's event loop runs
-// them), so every handler, pull and conversion runs on the main thread. A per-run receiver (the
-// callback window, TCallBackWinOut / TCallBackWinIn) takes them; messages that arrive after the
-// component is gone are dropped.
+// for the main thread (platform/vcl/MainThread.h: in a Qt program the application object's event
+// loop runs them, in a program without one CheckSynchronize of platform/vcl/MainThreadCalls.h), so
+// every handler, pull and conversion runs on the main thread. Without a main-thread queue Start
+// raises "No GUI application". A per-run receiver (TCallBackWinOut / TCallBackWinIn) takes the
+// messages; those that arrive after the component is gone are dropped.
 //
 // Choices:
 // - Any owner (or none) will do: the receivers are plain objects. OnStart and

@@ -18,10 +18,10 @@ std::function<void()>& BeepHook() {
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  SetMainThreadWakeup([] { PostToGuiThread([] { CheckSynchronize(); }); });
+  SetMainThreadQueue(PostToGuiThread);
 }
 
-TApplication::~TApplication() { SetMainThreadWakeup({}); }
+TApplication::~TApplication() { SetMainThreadQueue(nullptr); }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   bool handled = false;

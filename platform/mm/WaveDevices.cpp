@@ -49,6 +49,7 @@ std::string ErrorText(int Result) {
     case wrInvalidParam: return "Invalid parameter for the sound device.";
     case wrBadFormat: return "The sound device does not support this format.";
     case wrStillPlaying: return "Buffers are still queued on the sound device.";
+    case wrNoMainThread: return "No GUI application";
     default: break;
   }
   if (Result < 0) return AlsaErrorText(Result);
@@ -68,7 +69,11 @@ std::string WaveDeviceName() {
 }
 
 void PostWaveMessage(const TSharedWaveCallback& Callback, TWaveMessage Message, TWaveHeader* Header) {
-  QueueToMainThread([Callback, Message, Header] { (*Callback)(Message, Header); });
+  try {
+    QueueToMainThread([Callback, Message, Header] { (*Callback)(Message, Header); });
+  } catch (...) {
+    // The queue went away; an I/O thread must not die of it.
+  }
 }
 
 bool WaveFormatSupported(const TWaveFormat& Format) {
@@ -91,6 +96,7 @@ int WaveOutOpen(std::unique_ptr<TWaveOut>& Device, int DeviceId, const TWaveForm
   const std::string name = NameOf(DeviceId);
   if (name.empty()) return wrBadDeviceId;
   if (!WaveFormatSupported(Format)) return wrBadFormat;
+  if (!HasMainThreadQueue()) return wrNoMainThread;
   auto callback = std::make_shared<const TWaveCallback>(std::move(Callback));
   return IsFake(name) ? FakeWaveOutOpen(Device, Format, std::move(callback))
                       : AlsaWaveOutOpen(Device, name, Format, BufferBytes, std::move(callback));
@@ -101,6 +107,7 @@ int WaveInOpen(std::unique_ptr<TWaveIn>& Device, int DeviceId, const TWaveFormat
   const std::string name = NameOf(DeviceId);
   if (name.empty()) return wrBadDeviceId;
   if (!WaveFormatSupported(Format)) return wrBadFormat;
+  if (!HasMainThreadQueue()) return wrNoMainThread;
   auto callback = std::make_shared<const TWaveCallback>(std::move(Callback));
   return IsFake(name) ? FakeWaveInOpen(Device, Format, std::move(callback))
                       : AlsaWaveInOpen(Device, name, Format, BufferBytes, std::move(callback));

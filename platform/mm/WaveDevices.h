@@ -1,9 +1,9 @@
 #pragma once
 // Wave output and input devices: PCM playback and recording through ALSA, one I/O thread per open
 // device. The caller owns the buffers and their headers; a device takes a queued buffer, plays (or
-// records) it whole and hands it back through the callback, which runs on the main thread (platform/vcl/MainThread.h): wmOpen once the
-// device is open, wmDone (played) or wmData (recorded) per buffer in queue order, wmClose once it is
-// closed. Results are 0 or an error code (the wr... codes below, or a negative ALSA code), which
+// records) it whole and hands it back through the callback, which runs on the main thread
+// (platform/vcl/MainThread.h): wmOpen once the device is open, wmDone (played) or wmData (recorded)
+// per buffer in queue order, wmClose once it is closed. Results are 0 or an error code (the wr... codes below, or a negative ALSA code), which
 // WaveOutErrorText and WaveInErrorText turn into the device's text.
 //
 // Choices:
@@ -17,7 +17,8 @@
 // - Close answers wrStillPlaying while buffers are queued, except CloseWhenPlayed (output), which
 //   returns at once and lets the device play what is queued, then close by itself (wmClose).
 // - Destroying a device stops it at once without calling back again; callbacks already queued for
-//   the main thread still run, so the callback should check that its receiver still lives.
+//   the main thread still run, so the callback should check that its receiver still lives. A
+//   message finding no main-thread queue (removed while the device ran) is lost.
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,7 @@ enum TWaveResult : int {
   wrInvalidParam = 11,
   wrBadFormat = 32,
   wrStillPlaying = 33,
+  wrNoMainThread = 1000,  // no main-thread queue to take the messages
 };
 
 enum TWaveMessage { wmOpen, wmClose, wmDone, wmData };
@@ -113,7 +115,8 @@ public:
 int WaveOutQuery(int DeviceId, const TWaveFormat& Format);
 int WaveInQuery(int DeviceId, const TWaveFormat& Format);
 // Opens a device for buffers of BufferBytes bytes (its period); on success Device holds it and wmOpen
-// is on its way to Callback.
+// is on its way to Callback. Without a main-thread queue (platform/vcl/MainThread.h) nothing opens:
+// wrNoMainThread.
 int WaveOutOpen(std::unique_ptr<TWaveOut>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
                 TWaveCallback Callback);
 int WaveInOpen(std::unique_ptr<TWaveIn>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,

@@ -1,26 +1,16 @@
 #pragma once
-// Calls queued for the application's main thread: a worker thread (a sound device's I/O thread)
-// queues a call, the main thread runs the queued calls when it checks for them. A GUI program installs a wake-up that asks its event loop to check (platform/gui does
-// so for its application object); a program without an event loop checks by itself.
-//
-// Choices:
-// - Calls run in the order they were queued, one at a time, on the thread that calls
-//   CheckSynchronize; a call that raises ends that check: the exception propagates to the caller
-//   and the calls behind it stay queued (the wake-up is sounded again for them).
-// - The wake-up runs on the queuing thread, outside the queue's lock; an exception it raises is
-//   swallowed there (the call stays queued), so a worker thread never dies of it.
+// Queuing a call to the main (GUI) thread from any thread, for the headless layers. The GUI layer's
+// application object installs the queue while it exists; the call then runs on its event loop, in
+// the order queued. Headless programs have no main-thread queue.
 
 #include <functional>
 
-// Queues F for the main thread and sounds the wake-up. Callable from any thread.
+using TMainThreadQueue = std::function<void(std::function<void()> F)>;
+
+// Installs the queue (an empty one removes it). Safe to call while other threads queue.
+void SetMainThreadQueue(TMainThreadQueue Queue);
+// Whether a queue is installed.
+bool HasMainThreadQueue();
+// Queues F to run on the main thread; callable from any thread. Raises "No GUI application" when no
+// queue is installed.
 void QueueToMainThread(std::function<void()> F);
-
-// Runs the calls queued so far. When none is queued, waits up to TimeoutMs milliseconds for one
-// (0: does not wait). Answers whether a call ran. An exception of a call propagates (see above).
-bool CheckSynchronize(int TimeoutMs = 0);
-
-// Number of calls waiting.
-int PendingMainThreadCalls();
-
-// The wake-up sounded after every queued call (an empty one removes it).
-void SetMainThreadWakeup(std::function<void()> Wakeup);

@@ -44,6 +44,7 @@ protected:
   std::string OutFile() const { return Folder.File("out.raw"); }
   std::string InFile() const { return Folder.File("in.raw"); }
 
+  TMainThreadCalls Calls;
   TempFolder Folder;
 
 private:
@@ -133,6 +134,7 @@ TEST_F(SoundCardThreads, StopAtOnceFromABufferMessageEndsAnEndlessRun) {
 }
 
 TEST(SoundCardAlsa, AMachineWithoutTheDeviceGetsTheDevicesTextNotACrash) {
+  TMainThreadCalls calls;
   TempFolder folder;
   std::ofstream(folder.File("empty.conf")) << "# no devices\n";
   EnvOverride config("ALSA_CONFIG_PATH", folder.File("empty.conf").c_str());
@@ -150,4 +152,12 @@ TEST(SoundCardAlsa, AMachineWithoutTheDeviceGetsTheDevicesTextNotACrash) {
     EXPECT_FALSE(out.Active());
   }
   Deliver();
+}
+
+TEST(SoundCardAlsa, WithoutAMainThreadQueueNothingOpens) {
+  TSignalIn in(nullptr);
+  SetWaveDeviceName(FakeWaveDeviceName);
+  ExpectRaise([&] { in.Start(); }, "No GUI application");
+  EXPECT_FALSE(in.Active());
+  SetWaveDeviceName("");
 }

@@ -242,7 +242,7 @@ struct TTriggerCall {
 
 // Records buffer after buffer from mark 2560 to 4096, calling the trigger after each; answers the
 // calls that copied, by mark.
-std::vector<int64_t> Calls(TRecording& R, const TTriggerCall& C, TSignal& Left) {
+std::vector<int64_t> TriggerCalls(TRecording& R, const TTriggerCall& C, TSignal& Left) {
   std::vector<int64_t> copied;
   R.Record(5);
   for (int b = 5; b <= 8; ++b) {
@@ -260,7 +260,7 @@ TEST_F(FakeSoundTest, TriggerCrossingFiresOnRisingEdgesOnlyWithoutALowerLevel) {
   TRecording r(16, false, 1024, 1000, Step);
   TSignal left(nullptr);
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(Calls(r, {trCrossing, trAuto, tpAfter, 500, -inf, 100}, left), (std::vector<int64_t>{3072}));
+  EXPECT_EQ(TriggerCalls(r, {trCrossing, trAuto, tpAfter, 500, -inf, 100}, left), (std::vector<int64_t>{3072}));
   // The window starts one sample before the one that crossed.
   ExpectNear(RealOf(*left.Data()), [] {
     std::vector<double> x{0};
@@ -292,7 +292,7 @@ TEST_F(FakeSoundTest, TriggerModesAndPositionsPlaceTheWindow) {
   for (const Case& c : cases) {
     TRecording r(16, false, 1024, 1000, Step);
     TSignal left(nullptr);
-    EXPECT_EQ(Calls(r, c.Call, left), c.Copied) << c.What;
+    EXPECT_EQ(TriggerCalls(r, c.Call, left), c.Copied) << c.What;
     std::vector<double> want;
     for (int64_t p = c.FirstSample; p < c.FirstSample + 20; ++p) want.push_back(Step(p));
     ExpectNear(RealOf(*left.Data()), want, 0);
@@ -304,7 +304,7 @@ TEST_F(FakeSoundTest, SingleShotWaitsForResetTrigger) {
   TRecording r(16, false, 1024, 1000, [](int64_t p) { return p % 100 == 0 ? 1000.0 : 0.0; });
   TSignal left(nullptr);
   const TTriggerCall call{trCrossing, trSingle, tpAfter, 500, -1e9f, 10};
-  EXPECT_EQ(Calls(r, call, left).size(), 1u);
+  EXPECT_EQ(TriggerCalls(r, call, left).size(), 1u);
   EXPECT_EQ(r.In.TriggerCount(chLeft), 1);
   r.In.ResetTrigger();
   // Quiet calls search nothing, so the next one has fallen behind the ring and catches up first.
@@ -326,7 +326,7 @@ TEST_F(FakeSoundTest, APeakWhoseWindowIsNotCompleteYetIsFoundAgain) {
   auto peak = [](int64_t p) { return std::max(0.0, 600.0 - 10.0 * std::abs(static_cast<double>(p - 2760))); };
   TRecording r(16, false, 1024, 1000, peak);
   TSignal left(nullptr);
-  EXPECT_EQ(Calls(r, {trPeak, trAuto, tpCenter, 300, -1e9f, 400}, left), (std::vector<int64_t>{3584}));
+  EXPECT_EQ(TriggerCalls(r, {trPeak, trAuto, tpCenter, 300, -1e9f, 400}, left), (std::vector<int64_t>{3584}));
   EXPECT_EQ(left.Data()->Values()[200], 600);
   EXPECT_EQ(left.Data()->Values()[199], 590);
   EXPECT_EQ(r.In.TriggerCount(chLeft), 1);

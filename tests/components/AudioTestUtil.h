@@ -4,7 +4,7 @@
 
 #include "components/AudioSignal.h"
 #include "platform/mm/FakeWave.h"
-#include "platform/vcl/MainThread.h"
+#include "platform/vcl/MainThreadCalls.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +69,11 @@ std::vector<uint8_t> PcmBytes(const std::vector<T>& Samples) {
   return bytes;
 }
 
-// The wave mapper opens the fake device; its setup and the message queue start clean.
+// The wave mapper opens the fake device; its setup and the main-thread queue start clean.
 class FakeSoundTest : public ::testing::Test {
 protected:
+  TMainThreadCalls Calls;
+
   void SetUp() override {
     Deliver();
     ResetFakeWaveSetup();

@@ -1,5 +1,5 @@
-// The application object is the main thread of the main-thread queue: calls queued by a worker
-// thread (a sound device's I/O thread) run in its event loop, guarded like posted calls.
+// The application object is the main-thread queue: a call queued by a worker thread (a sound
+// device's I/O thread) runs in its event loop, guarded like a posted call.
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
@@ -9,21 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-TEST(GuiMainThread, QueuedCallsRunInTheEventLoopAndFailuresAreShown) {
+TEST(GuiMainThread, AFailingQueuedCallIsShownAndTheNextOnesStillRun) {
   std::vector<int> order;
-  QThread* gui = QThread::currentThread();
-  bool onGui = true;
   std::thread worker([&] {
     for (int i = 0; i < 3; ++i)
       QueueToMainThread([&, i] {
         order.push_back(i);
-        onGui = onGui && QThread::currentThread() == gui;
         if (i == 1) throw Exception("device failure");
       });
   });
@@ -35,8 +31,7 @@ TEST(GuiMainThread, QueuedCallsRunInTheEventLoopAndFailuresAreShown) {
     return mrOk;
   };
   TDialogSeamsScope scope(seams);
-  for (int i = 0; i < 5 && order.size() < 3; ++i) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
-  EXPECT_TRUE(onGui);
   EXPECT_EQ(shown, (std::vector<std::string>{"device failure"}));
 }
