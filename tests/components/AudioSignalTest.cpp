@@ -93,6 +93,43 @@ TEST_F(FakeSoundTest, FormatAndBufferSettingsRaiseWhileRunning) {
   EXPECT_EQ(out.NumBuffers(), 8);
 }
 
+TEST_F(FakeSoundTest, PublishedSettingsGoThroughTheComponentStream) {
+  TSignalIn in(nullptr);
+  in.SetNumBuffers(6);
+  in.SetStereo(true);
+  in.SetBits(8);
+  in.SetBufferSize(1024);
+  in.SetWaveDevice(2);
+  in.SetMonitorAggressiveness(40);
+  in.SetAutoPull(false);
+  in.SetAutoTriggerLag(300);
+  TMemoryStream stream;
+  in.SaveToStream(stream);
+  stream.SetPosition(0);
+  TSignalIn loaded(nullptr);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.NumBuffers(), 6);
+  EXPECT_TRUE(loaded.Stereo());
+  EXPECT_EQ(loaded.Quantization(), 8);
+  EXPECT_EQ(loaded.BufferSize(), 1024);
+  EXPECT_EQ(loaded.WaveDevice(), 2);
+  EXPECT_EQ(loaded.MonitorAggressiveness(), 40);
+  EXPECT_FALSE(loaded.AutoPull());
+  EXPECT_EQ(loaded.AutoTriggerLag(), 300);
+  EXPECT_FALSE(loaded.Active());
+
+  TSignalOut out(nullptr);
+  out.SetRounding(rnRound);
+  out.SetPaused(true);
+  TMemoryStream played;
+  out.SaveToStream(played);
+  played.SetPosition(0);
+  TSignalOut back(nullptr);
+  back.LoadFromStream(played);
+  EXPECT_EQ(back.Rounding(), rnRound);
+  EXPECT_TRUE(back.Paused());
+}
+
 // ---- Playback ----
 
 TEST_F(FakeSoundTest, PlaybackPlaysEveryPulledBlockInOrderAndTheTailAfterARefusal) {
