@@ -94,13 +94,14 @@ bool TSignalIn::Trigger(TSignal* Left, TSignal* Right, TChannel TriggerChannel, 
     }
   }
   if (found) {
-    const int length = trigger->Length();
-    int start = 0;
+    const int64_t length = trigger->Length();
+    const int64_t at = FTriggerIndex;
+    int64_t start = 0;  // 64 bits: any user position is fine
     switch (Position) {
-      case tpAfter: start = FTriggerIndex - 1; break;
-      case tpBefore: start = FTriggerIndex - length + 1; break;
-      case tpCenter: start = FTriggerIndex - length / 2; break;
-      case tpUser: start = FTriggerIndex - UserPosition - 1; break;
+      case tpAfter: start = at - 1; break;
+      case tpBefore: start = at - length + 1; break;
+      case tpCenter: start = at - length / 2; break;
+      case tpUser: start = at - UserPosition - 1; break;
     }
     const int64_t o = mark - (from + start);
     if (from + start < limit) return catchUp();
