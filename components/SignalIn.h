@@ -19,6 +19,8 @@
 // - A recorded buffer is the one the device handed back (not the ring's next index), so a refused
 //   buffer never shifts the ones after it; requeueing takes the ring's next index, which keeps the
 //   slots in recording order for the monitor.
+// - Active is taken after the requeue, so an accepted buffer keeps the run going even when it was
+//   the last one in the device; a requeue that fails with nothing left in the device ends the run.
 // - The trigger's search keeps away from samples the monitor would not copy (see TAudioSignal), and
 //   a peak trigger whose window is not complete yet is found again from its level crossing.
 // - ConvergeToMaximum and ConvergeToMinimum answer false for a signal of fewer than 3 samples.

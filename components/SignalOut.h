@@ -14,6 +14,8 @@
 // - Start queues only the buffers whose fill answered true, and stops filling at the first false.
 // - 8-bit playback converts through a work buffer of the component: the input stays untouched.
 // - A new Start, a change of the buffers and the destructor cut short a tail still playing.
+// - A queue call that fails leaves the filled buffers it did not queue out of the count; with
+//   nothing left in the device the run ends at once.
 //
 // Published, after TAudioSignal's: BufferSize (8192), Rounding (rnTrunc), Input, Paused (false),
 // OnBufferFill.
