@@ -32,6 +32,18 @@ function(zundra_qt_library name)
   target_compile_features(${name} PUBLIC cxx_std_20)
 endfunction()
 
+# zundra_qt_part(<name> [DEPS <targets>...]): the Qt files of a headless folder (those ending in
+# "Qt.cpp") as a library of their own on Qt 6 Widgets, beside the folder's headless library.
+function(zundra_qt_part name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Qt.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+endfunction()
+
 # zundra_tests(<name> [GUI] DEPS <targets>...): one GoogleTest executable for the calling folder.
 # GUI suites run offscreen (QT_QPA_PLATFORM=offscreen) with a main that creates the application.
 function(zundra_tests name)
