@@ -41,10 +41,10 @@ std::function<void()> TakeCall() {
 
 }  // namespace
 
-TMainThreadCalls::TMainThreadCalls() { SetMainThreadQueue(Keep); }
+TMainThreadCalls::TMainThreadCalls() : FPrevious(MainThreadQueue()) { SetMainThreadQueue(Keep); }
 
 TMainThreadCalls::~TMainThreadCalls() {
-  SetMainThreadQueue(nullptr);
+  SetMainThreadQueue(FPrevious);
   std::lock_guard lock(Calls().Lock);
   Calls().Calls.clear();
 }

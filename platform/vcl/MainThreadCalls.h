@@ -7,7 +7,10 @@
 // - Only the calls queued before a check began run in it, in the order queued, one at a time; a
 //   call that raises ends the check: the exception propagates to the caller of CheckSynchronize and
 //   the calls behind it stay queued.
-// - One TMainThreadCalls at a time; destroying it removes the queue and drops what it still holds.
+// - One TMainThreadCalls at a time; it stands in for the queue installed before it (a GUI
+//   application's) and puts that back when it is destroyed, dropping the calls it still holds.
+
+#include "platform/vcl/MainThread.h"
 
 class TMainThreadCalls {
 public:
@@ -15,6 +18,9 @@ public:
   ~TMainThreadCalls();
   TMainThreadCalls(const TMainThreadCalls&) = delete;
   TMainThreadCalls& operator=(const TMainThreadCalls&) = delete;
+
+private:
+  TMainThreadQueue FPrevious;
 };
 
 // Runs the calls queued so far in the TMainThreadCalls in force. When none is queued, waits up to

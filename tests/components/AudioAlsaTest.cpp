@@ -155,6 +155,9 @@ TEST(SoundCardAlsa, AMachineWithoutTheDeviceGetsTheDevicesTextNotACrash) {
 }
 
 TEST(SoundCardAlsa, WithoutAMainThreadQueueNothingOpens) {
+  const TMainThreadQueue application = MainThreadQueue();  // the test main's application object
+  SetMainThreadQueue(nullptr);
+  TScopeExit putBack([&] { SetMainThreadQueue(application); });
   TSignalIn in(nullptr);
   SetWaveDeviceName(FakeWaveDeviceName);
   ExpectRaise([&] { in.Start(); }, "No GUI application");

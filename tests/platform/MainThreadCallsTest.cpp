@@ -62,7 +62,20 @@ TEST(MainThreadCalls, AFailingCallPropagatesAndLeavesTheRestQueued) {
     EXPECT_FALSE(CheckSynchronize());
     QueueToMainThread([&] { ++ran; });  // dropped with the queue
   }
-  EXPECT_FALSE(HasMainThreadQueue());
+  EXPECT_FALSE(HasMainThreadQueue());  // as before
   EXPECT_FALSE(CheckSynchronize());
   EXPECT_EQ(ran, 2);
+}
+
+TEST(MainThreadCalls, PutsBackTheQueueItStoodInFor) {
+  int outer = 0;
+  SetMainThreadQueue([&](std::function<void()>) { ++outer; });
+  {
+    TMainThreadCalls calls;
+    QueueToMainThread([] {});
+    EXPECT_EQ(PendingMainThreadCalls(), 1);
+  }
+  QueueToMainThread([] {});
+  EXPECT_EQ(outer, 1);
+  SetMainThreadQueue(nullptr);
 }
