@@ -165,8 +165,12 @@ std::string TCursorMarkTool::RowLabel(int I, double Position, const std::string&
 void TCursorMarkTool::ShowSorted(TSortType Key, const std::string& Format) {
   FCursorMarks.SetSortType(Key);
   FCursorMarks.Sort();
-  std::vector<TMarkRecord> marks;
-  for (int i = 0; i < FCursorMarks.Count(); ++i) marks.push_back(FCursorMarks.GetValue(i));
+  ShowMarks(FCursorMarks, Key, Format);
+}
+
+void TCursorMarkTool::ShowMarks(const TMarkList& Marks, TSortType Key, const std::string& Format) {
+  std::vector<TMarkRecord> marks;  // Marks may be FCursorMarks, which is refilled
+  for (int i = 0; i < Marks.Count(); ++i) marks.push_back(Marks.GetValue(i));
   FMarkSeries->Clear();
   FCursorMarks.Clear();
   for (const TMarkRecord& m : marks) {
@@ -258,13 +262,8 @@ bool TSpectrumMarkTool::AddMarkPoint(const TMarkRecord& Mark, const std::string&
 
 void TSpectrumMarkTool::RedrawMarks(TSpectrum* Spectrum) {
   if (!SeriesReady() || !Spectrum) return;
-  MarkSeries()->Clear();
-  FCursorMarks.Clear();
   Spectrum->Marks().SortFreq();
-  for (int i = 0; i < Spectrum->Marks().Count(); ++i) {
-    const TMarkRecord mark = Spectrum->Marks().GetValue(i);
-    if (AddMarkPoint(mark, RowLabel(FCursorMarks.Count(), mark.Frequency, FFreqFormat))) FCursorMarks.Add(mark);
-  }
+  ShowMarks(Spectrum->Marks(), srtFreq, FFreqFormat);
   if (Spectrum->Marks().Count() > 0)
     ShiftAxisTitle();
   else
@@ -514,13 +513,8 @@ bool TSignalMarkTool::AddMarkPoint(const TMarkRecord& Mark, const std::string& T
 
 void TSignalMarkTool::RedrawMarks(TSignal* Signal) {
   if (!SeriesReady() || !Signal) return;
-  MarkSeries()->Clear();
-  FCursorMarks.Clear();
   Signal->Marks().SortTime();
-  for (int i = 0; i < Signal->Marks().Count(); ++i) {
-    const TMarkRecord mark = Signal->Marks().GetValue(i);
-    if (AddMarkPoint(mark, RowLabel(FCursorMarks.Count(), mark.Time, FTimeFormat))) FCursorMarks.Add(mark);
-  }
+  ShowMarks(Signal->Marks(), srtTime, FTimeFormat);
   if (Signal->Marks().Count() > 0)
     ShiftAxisTitle();
   else

@@ -96,6 +96,8 @@ protected:
   // Sorts CursorMarks by Key and refills the mark series in that order: labels Format of the key,
   // on the second row for every other mark.
   void ShowSorted(TSortType Key, const std::string& Format);
+  // Refills the mark series and CursorMarks from Marks in their order, labelled as ShowSorted says.
+  void ShowMarks(const TMarkList& Marks, TSortType Key, const std::string& Format);
   // Appends Mark to the mark series with label Text unless a coordinate is NaN or infinite;
   // answers whether it did.
   virtual bool AddMarkPoint(const TMarkRecord& Mark, const std::string& Text) = 0;

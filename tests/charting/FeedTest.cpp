@@ -22,14 +22,6 @@ std::unique_ptr<TVec> Vec(const std::vector<double>& Values) {
   return v;
 }
 
-std::vector<std::pair<double, double>> Points(const TChartSeries& S) {
-  std::vector<std::pair<double, double>> p;
-  for (int i = 0; i < S.Count(); ++i) p.emplace_back(S.XValue(i), S.YValue(i));
-  return p;
-}
-
-using TPoints = std::vector<std::pair<double, double>>;
-
 }  // namespace
 
 TEST(FeedSeries, SkipsNaNAndInfiniteSamples) {

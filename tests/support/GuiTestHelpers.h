@@ -3,11 +3,14 @@
 // and pictures saved under the build folder for a look.
 
 #include "platform/chart/Chart.h"
+#include "platform/chart/Series.h"
 
 #include <QImage>
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // A chart of the given size drawn plainly: white, no bevel, no title, no legend.
 inline void MakePlain(TChart& Chart, int Width = 400, int Height = 300) {
@@ -53,4 +56,12 @@ inline std::string SaveTestPicture(const QImage& Image, const std::string& Name)
   const std::string path = std::string(ZUNDRA_TEST_OUTPUT) + "/" + Name;
   Image.save(QString::fromStdString(path));
   return path;
+}
+
+// The (X, Y) points of a series in their order.
+using TPoints = std::vector<std::pair<double, double>>;
+inline TPoints Points(const TChartSeries& S) {
+  TPoints p;
+  for (int i = 0; i < S.Count(); ++i) p.emplace_back(S.XValue(i), S.YValue(i));
+  return p;
 }
