@@ -14,7 +14,8 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
 # libsndfile is for the tests and benchmarks only (the ".wav" checks against it).
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev qt6-base-dev)
+               liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev qt6-base-dev
+               libasound2-dev)
 # Qt Charts is the reference the chart benchmark measures against, nothing else uses it (its CMake
 # package needs the OpenGL module's, which the Debian package does not pull in).
 BENCH_PACKAGES=(qt6-charts-dev libqt6opengl6-dev)

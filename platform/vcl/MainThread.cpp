@@ -29,6 +29,11 @@ bool HasMainThreadQueue() {
   return static_cast<bool>(Slot().Queue);
 }
 
+TMainThreadQueue MainThreadQueue() {
+  std::lock_guard<std::mutex> hold(Slot().Lock);
+  return Slot().Queue;
+}
+
 void QueueToMainThread(std::function<void()> F) {
   // Called outside the lock: the queue may take its own locks, and a copy stays valid when the
   // queue is replaced meanwhile.

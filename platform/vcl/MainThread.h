@@ -11,6 +11,8 @@ using TMainThreadQueue = std::function<void(std::function<void()> F)>;
 void SetMainThreadQueue(TMainThreadQueue Queue);
 // Whether a queue is installed.
 bool HasMainThreadQueue();
+// The installed queue (empty when none), for whoever installs another for a while and puts it back.
+TMainThreadQueue MainThreadQueue();
 // Queues F to run on the main thread; callable from any thread. Raises "No GUI application" when no
 // queue is installed.
 void QueueToMainThread(std::function<void()> F);

@@ -1,0 +1,102 @@
+#pragma once
+// TSignalIn, the recorder of unit AudioSignal (code in SignalIn.cpp, the monitor copy in
+// AudioMonitor.cpp, the trigger in AudioTrigger.cpp).
+
+#include "components/AudioSignalBase.h"
+
+#include <array>
+
+// Records: each buffer the device fills becomes one block of Data; the recorder fires
+// OnBufferFilled and (while AutoPull) pulls its Input, the far end of the chain that starts here.
+// A buffer that is refused (answer false) is not requeued, so recording ends when the queued
+// buffers are used up. Raises "Buffer not ready!" (a pull outside a buffer message), "Wave Input
+// device is already open", "Audio format not supported by the specified device.", "Error starting
+// wave record: " + the device's text, and the device's texts.
+//
+// Samples: 8 bits give -128 .. 127 (the unsigned byte less 128), 16 and 32 bits their signed value.
+//
+// Choices:
+// - A recorded buffer is the one the device handed back (not the ring's next index), so a refused
+//   buffer never shifts the ones after it; requeueing takes the ring's next index, which keeps the
+//   slots in recording order for the monitor.
+// - Active is taken after the requeue, so an accepted buffer keeps the run going even when it was
+//   the last one in the device; a requeue that fails with nothing left in the device ends the run.
+// - The trigger's search keeps away from samples the monitor would not copy (see TAudioSignal), and
+//   a peak trigger whose window is not complete yet is found again from its level crossing.
+// - ConvergeToMaximum and ConvergeToMinimum answer false for a signal of fewer than 3 samples.
+//
+// Published, after TAudioSignal's: BufferSize (8192), UsesInputs, Input, AutoTriggerLag (200,
+// 0 .. 500), OnBufferFilled.
+class TSignalIn : public TAudioSignal {
+  ZUNDRA_CLASS(TSignalIn, TAudioSignal)
+public:
+  explicit TSignalIn(TComponent* AOwner);
+  ~TSignalIn() override;
+
+  int AutoTriggerLag() const { return FAutoTriggerLag; }
+  void SetAutoTriggerLag(int Value);
+  TBufferInEvent OnBufferFilled;
+
+  void Start() override;
+  void StopAtOnce() override;
+  void StopGracefully() override;
+  int64_t ElapsedSamples() override;
+  // The latest recorded samples. Raises "(Channel = chRight) and (not Stereo)" and
+  // "not CheckRange(0,Channel,1)".
+  void InternalMonitorData(TSignal* Signal, TChannel Channel) override;
+  // Update itself: a pull from downstream always converts the buffer in hand.
+  bool InternalPull() override;
+  // Converts the buffer in hand into Data.
+  bool InternalUpdate() override;
+  // Nothing: the upstream walk stops here.
+  void MakeDirty() override {}
+
+  // ---- Trigger (AudioTrigger.cpp) ----
+  // Searches the newly recorded samples of TriggerChannel for the level condition and copies the
+  // window placed by Position around the trigger into Left and Right; answers whether it copied.
+  // Raises "TriggerChannel = nil".
+  bool Trigger(TSignal* Left, TSignal* Right, TChannel TriggerChannel, float UpperLevel, float LowerLevel,
+               int UserPosition, TTriggerPosition Position, TTriggerMode Mode, TTrigger TriggerType);
+  // Climbs from Index to a strict local maximum (minimum) of Signal's Data.
+  bool ConvergeToMaximum(TSignal* Signal, int& Index);
+  bool ConvergeToMinimum(TSignal* Signal, int& Index);
+  void ResetTrigger();
+  void ResetTriggerCount();
+  void ResetCatchUps();
+  int TriggerCount(TChannel Channel) const { return FTriggerCount[ChannelIndex(Channel)]; }
+  int CatchUps(TChannel Channel) const { return FCatchUps[ChannelIndex(Channel)]; }
+
+  // The device filled a buffer (the receiver's BufferFinished).
+  void BufferFinished(TWaveHeader* Header);
+
+protected:
+  // Hands Bytes bytes at Data to the chain; answers whether the buffer is accepted.
+  virtual bool ProcessBuffer(uint8_t* Data, int Bytes);
+  virtual void CloseWaveDevice();
+  virtual void Setup();
+
+private:
+  static size_t ChannelIndex(TChannel Channel);
+  void StartIt();
+  void QueueBuffer();
+  void ClearTrigger();
+  // The first absolute sample the trigger may search from at Mark.
+  int64_t TriggerLimit(int64_t Mark) const;
+
+  int FAutoTriggerLag = 200;
+  std::unique_ptr<TWaveIn> FDevice;
+  std::shared_ptr<TCallBackWin> FCallbackWin;
+  std::array<int64_t, 2> FSearchedUpTo{};
+  std::array<bool, 2> FTriggered{};
+  std::array<int, 2> FTriggerCount{};
+  std::array<int, 2> FCatchUps{};
+  int FTriggerIndex = 0;
+};
+
+// The recorder's receiver.
+class TCallBackWinIn : public TCallBackWin {
+public:
+  void WaveOpenIn();
+  void WaveCloseIn();
+  void BufferFinished(TWaveHeader* Header);
+};

@@ -1,0 +1,78 @@
+#pragma once
+// TSignalOut, the player of unit AudioSignal (code in SignalOut.cpp, its monitor in AudioMonitor.cpp).
+
+#include "components/AudioSignalBase.h"
+
+// Plays its input chain: pulls Input once per device buffer (while AutoPull) and converts the block
+// into PCM samples, or lets OnBufferFill fill the buffer. A refill that answers false ends the run:
+// Active goes false at once, the device plays what is queued and then closes. Raises "Buffer not
+// ready!" (a pull outside a refill), "BufferSize < Input.Length!", "Wave output device already
+// open.", "Audio format not supported by the specified device.", "There must be at least one filled
+// buffer" and the device's texts.
+//
+// Choices:
+// - Start queues only the buffers whose fill answered true, and stops filling at the first false.
+// - 8-bit playback converts through a work buffer of the component: the input stays untouched.
+// - A new Start, a change of the buffers and the destructor cut short a tail still playing.
+// - A queue call that fails leaves the filled buffers it did not queue out of the count; with
+//   nothing left in the device the run ends at once.
+//
+// Published, after TAudioSignal's: BufferSize (8192), Rounding (rnTrunc), Input, Paused (false),
+// OnBufferFill.
+class TSignalOut : public TAudioSignal {
+  ZUNDRA_CLASS(TSignalOut, TAudioSignal)
+public:
+  explicit TSignalOut(TComponent* AOwner);
+  ~TSignalOut() override;
+
+  TRounding Rounding() const { return FRounding; }
+  void SetRounding(TRounding Value) { FRounding = Value; }
+  bool Paused() const { return FPaused; }
+  // Stored; while Active the device is paused or restarted.
+  void SetPaused(bool Value);
+  TBufferOutEvent OnBufferFill;
+
+  void Start() override;
+  void StopAtOnce() override;
+  void StopGracefully() override;
+  int64_t ElapsedSamples() override;
+  // The samples being played, from the mark on. Raises "<Name>: InternalMonitorData: Signal.Length = 0!".
+  void InternalMonitorData(TSignal* Signal, TChannel Channel) override;
+  // Converts Input.Data into the buffer in hand.
+  bool InternalUpdate() override;
+
+  // The device played a buffer (the receiver's BufferDone).
+  void BufferDone();
+
+protected:
+  // Fills buffer Index of Size bytes; answers whether it holds data to play.
+  virtual bool ReadBuffer(int Index, int Size);
+  virtual void CloseWaveDevice();
+  // Opens the device and fills the buffers; answers how many were filled.
+  virtual int Setup();
+  // Cuts a tail still playing.
+  void ReleaseDevice() override;
+
+private:
+  void StartIt(int Filled);
+  // Queues the buffer at the ring index; on a failure Unqueued filled buffers (this one and those
+  // behind it) stay out of the device.
+  void QueueBuffer(int Unqueued);
+
+  TRounding FRounding = rnTrunc;
+  bool FPaused = false;
+  bool FFirstPull = false;
+  bool FFirstPullResult = false;
+  std::unique_ptr<TWaveOut> FDevice;    // open while running
+  std::unique_ptr<TWaveOut> FDraining;  // closed by us, still playing its tail
+  std::shared_ptr<TCallBackWin> FCallbackWin;
+  std::vector<double> FWork;            // 8-bit conversion
+};
+
+// The player's receiver.
+class TCallBackWinOut : public TCallBackWin {
+public:
+  void WaveOpen();
+  void WaveClose();
+  void BufferDone();
+};

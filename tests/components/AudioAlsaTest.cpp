@@ -1,0 +1,166 @@
+// Real streaming through ALSA without sound hardware: a test configuration defines PCMs of ALSA's
+// own "file" plug-in over a "null" slave, which writes what is played into a file and records from
+// an input file. The devices run their I/O threads, so the suite's name carries "Threads" for the
+// ThreadSanitizer run.
+
+#include "tests/components/AudioTestUtil.h"
+#include "tests/components/FileSignalTestUtil.h"
+#include "tests/platform/TempFolder.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the main-thread calls until Done answers true; a minute without that is a failure (a hang
+// guard only: the plug-ins run as fast as the machine, without a sound clock).
+bool WaitUntil(const std::function<bool()>& Done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    CheckSynchronize(20);
+  }
+  return true;
+}
+
+// A temporary ALSA configuration with the PCMs "zundra_play" (into out.raw) and "zundra_rec"
+// (from in.raw), in force for the fixture's life.
+class SoundCardThreads : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::ofstream(Folder.File("asound.conf"))
+        << "pcm.zundra_play { type file slave.pcm { type null } file \"" << OutFile() << "\" format \"raw\" }\n"
+        << "pcm.zundra_rec { type file slave.pcm { type null } file \"" << Folder.File("rec.raw") << "\" infile \""
+        << InFile() << "\" format \"raw\" }\n";
+    FConfig = std::make_unique<EnvOverride>("ALSA_CONFIG_PATH", Folder.File("asound.conf").c_str());
+    Deliver();
+  }
+  void TearDown() override {
+    Deliver();
+    SetWaveDeviceName("");
+  }
+  std::string OutFile() const { return Folder.File("out.raw"); }
+  std::string InFile() const { return Folder.File("in.raw"); }
+
+  TMainThreadCalls Calls;
+  TempFolder Folder;
+
+private:
+  std::unique_ptr<EnvOverride> FConfig;
+};
+
+}  // namespace
+
+TEST_F(SoundCardThreads, PlaybackOfAConstantGivesExactlyItsBytes) {
+  SetWaveDeviceName("zundra_play");
+  struct Case {
+    int Bits;
+    int Channels;
+    double Value;
+    std::string Sample;  // one sample's bytes
+  };
+  const std::vector<Case> cases = {
+      {16, 1, 1234.75, Bytes<int16_t>(1234)},   // truncated toward zero
+      {8, 2, 0.5, Bytes<uint8_t>(128)},          // trunc(0.5 + 128)
+      {32, 2, -70000.9, Bytes<int32_t>(-70000)},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(OutFile());
+    TBlockSource source(1024, [&c](int64_t, int) { return c.Value; });
+    source.SetChannelCount(c.Channels);
+    source.Refuse = [](int64_t k) { return k == 5; };
+    TSignalOut out(nullptr);
+    out.SetBits(c.Bits);
+    out.SetInput(&source);
+    int stops = 0;
+    out.OnStop = [&](TObject*) { ++stops; };
+    out.Start();
+    ASSERT_TRUE(WaitUntil([&] { return stops == 1; })) << c.Bits << " bits";
+    EXPECT_FALSE(out.Active());
+    std::string want;
+    for (int i = 0; i < 5 * 1024; ++i) want += c.Sample;
+    EXPECT_EQ(FileBytes(OutFile()), want) << c.Bits << " bits";
+  }
+}
+
+TEST_F(SoundCardThreads, RecordingFromAnInputFileOf8BitBytes) {
+  SetWaveDeviceName("zundra_rec");
+  constexpr int Buffers = 10, Size = 512;
+  std::string in;
+  for (int i = 0; i < (Buffers + 8) * Size; ++i) in += static_cast<char>((i * 7 + i / 256) % 256);
+  WriteBytes(InFile(), in);
+
+  TSignalIn rec(nullptr);
+  rec.SetBits(8);
+  rec.SetBufferSize(Size);
+  rec.SetSamplingFrequency(8000);
+  std::vector<double> got;
+  rec.OnBufferFilled = [&] {
+    rec.Update();
+    const std::vector<double> block = RealOf(*rec.Data());
+    got.insert(got.end(), block.begin(), block.end());
+    if (got.size() == Buffers * Size) rec.StopGracefully();
+    return true;
+  };
+  int stops = 0;
+  rec.OnStop = [&](TObject*) { ++stops; };
+  rec.Start();
+  ASSERT_TRUE(WaitUntil([&] { return stops == 1; }));
+  EXPECT_FALSE(rec.Active());
+  ASSERT_EQ(got.size(), static_cast<size_t>(Buffers * Size));
+  for (int i = 0; i < Buffers * Size; ++i)
+    ASSERT_EQ(got[static_cast<size_t>(i)], static_cast<uint8_t>(in[static_cast<size_t>(i)]) - 128.0) << i;
+  EXPECT_EQ(*std::min_element(got.begin(), got.end()), -128);
+  EXPECT_EQ(*std::max_element(got.begin(), got.end()), 127);
+}
+
+TEST_F(SoundCardThreads, StopAtOnceFromABufferMessageEndsAnEndlessRun) {
+  SetWaveDeviceName("zundra_play");
+  TBlockSource source(256, [](int64_t k, int j) { return static_cast<double>((k + j) % 100); });
+  TSignalOut out(nullptr);
+  out.SetInput(&source);
+  out.SetNumBuffers(8);
+  int stops = 0;
+  out.OnStop = [&](TObject*) { ++stops; };
+  source.OnAfterUpdate = [&](TObject*) {
+    if (source.Blocks == 200) out.StopAtOnce();
+  };
+  out.Start();
+  ASSERT_TRUE(WaitUntil([&] { return stops == 1; }));
+  EXPECT_FALSE(out.Active());
+  EXPECT_EQ(source.Blocks, 200);
+}
+
+TEST(SoundCardAlsa, AMachineWithoutTheDeviceGetsTheDevicesTextNotACrash) {
+  TMainThreadCalls calls;
+  TempFolder folder;
+  std::ofstream(folder.File("empty.conf")) << "# no devices\n";
+  EnvOverride config("ALSA_CONFIG_PATH", folder.File("empty.conf").c_str());
+  SetWaveDeviceName("");
+  for (int device : {-1, 3}) {
+    TSignalIn in(nullptr);
+    in.SetWaveDevice(device);
+    const std::string message = MessageOf([&] { in.Start(); });
+    EXPECT_EQ(message.rfind("No such sound device", 0), 0u) << device << ": " << message;
+    EXPECT_FALSE(in.Active());
+    TSignalOut out(nullptr);
+    out.SetWaveDevice(device);
+    out.OnBufferFill = [](int&) { return true; };
+    EXPECT_EQ(MessageOf([&] { out.Start(); }), message);
+    EXPECT_FALSE(out.Active());
+  }
+  Deliver();
+}
+
+TEST(SoundCardAlsa, WithoutAMainThreadQueueNothingOpens) {
+  const TMainThreadQueue application = MainThreadQueue();  // the test main's application object
+  SetMainThreadQueue(nullptr);
+  TScopeExit putBack([&] { SetMainThreadQueue(application); });
+  TSignalIn in(nullptr);
+  SetWaveDeviceName(FakeWaveDeviceName);
+  ExpectRaise([&] { in.Start(); }, "No GUI application");
+  EXPECT_FALSE(in.Active());
+  SetWaveDeviceName("");
+}
