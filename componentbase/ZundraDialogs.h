@@ -1,5 +1,6 @@
 #pragma once
-// Unit ZundraDialogs: file dialogs in front of the template files (".cfg").
+// Unit ZundraDialogs: file dialogs in front of the template files (".cfg"), and the progress dialog
+// (ZundraProgressDialog.h, on Qt: link ZundraToolsQt to use it).
 //
 // The dialogs themselves belong to the GUI layer; this unit holds the logic behind a small dialog
 // interface. The GUI layer installs a factory with SetTemplateFileDialogFactory; tests install
@@ -9,6 +10,7 @@
 // or the template operation fails.
 
 #include "componentbase/ZundraBaseComp.h"
+#include "componentbase/ZundraProgressDialog.h"
 
 #include <functional>
 #include <memory>
