@@ -124,8 +124,9 @@ public:
   // The current worker thread, nullptr while idle.
   TZundraProgressThread* Thread() const { return FThread.get(); }
 
-  // Starts a run and returns at once; nothing while a run is on. Raises what the mpeStart handler
-  // raises, the dialog staying idle then.
+  // Starts a run and returns at once; nothing while a run is on (also a cancelled one that has not
+  // ended yet). Raises "No GUI application" without an application object, and what the mpeStart
+  // handler raises; the dialog stays idle then.
   void Start();
   // Stops the run and waits at most TimeoutMs for it to end (see the header comment).
   void StopAndWait(int TimeoutMs = DefaultStopTimeout);

@@ -349,6 +349,7 @@ void TZundraProgressDialog::Report(TObject* Sender, TZundraProgressEvent Event) 
 
 void TZundraProgressDialog::Start() {
   if (FThread || !Stopped()) return;
+  if (!QCoreApplication::instance()) ERaise("No GUI application");
   ZundraProgress::TUi& ui = Ui();
   FState->Counter = Min();
   FState->Stopped = false;

@@ -41,8 +41,8 @@
 
 // Published, after TAnalysis's, in this order (in brackets the declared default, not stored while
 // equal): RecordTimePosition, RecordPosition (both not stored), Increment (100), SpanLimit (8192),
-// SpanTime (not stored), SpanLength (16384), RecordTime, RecordNumber (both not stored),
-// OnProgressUpdate, Threaded (true). PeakFile, SignalFile and ProgressThread are owned and read-only.
+// SpanTime (not stored), SpanLength (16384), PeakFile, SignalFile, ProgressThread (owned, read-only,
+// not stored), RecordTime, RecordNumber (both not stored), OnProgressUpdate, Threaded (true).
 class TSignalBrowse : public TAnalysis {
   ZUNDRA_CLASS(TSignalBrowse, TAnalysis)
 public:

@@ -105,6 +105,9 @@ ZUNDRA_PUBLISH(TSignalBrowse) {
   P.Prop("SpanLimit", &TSignalBrowse::SpanLimit, &TSignalBrowse::SetSpanLimit).Default(8192);
   P.Prop("SpanTime", &TSignalBrowse::SpanTime, &TSignalBrowse::SetSpanTime).Stored(false);
   P.Prop("SpanLength", &TSignalBrowse::SpanLength, &TSignalBrowse::SetSpanLength).Default(16384);
+  P.Prop("PeakFile", &TSignalBrowse::PeakFile).Stored(false);
+  P.Prop("SignalFile", &TSignalBrowse::SignalFile).Stored(false);
+  P.Prop("ProgressThread", &TSignalBrowse::ProgressThread).Stored(false);
   P.Prop("RecordTime", &TSignalBrowse::RecordTime, &TSignalBrowse::SetRecordTime).Stored(false);
   P.Prop("RecordNumber", &TSignalBrowse::RecordNumber, &TSignalBrowse::SetRecordNumber).Stored(false);
   P.Prop("OnProgressUpdate", &TSignalBrowse::OnProgressUpdate);
@@ -124,8 +127,9 @@ TSignalBrowse::~TSignalBrowse() {
   FDestroying = true;
   try {
     FProgress->StopAndWait();
-  } catch (const Exception&) {
-    // The dialog reports a build that does not stop.
+  } catch (...) {
+    // A destructor cannot raise: the dialog reports a build that does not stop, and a failed build
+    // has nothing left to open.
   }
 }
 
@@ -195,15 +199,11 @@ void TSignalBrowse::SetRecordTimePosition(double Seconds) {
 void TSignalBrowse::SetRecordPosition(int Value) {
   TSignalRead* reader = ActiveReader();
   const int channels = std::max(reader->ChannelCount(), 1);
-  if (IsOverview()) {
-    reader->SetLength(channels * (FSpanLength / FIncrement));
-    reader->SetRecordPosition(TruncDiv(Value / FIncrement, channels));
-  } else {
-    const int64_t values = int64_t{channels} * FSpanLength;
-    if (values > INT_MAX) ERaise("SpanLength too long for " + std::to_string(channels) + " channels");
-    reader->SetLength(static_cast<int>(values));
-    reader->SetRecordPosition(TruncDiv(Value, channels));
-  }
+  const bool overview = IsOverview();
+  const int64_t values = int64_t{channels} * (overview ? FSpanLength / FIncrement : FSpanLength);
+  if (values > INT_MAX) ERaise("SpanLength too long for " + std::to_string(channels) + " channels");
+  reader->SetLength(static_cast<int>(values));
+  reader->SetRecordPosition(TruncDiv(overview ? Value / FIncrement : Value, channels));
   FData->Copy(reader->Data());
 }
 

@@ -366,14 +366,23 @@ TEST_F(ProgressBarRun, ThreadsWindowShowsDuringTheRunWithOtherWindowsDisabled) {
 // The window at 0, 50 and 100 %, saved for a look; the bar's filled part grows with the counter.
 TEST_F(ProgressBarRun, ThreadsWindowPictures) {
   Dialog->DefineLoop(0, 100);
+  std::vector<QColor> quarters;
   for (int percent : {0, 50, 100}) {
     SCOPED_TRACE(percent);
     ASSERT_TRUE(ShowsWhileHeld(percent, percent));
     const QImage image = Dialog->ProgressWindow()->grab().toImage();
     SaveTestPicture(image, "progress_" + std::to_string(percent) + ".png");
-    EXPECT_EQ(image.size(), Dialog->ProgressWindow()->size() * image.devicePixelRatio());
+    // Samples of the bar a quarter and three quarters along: filled up to the counter's share.
+    const QRect bar = Bar()->geometry();
+    const int y = bar.center().y();
+    const QColor quarter = image.pixelColor(bar.left() + bar.width() / 4, y);
+    const QColor threeQuarters = image.pixelColor(bar.left() + 3 * bar.width() / 4, y);
+    EXPECT_EQ(quarter == threeQuarters, percent != 50);
+    quarters.push_back(quarter);
     EndRun();
   }
+  EXPECT_NE(quarters[0], quarters[2]);  // empty and full
+  EXPECT_EQ(quarters[1], quarters[2]);  // the first quarter is filled at 50 %
 }
 
 }  // namespace
