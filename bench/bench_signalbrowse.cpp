@@ -1,6 +1,6 @@
 // The signal browser's overview: building the ".pk" file of a 16-bit mono ".wav" of 2^24 samples in
 // the calling thread, against one sequential pass reading the same file with TSignalRead in frames
-// of the build's length (16 x Increment samples). The reduction must not dominate the reading.
+// of about the build's length (2^15 samples). The reduction must not dominate the reading.
 
 #include "components/FileSignal.h"
 
@@ -64,7 +64,7 @@ void Done(benchmark::State& State) { State.SetItemsProcessed(State.iterations() 
 void BM_ReadSequential(benchmark::State& State) {
   TSignalRead reader(nullptr);
   reader.SetFileName(WavFile());
-  reader.SetLength(16 * kIncrement);
+  reader.SetLength(static_cast<int>(State.range(0)));
   double sum = 0;
   for (auto _ : State) {
     while (reader.Pull()) sum += reader.Data()->Values()[0];
@@ -92,5 +92,5 @@ struct TCleanUp {
 
 }  // namespace
 
-BENCHMARK(BM_ReadSequential)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSequential)->Arg(1 << 15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOverview)->Unit(benchmark::kMillisecond);

@@ -33,7 +33,7 @@ PAIRS = [
     ("FIR DownSample 8, 65 taps, 2^20 inputs vs same filter at full rate", "bench_fir", "BM_FirDown8",
      "BM_FirDown1"),
     ("overview of a 2^24-sample 16-bit .wav vs one sequential TSignalRead pass", "bench_signalbrowse",
-     "BM_BuildOverview", "BM_ReadSequential"),
+     "BM_BuildOverview", "BM_ReadSequential/32768"),
 ]
 IIR_CASE = ("bench_iir", "BM_IirButter8/1048576")
 IIR_SAMPLES = 1 << 20

@@ -7,8 +7,8 @@
 // record of the signal file, holding for every run of 2 x Increment samples of each channel its
 // maximum and its minimum (channels interleaved; a record's last run may be shorter), at the
 // signal's sampling frequency / Increment. A span longer than SpanLimit samples is read from the
-// overview, a shorter one from the signal file. The build reads the signal file a frame of
-// 16 x Increment samples at a time, so a long file is never loaded whole.
+// overview, a shorter one from the signal file. The build reads the signal file a frame at a time
+// (whole runs, at least 8 and about 2^15 samples a channel), so a long file is never loaded whole.
 //
 // Choices:
 // - The overview is named after the whole file name ("x.wav.pk"), so "x.dat" and "x.wav" in one
@@ -20,8 +20,8 @@
 // - The overview of an 8-bit ".wav" file (samples -128 .. 127) is stored as signed 8-bit integers.
 // - Padding never enters a minimum or a maximum: a frame reduces only the samples the record holds.
 // - Every run of 2 x Increment samples is reduced, also for Increment 1 and for any channel count; a
-//   frame too long for an Integer (ChannelCount x 16 x Increment values) raises
-//   "Too many channels for the overview: <n> channels of 16 x <Increment> samples".
+//   frame too long for an Integer (ChannelCount x its samples a channel) raises
+//   "Too many channels for the overview: <n> channels of <samples> samples".
 // - While a build runs (Building), the readers belong to it: PeakFile, SignalFile and every member
 //   that reads or moves a reader raise "Overview build in progress!". Progress during a build is
 //   read from ProgressThread (Counter within Min .. Max: the frames of the record being reduced).

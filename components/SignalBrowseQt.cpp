@@ -3,9 +3,11 @@
 #include "components/SignalBrowse.h"
 
 #include "core/ScalarMath.h"
+#include "platform/pellan/PellanDispatch.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -18,52 +20,130 @@ struct TSignalBrowseUnit {
 };
 const TSignalBrowseUnit SignalBrowseUnit;
 
-// Runs of 2 x Increment samples a channel in one frame of the build (16 x Increment samples).
-constexpr int RunsPerFrame = 8;
+// A frame of the build holds whole runs of 2 x Increment samples a channel: at least 8 (16 x
+// Increment samples) and enough for about FrameTarget samples: few reads for a long file, and a frame
+// of doubles that stays in the processor's second-level cache from its reading to its reduction. The
+// overview is written in blocks of about FlushTarget values, so that the writer's header updates
+// stay rare.
+constexpr int MinRunsPerFrame = 8;
+constexpr int FrameTarget = 1 << 15;
+constexpr size_t FlushTarget = 1 << 14;
+
+int64_t RunsPerFrame(int64_t Run) { return std::max<int64_t>(MinRunsPerFrame, (FrameTarget + Run - 1) / Run); }
 
 // The stored form of the overview: the signal's, but signed for 8-bit ".wav" samples (-128 .. 127).
 TPrecision OverviewPrecision(const TSignalRead& Reader) {
   return Reader.FileFormat() == ffWav && Reader.Precision() == prByte ? prShortInt : Reader.Precision();
 }
 
-int RunCount(int Samples, int Run) { return Samples <= 0 ? 0 : (Samples - 1) / Run + 1; }
+int RunCount(int Samples, int64_t Run) { return Samples <= 0 ? 0 : static_cast<int>((Samples - 1) / Run + 1); }
 
-// Reduces the first Samples samples of Src (Channels interleaved) to the maximum and the minimum of
-// each run of Run samples (the last run may be shorter), channels interleaved: per run first every
-// channel's maximum, then every channel's minimum. Dst takes 2 x runs x Channels values. Work holds
-// 2 x Channels doubles.
-void ReduceRuns(const double* Src, int Samples, int Channels, int Run, TSignal& Dst, std::vector<double>& Work) {
-  const int runs = RunCount(Samples, Run);
-  Dst.SetLength(2 * runs * Channels);
-  double* out = Dst.Data()->Values();
-  for (int r = 0; r < runs; ++r) {
-    const int first = r * Run;
-    const int n = std::min(Run, Samples - first);
-    const double* s = Src + static_cast<ptrdiff_t>(first) * Channels;
-    if (Channels == 1) {
-      double hi = s[0], lo = s[0];
-      for (int i = 1; i < n; ++i) {
-        hi = s[i] > hi ? s[i] : hi;
-        lo = s[i] < lo ? s[i] : lo;
-      }
-      out[0] = hi;
-      out[1] = lo;
-    } else {
-      double* hi = Work.data();
-      double* lo = hi + Channels;
-      std::copy(s, s + Channels, hi);
-      std::copy(s, s + Channels, lo);
-      for (int i = 1; i < n; ++i) {
-        const double* v = s + static_cast<ptrdiff_t>(i) * Channels;
-        for (int c = 0; c < Channels; ++c) {
-          hi[c] = v[c] > hi[c] ? v[c] : hi[c];
-          lo[c] = v[c] < lo[c] ? v[c] : lo[c];
-        }
-      }
-      std::copy(hi, hi + 2 * Channels, out);
+// Four doubles read from any double's address (GCC's vector types alias their element type).
+using TLanes = double __attribute__((vector_size(32), aligned(8)));
+
+// The maximum (Hi) and minimum (Lo) of N >= 1 consecutive values: sixteen lanes in four independent
+// chains, so the loop runs at the processor's throughput rather than at the latency of one
+// comparison after the other. The last 16 values are folded in as one block that may overlap the
+// ones before (a maximum or minimum does not mind seeing a value twice), so no value is left to a
+// scalar loop. Built for SSE2 and for AVX2, the processor's own picked at load time.
+NSP_ELEMENTWISE void MaxMinOf(const double* Src, int N, double& Hi, double& Lo) {
+  double hi = Src[0], lo = Src[0];
+  if (N < 16) {
+    for (int i = 1; i < N; ++i) {
+      hi = Src[i] > hi ? Src[i] : hi;
+      lo = Src[i] < lo ? Src[i] : lo;
     }
-    out += 2 * Channels;
+  } else {
+    const auto* v = reinterpret_cast<const TLanes*>(Src);
+    TLanes h0 = v[0], h1 = v[1], h2 = v[2], h3 = v[3];
+    TLanes l0 = h0, l1 = h1, l2 = h2, l3 = h3;
+    for (int i = 16;; i += 16) {
+      const bool last = i + 16 > N;
+      const auto* x = reinterpret_cast<const TLanes*>(last ? Src + N - 16 : Src + i);
+      h0 = h0 > x[0] ? h0 : x[0], l0 = l0 < x[0] ? l0 : x[0];
+      h1 = h1 > x[1] ? h1 : x[1], l1 = l1 < x[1] ? l1 : x[1];
+      h2 = h2 > x[2] ? h2 : x[2], l2 = l2 < x[2] ? l2 : x[2];
+      h3 = h3 > x[3] ? h3 : x[3], l3 = l3 < x[3] ? l3 : x[3];
+      if (last) break;
+    }
+    h0 = h0 > h1 ? h0 : h1, h2 = h2 > h3 ? h2 : h3, h0 = h0 > h2 ? h0 : h2;
+    l0 = l0 < l1 ? l0 : l1, l2 = l2 < l3 ? l2 : l3, l0 = l0 < l2 ? l0 : l2;
+    hi = h0[0], lo = l0[0];
+    for (int m = 1; m < 4; ++m) {
+      hi = h0[m] > hi ? h0[m] : hi;
+      lo = l0[m] < lo ? l0[m] : lo;
+    }
   }
+  Hi = hi;
+  Lo = lo;
+}
+
+// The maximum and minimum of each lane l = 0 .. W - 1 over Count consecutive blocks of W values
+// (lane l: Src[l], Src[W + l], ...), into Hi[l] and Lo[l].
+void LaneMaxMin(const double* Src, int Count, int W, double* Hi, double* Lo) {
+  std::copy(Src, Src + W, Hi);
+  std::copy(Src, Src + W, Lo);
+  for (int b = 1; b < Count; ++b) {
+    const double* v = Src + static_cast<ptrdiff_t>(b) * W;
+    for (int l = 0; l < W; ++l) {
+      Hi[l] = v[l] > Hi[l] ? v[l] : Hi[l];
+      Lo[l] = v[l] < Lo[l] ? v[l] : Lo[l];
+    }
+  }
+}
+
+// Samples taken together as one block of lanes: enough for 8 lanes whatever the channel count.
+int SamplesPerBlock(int Channels) { return (8 + Channels - 1) / Channels; }
+
+// Reduces N >= 1 samples at Src (Channels interleaved) to every channel's maximum (Hi) and minimum
+// (Lo). Work holds 2 x SamplesPerBlock x Channels doubles.
+void MaxMin(const double* Src, int N, int Channels, double* Hi, double* Lo, std::vector<double>& Work) {
+  if (Channels == 1) return MaxMinOf(Src, N, *Hi, *Lo);
+  const int g = SamplesPerBlock(Channels);
+  const int w = g * Channels;
+  const int blocks = N / g;
+  std::copy(Src, Src + Channels, Hi);
+  std::copy(Src, Src + Channels, Lo);
+  if (blocks > 0) {
+    double* hi = Work.data();
+    double* lo = hi + w;
+    LaneMaxMin(Src, blocks, w, hi, lo);
+    for (int l = 0; l < w; l += Channels)
+      for (int c = 0; c < Channels; ++c) {
+        Hi[c] = hi[l + c] > Hi[c] ? hi[l + c] : Hi[c];
+        Lo[c] = lo[l + c] < Lo[c] ? lo[l + c] : Lo[c];
+      }
+  }
+  for (const double* v = Src + static_cast<ptrdiff_t>(blocks) * w; v < Src + static_cast<ptrdiff_t>(N) * Channels;
+       v += Channels)
+    for (int c = 0; c < Channels; ++c) {
+      Hi[c] = v[c] > Hi[c] ? v[c] : Hi[c];
+      Lo[c] = v[c] < Lo[c] ? v[c] : Lo[c];
+    }
+}
+
+// Appends to Dst the maximum and the minimum of each run of Run samples among the first Samples
+// samples of Src (Channels interleaved; the last run may be shorter): per run first every
+// channel's maximum, then every channel's minimum.
+void ReduceRuns(const double* Src, int Samples, int Channels, int Run, std::vector<double>& Dst,
+                std::vector<double>& Work) {
+  const int runs = RunCount(Samples, Run);
+  size_t at = Dst.size();
+  Dst.resize(at + 2 * static_cast<size_t>(runs) * Channels);
+  for (int r = 0; r < runs; ++r, at += 2 * static_cast<size_t>(Channels)) {
+    const int first = r * Run;
+    MaxMin(Src + static_cast<ptrdiff_t>(first) * Channels, std::min(Run, Samples - first), Channels, &Dst[at],
+           &Dst[at + Channels], Work);
+  }
+}
+
+// Appends Values to the writer's current record and empties them.
+void Flush(TSignalWrite& Writer, std::vector<double>& Values) {
+  if (Values.empty()) return;
+  Writer.SetLength(static_cast<int>(Values.size()));
+  std::copy(Values.begin(), Values.end(), Writer.Data()->Values());
+  Writer.SaveBlock();
+  Values.clear();
 }
 
 bool IsFile(const std::string& FileName) {
@@ -92,6 +172,7 @@ void BindOverview(TSignalRead& Reader, const std::string& FileName) {
 struct TSignalBrowse::TBuild {
   std::unique_ptr<TSignalWrite> Writer;
   std::vector<double> Work;
+  std::vector<double> Pending;  // reduced values not yet written
   int Increment = 100;
   bool Threaded = true;
   std::exception_ptr Error;
@@ -250,7 +331,7 @@ bool TSignalBrowse::OverviewMatches() {
       overview.SetRecordNumber(i);
       if (overview.ChannelCount() != signal.ChannelCount() ||
           overview.SamplingFrequency() != signal.SamplingFrequency() / FIncrement ||
-          overview.RecordLength() != 2 * RunCount(signal.RecordLength(), 2 * FIncrement))
+          overview.RecordLength() != 2 * RunCount(signal.RecordLength(), 2 * int64_t{FIncrement}))
         return false;
     }
     return true;
@@ -343,16 +424,17 @@ void TSignalBrowse::BuildRecord(int Record) {
   if (reader.Data()->Complex()) ERaise("Overview of complex signals is not supported!");
   const int channels = std::max(reader.ChannelCount(), 1);
   const int increment = FBuild->Increment;
-  const int run = 2 * increment;
-  const int64_t frameValues = int64_t{channels} * RunsPerFrame * run;
-  if (int64_t{RunsPerFrame} * run > INT_MAX || frameValues > INT_MAX)
-    ERaise("Too many channels for the overview: " + std::to_string(channels) + " channels of 16 x " +
-           std::to_string(increment) + " samples");
-  const int frame = RunsPerFrame * run;
+  const int64_t run = 2 * int64_t{increment};
+  const int64_t frameSamples = RunsPerFrame(run) * run;
+  const int64_t frameValues = channels * frameSamples;
+  if (frameValues > INT_MAX)
+    ERaise("Too many channels for the overview: " + std::to_string(channels) + " channels of " +
+           std::to_string(frameSamples) + " samples");
+  const int frame = static_cast<int>(frameSamples);
   const int length = reader.RecordLength();
   const int frames = RunCount(length, frame);
   FProgress->DefineLoop(0, std::max(frames - 1, 0));
-  FBuild->Work.resize(2 * static_cast<size_t>(channels));
+  FBuild->Work.resize(2 * static_cast<size_t>(SamplesPerBlock(channels)) * channels);
   reader.SetLength(static_cast<int>(frameValues));
   writer.SetPrecision(OverviewPrecision(reader));
   writer.SetChannelCount(channels);
@@ -362,11 +444,13 @@ void TSignalBrowse::BuildRecord(int Record) {
   for (int k = 0; k < frames; ++k) {
     const int position = k * frame;
     reader.ProcessRecord(position);
-    ReduceRuns(reader.Data()->Values(), std::min(frame, length - position), channels, run, writer, FBuild->Work);
-    writer.SaveBlock();
+    ReduceRuns(reader.Data()->Values(), std::min(frame, length - position), channels, static_cast<int>(run),
+               FBuild->Pending, FBuild->Work);
+    if (FBuild->Pending.size() >= FlushTarget) Flush(writer, FBuild->Pending);
     FProgress->SetCounter(k);
     if (FBuild->Threaded && FProgress->Stopped()) break;
   }
+  Flush(writer, FBuild->Pending);
   writer.CloseRecord();
 }
 

@@ -167,7 +167,8 @@ TEST_F(SignalBrowseTest, OverviewHoldsMaxAndMinOfEveryRun) {
       {"record shorter than a frame: no zero padding", "c.dat", 1, 100, 0, Ramp(250, 5), prDouble},
       {"Increment 1 reduces runs of 2", "d.dat", 1, 1, 0, Noise(37, 50), prDouble},
       {"17 channels", "e.dat", 17, 10, 0, Noise(17 * 500, 300), prDouble},
-      {"stereo 16-bit wav over several frames", "f.wav", 2, 5, 16, Noise(2 * (16 * 5 * 3 + 7), 30000), prSmallInt},
+      {"stereo 16-bit wav over several frames and written blocks", "f.wav", 2, 1, 16, Noise(2 * 70007, 30000),
+       prSmallInt},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -293,7 +294,7 @@ TEST_F(SignalBrowseTest, BadFilesRaiseAndLeaveTheBrowserIdle) {
   WriteDat(Temp.File("wide.dat"), {{1000, 17, Noise(17 * 10, 5)}});
   Browser.SetIncrement(10000000);
   ExpectRaise([&] { Browser.OpenBrowseFile(Temp.File("wide.dat")); },
-              "Too many channels for the overview: 17 channels of 16 x 10000000 samples");
+              "Too many channels for the overview: 17 channels of 160000000 samples");
 }
 
 // ---- Builds on the worker thread ----
@@ -338,7 +339,7 @@ TEST_F(SignalBrowseThreads, ThreadsCancelledOverviewIsRebuiltOnTheNextOpen) {
   };
   Browser.OpenBrowseFile(Temp.File("c.dat"));
   ASSERT_TRUE(WaitForFinish());
-  EXPECT_EQ(ReadDat(Temp.File("c.dat.pk"))[0].Values.size(), 16u);  // one frame: 8 runs
+  EXPECT_EQ(ReadDat(Temp.File("c.dat.pk"))[0].Values.size(), 2u * 164);  // one frame: 164 runs of 200
   EXPECT_TRUE(Browser.PeakFile()->FileIsOpen());
   Browser.OpenBrowseFile(Temp.File("c.dat"));
   ASSERT_TRUE(WaitForFinish(2));
