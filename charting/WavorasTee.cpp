@@ -1,19 +1,23 @@
 #include "charting/WavorasTee.h"
 
 #include "charting/QuorbelTee.h"
+#include "platform/chart/Gallery.h"
 
 #include <vector>
 
 namespace {
 
-// Registers the charts for streaming by name at start-up and takes them out at exit, in this order.
+// Registers the charts for streaming by name and the tools in the tool gallery at start-up, and
+// takes them out at exit, in the same order.
 struct TWavorasTeeUnit {
   static std::vector<TClass> Classes() { return {&TSpectrumChart::StaticClass(), &TSignalChart::StaticClass()}; }
   TWavorasTeeUnit() {
     for (TClass c : Classes()) RegisterClass(c);
+    RegisterTeeTools({&TSpectrumMarkTool::StaticClass(), &TSignalMarkTool::StaticClass(), &TAxisScaleTool::StaticClass()});
   }
   ~TWavorasTeeUnit() {
     for (TClass c : Classes()) UnRegisterClass(c);
+    UnRegisterTeeTools({&TSpectrumMarkTool::StaticClass(), &TSignalMarkTool::StaticClass(), &TAxisScaleTool::StaticClass()});
   }
 };
 const TWavorasTeeUnit WavorasTeeUnit;

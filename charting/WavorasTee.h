@@ -120,3 +120,7 @@ private:
   TSpectrumCollection* FSpectrums;
   TSpectrumPart FSpectrumPart = sppAmplt;
 };
+
+// The unit's chart tools.
+#include "charting/WavorasTeeAxisTool.h"
+#include "charting/WavorasTeeMarkTools.h"

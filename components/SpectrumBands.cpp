@@ -179,7 +179,7 @@ void TSpectrumBands::Update() {
 ZUNDRA_PUBLISH(TSpectrumBandsAnalyzer) {}
 
 TSpectrumBandsAnalyzer::TSpectrumBandsAnalyzer(TSpectrumAnalyzer* Analyzer)
-    : TStreamTemplates(nullptr), FAnalyzer(Analyzer), FBands(std::make_unique<TSpectrumBands>(this)) {
+    : TStreamTemplates(Analyzer), FAnalyzer(Analyzer), FBands(std::make_unique<TSpectrumBands>(this)) {
   TStreamTemplates::SetTemplate(FBands.get());
 }
 

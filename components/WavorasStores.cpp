@@ -338,7 +338,7 @@ ZUNDRA_PUBLISH(TStreamTemplates) {
   P.Prop("Template", &TStreamTemplates::Template);
 }
 
-TStreamTemplates::TStreamTemplates(TComponent*) : FTemplates(new TStringStreamList) {
+TStreamTemplates::TStreamTemplates(TComponent* AOwner) : FOwner(AOwner), FTemplates(new TStringStreamList) {
   FTemplates->FBeforeReadStrings = [this] { DropCurrent(); };
 }
 
@@ -349,6 +349,8 @@ void TStreamTemplates::DropCurrent() {
 }
 
 TStreamTemplates::~TStreamTemplates() { delete FTemplates; }
+
+TPersistent* TStreamTemplates::GetOwner() const { return FOwner; }
 
 TStreamedList& TStreamTemplates::CheckedTemplate() const {
   NilCheck(FTemplate, "Template = nil!");

@@ -158,9 +158,11 @@ public:
 class TStreamTemplates : public TPersistent {
   ZUNDRA_CLASS(TStreamTemplates, TPersistent)
 public:
-  // The owner is not stored.
+  // AOwner (may be nil) is the component the store belongs to: GetOwner answers it, so that
+  // controls showing the store can ask it for free notification.
   explicit TStreamTemplates(TComponent* AOwner);
   ~TStreamTemplates() override;
+  TPersistent* GetOwner() const override;
 
   // The working list; not owned (the descendant sets and frees it).
   TStreamedList* Template() const { return FTemplate; }
@@ -204,6 +206,7 @@ private:
   // Forgets the current template without storing the working list, and empties the list.
   void DropCurrent();
 
+  TComponent* FOwner;
   TStreamedList* FTemplate = nullptr;
   TStringStreamList* FTemplates;
   int FTemplateIndex = -1;

@@ -159,7 +159,9 @@ void TChart::SetColor(TColor Value) {
   Invalidate();
 }
 
-void TChart::Invalidate() { update(); }
+void TChart::Invalidate() {
+  if (!FDrawing) update();
+}
 
 void TChart::AdjustAxes() {
   for (TChartAxis& a : FAxes) a.AdjustMaxMin();
@@ -305,6 +307,9 @@ QImage TChart::ToImage() {
 }
 
 void TChart::Draw(QPainter& Painter, const QRect& Rect) {
+  const bool nested = FDrawing;
+  FDrawing = true;
+  const TScopeExit done([&] { FDrawing = nested; });
   ToolsEvent(cteBeforeDraw);
   if (OnBeforeDrawChart) OnBeforeDrawChart(this);
   AdjustAxes();
@@ -350,7 +355,8 @@ int AxisDepth(const TChartAxis& A, int LabelExtent) {
 
 int MaxLabelWidth(const TChartAxis& A) {
   int w = 0;
-  for (double v : A.TickValues()) w = std::max(w, TextWidth(A.LabelsFont(), A.LabelText(v)));
+  for (int i = 0; i < static_cast<int>(A.TickValues().size()); ++i)
+    w = std::max(w, TextWidth(A.LabelsFont(), A.TickText(i)));
   return w;
 }
 
@@ -400,6 +406,7 @@ void TChart::Layout(const QRect& Rect) {
   for (TChartAxis* a : {&left, &right}) {
     a->SetPixels(t, b);
     a->CalcTicks(labelH * 2.5, labelH * 1.3);
+    a->TakeSeriesLabels();
   }
   int leftDepth = 0, rightDepth = 0;
   for (TChartAxis* a : {&left, &right})
@@ -416,6 +423,7 @@ void TChart::Layout(const QRect& Rect) {
     a->CalcTicks(space, space - 10);
     const double needed = MaxLabelWidth(*a) + 16.0;
     if (needed > space) a->CalcTicks(needed, needed - 10);
+    a->TakeSeriesLabels();
   }
   FChartRect = QRect(QPoint(l, t), QPoint(std::max(l + 1, r), std::max(t + 1, b)));
 }
@@ -503,18 +511,28 @@ void TChart::DrawAxes(QPainter& Painter) {
     const QFontMetrics fm(Painter.font());
     int depth = TickLength + 3;
     int labelExtent = 0;
-    for (double v : a.TickValues()) {
-      const int p = a.CalcPosValue(v);
-      const QString text = Q(a.LabelText(v));
+    const std::vector<double>& ticks = a.TickValues();
+    for (int i = 0; i < static_cast<int>(ticks.size()); ++i) {
+      const int p = a.CalcPosValue(ticks[static_cast<size_t>(i)]);
+      const QString text = Q(a.TickText(i));
       Painter.setPen(Qt::black);
       if (a.Horizontal()) {
         const int y = far ? c.top() : c.bottom();
         Painter.drawLine(p, y, p, y + sign * TickLength);
         if (!a.LabelsVisible()) continue;
+        // A label of several lines (point labels) hangs from the axis line by line.
+        const QStringList lines = text.split(QChar(TeeLineSeparator));
         const int w = fm.horizontalAdvance(text);
         const int ty = far ? y - depth - fm.descent() : y + depth + fm.ascent();
         Painter.setPen(ToQColor(a.LabelsFont().Color));
-        Painter.drawText(p - w / 2, ty, text);
+        if (lines.size() == 1) {
+          Painter.drawText(p - w / 2, ty, text);
+          continue;
+        }
+        for (int k = 0; k < lines.size(); ++k) {
+          const int row = far ? -(static_cast<int>(lines.size()) - 1 - k) : k;
+          Painter.drawText(p - fm.horizontalAdvance(lines[k]) / 2, ty + row * fm.height(), lines[k]);
+        }
       } else {
         const int x = far ? c.right() : c.left();
         Painter.drawLine(x, p, x - sign * TickLength, p);

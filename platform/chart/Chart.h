@@ -22,6 +22,8 @@
 //   logarithmic axes tick at decades (and at 2 and 5 when fewer than three decades show).
 // - The chart deletes the series and tools still in its lists when it is deleted.
 // - View3D is kept as a flag: the chart draws in two dimensions.
+// - A horizontal axis whose series carry point labels shows those labels at their points instead of
+//   values (LabelStyle talAuto); a label of two lines takes two rows under the axis.
 
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
@@ -36,6 +38,8 @@ class TChart;
 class TChartSeries;
 class TTeeCustomTool;
 class QPainter;
+
+enum TAxisLabelStyle { talAuto, talValue };
 
 // Value to pixel along one axis: pixel = A + B * v (v = log10(value) on a logarithmic axis).
 struct TAxisScale {
@@ -89,6 +93,11 @@ public:
   void SetGridColor(TColor Value);
   bool LabelsVisible() const { return FLabelsVisible; }
   void SetLabelsVisible(bool Value);
+  // talAuto: while an active series on this horizontal axis has point labels, the axis is labelled
+  // with them at their points (ticks and grid there too); otherwise, and always with talValue, and
+  // on vertical axes, with values.
+  TAxisLabelStyle LabelStyle() const { return FLabelStyle; }
+  void SetLabelStyle(TAxisLabelStyle Value);
   TChartFont& LabelsFont() { return FLabelsFont; }
   const TChartFont& LabelsFont() const { return FLabelsFont; }
   TAxisTitle& Title() { return FTitle; }
@@ -115,6 +124,8 @@ public:
 
   // Tick values inside the range, chosen by the last layout.
   const std::vector<double>& TickValues() const { return FTicks; }
+  // The label of tick Index of the last layout: a point label or the value's text.
+  std::string TickText(int Index) const;
   // The label text of a tick value.
   std::string LabelText(double Value) const;
 
@@ -130,6 +141,9 @@ private:
   void CalcTicks(double LabelSpace, double MinSpace);
   // The multiples of the step inside the range.
   void FillTicks();
+  // With talAuto, replaces the ticks by the point labels of the active series on this axis that
+  // lie inside the range; answers whether there were any.
+  bool TakeSeriesLabels();
   double Step() const { return FStep; }
 
   TChart* FChart;
@@ -153,7 +167,9 @@ private:
   double FStep = 0;
   int FStartPos = 0;
   int FEndPos = 1;
+  TAxisLabelStyle FLabelStyle = talAuto;
   std::vector<double> FTicks;
+  std::vector<std::string> FTickTexts;  // point labels in place of values; empty otherwise
 };
 
 struct TChartTitle {
@@ -256,7 +272,8 @@ public:
   QImage ToImage();
   // The plot rectangle of the last layout.
   QRect ChartRect() const { return FChartRect; }
-  // Schedules a repaint (a series' values changed).
+  // Schedules a repaint (a series' values changed); nothing while the chart draws, since tools
+  // change series and axes in their drawing events and the drawing in progress shows that.
   void Invalidate();
   // Recomputes the axis ranges (drawing does it too).
   void AdjustAxes();
@@ -313,6 +330,7 @@ private:
   QRect FLegendRect;
   std::vector<QRect> FLegendBoxes;
   bool FZoomed = false;
+  bool FDrawing = false;
   TSavedAxis FSavedAxes[4]{};
   // Mouse state of zoom and scroll.
   bool FDragging = false;

@@ -102,6 +102,10 @@ void TChartAxis::SetLabelsVisible(bool Value) {
   FLabelsVisible = Value;
   Changed();
 }
+void TChartAxis::SetLabelStyle(TAxisLabelStyle Value) {
+  FLabelStyle = Value;
+  Changed();
+}
 
 bool TChartAxis::IsUsed() const {
   if (!FChart) return false;
@@ -180,6 +184,7 @@ double TChartAxis::CalcPosPoint(int Pixel) const {
 
 void TChartAxis::CalcTicks(double LabelSpace, double MinSpace) {
   FTicks.clear();
+  FTickTexts.clear();
   const double pixels = std::max(1, std::abs(FEndPos - FStartPos));
   const int maxTicks = std::max(1, static_cast<int>(pixels / std::max(1.0, LabelSpace)));
   if (FLogarithmic) {
@@ -217,6 +222,35 @@ void TChartAxis::FillTicks() {
     if (std::abs(v) < FStep * 1e-9) v = 0;
     FTicks.push_back(v);
   }
+}
+
+bool TChartAxis::TakeSeriesLabels() {
+  if (FLabelStyle != talAuto || !FChart || !FHorizontal) return false;
+  std::vector<std::pair<double, std::string>> labels;
+  for (int i = 0; i < FChart->SeriesCount(); ++i) {
+    const TChartSeries* s = FChart->Series(i);
+    if (!s->Active() || s->GetHorizAxis() != this) continue;
+    for (int j = 0; j < s->Count(); ++j) {
+      std::string text = s->Label(j);
+      const double v = s->XValue(j);
+      if (!text.empty() && std::isfinite(v) && v >= FMin && v <= FMax) labels.emplace_back(v, std::move(text));
+    }
+  }
+  if (labels.empty()) return false;
+  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  FTicks.clear();
+  FTickTexts.clear();
+  for (auto& [v, text] : labels) {
+    FTicks.push_back(v);
+    FTickTexts.push_back(std::move(text));
+  }
+  return true;
+}
+
+std::string TChartAxis::TickText(int Index) const {
+  if (Index >= 0 && Index < static_cast<int>(FTickTexts.size())) return FTickTexts[static_cast<size_t>(Index)];
+  if (Index >= 0 && Index < static_cast<int>(FTicks.size())) return LabelText(FTicks[static_cast<size_t>(Index)]);
+  return {};
 }
 
 std::string TChartAxis::LabelText(double Value) const {

@@ -73,6 +73,7 @@ bool QtFileDialog(TFileDialogRequest& R) {
   QFileDialog dialog(nullptr, Q(R.Title), Q(R.InitialDir));
   dialog.setAcceptMode(R.Mode == fdmSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(R.Mode == fdmSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the callers decide (header comment)
   const QStringList filters = NameFilters(R.Filter);
   dialog.setNameFilters(filters);
   if (R.FilterIndex >= 1 && R.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[R.FilterIndex - 1]);

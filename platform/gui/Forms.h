@@ -23,6 +23,10 @@
 
 class QEventLoop;
 
+// How a window is dragged: moved as a whole (dkDrag) or docked into a host (dkDock). The window
+// keeps the kind for its owner; docking hosts are the application's.
+enum TDragKind { dkDrag, dkDock };
+
 class TForm : public QWidget, public TComponent {
   ZUNDRA_CLASS(TForm, TComponent)
 public:
@@ -36,6 +40,9 @@ public:
   // What an editor window edits (a tool, a series, a component); not owned.
   TObject* EditedObject() const { return FEditedObject; }
   void SetEditedObject(TObject* Value) { FEditedObject = Value; }
+
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
 
   int ModalResult() const { return FModalResult; }
   // A result other than mrNone ends a modal run.
@@ -58,6 +65,7 @@ private:
   void EndModal();
 
   TObject* FEditedObject = nullptr;
+  TDragKind FDragKind = dkDrag;
   int FModalResult = 0;
   QEventLoop* FModalLoop = nullptr;
 };

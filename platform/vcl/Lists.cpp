@@ -34,6 +34,15 @@ void TList::Delete(int Index) {
   FList.erase(FList.begin() + Index);
 }
 
+void TList::Move(int CurIndex, int NewIndex) {
+  if (CurIndex == NewIndex) return;
+  CheckIndex(CurIndex);
+  CheckIndex(NewIndex);
+  void* item = FList[static_cast<size_t>(CurIndex)];
+  FList.erase(FList.begin() + CurIndex);
+  FList.insert(FList.begin() + NewIndex, item);
+}
+
 void TList::Clear() { FList.clear(); }
 
 int TList::IndexOf(void* Item) const {

@@ -33,6 +33,8 @@ public:
   void Insert(int Index, void* Item);
   // Removes the pointer only.
   void Delete(int Index);
+  // Moves the pointer at CurIndex to NewIndex, the others closing up; EListError for a bad index.
+  void Move(int CurIndex, int NewIndex);
   virtual void Clear();
   // Answers the first index holding Item, or -1.
   int IndexOf(void* Item) const;

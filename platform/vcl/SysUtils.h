@@ -50,3 +50,7 @@ class EConvertError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// A decimal integer with an optional sign and leading blanks; raises EConvertError "'<S>' is not a
+// valid integer value" for any other text or a number outside the int range.
+int StrToInt(const std::string& S);

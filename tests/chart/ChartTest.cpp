@@ -371,3 +371,28 @@ TEST(ChartGallery, SeriesAndToolsRegisterByClassAndEditorsOpenByName) {
   EXPECT_EQ(editor->EditedObject(), &tool);
   UnRegisterFormClass("TGalleryEditor");
 }
+
+TEST(ChartAxes, PointLabelsTakeThePlaceOfValuesOnTheHorizontalAxisUnlessTalValue) {
+  TOneSeries<TLineSeries> f;
+  for (int i = 0; i <= 10; ++i) f.Series->AddXY(i, i);
+  auto* marks = new TPointSeries(&f.Owner);
+  marks->SetParentChart(f.Chart);
+  marks->AddXY(7, 7, "seven");
+  marks->AddXY(2, 2, "two\nsecond row");
+  marks->AddXY(20, 5, "beyond the range");
+  f.Chart->BottomAxis().SetMinMax(0, 10);
+  f.Chart->ToImage();
+  const TChartAxis& bottom = f.Chart->BottomAxis();
+  EXPECT_EQ(bottom.TickValues(), (std::vector<double>{2, 7}));  // in order, inside the range
+  EXPECT_EQ(bottom.TickText(0), "two\nsecond row");
+  EXPECT_EQ(bottom.TickText(1), "seven");
+  EXPECT_EQ(f.Chart->LeftAxis().TickText(0), f.Chart->LeftAxis().LabelText(f.Chart->LeftAxis().TickValues()[0]));
+  f.Chart->BottomAxis().SetLabelStyle(talValue);
+  f.Chart->ToImage();
+  EXPECT_GT(bottom.TickValues().size(), 2u);
+  EXPECT_EQ(bottom.TickText(0), bottom.LabelText(bottom.TickValues()[0]));
+  marks->SetActive(false);  // labels of inactive series do not count
+  f.Chart->BottomAxis().SetLabelStyle(talAuto);
+  f.Chart->ToImage();
+  EXPECT_GT(bottom.TickValues().size(), 2u);
+}

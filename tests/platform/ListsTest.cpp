@@ -104,3 +104,16 @@ TEST(TList, DescendantsOwnTheirItemsThroughClear) {
   EXPECT_EQ(*static_cast<int*>(list[0]), 2);
   // The destructor clears; the leak checker of the sanitizer build catches a miss.
 }
+
+TEST(TList, MoveShiftsTheItemsBetween) {
+  int v[4] = {0, 1, 2, 3};
+  TList list;
+  for (int& x : v) list.Add(&x);
+  list.Move(3, 0);  // 3 0 1 2
+  list.Move(1, 2);  // 3 1 0 2
+  const std::vector<int*> want = {&v[3], &v[1], &v[0], &v[2]};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list[i], want[static_cast<size_t>(i)]) << "at " << i;
+  ExpectRaise<EListError>([&] { list.Move(0, 4); }, "List index out of bounds (4)");
+  ExpectRaise<EListError>([&] { list.Move(-1, 0); }, "List index out of bounds (-1)");
+  EXPECT_EQ(list[0], &v[3]);
+}

@@ -1,0 +1,148 @@
+// The axis scale tool on rendered charts: margins, the pinned 0 of spectra, peak hold, automatic
+// ends and zoom.
+#include "charting/WavorasTee.h"
+#include "components/SpectrumAnalyzer.h"
+#include "platform/chart/Series.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <span>
+#include <vector>
+
+namespace {
+
+// A chart with one line series whose values span Lo..Hi, its left axis scaled by the tool.
+struct TAxisToolFixture : ::testing::Test {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  TLineSeries* Line = new TLineSeries(&Owner);
+  TAxisScaleTool* Tool = new TAxisScaleTool(&Owner);
+  TChartAxis& Left = Chart->LeftAxis();
+
+  void SetUp() override {
+    MakePlain(*Chart);
+    Line->SetParentChart(Chart);
+    Tool->SetParentChart(Chart);
+    Tool->SetAxis(&Left);
+    Left.SetMinMax(-100, 100);  // both ends set by hand: the tool may scale them
+  }
+  // New data from Lo to Hi, then a drawing; answers the axis range in force.
+  std::pair<double, double> Draw(double Lo, double Hi) {
+    Line->Clear();
+    Line->AddXY(0, Lo);
+    Line->AddXY(1, Hi);
+    Chart->ToImage();
+    return {Left.Min(), Left.Max()};
+  }
+};
+
+using Range = std::pair<double, double>;
+
+}  // namespace
+
+TEST_F(TAxisToolFixture, IdentityAndDefaults) {
+  EXPECT_EQ(Tool->AxisScaleMode(), amNone);
+  EXPECT_EQ(Tool->UpperMargin(), 0);
+  EXPECT_EQ(Tool->LowerMargin(), 0);
+  EXPECT_FALSE(Tool->DataIsSpectrum());
+  EXPECT_EQ(Tool->HeldMaximum(), -1.797693134862315e308);
+  EXPECT_EQ(Tool->HeldMinimum(), 1.797693134862315e308);
+  // 4 units of the last place below the largest double.
+  EXPECT_EQ(Tool->HeldMinimum(), std::nextafter(std::nextafter(std::nextafter(std::nextafter(
+                                     std::numeric_limits<double>::max(), 0.0), 0.0), 0.0), 0.0));
+  EXPECT_EQ(Tool->Description(), "Axis scale");
+  EXPECT_EQ(Tool->EditorClass(), "TAxisScaleToolEditor");
+  EXPECT_EQ(Draw(2, 12), Range(-100, 100));  // amNone changes nothing
+}
+
+TEST_F(TAxisToolFixture, AutoAddsTheMarginsAndPinsASpectrumAtZero) {
+  Tool->SetAxisScaleMode(amAuto);
+  Tool->SetUpperMargin(10);
+  Tool->SetLowerMargin(20);
+  EXPECT_EQ(Draw(2, 12), Range(0, 13));  // 2 - 0.2 * 10, 12 + 0.1 * 10
+  Tool->SetDataIsSpectrum(true);
+  EXPECT_EQ(Draw(2, 12), Range(-2, 13));  // the lower margin below the pinned 0
+  Tool->SetDataIsSpectrum(false);
+  EXPECT_EQ(Draw(5, 7), Range(4.6, 7.2));  // afresh each drawing
+}
+
+TEST_F(TAxisToolFixture, PeakHoldOnlyWidensUntilReset) {
+  Tool->SetAxisScaleMode(amPeakHold);
+  EXPECT_EQ(Draw(0, 5), Range(0, 5));
+  EXPECT_EQ(Draw(1, 3), Range(0, 5));
+  EXPECT_EQ(Draw(-1, 4), Range(-1, 5));
+  Tool->ResetScale();
+  EXPECT_EQ(Draw(1, 3), Range(1, 3));
+}
+
+TEST_F(TAxisToolFixture, AutomaticEndsStayWithTheChart) {
+  Tool->SetAxisScaleMode(amAuto);
+  Tool->SetUpperMargin(50);
+  Left.SetMinimum(-7);
+  Left.SetAutomaticMinimum(true);
+  EXPECT_EQ(Draw(2, 12), Range(2, 17));  // the data's own minimum, the tool's maximum
+  EXPECT_EQ(Left.Minimum(), -7);
+  Tool->SetAxisScaleMode(amPeakHold);
+  Left.SetAutomatic(true);
+  Left.SetMaximum(99);
+  EXPECT_EQ(Draw(2, 12), Range(2, 12));
+  EXPECT_EQ(Left.Maximum(), 99);
+  EXPECT_EQ(Tool->HeldMaximum(), -1.797693134862315e308);  // the held range stays reset
+}
+
+TEST_F(TAxisToolFixture, AZoomedChartKeepsItsZoom) {
+  Tool->SetAxisScaleMode(amAuto);
+  Draw(2, 12);
+  const QRect plot = Chart->ChartRect();
+  Chart->ZoomRect(plot.adjusted(50, 50, -50, -50));
+  const double lo = Left.Minimum(), hi = Left.Maximum();
+  EXPECT_EQ(Draw(0, 100), Range(lo, hi));
+  Chart->UndoZoom();
+  EXPECT_EQ(Draw(0, 100), Range(0, 100));
+}
+
+// Switching the analyzer of a spectrum mark tool to decibels restarts the held range and drops
+// the pinned 0.
+TEST(AxisScaleTool, ALogarithmicAnalyzerRestartsPeakHold) {
+  TComponent owner(nullptr);
+  auto* signal = new TSignal(&owner);
+  signal->SetUsesInputs(false);
+  std::vector<double> x(256);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2 * std::numbers::pi * 32 * i / 256.0);
+  signal->Data()->SetIt(false, std::span<const double>(x));
+  signal->SetSamplingFrequency(256);
+  auto* analyzer = new TSpectrumAnalyzer(&owner);
+  analyzer->SetInput(signal);
+  auto* chart = new TSpectrumChart(&owner);
+  MakePlain(*chart);
+  auto* line = new TLineSeries(&owner);
+  auto* marks = new TPointSeries(&owner);
+  line->SetParentChart(chart);
+  marks->SetParentChart(chart);
+  chart->Spectrums()->Add()->SetInput(analyzer);
+  auto* markTool = new TSpectrumMarkTool(&owner);
+  markTool->SetParentChart(chart);
+  markTool->SetSeries(line);
+  markTool->SetMarkSeries(marks);
+  auto* tool = new TAxisScaleTool(&owner);
+  tool->SetParentChart(chart);
+  tool->SetAxis(&chart->LeftAxis());
+  tool->SetAxisScaleMode(amPeakHold);
+  tool->SetDataIsSpectrum(true);
+  chart->LeftAxis().SetMinMax(-1000, 1000);
+  ASSERT_TRUE(analyzer->Pull());
+  chart->ToImage();
+  EXPECT_EQ(chart->LeftAxis().Min(), 0);
+  EXPECT_NEAR(chart->LeftAxis().Max(), 1, 1e-9);  // the tone's amplitude
+  analyzer->SetLogarithmic(true);
+  ASSERT_TRUE(analyzer->Pull());
+  chart->ToImage();
+  // Decibels: at most 0, the held range taken afresh (not widened from 0..1) and not pinned at 0.
+  EXPECT_LT(chart->LeftAxis().Min(), -20);
+  EXPECT_NEAR(chart->LeftAxis().Max(), line->MaxYValue(), 1e-9);
+  EXPECT_LT(chart->LeftAxis().Max(), 1);
+}

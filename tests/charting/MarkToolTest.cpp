@@ -1,0 +1,468 @@
+// The mark tools driven by simulated mouse moves and clicks on rendered charts.
+#include "charting/SignalSeriesTee.h"
+#include "charting/WavorasTee.h"
+#include "components/SpectrumAnalyzer.h"
+#include "platform/chart/Gallery.h"
+#include "platform/chart/Series.h"
+#include "platform/gui/Dialogs.h"
+#include "tests/support/GuiTestHelpers.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A spectrum that records the peaks it is asked to filter.
+class TFilteringSpectrum : public TSpectrum {
+public:
+  using TSpectrum::TSpectrum;
+  std::vector<int> Filtered;
+  void FilterPeak(int Index) override { Filtered.push_back(Index); }
+};
+
+// Triangular peaks of height 1 and half width 8 bins at the given bins over a floor of 0.01.
+void FillPeaks(TSpectrum& S, const std::vector<int>& Bins) {
+  for (int i = 0; i < S.Length(); ++i) {
+    double a = 0.01;
+    for (int b : Bins) a = std::max(a, 1 - std::abs(i - b) / 8.0);
+    S.Amplt()->SetValues(i, a);
+    S.Phase()->SetValues(i, 30);
+  }
+}
+
+// A spectrum chart 600 x 300 with a spectrum of Length bins (HzRes 1, BandWidthL 0), its line
+// series, a stem series for the marks and a spectrum mark tool, rendered once.
+template <class TSpectrumClass = TSpectrum>
+struct TSpectrumToolFixture {
+  TComponent Owner{nullptr};
+  TSpectrumChart* Chart = new TSpectrumChart(&Owner);
+  TSpectrumClass* Spectrum = new TSpectrumClass(&Owner);
+  TLineSeries* Line = new TLineSeries(&Owner);
+  TSignalDiscreteSeries* Marks = new TSignalDiscreteSeries(&Owner);
+  TSpectrumMarkTool* Tool = new TSpectrumMarkTool(&Owner);
+  int AfterMarkPeak = 0;
+
+  explicit TSpectrumToolFixture(const std::vector<int>& Peaks, int Length = 200) {
+    MakePlain(*Chart, 600, 300);
+    Spectrum->SetUsesInputs(false);
+    Spectrum->SetLength(Length);
+    Spectrum->SetSamplingFrequency(2.0 * Length);  // HzRes 1
+    FillPeaks(*Spectrum, Peaks);
+    Line->SetParentChart(Chart);
+    Marks->SetParentChart(Chart);
+    Marks->Marks().Visible = true;
+    Chart->Spectrums()->Add()->SetInput(Spectrum);
+    Tool->SetParentChart(Chart);
+    Tool->SetSeries(Line);
+    Tool->SetMarkSeries(Marks);
+    Chart->OnAfterMarkPeak = [this](TObject* Sender) {
+      EXPECT_EQ(Sender, Tool);
+      ++AfterMarkPeak;
+    };
+    Spectrum->Update();
+    Chart->show();
+    Chart->ToImage();
+    QTest::mouseMove(Chart, QPoint(0, 0));  // the pointer may rest where an earlier test left it
+  }
+  QPoint At(double F) const {
+    return {Chart->BottomAxis().CalcPosValue(F), (Chart->ChartRect().top() + Chart->ChartRect().bottom()) / 2};
+  }
+  void Move(double F) { QTest::mouseMove(Chart, At(F)); }
+  void Click(double F) {
+    Move(F);
+    QTest::mouseClick(Chart, Qt::LeftButton, {}, At(F));
+  }
+  // A double click as the window system delivers it: a click, then a press flagged double and its release.
+  void DoubleClick(double X) {
+    Move(X);
+    QTest::mouseClick(Chart, Qt::LeftButton, {}, At(X));
+    QTest::mouseDClick(Chart, Qt::LeftButton, {}, At(X));
+    QTest::mouseRelease(Chart, Qt::LeftButton, {}, At(X));
+  }
+  std::vector<double> Shown() const { return Marks->XValues().Data(); }
+  std::vector<double> Marked() const {
+    std::vector<double> f;
+    for (int i = 0; i < Spectrum->Marks().Count(); ++i) f.push_back(Spectrum->Marks().GetValue(i).Frequency);
+    return f;
+  }
+};
+
+// Message boxes answered and recorded.
+struct TMessages {
+  std::vector<std::string> Texts;
+  TDialogSeamsScope Scope{[this] {
+    TDialogSeams s = DialogSeams();
+    s.MessageBox = [this](const TMessageBoxRequest& R) {
+      Texts.push_back(R.Text);
+      return static_cast<int>(mrOk);
+    };
+    return s;
+  }()};
+};
+
+}  // namespace
+
+TEST(SpectrumMarkTool, IdentityDefaultsAndTheChartClassItNeeds) {
+  TComponent owner(nullptr);
+  auto* tool = new TSpectrumMarkTool(&owner);
+  EXPECT_TRUE(tool->CursorActive());
+  EXPECT_TRUE(tool->DoubleClickClear());
+  EXPECT_EQ(tool->MarkMode(), mmSingle);
+  EXPECT_EQ(tool->MarkType(), mtAmplt);
+  EXPECT_EQ(tool->AmpltFormat(), "0.00#");
+  EXPECT_EQ(tool->FreqFormat(), "0.00#");
+  EXPECT_TRUE(tool->LabelHeaders());
+  EXPECT_EQ(tool->Carrier(), -1);
+  EXPECT_EQ(tool->Description(), "Spectrum mark cursor");
+  EXPECT_EQ(tool->EditorClass(), "TSpectrumMarkToolEditor");
+  auto* signalTool = new TSignalMarkTool(&owner);
+  EXPECT_EQ(signalTool->Description(), "Signal mark cursor");
+  EXPECT_EQ(signalTool->EditorClass(), "TSignalMarkToolEditor");
+  EXPECT_EQ(signalTool->MarkMode(), tmMaximum);
+  auto* signalChart = new TSignalChart(&owner);
+  auto* spectrumChart = new TSpectrumChart(&owner);
+  ExpectRaise([&] { tool->SetParentChart(signalChart); }, "TSpectrumChart type required!");
+  ExpectRaise([&] { signalTool->SetParentChart(spectrumChart); }, "TSignalChart type required!");
+  EXPECT_EQ(tool->ParentChart(), nullptr);
+  tool->SetParentChart(spectrumChart);
+  signalTool->SetParentChart(signalChart);
+  EXPECT_EQ(spectrumChart->Tools().Count(), 1);
+  // The unit puts the three tools in the gallery, in this order.
+  const std::vector<TClass>& gallery = TeeToolGallery();
+  std::vector<std::string> names;
+  for (TClass c : gallery) names.push_back(c->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"TSpectrumMarkTool", "TSignalMarkTool", "TAxisScaleTool"}));
+}
+
+TEST(SpectrumMarkTool, TheNearestPeakIsPreviewedMarkedByAClickAndRemovedByTheNext) {
+  TSpectrumToolFixture f({40, 120});
+  for (double x : {33.0, 40.0, 46.0}) {  // anywhere on the slopes of the peak at 40
+    f.Move(x);
+    EXPECT_EQ(f.Shown(), (std::vector<double>{40})) << x;
+    ASSERT_EQ(f.Tool->CursorMarks().Count(), 1);
+    EXPECT_EQ(f.Tool->CursorMarks().GetValue(0).Amplitude, 1);
+  }
+  EXPECT_TRUE(f.Marked().empty());  // a move only previews
+  f.Click(36);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{40}));
+  EXPECT_EQ(f.AfterMarkPeak, 1);
+  f.Move(115);  // the marked peak stays shown beside the preview
+  EXPECT_EQ(f.Shown(), (std::vector<double>{40, 120}));
+  f.Click(44);
+  EXPECT_TRUE(f.Marked().empty());
+  EXPECT_EQ(f.AfterMarkPeak, 2);
+  SaveTestPicture(f.Chart->ToImage(), "spectrum_mark_tool.png");
+}
+
+TEST(SpectrumMarkTool, HarmonicsArePreviewedAndMarkedButNeverRemovedByAClick) {
+  TSpectrumToolFixture f({50, 100, 150});
+  f.Spectrum->SetHarmonics(3);
+  f.Tool->SetMarkMode(mmHarmonic);
+  f.Move(47);
+  EXPECT_EQ(f.Shown(), (std::vector<double>{50, 100, 150}));
+  f.Click(47);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{50, 100, 150}));
+  f.Click(52);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{50, 100, 150}));
+  EXPECT_EQ(f.AfterMarkPeak, 2);
+}
+
+TEST(SpectrumMarkTool, SideBandsNeedACarrierClickFirst) {
+  TSpectrumToolFixture f({20, 100, 120});
+  f.Tool->SetMarkMode(mmSideBand);
+  f.Click(97);
+  EXPECT_EQ(f.Tool->Carrier(), 100);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{100}));
+  EXPECT_EQ(f.AfterMarkPeak, 0);  // a carrier is pending
+  f.Move(118);                     // the preview shows the pair about the carrier
+  EXPECT_EQ(f.Shown(), (std::vector<double>{20, 80, 100, 120}));
+  f.Click(118);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{20, 80, 100, 120}));
+  EXPECT_EQ(f.Tool->Carrier(), -1);
+  EXPECT_EQ(f.AfterMarkPeak, 1);
+}
+
+TEST(SpectrumMarkTool, MarksStayInsideTheSpectrum) {
+  // 100 bins: BandWidthH is 100, one bin past the last.
+  TSpectrumToolFixture f({25}, 100);
+  ASSERT_EQ(f.Spectrum->BandWidthH(), 100);
+  f.Chart->BottomAxis().SetMinMax(0, 120);
+  f.Chart->ToImage();
+  f.Spectrum->SetHarmonics(4);
+  f.Tool->SetMarkMode(mmHarmonic);
+  f.Move(25);
+  EXPECT_EQ(f.Shown(), (std::vector<double>{25, 50, 75}));  // not 100
+  f.Click(25);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{25, 50, 75}));
+  f.Tool->SetMarkMode(mmFreeStyle);
+  f.Move(110);  // beyond the last bin
+  EXPECT_EQ(f.Shown(), (std::vector<double>{25, 50, 75}));
+  f.Tool->AddCursorMark(f.Spectrum, 100);
+  f.Tool->AddCursorMark(f.Spectrum, -1);
+  EXPECT_EQ(f.Tool->CursorMarks().Count(), 3);
+}
+
+TEST(SpectrumMarkTool, APeakFilterThatTheSpectrumRefusesIsReportedAndChangesNothing) {
+  TSpectrumToolFixture f({40});
+  f.Tool->SetPeakFilterMode(true);
+  TMessages messages;
+  f.Click(40);
+  EXPECT_EQ(messages.Texts, (std::vector<std::string>{"Peak filter method not supported!"}));
+  EXPECT_TRUE(f.Marked().empty());
+  f.Tool->SetPeakFilterMode(false);  // the tool goes on working
+  f.Click(40);
+  EXPECT_EQ(f.Marked(), (std::vector<double>{40}));
+}
+
+TEST(SpectrumMarkTool, PeakFilterModeAndFilterPeaksFilterInsteadOfMarking) {
+  TSpectrumToolFixture<TFilteringSpectrum> f({40, 80, 120});
+  f.Tool->SetPeakFilterMode(true);
+  f.Click(40);
+  EXPECT_EQ(f.Spectrum->Filtered, (std::vector<int>{0}));
+  EXPECT_TRUE(f.Marked().empty());
+  f.Tool->SetPeakFilterMode(false);
+  f.Spectrum->Filtered.clear();
+  for (double x : {40, 80, 120}) f.Click(x);
+  ASSERT_EQ(f.Marked().size(), 3u);
+  f.Tool->FilterPeaks();
+  EXPECT_EQ(f.Spectrum->Filtered, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(f.Marked().empty());
+  EXPECT_EQ(f.Marks->Count(), 0);
+}
+
+TEST(SpectrumMarkTool, ADoubleClickClearsOnlyWithDoubleClickClear) {
+  for (bool clear : {true, false}) {
+    SCOPED_TRACE(clear);
+    TSpectrumToolFixture f({40, 80});
+    f.Spectrum->Marks().Add({80, 1, 30, 0});
+    f.Tool->SetDoubleClickClear(clear);
+    f.DoubleClick(40);  // its first click marks 40
+    const std::vector<double> expected = clear ? std::vector<double>{} : std::vector<double>{40, 80};
+    EXPECT_EQ(f.Marked(), expected);
+  }
+}
+
+TEST(SpectrumMarkTool, MarkTextsFollowMarkTypeAndLabelHeaders) {
+  TSpectrumToolFixture f({40});
+  f.Move(40);
+  ASSERT_EQ(f.Tool->CursorMarks().Count(), 1);
+  struct TCase {
+    TSpectrumMarkType Type;
+    bool Headers;
+    std::string Text;
+  };
+  for (const TCase& c : {TCase{mtAmplt, true, "1.00"}, TCase{mtPhase, true, "P=30.00"}, TCase{mtPhase, false, "30.00"},
+                         TCase{mtAmpltPhase, true, "A=1.00\nP=30.00"}, TCase{mtAmpltPhase, false, "1.00\n30.00"}}) {
+    f.Tool->SetMarkType(c.Type);
+    f.Tool->SetLabelHeaders(c.Headers);
+    std::string text = "untouched";
+    f.Tool->GetMarkText(f.Marks, 0, text);
+    EXPECT_EQ(text, c.Text);
+    text = "untouched";
+    f.Tool->GetMarkText(f.Marks, 1, text);  // beyond the marks shown
+    EXPECT_EQ(text, "untouched");
+  }
+}
+
+TEST(SpectrumMarkTool, WithoutSeriesDataOrInactiveCursorTheMouseMarksNothing) {
+  TSpectrumToolFixture f({40});
+  f.Tool->SetCursorActive(false);
+  f.Move(60);  // the first move puts the cursor at the centre of the axes, the next ones follow
+  f.Click(40);
+  EXPECT_TRUE(f.Marked().empty());
+  EXPECT_EQ(f.Marks->Count(), 0);
+  EXPECT_NEAR(f.Tool->CursorX(), 40, 1);  // the cursor follows the mouse
+  f.Tool->SetCursorActive(true);
+  f.Spectrum->SetLength(0);  // an empty spectrum
+  f.Spectrum->Update();
+  f.Click(40);
+  EXPECT_TRUE(f.Marked().empty());
+  f.Chart->ToImage();
+  // No series at all, then a series that no collection item binds.
+  TComponent owner(nullptr);
+  auto* bare = new TSpectrumChart(&owner);
+  auto* bareTool = new TSpectrumMarkTool(&owner);
+  bareTool->SetParentChart(bare);
+  bare->show();
+  bare->ToImage();
+  QTest::mouseClick(bare, Qt::LeftButton, {}, QPoint(90, 90));
+  EXPECT_EQ(bareTool->CursorMarks().Count(), 0);
+  auto* chart = new TSpectrumChart(&owner);
+  auto* line = new TLineSeries(&owner);
+  auto* marks = new TPointSeries(&owner);
+  line->SetParentChart(chart);
+  marks->SetParentChart(chart);
+  auto* tool = new TSpectrumMarkTool(&owner);
+  tool->SetParentChart(chart);
+  tool->SetSeries(line);
+  tool->SetMarkSeries(marks);
+  chart->show();
+  chart->ToImage();
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_EQ(marks->Count(), 0);
+  tool->ClearPeaks();
+  tool->FilterPeaks();
+  delete marks;  // the tool forgets a deleted mark series
+  EXPECT_EQ(tool->MarkSeries(), nullptr);
+  QTest::mouseMove(chart, QPoint(110, 100));
+}
+
+namespace {
+
+// A signal chart 600 x 300: cos(2 pi n / 40) for n = 0..99 at 100 Hz, a line series, a point
+// series for the marks and a signal mark tool, rendered once.
+struct TSignalToolFixture {
+  TComponent Owner{nullptr};
+  TSignalChart* Chart = new TSignalChart(&Owner);
+  TSignal* Signal = new TSignal(&Owner);
+  TLineSeries* Line = new TLineSeries(&Owner);
+  TPointSeries* Marks = new TPointSeries(&Owner);
+  TSignalMarkTool* Tool = new TSignalMarkTool(&Owner);
+
+  TSignalToolFixture() {
+    MakePlain(*Chart, 600, 300);
+    Signal->SetUsesInputs(false);
+    std::vector<double> x(100);
+    for (size_t n = 0; n < x.size(); ++n) x[n] = std::cos(2 * std::numbers::pi * n / 40.0);
+    Signal->Data()->SetIt(false, std::span<const double>(x));
+    Signal->SetSamplingFrequency(100);
+    Line->SetParentChart(Chart);
+    Marks->SetParentChart(Chart);
+    Marks->Marks().Visible = true;
+    Chart->Signals()->Add()->SetInput(Signal);
+    Tool->SetParentChart(Chart);
+    Tool->SetSeries(Line);
+    Tool->SetMarkSeries(Marks);
+    Signal->Update();
+    Chart->show();
+    Chart->ToImage();
+    QTest::mouseMove(Chart, QPoint(0, 0));  // the pointer may rest where an earlier test left it
+  }
+  QPoint At(double T) const {
+    return {Chart->BottomAxis().CalcPosValue(T), (Chart->ChartRect().top() + Chart->ChartRect().bottom()) / 2};
+  }
+  void Move(double T) { QTest::mouseMove(Chart, At(T)); }
+  void Click(double T) {
+    Move(T);
+    QTest::mouseClick(Chart, Qt::LeftButton, {}, At(T));
+  }
+  // A double click as the window system delivers it: a click, then a press flagged double and its release.
+  void DoubleClick(double T) {
+    Move(T);
+    QTest::mouseClick(Chart, Qt::LeftButton, {}, At(T));
+    QTest::mouseDClick(Chart, Qt::LeftButton, {}, At(T));
+    QTest::mouseRelease(Chart, Qt::LeftButton, {}, At(T));
+  }
+};
+
+}  // namespace
+
+TEST(SignalMarkTool, MaximaMinimaAndZeroCrossingsAreSnappedTo) {
+  struct TCase {
+    TSignalMarkMode Mode;
+    double MouseAt;
+    double Time;
+    double Amplitude;
+  };
+  // cos(2 pi n / 40): maxima at n = 40, 80, minima at 20, 60, zero crossings at 10, 30, ...
+  for (const TCase& c : {TCase{tmMaximum, 0.35, 0.40, 1}, TCase{tmMinimum, 0.24, 0.20, -1},
+                         TCase{tmZeroCrossing, 0.32, 0.30, 0}, TCase{tmFreeStyle, 0.33, 0.33, std::cos(2 * std::numbers::pi * 33 / 40.0)}}) {
+    SCOPED_TRACE(c.Mode);
+    TSignalToolFixture f;
+    f.Tool->SetMarkMode(c.Mode);
+    f.Move(c.MouseAt);
+    ASSERT_EQ(f.Tool->CursorMarks().Count(), 1);
+    EXPECT_NEAR(f.Tool->CursorMark().Time, c.Time, 1e-12);
+    EXPECT_NEAR(f.Tool->CursorMark().Amplitude, c.Amplitude, 1e-12);
+    EXPECT_NEAR(f.Marks->XValue(0), c.Time, 1e-12);
+    f.Click(c.MouseAt);
+    ASSERT_EQ(f.Signal->Marks().Count(), 1);
+    EXPECT_NEAR(f.Signal->Marks().GetValue(0).Time, c.Time, 1e-12);
+    f.Click(c.MouseAt);
+    EXPECT_EQ(f.Signal->Marks().Count(), 0);
+  }
+}
+
+TEST(SignalMarkTool, AnEmptySignalIsIgnored) {
+  TSignalToolFixture f;
+  f.Signal->SetLength(0);
+  f.Signal->Update();
+  f.Chart->ToImage();
+  const int shown = f.Marks->Count();
+  f.Click(0.3);
+  EXPECT_EQ(f.Marks->Count(), shown);
+  EXPECT_EQ(f.Signal->Marks().Count(), 0);
+}
+
+TEST(SignalMarkTool, AMarkAtTimeZeroIsPreviewedButNotAdded) {
+  TSignalToolFixture f;
+  f.Click(0.03);  // the maximum at n = 0
+  EXPECT_EQ(f.Tool->CursorMark().Time, 0);
+  EXPECT_EQ(f.Marks->Count(), 1);
+  EXPECT_EQ(f.Signal->Marks().Count(), 0);
+}
+
+TEST(SignalMarkTool, MarksAreShownSortedByTimeWithTheirAmplitudes) {
+  TSignalToolFixture f;
+  f.Tool->SetMarkMode(tmMinimum);
+  f.Click(0.62);
+  f.Click(0.18);
+  f.Tool->SetMarkMode(tmMaximum);
+  f.Move(0.43);
+  EXPECT_EQ(f.Marks->XValues().Data(), (std::vector<double>{0.2, 0.4, 0.6}));
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3; ++i) {
+    std::string t;
+    f.Tool->GetMarkText(f.Marks, i, t);
+    texts.push_back(t);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"-1.00", "1.00", "-1.00"}));
+  f.Chart->BottomAxis().Title().Caption = "Time [s]";
+  f.Chart->ToImage();  // the marks' labels take two rows under the axis: the title moves down
+  EXPECT_EQ(f.Chart->BottomAxis().Title().Caption, "\nTime [s]");
+  SaveTestPicture(f.Chart->ToImage(), "signal_mark_tool.png");
+  f.DoubleClick(0.43);
+  EXPECT_EQ(f.Signal->Marks().Count(), 0);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->BottomAxis().Title().Caption, "Time [s]");
+}
+
+// With PeakZoomBand the analyzer's peak search band follows the visible frequencies after each drawing.
+TEST(SpectrumMarkTool, PeakZoomBandFollowsTheVisibleFrequencies) {
+  TComponent owner(nullptr);
+  auto* signal = new TSignal(&owner);
+  signal->SetUsesInputs(false);
+  std::vector<double> x(256);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2 * std::numbers::pi * 32 * i / 256.0);
+  signal->Data()->SetIt(false, std::span<const double>(x));
+  signal->SetSamplingFrequency(256);
+  auto* analyzer = new TSpectrumAnalyzer(&owner);
+  analyzer->SetInput(signal);
+  auto* chart = new TSpectrumChart(&owner);
+  MakePlain(*chart);
+  auto* line = new TLineSeries(&owner);
+  auto* marks = new TPointSeries(&owner);
+  line->SetParentChart(chart);
+  marks->SetParentChart(chart);
+  chart->Spectrums()->Add()->SetInput(analyzer);
+  auto* tool = new TSpectrumMarkTool(&owner);
+  tool->SetParentChart(chart);
+  tool->SetSeries(line);
+  tool->SetMarkSeries(marks);
+  ASSERT_TRUE(analyzer->Pull());
+  chart->BottomAxis().SetMinMax(20, 60);
+  chart->ToImage();
+  EXPECT_EQ(analyzer->Peaks()->BandwidthH(), 0);  // off by default
+  tool->SetPeakZoomBand(true);
+  chart->ToImage();
+  EXPECT_EQ(analyzer->Peaks()->BandwidthL(), 20);
+  EXPECT_EQ(analyzer->Peaks()->BandwidthH(), 60);
+}
