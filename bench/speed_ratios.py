@@ -3,9 +3,10 @@
 
 Runs the benchmark programs of a Release build (default build/rel) and prints each row as the library's
 time over its reference's time, the reference measured in the same run: FFTW's measured plan in the
-same process, a plain -O2 loop, the streaming form of a filter, the full-rate filter. Where Debian's
-python3-scipy is installed, the IIR row is also set beside scipy.signal.sosfilt on the same filter and
-length; without it that row says so and is skipped. Neither the build nor the tests use this script.
+same process, a plain -O2 loop, the streaming form of a filter, the full-rate filter, one QImage fill
+of the picture the grid series paints. Where Debian's python3-scipy is installed, the IIR row is also
+set beside scipy.signal.sosfilt on the same filter and length; without it that row says so and is
+skipped. Neither the build nor the tests use this script.
 
     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel
     python3 bench/speed_ratios.py [build dir] [repetitions]
@@ -34,6 +35,8 @@ PAIRS = [
      "BM_FirDown1"),
     ("overview of a 2^24-sample 16-bit .wav vs one sequential TSignalRead pass", "bench_signalbrowse",
      "BM_BuildOverview", "BM_ReadSequential/32768"),
+    ("grid series, 512x512 matrix onto a 1024x1024 plot vs one QImage fill of 1024x1024", "bench_grid",
+     "BM_GridSeriesDraw", "BM_QImageFill"),
 ]
 IIR_CASE = ("bench_iir", "BM_IirButter8/1048576")
 IIR_SAMPLES = 1 << 20

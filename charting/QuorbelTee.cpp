@@ -94,3 +94,11 @@ void FeedSeriesLists(const std::vector<TVec*>& Vectors, TChartSeries* Series, do
   }
   Series->RefreshSeries();
 }
+
+void FeedGridSeries(TZundra* A, TZundraGridSeries* Series) {
+  NilCheck(A, "A = nil");
+  NilCheck(Series, "Series = nil");
+  if (A->Complex()) ERaise("A.Complex");
+  ClearFPU();
+  Series->SetMatrix(A);
+}

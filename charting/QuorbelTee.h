@@ -1,5 +1,7 @@
 #pragma once
-// Unit QuorbelTee: the feed routines, the only path by which vector values reach chart series.
+// Unit QuorbelTee: the feed routines, the only path by which vector and matrix values reach chart
+// series; the matrix grid series (charting/ZundraGridSeries.h) and the quick viewer window
+// (charting/QuorbelTeeViewer.h).
 //
 // Choices:
 // - A nil vector or series raises "<Name> = nil".
@@ -8,6 +10,8 @@
 //   as Vectors[0]; it raises before touching the series otherwise.
 // - Every routine leaves the series unchanged when it raises.
 
+#include "charting/QuorbelTeeViewer.h"
+#include "charting/ZundraGridSeries.h"
 #include "core/Quorbel.h"
 
 #include <vector>
@@ -28,3 +32,7 @@ void FeedSeriesXY(TVec* X, TVec* Y, TChartSeries* Series, bool PixelDownSample);
 // "Length(Vectors) = 0", "Series = nil", "Length(Vectors) < value lists - 1", "Vectors[k] = nil",
 // "Vectors[k].Complex" and "Vectors[k].Length < N".
 void FeedSeriesLists(const std::vector<TVec*>& Vectors, TChartSeries* Series, double X0, double Dx);
+
+// Hands the real matrix A to the grid series (SetMatrix). Raises "A = nil", "Series = nil",
+// "A.Complex".
+void FeedGridSeries(TZundra* A, TZundraGridSeries* Series);

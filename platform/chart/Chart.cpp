@@ -281,9 +281,8 @@ void TChart::mouseReleaseEvent(QMouseEvent* Event) {
 }
 
 void TChart::LegendClick(const QPoint& P) {
-  const int n = std::min(SeriesCount(), static_cast<int>(FLegendBoxes.size()));
-  for (int i = 0; i < n; ++i)
-    if (FLegendBoxes[static_cast<size_t>(i)].contains(P)) Series(i)->SetActive(!Series(i)->Active());
+  for (const auto& [box, index] : FLegendBoxes)
+    if (box.contains(P) && index < SeriesCount()) Series(index)->SetActive(!Series(index)->Active());
 }
 
 // ---- Drawing ----
@@ -312,6 +311,9 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
   const TScopeExit done([&] { FDrawing = nested; });
   ToolsEvent(cteBeforeDraw);
   if (OnBeforeDrawChart) OnBeforeDrawChart(this);
+  const std::vector<TChartSeries*> series = FSeries;
+  for (TChartSeries* s : series)
+    if (SeriesIndex(s) >= 0) s->DoBeforeDrawChart();
   AdjustAxes();
   Layout(Rect);
   Painter.save();
@@ -362,16 +364,34 @@ int MaxLabelWidth(const TChartAxis& A) {
 
 }  // namespace
 
-std::string TChart::LegendText(int Index) const {
-  const TChartSeries* s = Series(Index);
-  if (!s->Title().empty()) return s->Title();
-  return !s->Name().empty() ? s->Name() : "Series" + std::to_string(Index);
+std::string TChart::LegendText(const TLegendRow& Row) const {
+  const std::string text = Series(Row.Series)->LegendItemText(Row.Item);
+  return !text.empty() ? text : "Series" + std::to_string(Row.Series);
+}
+
+int TChart::LegendLineHeight() const { return QFontMetrics(MakeFont(FLegend.Font)).height() + 2; }
+
+void TChart::CollectLegendRows(int Height) {
+  FLegendRows.clear();
+  if (!FLegend.Visible) return;
+  std::vector<TLegendRow> all;
+  for (int i = 0; i < SeriesCount(); ++i)
+    for (int k = 0; k < Series(i)->LegendItemCount(); ++k) all.push_back({i, k});
+  const int64_t fit = std::max(0, (Height - 8) / LegendLineHeight());
+  const int64_t n = static_cast<int64_t>(all.size());
+  if (n <= fit) {
+    FLegendRows = std::move(all);
+    return;
+  }
+  // Evenly spaced entries from the first to the last, so that a long scale keeps both ends.
+  for (int64_t k = 0; k < fit; ++k)
+    FLegendRows.push_back(all[static_cast<size_t>(fit == 1 ? 0 : (k * (n - 1) + (fit - 1) / 2) / (fit - 1))]);
 }
 
 int TChart::LegendWidth() const {
-  if (!FLegend.Visible || FSeries.empty()) return 0;
+  if (FLegendRows.empty()) return 0;
   int w = 0;
-  for (int i = 0; i < SeriesCount(); ++i) w = std::max(w, TextWidth(FLegend.Font, LegendText(i)));
+  for (const TLegendRow& row : FLegendRows) w = std::max(w, TextWidth(FLegend.Font, LegendText(row)));
   return w + 34 + (FLegend.CheckBoxes ? 14 : 0);
 }
 
@@ -386,11 +406,11 @@ void TChart::Layout(const QRect& Rect) {
     FTitleRect = QRect(Rect.left(), t, Rect.width(), h);
     t += h + 6;
   }
+  CollectLegendRows(b - t + 1);
   const int lw = LegendWidth();
   FLegendRect = QRect();
   if (lw > 0) {
-    const int lineH = QFontMetrics(MakeFont(FLegend.Font)).height() + 2;
-    FLegendRect = QRect(r - lw + 1, t, lw, SeriesCount() * lineH + 8);
+    FLegendRect = QRect(r - lw + 1, t, lw, static_cast<int>(FLegendRows.size()) * LegendLineHeight() + 8);
     r -= lw + Margin;
   }
   // Which edge each axis sits on: the bottom axis on the other side is drawn at the top.
@@ -457,29 +477,35 @@ void TChart::DrawLegend(QPainter& Painter) {
   Painter.setBrush(Qt::white);
   Painter.drawRect(FLegendRect);
   Painter.setFont(MakeFont(FLegend.Font));
-  const int lineH = QFontMetrics(MakeFont(FLegend.Font)).height() + 2;
+  const int lineH = LegendLineHeight();
   int y = FLegendRect.top() + 4;
-  for (int i = 0; i < SeriesCount(); ++i, y += lineH) {
-    TChartSeries* s = FSeries[static_cast<size_t>(i)];
+  int boxed = -1;  // the series whose check box is drawn last
+  for (const TLegendRow& row : FLegendRows) {
+    const TChartSeries* s = Series(row.Series);
     int x = FLegendRect.left() + 6;
     const int mid = y + lineH / 2;
     if (FLegend.CheckBoxes) {
-      const QRect box(x, mid - 5, 10, 10);
-      FLegendBoxes.push_back(box);
-      Painter.setPen(Qt::black);
-      Painter.setBrush(Qt::white);
-      Painter.drawRect(box);
-      if (s->Active()) {
-        Painter.drawLine(box.left() + 2, mid, box.left() + 4, box.bottom() - 2);
-        Painter.drawLine(box.left() + 4, box.bottom() - 2, box.right() - 2, box.top() + 2);
+      if (row.Series != boxed) {  // one box per series, on its first line
+        boxed = row.Series;
+        const QRect box(x, mid - 5, 10, 10);
+        FLegendBoxes.emplace_back(box, row.Series);
+        Painter.setPen(Qt::black);
+        Painter.setBrush(Qt::white);
+        Painter.drawRect(box);
+        if (s->Active()) {
+          Painter.drawLine(box.left() + 2, mid, box.left() + 4, box.bottom() - 2);
+          Painter.drawLine(box.left() + 4, box.bottom() - 2, box.right() - 2, box.top() + 2);
+        }
       }
       x += 14;
     }
-    Painter.setPen(QPen(ToQColor(s->SeriesColor()), 2));
-    Painter.drawLine(x, mid, x + 18, mid);
+    Painter.save();
+    s->DrawLegendSymbol(Painter, row.Item, QRect(x, mid - lineH / 2, 19, 2 * (lineH / 2) + 1));
+    Painter.restore();
     Painter.setPen(ToQColor(FLegend.Font.Color));
     Painter.drawText(QRect(x + 24, y, FLegendRect.right() - x - 24, lineH), Qt::AlignLeft | Qt::AlignVCenter,
-                     Q(LegendText(i)));
+                     Q(LegendText(row)));
+    y += lineH;
   }
 }
 

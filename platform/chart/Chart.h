@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TChart;
@@ -306,9 +307,18 @@ private:
   void DrawGrid(QPainter& Painter);
   void DrawAxes(QPainter& Painter);
   void DrawZoomRubber(QPainter& Painter);
+  // One line of the legend: entry Item of series Series.
+  struct TLegendRow {
+    int Series;
+    int Item;
+  };
+  // The legend's lines: every entry of every series, or, when they do not all fit in Height pixels,
+  // as many as fit, evenly spaced from the first entry to the last.
+  void CollectLegendRows(int Height);
   int LegendWidth() const;
-  // The legend's text of series Index: its title, else its name, else "Series<Index>".
-  std::string LegendText(int Index) const;
+  int LegendLineHeight() const;
+  // The legend's text of a row: the series' text of the entry, else "Series<index>".
+  std::string LegendText(const TLegendRow& Row) const;
   void LegendClick(const QPoint& P);
 
   struct TSavedAxis {
@@ -328,7 +338,9 @@ private:
   QRect FChartRect;
   QRect FTitleRect;
   QRect FLegendRect;
-  std::vector<QRect> FLegendBoxes;
+  std::vector<TLegendRow> FLegendRows;
+  // The check boxes drawn, one per series (on its first line shown), with the series' index.
+  std::vector<std::pair<QRect, int>> FLegendBoxes;
   bool FZoomed = false;
   bool FDrawing = false;
   TSavedAxis FSavedAxes[4]{};

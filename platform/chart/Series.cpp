@@ -284,6 +284,14 @@ void TChartSeries::Assign(const TPersistent* Source) {
 
 void TChartSeries::Draw(QPainter&) {}
 
+std::string TChartSeries::LegendItemText(int) const { return !FTitle.empty() ? FTitle : Name(); }
+
+void TChartSeries::DrawLegendSymbol(QPainter& Painter, int, const QRect& Rect) const {
+  const int mid = Rect.top() + Rect.height() / 2;
+  Painter.setPen(QPen(ToQColor(FColor), 2));
+  Painter.drawLine(Rect.left(), mid, Rect.right(), mid);
+}
+
 void TChartSeries::DrawMarks(QPainter& Painter) {
   const TChartAxis *h = GetHorizAxis(), *v = GetVertAxis();
   if (!h || !v) return;

@@ -152,6 +152,19 @@ public:
   // The class name of the series' editor window; empty for none.
   virtual std::string EditorClass() const { return {}; }
 
+  // ---- Chart hooks ----
+  // Called by the chart at the start of every drawing, before the axis ranges and the legend are
+  // computed; the base does nothing.
+  virtual void DoBeforeDrawChart() {}
+  // Entries the series shows in the legend; the base shows one, the series itself.
+  virtual int LegendItemCount() const { return 1; }
+  // The text of legend entry Item; the base answers Title, else Name (the chart writes "Series<index>"
+  // for an empty text).
+  virtual std::string LegendItemText(int Item) const;
+  // Draws the symbol of legend entry Item into Rect; the base draws a short line in the series' colour
+  // across the middle.
+  virtual void DrawLegendSymbol(QPainter& Painter, int Item, const QRect& Rect) const;
+
   // Settings and values of another series.
   void Assign(const TPersistent* Source) override;
 

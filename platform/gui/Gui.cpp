@@ -1,6 +1,7 @@
 #include "platform/gui/Gui.h"
 
 #include "platform/gui/Dialogs.h"
+#include "platform/vcl/MainThread.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <QMetaObject>
@@ -16,7 +17,11 @@ std::function<void()>& BeepHook() {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  SetMainThreadQueue(PostToGuiThread);
+}
+
+TApplication::~TApplication() { SetMainThreadQueue(nullptr); }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   bool handled = false;

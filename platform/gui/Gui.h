@@ -10,6 +10,8 @@
 //   event(), connected handlers are wrapped with Guarded, and the application guards its event
 //   delivery as the last resort for everything else.
 // - Posted calls run on the GUI thread's event loop in the order they were posted, also guarded.
+// - The application object is the main-thread queue of the headless layers (platform/vcl/MainThread.h)
+//   while it exists: their queued calls are posted calls.
 
 #include <QApplication>
 
@@ -18,10 +20,12 @@
 #include <tuple>
 #include <type_traits>
 
-// The application object. Create one before any window; its event delivery is guarded.
+// The application object. Create one before any window; its event delivery is guarded. It installs
+// PostToGuiThread as the main-thread queue and removes it again when it is destroyed.
 class TApplication : public QApplication {
 public:
   TApplication(int& argc, char** argv);
+  ~TApplication() override;
   bool notify(QObject* Receiver, QEvent* Event) override;
 };
 

@@ -54,3 +54,9 @@ public:
 // A decimal integer with an optional sign and leading blanks; raises EConvertError "'<S>' is not a
 // valid integer value" for any other text or a number outside the int range.
 int StrToInt(const std::string& S);
+
+// A system resource (a thread, a timer) could not be had.
+class EOutOfResources : public Exception {
+public:
+  using Exception::Exception;
+};

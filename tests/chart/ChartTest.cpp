@@ -372,6 +372,64 @@ TEST(ChartGallery, SeriesAndToolsRegisterByClassAndEditorsOpenByName) {
   UnRegisterFormClass("TGalleryEditor");
 }
 
+namespace {
+
+// A series that shows three entries in the legend, each with its own colour and text.
+class TThreeEntrySeries : public TFastLineSeries {
+public:
+  using TFastLineSeries::TFastLineSeries;
+  static constexpr TColor Colors[3] = {clRed, clLime, clBlue};
+  int LegendItemCount() const override { return 3; }
+  std::string LegendItemText(int Item) const override { return "entry " + std::to_string(Item); }
+  void DrawLegendSymbol(QPainter& Painter, int Item, const QRect& Rect) const override {
+    Painter.fillRect(Rect, ToQColor(Colors[Item]));
+  }
+};
+
+// The top rows of the 11-pixel-high black frames of the legend's check boxes.
+std::vector<int> CheckBoxRows(const QImage& Image, int Left) {
+  std::vector<int> rows;
+  for (int x = Left; x < Image.width(); ++x) {
+    for (int y = 0; y + 10 < Image.height(); ++y)
+      if (ColumnSpan(Image, x, y, y + 10, clBlack).Count == 11 && !IsColor(Image, x, y - 1, clBlack)) rows.push_back(y);
+    if (!rows.empty()) break;  // the boxes' left edges
+  }
+  return rows;
+}
+
+}  // namespace
+
+// A series may put several entries in the legend; each series keeps one check box, on its first line.
+TEST(ChartLegend, SeriesWithSeveralEntriesKeepOneCheckBox) {
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  MakePlain(*chart, 400, 300);
+  chart->Legend().Visible = true;
+  chart->Legend().CheckBoxes = true;
+  auto* three = new TThreeEntrySeries(&owner);
+  three->SetParentChart(chart);
+  auto* plain = new TLineSeries(&owner);
+  plain->SetParentChart(chart);
+  plain->SetTitle("plain");
+  QImage image = chart->ToImage();
+  const int right = chart->ChartRect().right();
+  for (TColor c : TThreeEntrySeries::Colors) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = right; x < image.width(); ++x) n += IsColor(image, x, y, c);
+    EXPECT_GT(n, 50) << c;
+  }
+  const std::vector<int> boxes = CheckBoxRows(image, right + 2);
+  ASSERT_EQ(boxes.size(), 2u);
+  // The second box belongs to the plain series, three lines below the first.
+  EXPECT_GT(boxes[1] - boxes[0], 40);
+  int boxLeft = right + 2;
+  while (!IsColor(image, boxLeft, boxes[1], clBlack)) ++boxLeft;
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(boxLeft + 5, boxes[1] + 5));
+  EXPECT_FALSE(plain->Active());
+  EXPECT_TRUE(three->Active());
+}
+
 TEST(ChartAxes, PointLabelsTakeThePlaceOfValuesOnTheHorizontalAxisUnlessTalValue) {
   TOneSeries<TLineSeries> f;
   for (int i = 0; i <= 10; ++i) f.Series->AddXY(i, i);

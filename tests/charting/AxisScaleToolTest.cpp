@@ -3,6 +3,7 @@
 #include "charting/WavorasTee.h"
 #include "components/SpectrumAnalyzer.h"
 #include "platform/chart/Series.h"
+#include "tests/charting/ToneSpectrumChart.h"
 #include "tests/support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -108,41 +109,22 @@ TEST_F(TAxisToolFixture, AZoomedChartKeepsItsZoom) {
 // Switching the analyzer of a spectrum mark tool to decibels restarts the held range and drops
 // the pinned 0.
 TEST(AxisScaleTool, ALogarithmicAnalyzerRestartsPeakHold) {
-  TComponent owner(nullptr);
-  auto* signal = new TSignal(&owner);
-  signal->SetUsesInputs(false);
-  std::vector<double> x(256);
-  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2 * std::numbers::pi * 32 * i / 256.0);
-  signal->Data()->SetIt(false, std::span<const double>(x));
-  signal->SetSamplingFrequency(256);
-  auto* analyzer = new TSpectrumAnalyzer(&owner);
-  analyzer->SetInput(signal);
-  auto* chart = new TSpectrumChart(&owner);
-  MakePlain(*chart);
-  auto* line = new TLineSeries(&owner);
-  auto* marks = new TPointSeries(&owner);
-  line->SetParentChart(chart);
-  marks->SetParentChart(chart);
-  chart->Spectrums()->Add()->SetInput(analyzer);
-  auto* markTool = new TSpectrumMarkTool(&owner);
-  markTool->SetParentChart(chart);
-  markTool->SetSeries(line);
-  markTool->SetMarkSeries(marks);
-  auto* tool = new TAxisScaleTool(&owner);
-  tool->SetParentChart(chart);
-  tool->SetAxis(&chart->LeftAxis());
+  TToneSpectrumChart f;
+  auto* tool = new TAxisScaleTool(&f.Owner);
+  tool->SetParentChart(f.Chart);
+  tool->SetAxis(&f.Chart->LeftAxis());
   tool->SetAxisScaleMode(amPeakHold);
   tool->SetDataIsSpectrum(true);
-  chart->LeftAxis().SetMinMax(-1000, 1000);
-  ASSERT_TRUE(analyzer->Pull());
-  chart->ToImage();
-  EXPECT_EQ(chart->LeftAxis().Min(), 0);
-  EXPECT_NEAR(chart->LeftAxis().Max(), 1, 1e-9);  // the tone's amplitude
-  analyzer->SetLogarithmic(true);
-  ASSERT_TRUE(analyzer->Pull());
-  chart->ToImage();
+  f.Chart->LeftAxis().SetMinMax(-1000, 1000);
+  ASSERT_TRUE(f.Analyzer->Pull());
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->LeftAxis().Min(), 0);
+  EXPECT_NEAR(f.Chart->LeftAxis().Max(), 1, 1e-9);  // the tone's amplitude
+  f.Analyzer->SetLogarithmic(true);
+  ASSERT_TRUE(f.Analyzer->Pull());
+  f.Chart->ToImage();
   // Decibels: at most 0, the held range taken afresh (not widened from 0..1) and not pinned at 0.
-  EXPECT_LT(chart->LeftAxis().Min(), -20);
-  EXPECT_NEAR(chart->LeftAxis().Max(), line->MaxYValue(), 1e-9);
-  EXPECT_LT(chart->LeftAxis().Max(), 1);
+  EXPECT_LT(f.Chart->LeftAxis().Min(), -20);
+  EXPECT_NEAR(f.Chart->LeftAxis().Max(), f.Line->MaxYValue(), 1e-9);
+  EXPECT_LT(f.Chart->LeftAxis().Max(), 1);
 }

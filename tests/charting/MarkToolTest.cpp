@@ -5,6 +5,7 @@
 #include "platform/chart/Gallery.h"
 #include "platform/chart/Series.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/charting/ToneSpectrumChart.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 
@@ -437,32 +438,13 @@ TEST(SignalMarkTool, MarksAreShownSortedByTimeWithTheirAmplitudes) {
 
 // With PeakZoomBand the analyzer's peak search band follows the visible frequencies after each drawing.
 TEST(SpectrumMarkTool, PeakZoomBandFollowsTheVisibleFrequencies) {
-  TComponent owner(nullptr);
-  auto* signal = new TSignal(&owner);
-  signal->SetUsesInputs(false);
-  std::vector<double> x(256);
-  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(2 * std::numbers::pi * 32 * i / 256.0);
-  signal->Data()->SetIt(false, std::span<const double>(x));
-  signal->SetSamplingFrequency(256);
-  auto* analyzer = new TSpectrumAnalyzer(&owner);
-  analyzer->SetInput(signal);
-  auto* chart = new TSpectrumChart(&owner);
-  MakePlain(*chart);
-  auto* line = new TLineSeries(&owner);
-  auto* marks = new TPointSeries(&owner);
-  line->SetParentChart(chart);
-  marks->SetParentChart(chart);
-  chart->Spectrums()->Add()->SetInput(analyzer);
-  auto* tool = new TSpectrumMarkTool(&owner);
-  tool->SetParentChart(chart);
-  tool->SetSeries(line);
-  tool->SetMarkSeries(marks);
-  ASSERT_TRUE(analyzer->Pull());
-  chart->BottomAxis().SetMinMax(20, 60);
-  chart->ToImage();
-  EXPECT_EQ(analyzer->Peaks()->BandwidthH(), 0);  // off by default
-  tool->SetPeakZoomBand(true);
-  chart->ToImage();
-  EXPECT_EQ(analyzer->Peaks()->BandwidthL(), 20);
-  EXPECT_EQ(analyzer->Peaks()->BandwidthH(), 60);
+  TToneSpectrumChart f;
+  ASSERT_TRUE(f.Analyzer->Pull());
+  f.Chart->BottomAxis().SetMinMax(20, 60);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Analyzer->Peaks()->BandwidthH(), 0);  // off by default
+  f.Tool->SetPeakZoomBand(true);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Analyzer->Peaks()->BandwidthL(), 20);
+  EXPECT_EQ(f.Analyzer->Peaks()->BandwidthH(), 60);
 }

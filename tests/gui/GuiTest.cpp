@@ -1,6 +1,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Gui.h"
+#include "platform/vcl/MainThread.h"
 #include "platform/vcl/Settings.h"
 #include "tests/support/TestHelpers.h"
 
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,13 +85,17 @@ TEST(GuiCatchPoint, RunGuardedAnswersWhetherTheCallFailed) {
   EXPECT_EQ(boxes.Shown[0].Text, "boom");
 }
 
-TEST(GuiPost, CallsPostedFromAnotherThreadRunOnTheGuiThreadInOrder) {
+namespace {
+
+// Posts calls 0, 1, 2 from a worker thread through Post, then runs the GUI thread's events, and
+// expects them to run there, in order, and not before.
+void ExpectPostedCallsRunOnTheGuiThreadInOrder(const std::function<void(std::function<void()>)>& Post) {
   std::vector<int> order;
   std::vector<bool> onGui;
   QThread* gui = QThread::currentThread();
   std::thread worker([&] {
     for (int i = 0; i < 3; ++i)
-      PostToGuiThread([&, i] {
+      Post([&, i] {
         order.push_back(i);
         onGui.push_back(QThread::currentThread() == gui);
       });
@@ -99,6 +105,19 @@ TEST(GuiPost, CallsPostedFromAnotherThreadRunOnTheGuiThreadInOrder) {
   QCoreApplication::processEvents();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(onGui, (std::vector<bool>{true, true, true}));
+}
+
+}  // namespace
+
+TEST(GuiPost, CallsPostedFromAnotherThreadRunOnTheGuiThreadInOrder) {
+  ExpectPostedCallsRunOnTheGuiThreadInOrder(PostToGuiThread);
+}
+
+// The headless layers (the timer, the sound devices) reach the GUI thread through the main-thread
+// queue, which the application object provides.
+TEST(GuiPostThreads, TheApplicationIsTheMainThreadQueueOfTheHeadlessLayers) {
+  ASSERT_TRUE(HasMainThreadQueue());
+  ExpectPostedCallsRunOnTheGuiThreadInOrder(QueueToMainThread);
 }
 
 TEST(GuiPost, AFailingPostedCallIsShown) {

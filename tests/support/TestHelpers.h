@@ -6,6 +6,7 @@
 //   references        RefAdd, RefSub, RefMul, RefDiv: complex arithmetic written out, apart from the library's
 //   stream images     Bytes, Contents
 //   environment       EnvOverride (a variable set or unset for a scope)
+//   threads           WaitFor (a generous wait for what another thread does)
 
 #include "platform/pellan/PellanTypes.h"
 #include "platform/vcl/Streams.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <concepts>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 // ---- Raised messages ----
@@ -161,3 +164,17 @@ private:
   const char* FName;
   std::optional<std::string> FOld;
 };
+
+// ---- Threads ----
+
+// Polls Done until it holds or Limit has passed; answers whether it holds. The limit is generous on
+// purpose: tests assert on order and counts, never on how fast another thread gets there.
+inline bool WaitFor(const std::function<bool()>& Done,
+                    std::chrono::milliseconds Limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + Limit;
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
