@@ -43,9 +43,11 @@ configure_and_build() { # dir, build type, extra cmake args...
 # Tests that run several threads carry "Threads" in their names; they run again under ThreadSanitizer.
 TSAN_TESTS=${TSAN_TESTS:-Threads}
 
+# tests/support/tsan.supp leaves Qt's own threads unchecked (Qt is not built with ThreadSanitizer).
 run_tsan() {
   configure_and_build build/tsan Debug -DZUNDRA_TSAN=ON
-  OPENBLAS_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  OPENBLAS_NUM_THREADS=1 \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$ROOT/tests/support/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -R "$TSAN_TESTS"
 }
 

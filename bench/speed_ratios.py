@@ -33,6 +33,8 @@ PAIRS = [
      "BM_FirInitAndStream"),
     ("FIR DownSample 8, 65 taps, 2^20 inputs vs same filter at full rate", "bench_fir", "BM_FirDown8",
      "BM_FirDown1"),
+    ("overview of a 2^24-sample 16-bit .wav vs one sequential TSignalRead pass", "bench_signalbrowse",
+     "BM_BuildOverview", "BM_ReadSequential/32768"),
     ("grid series, 512x512 matrix onto a 1024x1024 plot vs one QImage fill of 1024x1024", "bench_grid",
      "BM_GridSeriesDraw", "BM_QImageFill"),
 ]

@@ -1,6 +1,7 @@
 #pragma once
-// Unit ZundraDialogs: file dialogs in front of the template files (".cfg"), and TZundraDialog, the
-// component that opens the editor window of another component.
+// Unit ZundraDialogs: file dialogs in front of the template files (".cfg"), TZundraDialog, the
+// component that opens the editor window of another component, and the progress dialog
+// (ZundraProgressDialog.h).
 //
 // The file dialogs themselves belong to the GUI layer; this unit holds the logic behind a small
 // dialog interface. The unit's GUI part (ZundraDialogsQt.cpp, library ZundraToolsQt) installs
@@ -21,6 +22,7 @@
 // - An embedded window follows its parent's size.
 
 #include "componentbase/ZundraBaseComp.h"
+#include "componentbase/ZundraProgressDialog.h"
 #include "platform/vcl/Classes.h"
 
 #include <functional>
