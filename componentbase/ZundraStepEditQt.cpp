@@ -78,22 +78,22 @@ TZundraStepEditForm::TZundraStepEditForm(TComponent* AOwner, QWidget* Parent) : 
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border: the window keeps its size
 
-  auto onEdit = [this](auto&& Apply) {
-    return Guarded([this, Apply](auto&&... Args) {
-      if (FEdit) Apply(*FEdit, Args...);
+  // A format edit writes its text through Set into the bound edit on each change.
+  auto onFormat = [this](void (TZundraFloatEdit::*Set)(const std::string&)) {
+    return Guarded([this, Set](const QString& S) {
+      if (FEdit) (FEdit->*Set)(S.toStdString());
     });
   };
-  QObject::connect(RealPartEdit, &QLineEdit::textChanged,
-                   onEdit([](TZundraFloatEdit& E, const QString& S) { E.SetReFormat(S.toStdString()); }));
-  QObject::connect(ImagPartEdit, &QLineEdit::textChanged,
-                   onEdit([](TZundraFloatEdit& E, const QString& S) { E.SetImFormat(S.toStdString()); }));
+  QObject::connect(RealPartEdit, &QLineEdit::textChanged, onFormat(&TZundraFloatEdit::SetReFormat));
+  QObject::connect(ImagPartEdit, &QLineEdit::textChanged, onFormat(&TZundraFloatEdit::SetImFormat));
   QObject::connect(ScientificBox, &QCheckBox::toggled, Guarded([this](bool On) {
                      if (FEdit) FEdit->SetScientific(On);
                      RealPartEdit->setEnabled(!On);
                      ImagPartEdit->setEnabled(!On);
                    }));
-  QObject::connect(AutoSelectBox, &QCheckBox::toggled,
-                   onEdit([](TZundraFloatEdit& E, bool On) { E.SetAutoSelect(On); }));
+  QObject::connect(AutoSelectBox, &QCheckBox::toggled, Guarded([this](bool On) {
+                     if (FEdit) FEdit->SetAutoSelect(On);
+                   }));
   QObject::connect(IncrementEdit, &QLineEdit::returnPressed, Guarded([this] {
                      ApplyIncrement();
                      OKButton->setFocus();
