@@ -23,20 +23,19 @@ endfunction()
 # zundra_qt_library(<name> [DEPS <targets>...]): a library of Qt code (every .cpp of the folder) on
 # Qt 6 Widgets. Qt's keyword macros are off (QT_NO_KEYWORDS): core names a variable `slots`.
 function(zundra_qt_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPS})
-  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
-  target_compile_features(${name} PUBLIC cxx_std_20)
+  zundra_qt_sources(${name} "*.cpp" ${ARGN})
 endfunction()
 
 # zundra_qt_part(<name> [DEPS <targets>...]): the Qt files of a headless folder (those ending in
 # "Qt.cpp") as a library of their own on Qt 6 Widgets, beside the folder's headless library.
 function(zundra_qt_part name)
+  zundra_qt_sources(${name} "*Qt.cpp" ${ARGN})
+endfunction()
+
+# The library <name> of the folder's files matching <pattern>, on Qt 6 Widgets.
+function(zundra_qt_sources name pattern)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Qt.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPS})

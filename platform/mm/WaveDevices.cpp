@@ -91,26 +91,31 @@ uint32_t WaveFramesOf(const TWaveFormat& Format, uint32_t BufferBytes) {
 int WaveOutQuery(int DeviceId, const TWaveFormat& Format) { return Query(DeviceId, Format, false); }
 int WaveInQuery(int DeviceId, const TWaveFormat& Format) { return Query(DeviceId, Format, true); }
 
-int WaveOutOpen(std::unique_ptr<TWaveOut>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
-                TWaveCallback Callback) {
+namespace {
+
+// Opens the device that DeviceId names, the fake one or an ALSA one, after the checks every device shares.
+template <typename TDevice, typename TFakeOpen, typename TAlsaOpen>
+int OpenWave(std::unique_ptr<TDevice>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
+             TWaveCallback Callback, TFakeOpen FakeOpen, TAlsaOpen AlsaOpen) {
   const std::string name = NameOf(DeviceId);
   if (name.empty()) return wrBadDeviceId;
   if (!WaveFormatSupported(Format)) return wrBadFormat;
   if (!HasMainThreadQueue()) return wrNoMainThread;
   auto callback = std::make_shared<const TWaveCallback>(std::move(Callback));
-  return IsFake(name) ? FakeWaveOutOpen(Device, Format, std::move(callback))
-                      : AlsaWaveOutOpen(Device, name, Format, BufferBytes, std::move(callback));
+  return IsFake(name) ? FakeOpen(Device, Format, std::move(callback))
+                      : AlsaOpen(Device, name, Format, BufferBytes, std::move(callback));
+}
+
+}  // namespace
+
+int WaveOutOpen(std::unique_ptr<TWaveOut>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
+                TWaveCallback Callback) {
+  return OpenWave(Device, DeviceId, Format, BufferBytes, std::move(Callback), FakeWaveOutOpen, AlsaWaveOutOpen);
 }
 
 int WaveInOpen(std::unique_ptr<TWaveIn>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
                TWaveCallback Callback) {
-  const std::string name = NameOf(DeviceId);
-  if (name.empty()) return wrBadDeviceId;
-  if (!WaveFormatSupported(Format)) return wrBadFormat;
-  if (!HasMainThreadQueue()) return wrNoMainThread;
-  auto callback = std::make_shared<const TWaveCallback>(std::move(Callback));
-  return IsFake(name) ? FakeWaveInOpen(Device, Format, std::move(callback))
-                      : AlsaWaveInOpen(Device, name, Format, BufferBytes, std::move(callback));
+  return OpenWave(Device, DeviceId, Format, BufferBytes, std::move(Callback), FakeWaveInOpen, AlsaWaveInOpen);
 }
 
 std::string WaveOutErrorText(int Result) { return ErrorText(Result); }

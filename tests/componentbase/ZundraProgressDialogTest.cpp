@@ -118,7 +118,17 @@ protected:
     Counters.push_back(Counter);
     ComputeThreads.push_back(std::this_thread::get_id());
   }
+  // Makes every step record its counter (when Recording) and hold until Release is set.
+  void HoldEachStep(bool Recording = true) {
+    Dialog->OnCompute = [this, Recording](TObject*) {
+      if (Recording) Record(Dialog->Counter());
+      Inside = true;
+      while (!Release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+  bool WaitInsideStep() { return QTest::qWaitFor([&] { return Inside.load(); }, 10000); }
 
+  std::atomic<bool> Inside{false}, Release{false};  // before Owner: a held step reads them
   TComponent Owner{nullptr};
   TZundraProgressDialog* Dialog;  // owned by Owner
   std::vector<TZundraProgressEvent> Events;
@@ -189,19 +199,14 @@ TEST_F(ProgressRun, ThreadsHandlerOwnLoopCountsAndStops) {
 TEST_F(ProgressRun, ThreadsCancelStopsBeforeTheNextStep) {
   Dialog->SetShowDialog(true);
   Dialog->DefineLoop(1, 100);
-  std::atomic<bool> inside{false}, release{false};
-  Dialog->OnCompute = [&](TObject*) {
-    Record(Dialog->Counter());
-    inside = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
+  HoldEachStep();
   Dialog->Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 10000));
+  ASSERT_TRUE(WaitInsideStep());
   auto* cancel = Dialog->ProgressWindow()->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   QTest::mouseClick(cancel, Qt::LeftButton);
   EXPECT_TRUE(Dialog->Stopped());
-  release = true;
+  Release = true;
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Computed(), std::vector<int>{1});
   EXPECT_EQ(Count(mpeFinish), 1);
@@ -209,14 +214,9 @@ TEST_F(ProgressRun, ThreadsCancelStopsBeforeTheNextStep) {
 
 TEST_F(ProgressRun, ThreadsStartTwiceMakesNoSecondRun) {
   Dialog->DefineLoop(1, 3);
-  std::atomic<bool> inside{false}, release{false};
-  Dialog->OnCompute = [&](TObject*) {
-    Record(Dialog->Counter());
-    inside = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
+  HoldEachStep();
   Dialog->Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 10000));
+  ASSERT_TRUE(WaitInsideStep());
   TZundraProgressThread* first = Dialog->Thread();
   ASSERT_NE(first, nullptr);
   Dialog->Start();
@@ -225,13 +225,13 @@ TEST_F(ProgressRun, ThreadsStartTwiceMakesNoSecondRun) {
   Dialog->Stop();
   Dialog->Start();
   EXPECT_EQ(Dialog->Thread(), first);
-  release = true;
+  Release = true;
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Computed(), std::vector<int>{1});
   EXPECT_EQ(Count(mpeStart), 1);
   EXPECT_EQ(Count(mpeFinish), 1);
   // Idle again: a new run starts.
-  release = true;
+  Release = true;
   Dialog->Start();
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Computed(), (std::vector<int>{1, 1, 2, 3}));
@@ -252,17 +252,13 @@ TEST_F(ProgressRun, ThreadsExceptionInComputeStillEndsTheRunOnce) {
 
 // A handler that ignores Stopped: StopAndWait gives up after its limit, the run ends later as usual.
 TEST_F(ProgressRun, ThreadsStopAndWaitReportsAStuckHandler) {
-  std::atomic<bool> inside{false}, release{false};
-  Dialog->OnCompute = [&](TObject*) {
-    inside = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
+  HoldEachStep(false);
   Dialog->Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 10000));
+  ASSERT_TRUE(WaitInsideStep());
   ExpectRaise([&] { Dialog->StopAndWait(50); }, "The computation did not stop within 50 ms");
   EXPECT_NE(Dialog->Thread(), nullptr);
   EXPECT_EQ(Count(mpeFinish), 0);
-  release = true;
+  Release = true;
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Count(mpeFinish), 1);
 }
