@@ -313,9 +313,17 @@ void TChartSeries::DrawMarks(QPainter& Painter) {
     const QString q = QString::fromStdString(text);
     const QRect bound = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter, q).adjusted(-3, -1, 3, 1);
     const int px = CalcXPos(i), py = CalcYPos(i);
-    const QRect box(px - bound.width() / 2, py - 10 - bound.height(), bound.width(), bound.height());
+    // Above the point; below it where the label would leave the top of the picture, and moved
+    // sideways to stay inside it.
+    QRect box(px - bound.width() / 2, py - 10 - bound.height(), bound.width(), bound.height());
+    const bool below = box.top() < 0;
+    if (below) box.moveTop(py + 10);
+    if (const QPaintDevice* device = Painter.device()) {
+      box.moveLeft(std::min(box.left(), device->width() - 1 - box.width()));
+      box.moveLeft(std::max(box.left(), 0));
+    }
     Painter.setPen(QColor(128, 128, 128));
-    Painter.drawLine(px, py - 2, px, box.bottom());
+    Painter.drawLine(px, below ? py + 2 : py - 2, px, below ? box.top() : box.bottom());
     Painter.setBrush(MakeBrush(FMarks.Brush, FMarks.Brush.Color));
     Painter.drawRect(box);
     Painter.setPen(ToQColor(FMarks.Font.Color));
