@@ -1,0 +1,99 @@
+#pragma once
+// Unit SignalGen: TSignalGenForm, the editor window of TSignalGenerator ("Signal
+// Generator/Mixer/Modulator"). It edits the lines of the current formula of the generator's Sounds:
+// function lines (a source with up to seven parameters) and operator lines, evaluated by the
+// generator in postfix order. The frame (Cancel copy, Live, Update, Options menu, close sequence)
+// is TZundraEditorForm's.
+//
+// Editing a line: the type list and the "Continuous" box apply to the selected line at once; the
+// operator list, "Cplx" and the seven parameter edits apply while Live is on, and otherwise when
+// they are left or Enter is pressed. Applying writes the line's record, recomputes the line
+// (PartialUpdate) and, with Live on, pushes.
+//
+// Including this header registers the window class "TSignalGenForm", so that TZundraDialog finds it.
+//
+// Choices:
+// - Adding and deleting a line change the formula: the generator prepares again and, with Live
+//   on, the change is pushed, as after a rebuild of the lines.
+// - A line added while no template exists is taken back from the store, so the store and the
+//   list stay in step ("Define template name first.").
+// - Changing the type list with no line selected still sets the parameter labels.
+
+#include "components/SignalGenerator.h"
+#include "components/ZundraEditorForm.h"
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class TZundraFloatEdit;
+
+class TSignalGenForm : public TZundraEditorForm {
+  ZUNDRA_CLASS(TSignalGenForm, TZundraEditorForm)
+public:
+  // FormCreate: the controls, the first item of both lists selected, FEdits and FLabels filled.
+  explicit TSignalGenForm(TComponent* AOwner, QWidget* Parent = nullptr);
+  // Detaches the edits' events: edits that go with the window apply nothing.
+  ~TSignalGenForm() override;
+
+  // The generator under edit (nullptr when none).
+  TSignalGenerator* Generator() const { return static_cast<TSignalGenerator*>(Component()); }
+
+  // Parameter labels and edits for the type selected in SignalTypeBox.
+  void LabelEdits();
+  // Shows edits 0 .. N after ResetEdits(N + 1); -1 hides all seven.
+  void SetEdits(int N);
+  // Empties the labels and hides the edits From .. 6.
+  void ResetEdits(int From);
+  // The edits into a function line's record; a parameter that does not parse ends the parsing.
+  void SignalDefinition(TFuncSignalRecord& Record) const;
+  // The operator list into an operator line's record.
+  void OpDefinition(TFuncSignalRecord& Record) const;
+
+  // Line-list events.
+  void SignalBoxZundraLineDefinition(TObject* Sender, int LineIndex, TListItem* Item);
+  void SignalBoxZundraUpdateEdits(TObject* Sender, int LineIndex, TListItem* Item);
+  void SignalBoxZundraDataIsDirty(TObject* Sender);
+  // Edit events: apply the edits to the selected line (always / while Live / on Enter).
+  void Edit0xExit();
+  void Edit0xChange();
+  void Edit0xKeyDown(int Key);
+  void SignalTypeBoxChange();
+  void ContinuousBoxClick();
+  // Buttons.
+  void AddSignalButtonClick(QObject* Sender);
+  void DeleteSignalButtonClick();
+  void ResyncButtonClick();
+  void ResyncAllButtonClick();
+
+  // Controls in their order on the window (the template row and the bottom bar are the frame's).
+  QPushButton* AddSignalButton;     // "&Add signal"
+  QPushButton* AddOpButton;         // "Add &op"
+  QPushButton* DeleteSignalButton;  // "D&elete"
+  QGroupBox* SignalSourceGroup;     // "Signal source"
+  QComboBox* SignalTypeBox;         // "Type:"
+  QComboBox* OpBox;                 // "Op:"
+  QCheckBox* CplxCheckBox;          // "Cplx"
+  QCheckBox* ContinuousBox;         // "Continuous"
+  std::array<TZundraFloatEdit*, 7> FEdits;  // Edit0x .. Edit6x
+  std::array<QLabel*, 7> FLabels;           // Label0x .. Label6x
+  QPushButton* ResyncButton;        // "&Resync"
+  QPushButton* ResyncAllButton;     // "&Resync all"
+  QLabel* MessageLabel;
+
+protected:
+  TStreamTemplates* Store(TAnalysis& Component) const override;
+  void UpdateDisplay() override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildSourceGroup();
+  void ConnectEdits();
+  TFuncSignalList& Lines() const { return *Generator()->Sounds()->Template(); }
+  // The selected line's record, nullptr when no line of the template is selected.
+  TFuncSignalRecord* SelectedRecord() const;
+  static std::string Caption(const TFuncSignalRecord& Record);
+};
+
+inline const TFormClassRegistration<TSignalGenForm> SignalGenFormRegistration{"TSignalGenForm"};

@@ -1,0 +1,371 @@
+#include "components/SignalGen.h"
+
+#include "componentbase/ZundraComCtrls.h"
+#include "core/ScalarMath.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// Parameter labels of a signal type, and whether it may be complex.
+struct TTypeLabels {
+  std::initializer_list<const char*> Labels;
+  bool Complex;
+};
+
+// By TFuncSignalType, funSine .. funConstant; the input lines have no parameters.
+const TTypeLabels TypeLabels[] = {
+    {{"Freq:", "Phase:", "Amplt:"}, true},
+    {{"High:", "Low:", "Raise:", "Fall:", "Amplt:"}, false},
+    {{}, false},
+    {{"Freq:", "Phase:", "Amplt:", "Asym:"}, true},
+    {{"Freq:", "Phase:", "Amplt:", "DC:"}, false},
+    {{"Mean:", "StdDev:"}, true},
+    {{"Low:", "Hi:"}, true},
+    {{"Freq:", "Phase:", "Amplt:", "DC:", "Freq2:", "Amplt2:", "Duty:"}, false},
+    {{"Re:", "Im:"}, true},
+};
+constexpr int LabelledTypes = static_cast<int>(std::size(TypeLabels));
+
+const char* const ParameterFormat = "0.00##########;-0.00##########";
+
+bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
+
+QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
+  auto* b = new QPushButton(Caption, Parent);
+  b->setObjectName(Name);
+  return b;
+}
+
+TEditorFormSpec SignalGenSpec() {
+  TEditorFormSpec s;
+  s.Caption = "Signal Generator/Mixer/Modulator";
+  s.ComponentClass = &TSignalGenerator::StaticClass();
+  s.OKButtonName = "CloseButton";
+  s.LineListName = "SignalBox";
+  s.AppendQuestion = "Append existing signal templates?";
+  s.DockChecked = false;
+  return s;
+}
+
+}  // namespace
+
+ZUNDRA_PUBLISH(TSignalGenForm) {}
+
+TSignalGenForm::TSignalGenForm(TComponent* AOwner, QWidget* Parent)
+    : TZundraEditorForm(AOwner, Parent, SignalGenSpec()) {
+  LineList->setHeaderLabels({"   Nr.", "Signal type"});
+  LineList->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+  LineList->setColumnWidth(0, std::max(35, LineList->fontMetrics().horizontalAdvance("   Nr.  ")));
+  LineList->setColumnWidth(1, 150);
+  LineList->OnZundraLineDefinition = [this](TObject* S, int I, TListItem* It) { SignalBoxZundraLineDefinition(S, I, It); };
+  LineList->OnZundraUpdateEdits = [this](TObject* S, int I, TListItem* It) { SignalBoxZundraUpdateEdits(S, I, It); };
+  LineList->OnZundraDataIsDirty = [this](TObject* S) { SignalBoxZundraDataIsDirty(S); };
+
+  AddSignalButton = NamedButton("AddSignalButton", "&Add signal", this);
+  AddOpButton = NamedButton("AddOpButton", "Add &op", this);
+  DeleteSignalButton = NamedButton("DeleteSignalButton", "D&elete", this);
+  BuildSourceGroup();
+
+  auto* lineButtons = new QHBoxLayout;
+  lineButtons->addWidget(AddSignalButton);
+  lineButtons->addWidget(AddOpButton);
+  lineButtons->addWidget(DeleteSignalButton);
+  auto* left = new QVBoxLayout;
+  left->addWidget(LineList, 1);
+  left->addLayout(lineButtons);
+  auto* body = new QHBoxLayout;
+  body->addLayout(left, 1);
+  body->addWidget(SignalSourceGroup);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(TemplateRow());
+  main->addLayout(body, 1);
+  main->addWidget(EditPanel);
+
+  ConnectEdits();
+  OpBox->setCurrentIndex(0);
+  SignalTypeBox->setCurrentIndex(0);
+  LabelEdits();
+}
+
+TSignalGenForm::~TSignalGenForm() {
+  for (TZundraFloatEdit* e : FEdits) {
+    e->OnChange = nullptr;
+    e->OnExit = nullptr;
+    e->OnKeyDown = nullptr;
+  }
+}
+
+void TSignalGenForm::BuildSourceGroup() {
+  SignalSourceGroup = new QGroupBox("Signal source", this);
+  SignalSourceGroup->setObjectName("SignalSourceGroup");
+  auto* grid = new QGridLayout(SignalSourceGroup);
+  const auto labelled = [&](int Row, const char* Caption, QWidget* W) {
+    auto* label = new QLabel(Caption, SignalSourceGroup);
+    label->setBuddy(W);
+    grid->addWidget(label, Row, 0);
+    grid->addWidget(W, Row, 1, 1, 2);
+  };
+  SignalTypeBox = new QComboBox(SignalSourceGroup);
+  SignalTypeBox->setObjectName("SignalTypeBox");
+  for (int f = funSine; f < funNone; ++f) SignalTypeBox->addItem(QString::fromStdString(FuncToString(TFuncSignalType(f))));
+  labelled(0, "Type:", SignalTypeBox);
+  OpBox = new QComboBox(SignalSourceGroup);
+  OpBox->setObjectName("OpBox");
+  for (int o = opAdd; o < opNone; ++o) OpBox->addItem(QString::fromStdString(OpToString(TOperSignalType(o))));
+  labelled(1, "Op:", OpBox);
+  CplxCheckBox = new QCheckBox("Cplx", SignalSourceGroup);
+  CplxCheckBox->setObjectName("CplxCheckBox");
+  ContinuousBox = new QCheckBox("Continuous", SignalSourceGroup);
+  ContinuousBox->setObjectName("ContinuousBox");
+  ContinuousBox->setChecked(true);
+  grid->addWidget(CplxCheckBox, 2, 1);
+  grid->addWidget(ContinuousBox, 2, 2);
+  for (int k = 0; k < 7; ++k) {
+    const std::string n = std::to_string(k);
+    FLabels[k] = new QLabel(SignalSourceGroup);
+    FLabels[k]->setObjectName(QString::fromStdString("Label" + n + "x"));
+    FEdits[k] = new TZundraFloatEdit(this, SignalSourceGroup);
+    FEdits[k]->SetName("Edit" + n + "x");
+    FEdits[k]->setObjectName(QString::fromStdString("Edit" + n + "x"));
+    FEdits[k]->SetScientific(true);
+    FEdits[k]->SetReFormat(ParameterFormat);
+    FEdits[k]->SetIncrement("1");
+    FLabels[k]->setBuddy(FEdits[k]);
+    grid->addWidget(FLabels[k], 3 + k, 0);
+    grid->addWidget(FEdits[k], 3 + k, 1, 1, 2);
+  }
+  ResyncButton = NamedButton("ResyncButton", "&Resync", SignalSourceGroup);
+  ResyncButton->setToolTip("Reset time to zero");
+  ResyncAllButton = NamedButton("ResyncAllButton", "&Resync all", SignalSourceGroup);
+  ResyncAllButton->setToolTip("Reset time to zero");
+  grid->addWidget(ResyncButton, 10, 1);
+  grid->addWidget(ResyncAllButton, 10, 2);
+  MessageLabel = new QLabel(SignalSourceGroup);
+  MessageLabel->setObjectName("MessageLabel");
+  MessageLabel->setWordWrap(true);
+  grid->addWidget(MessageLabel, 11, 0, 1, 3);
+  grid->setRowStretch(12, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+}
+
+void TSignalGenForm::ConnectEdits() {
+  for (TZundraFloatEdit* e : FEdits) {
+    e->OnChange = [this](TObject*) { Edit0xChange(); };
+    e->OnExit = [this](TObject*) { Edit0xExit(); };
+    e->OnKeyDown = [this](TObject*, int& Key, Qt::KeyboardModifiers) { Edit0xKeyDown(Key); };
+  }
+  for (QWidget* w : {static_cast<QWidget*>(SignalTypeBox), static_cast<QWidget*>(OpBox), static_cast<QWidget*>(CplxCheckBox)})
+    w->installEventFilter(this);
+  QObject::connect(SignalTypeBox, &QComboBox::currentIndexChanged, this, [this] { SignalTypeBoxChange(); });
+  QObject::connect(OpBox, &QComboBox::currentIndexChanged, this, [this] { Edit0xChange(); });
+  QObject::connect(CplxCheckBox, &QCheckBox::toggled, this, [this] { Edit0xChange(); });
+  QObject::connect(ContinuousBox, &QCheckBox::toggled, this, [this] { ContinuousBoxClick(); });
+  QObject::connect(AddSignalButton, &QPushButton::clicked, this, [this] { AddSignalButtonClick(AddSignalButton); });
+  QObject::connect(AddOpButton, &QPushButton::clicked, this, [this] { AddSignalButtonClick(AddOpButton); });
+  QObject::connect(DeleteSignalButton, &QPushButton::clicked, this, [this] { DeleteSignalButtonClick(); });
+  QObject::connect(ResyncButton, &QPushButton::clicked, this, [this] { ResyncButtonClick(); });
+  QObject::connect(ResyncAllButton, &QPushButton::clicked, this, [this] { ResyncAllButtonClick(); });
+}
+
+bool TSignalGenForm::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::FocusOut) {
+    Edit0xExit();
+  } else if (Event->type() == QEvent::KeyPress) {
+    Edit0xKeyDown(static_cast<QKeyEvent*>(Event)->key());
+  }
+  return TZundraEditorForm::eventFilter(Watched, Event);
+}
+
+TStreamTemplates* TSignalGenForm::Store(TAnalysis& Component) const {
+  return static_cast<TSignalGenerator&>(Component).Sounds();
+}
+
+void TSignalGenForm::UpdateDisplay() {
+  if (Generator()) MessageLabel->setText(QString::fromStdString(Generator()->ComputeMessage()));
+}
+
+// ---- Parameter edits ----
+
+void TSignalGenForm::LabelEdits() {
+  const int type = SignalTypeBox->currentIndex();
+  if (type >= 0 && type < LabelledTypes) {
+    const TTypeLabels& t = TypeLabels[type];
+    int k = 0;
+    for (const char* caption : t.Labels) FLabels[k++]->setText(caption);
+    SetEdits(k - 1);
+    CplxCheckBox->setVisible(t.Complex);
+  } else {
+    SetEdits(-1);
+  }
+  ContinuousBox->setVisible(true);
+}
+
+void TSignalGenForm::SetEdits(int N) {
+  ResetEdits(N + 1);
+  for (int k = 0; k <= N && k < 7; ++k) FEdits[k]->setVisible(true);
+}
+
+void TSignalGenForm::ResetEdits(int From) {
+  for (int k = std::max(From, 0); k < 7; ++k) {
+    FLabels[k]->clear();
+    FEdits[k]->setVisible(false);
+  }
+}
+
+void TSignalGenForm::SignalDefinition(TFuncSignalRecord& Record) const {
+  Record.OpType = optFunction;
+  const int type = SignalTypeBox->currentIndex();
+  Record.FuncType = type >= 0 ? TFuncSignalType(type) : funNone;
+  Record.Complex = CplxCheckBox->isChecked();
+  Record.Continuous = ContinuousBox->isChecked();
+  try {
+    for (int k = 0; k < 7; ++k) Record.Params[k] = StrToVal(FEdits[k]->text().toStdString());
+  } catch (const Exception&) {
+    // The parameters not reached keep their values.
+  }
+}
+
+void TSignalGenForm::OpDefinition(TFuncSignalRecord& Record) const {
+  Record.OpType = optOperator;
+  const int op = OpBox->currentIndex();
+  Record.OperType = op >= 0 ? TOperSignalType(op) : opNone;
+}
+
+std::string TSignalGenForm::Caption(const TFuncSignalRecord& Record) {
+  return Record.OpType == optFunction ? FuncToString(Record.FuncType) : OpToString(Record.OperType);
+}
+
+TFuncSignalRecord* TSignalGenForm::SelectedRecord() const {
+  const int i = LineList->SelectedIndex();
+  return i >= 0 && i < Lines().Count() ? &Lines().Items(i) : nullptr;
+}
+
+// ---- Line-list events ----
+
+void TSignalGenForm::SignalBoxZundraLineDefinition(TObject*, int LineIndex, TListItem* Item) {
+  if (!Editing() || LineIndex < 0 || LineIndex >= Lines().Count()) return;
+  TFuncSignalRecord& rec = Lines().Items(LineIndex);
+  if (rec.OpType == optFunction)
+    SignalDefinition(rec);
+  else
+    OpDefinition(rec);
+  rec.Active = Item->checkState(0) == Qt::Checked;
+}
+
+void TSignalGenForm::SignalBoxZundraUpdateEdits(TObject*, int LineIndex, TListItem* Item) {
+  if (!Editing() || LineIndex < 0 || LineIndex >= Lines().Count()) return;
+  bool saved = true;
+  LineList->ZundraDisableUpdate(saved);
+  const TScopeExit restore([&] { LineList->ZundraRestoreUpdate(saved); });
+  const TFuncSignalRecord& rec = Lines().Items(LineIndex);
+  if (rec.OpType == optFunction) {
+    SignalTypeBox->setCurrentIndex(rec.FuncType < funNone ? int(rec.FuncType) : -1);
+    LabelEdits();
+    SignalTypeBox->setEnabled(true);
+    OpBox->setEnabled(false);
+    CplxCheckBox->setChecked(rec.Complex);
+    ContinuousBox->setChecked(rec.Continuous);
+    for (int k = 0; k < 7; ++k) FEdits[k]->SetPosition(rec.Params[k]);
+  } else {
+    SignalTypeBox->setEnabled(false);
+    OpBox->setEnabled(true);
+    OpBox->setCurrentIndex(rec.OperType < opNone ? int(rec.OperType) : -1);
+    SetEdits(-1);
+    CplxCheckBox->setVisible(false);
+    ContinuousBox->setVisible(false);
+  }
+  LineList->ZundraLineHeader(Item, rec.Active, {Caption(rec)});
+  Item->setTextAlignment(1, Qt::AlignCenter);
+}
+
+void TSignalGenForm::SignalBoxZundraDataIsDirty(TObject*) {
+  if (!Editing()) return;
+  Generator()->SetPrepared(false);
+  UpdateComp();
+}
+
+// ---- Applying the edits ----
+
+void TSignalGenForm::Edit0xExit() {
+  Apply([this] {
+    TFuncSignalRecord* rec = SelectedRecord();
+    if (!LineList->UpdatesEnabled() || !rec) return;
+    const int index = LineList->SelectedIndex();
+    if (rec->OpType == optFunction)
+      SignalDefinition(*rec);
+    else
+      OpDefinition(*rec);
+    Generator()->PartialUpdate(index);
+    if (Live()) UpdateComp();
+    LabelEdits();
+    LineList->ZundraLineHeader(LineList->topLevelItem(index), rec->Active, {Caption(*rec)});
+  });
+}
+
+void TSignalGenForm::Edit0xChange() {
+  if (Live()) Edit0xExit();
+}
+
+void TSignalGenForm::Edit0xKeyDown(int Key) {
+  if (IsEnter(Key)) Edit0xExit();
+}
+
+void TSignalGenForm::SignalTypeBoxChange() {
+  Edit0xExit();
+  if (Editing() && LineList->UpdatesEnabled() && LineList->SelectedIndex() < 0) LabelEdits();
+}
+
+void TSignalGenForm::ContinuousBoxClick() { Edit0xExit(); }
+
+// ---- Buttons ----
+
+void TSignalGenForm::AddSignalButtonClick(QObject* Sender) {
+  Apply([this, Sender] {
+    TFuncSignalRecord rec;  // all zero: an inactive sine line with zero parameters
+    rec.OpType = Sender == AddOpButton ? optOperator : optFunction;
+    TFuncSignalList& lines = Lines();
+    lines.Add(rec);
+    try {
+      LineList->ZundraAddNewLine();
+    } catch (...) {
+      lines.Delete(lines.Count() - 1);
+      throw;
+    }
+    SignalBoxZundraDataIsDirty(this);
+  });
+}
+
+void TSignalGenForm::DeleteSignalButtonClick() {
+  Apply([this] {
+    LineList->ZundraDeleteLine();
+    SignalBoxZundraDataIsDirty(this);
+  });
+}
+
+void TSignalGenForm::ResyncButtonClick() {
+  Apply([this] {
+    const int index = LineList->SelectedIndex();
+    if (index >= 0) Generator()->ResyncFunction(index);
+  });
+}
+
+void TSignalGenForm::ResyncAllButtonClick() {
+  Apply([this] { Generator()->ResyncAll(); });
+}

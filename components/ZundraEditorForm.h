@@ -1,0 +1,195 @@
+#pragma once
+// The editor windows of the signal components share one frame: TZundraEditorForm. A window gets its
+// component from its edited object (TZundraDialog::Execute sets it), keeps a private copy for
+// Cancel, writes every change into the component at once and pushes it (ParamUpdate) at once while
+// "Live" is on, or on Update and at the close otherwise. It holds the template row (combo box of
+// the template names, "&New..", "&Delete", "&Save As..") and the template line list, and the bottom
+// bar: OK, Cancel, Options (Live, Continuous, Stay on top, Dock, Save settings..., Load
+// settings...) and Update.
+//
+// What differs between windows is data and a few hooks:
+// - TEditorFormSpec: the caption, the component class, the names of the OK button and of the line
+//   list, the question "Load settings..." asks, and whether "Dock" starts checked.
+// - Store(): the component's template store the line list shows.
+// - LoadControls(): fills the window's own controls from Component() and enables the dependent
+//   ones (called by UpdateEditor with the line list's updates off and no pushes).
+// - UpdateDisplay(): the component's display listener.
+// - LivePushAllowed() and BeforePush(): a gate on live pushes and work done before every push
+//   (the filter window's band check and re-design).
+// - ToggleStayOnTop() is virtual, for windows that also reset controls when the style changes.
+// A window lays out its controls in its constructor, placing TemplateRow(), LineList and EditPanel,
+// then connects its controls' handlers through Apply().
+//
+// Closing: OK and the close box keep the changes; Cancel puts back every published setting from
+// the copy taken at opening. Either way the component's editor flag is cleared, ParamUpdate runs
+// once more, the display listener is removed, the template store is consolidated and the window
+// deletes itself.
+//
+// Choices:
+// - The window follows its component (free notification): when the component is destroyed the
+//   window forgets it at once and closes from the event loop, touching nothing of the component.
+// - Apply runs a change and reports its failure (a setter, a push, a template command) through the
+//   message seam, then loads the controls again from the component, so that they show what the
+//   component holds. The close path reports failures the same way and closes all the same.
+// - The Cancel copy is made from the component's own class (a descendant is copied as itself).
+// - Loading the controls (UpdateEditor) never pushes, also with Live on.
+// - "Load settings..." consolidates the current template before it copies the template list, so
+//   appending the earlier templates keeps their last edits.
+// - "Stay on top" sets its check whatever the style was, and switches the style only when it
+//   differs (a window the dialog made stay on top shows the check). Switching keeps every control
+//   as it is.
+// - The Options button opens its menu on a click anywhere on it.
+// - Every window keeps its state in its own fields: two windows never share a setting.
+
+#include "components/Wavoras.h"
+#include "components/ZundraGridView.h"
+#include "platform/gui/Forms.h"
+
+#include <QComboBox>  // the line list's inline getter needs the complete type
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+// What one editor window is, as data.
+struct TEditorFormSpec {
+  std::string Caption;
+  TClass ComponentClass = nullptr;  // the class (or base class) of the components it edits
+  std::string OKButtonName;         // "OKButton"; "CloseButton" in the generator window
+  std::string LineListName;         // "SignalBox", "BandsBox"
+  std::string AppendQuestion;       // "Append existing signal templates?"
+  bool DockChecked = true;          // the check of "Dock" at creation
+};
+
+class TZundraEditorForm : public TForm {
+  ZUNDRA_CLASS(TZundraEditorForm, TForm)
+public:
+  TZundraEditorForm(TComponent* AOwner, QWidget* Parent, TEditorFormSpec Spec);
+  ~TZundraEditorForm() override;
+
+  // Positions of the Options menu items.
+  enum TMenuPosition { miLive = 0, miContinuous = 1, miStayOnTop = 3, miDock = 4, miSave = 6, miLoad = 7 };
+
+  // The component under edit (nullptr before UpdateEditor, after the close and once it is gone).
+  TAnalysis* Component() const { return FComponent; }
+  // The copy that Cancel restores; owned by the window.
+  TAnalysis* Backup() const { return FBackup; }
+  bool Cancelled() const { return FCancelled; }
+  // The check of "Live".
+  bool Live() const;
+  const TEditorFormSpec& Spec() const { return FSpec; }
+
+  // Takes the component from the edited object (nothing more when that is not one of the spec's
+  // class), with Snapshot first copies it for Cancel, then loads every control from it.
+  void UpdateEditor(bool Snapshot);
+  // ParamUpdate when Live is checked and the line list's updates are enabled.
+  void UpdateComp();
+
+  // Set a menu check and the state behind it.
+  void ToggleLive(bool Value);
+  void ToggleContinuous(bool Value);
+  virtual void ToggleStayOnTop(bool Value);
+  void ToggleDock(bool Value);
+
+  // Menu, bar and template-row commands.
+  void Live1Click();
+  void Continuous1Click();
+  void StayOnTopBoxClick();
+  void DockBoxClick();
+  // Saves the component's template to a ".cfg" file chosen in the template file dialog.
+  void Save1Click();
+  // Loads a ".cfg" file into the component; offers to append the templates it held before.
+  void Load1Click();
+  // The Update button: ParamUpdate whatever Live says.
+  void ToolButton1Click();
+  void OKButtonClick();
+  void CancelButtonClick();
+  void NewButtonClick();
+  void DeleteTemplateButtonClick();
+  void SaveAsButtonClick();
+
+  // An item of the Options menu by position (separators count).
+  QAction* MenuItem(int Position) const;
+
+  // --- Controls, named as their objectName ---
+  QComboBox* TemplateCombo;
+  QPushButton* NewButton;             // "&New.."
+  QPushButton* DeleteTemplateButton;  // "&Delete"
+  QPushButton* SaveAsButton;          // "&Save As.."
+  TZundraGridView* LineList;          // objectName from the spec
+  QWidget* EditPanel;
+  QToolBar* EditBar;
+  QToolButton* OKButton;              // "OK"; objectName from the spec
+  QToolButton* CancelButton;          // "Cancel"
+  QToolButton* OptionsButton;         // "        Options    "
+  QToolButton* ToolButton1;           // "Update"
+  QMenu* WindowEditMenu;
+  QAction* Live1;
+  QAction* Continuous1;
+  QAction* Stayontop1;
+  QAction* Dock1;
+  QAction* Save1;
+  QAction* Load1;
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+protected:
+  // The template store of the component the line list shows.
+  virtual TStreamTemplates* Store(TAnalysis& Component) const = 0;
+  // Loads the window's own controls from Component() (see the header comment).
+  virtual void LoadControls() {}
+  // The component's display listener.
+  virtual void UpdateDisplay() {}
+  // Whether a live push may run now.
+  virtual bool LivePushAllowed() { return true; }
+  // Runs before every push (live, Update, close).
+  virtual void BeforePush() {}
+
+  // Runs Change on an open window with a component (nothing otherwise); a failure is reported
+  // through the message seam and the controls are loaded again from the component.
+  void Apply(const std::function<void()>& Change);
+  // Whether the window edits a component and is not closing.
+  bool Editing() const { return FComponent && !FClosing; }
+  // The template row, for the window's layout.
+  QWidget* TemplateRow() const { return FTemplateRow; }
+
+  void closeEvent(QCloseEvent* Event) override;
+
+private:
+  void BuildTemplateRow();
+  void BuildEditPanel();
+  void BuildMenu();
+  void Push();
+  void FormClose();
+  void Follow(TAnalysis* Component);
+  // Runs Step, reporting its failure through the message seam; the close goes on.
+  static void Reported(const std::function<void()>& Step);
+
+  TEditorFormSpec FSpec;
+  TAnalysis* FComponent = nullptr;
+  TAnalysis* FBackup = nullptr;
+  bool FCancelled = false;
+  bool FClosing = false;
+  bool FLoading = false;
+  QWidget* FTemplateRow = nullptr;
+  QAction* FUpdateAction = nullptr;
+};
+
+// Registers form class F under Name for as long as the object lives. An inline variable of this
+// type in a window's header registers the window in every program that includes the header.
+template <class F>
+class TFormClassRegistration {
+public:
+  explicit TFormClassRegistration(const char* Name) : FName(Name) { RegisterFormClass<F>(Name); }
+  ~TFormClassRegistration() { UnRegisterFormClass(FName); }
+  TFormClassRegistration(const TFormClassRegistration&) = delete;
+  TFormClassRegistration& operator=(const TFormClassRegistration&) = delete;
+
+private:
+  const char* FName;
+};
