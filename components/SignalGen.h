@@ -93,7 +93,7 @@ private:
   TFuncSignalList& Lines() const { return *Generator()->Sounds()->Template(); }
   // The selected line's record, nullptr when no line of the template is selected.
   TFuncSignalRecord* SelectedRecord() const;
-  static std::string Caption(const TFuncSignalRecord& Record);
+  static std::string LineCaption(const TFuncSignalRecord& Record);
 };
 
 inline const TFormClassRegistration<TSignalGenForm> SignalGenFormRegistration{"TSignalGenForm"};

@@ -248,7 +248,7 @@ void TSignalGenForm::OpDefinition(TFuncSignalRecord& Record) const {
   Record.OperType = op >= 0 ? TOperSignalType(op) : opNone;
 }
 
-std::string TSignalGenForm::Caption(const TFuncSignalRecord& Record) {
+std::string TSignalGenForm::LineCaption(const TFuncSignalRecord& Record) {
   return Record.OpType == optFunction ? FuncToString(Record.FuncType) : OpToString(Record.OperType);
 }
 
@@ -291,7 +291,7 @@ void TSignalGenForm::SignalBoxZundraUpdateEdits(TObject*, int LineIndex, TListIt
     CplxCheckBox->setVisible(false);
     ContinuousBox->setVisible(false);
   }
-  LineList->ZundraLineHeader(Item, rec.Active, {Caption(rec)});
+  LineList->ZundraLineHeader(Item, rec.Active, {LineCaption(rec)});
   Item->setTextAlignment(1, Qt::AlignCenter);
 }
 
@@ -315,7 +315,7 @@ void TSignalGenForm::Edit0xExit() {
     Generator()->PartialUpdate(index);
     if (Live()) UpdateComp();
     LabelEdits();
-    LineList->ZundraLineHeader(LineList->topLevelItem(index), rec->Active, {Caption(*rec)});
+    LineList->ZundraLineHeader(LineList->topLevelItem(index), rec->Active, {LineCaption(*rec)});
   });
 }
 

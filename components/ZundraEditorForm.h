@@ -53,7 +53,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class QToolBar;
+class QFrame;
 class QToolButton;
 
 // What one editor window is, as data.
@@ -122,8 +122,8 @@ public:
   QPushButton* DeleteTemplateButton;  // "&Delete"
   QPushButton* SaveAsButton;          // "&Save As.."
   TZundraGridView* LineList;          // objectName from the spec
-  QWidget* EditPanel;
-  QToolBar* EditBar;
+  QFrame* EditPanel;
+  QWidget* EditBar;                   // a flat bar of tool buttons that show captions
   QToolButton* OKButton;              // "OK"; objectName from the spec
   QToolButton* CancelButton;          // "Cancel"
   QToolButton* OptionsButton;         // "        Options    "
@@ -177,7 +177,6 @@ private:
   bool FClosing = false;
   bool FLoading = false;
   QWidget* FTemplateRow = nullptr;
-  QAction* FUpdateAction = nullptr;
 };
 
 // Registers form class F under Name for as long as the object lives. An inline variable of this

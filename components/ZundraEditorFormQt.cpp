@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QToolBar>
+#include <QFrame>
 #include <QToolButton>
 
 namespace {
@@ -114,26 +114,25 @@ void TZundraEditorForm::BuildMenu() {
 }
 
 void TZundraEditorForm::BuildEditPanel() {
-  EditPanel = new QWidget(this);
+  EditPanel = new QFrame(this);
   EditPanel->setObjectName("EditPanel");
+  EditPanel->setFrameShape(QFrame::StyledPanel);
   auto* panel = new QHBoxLayout(EditPanel);
   panel->setContentsMargins(0, 0, 0, 0);
-  EditBar = new QToolBar(EditPanel);
+  EditBar = new QWidget(EditPanel);
   EditBar->setObjectName("EditBar");
-  EditBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  EditBar->setMovable(false);
-  EditBar->setFloatable(false);
   panel->addWidget(EditBar);
+  auto* bar = new QHBoxLayout(EditBar);
+  bar->setContentsMargins(2, 2, 2, 2);
+  bar->setSpacing(0);
   OKButton = BarButton(FSpec.OKButtonName, "OK", EditBar);
   CancelButton = BarButton("CancelButton", "Cancel", EditBar);
   OptionsButton = BarButton("OptionsButton", "        Options    ", EditBar);
   OptionsButton->setMenu(WindowEditMenu);
   OptionsButton->setPopupMode(QToolButton::InstantPopup);
   ToolButton1 = BarButton("ToolButton1", "Update", EditBar);
-  EditBar->addWidget(OKButton);
-  EditBar->addWidget(CancelButton);
-  EditBar->addWidget(OptionsButton);
-  FUpdateAction = EditBar->addWidget(ToolButton1);
+  for (QToolButton* b : {OKButton, CancelButton, OptionsButton, ToolButton1}) bar->addWidget(b);
+  bar->addStretch(1);
   QObject::connect(OKButton, &QToolButton::clicked, this, [this] { OKButtonClick(); });
   QObject::connect(CancelButton, &QToolButton::clicked, this, [this] { CancelButtonClick(); });
   QObject::connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
@@ -216,7 +215,7 @@ void TZundraEditorForm::Apply(const std::function<void()>& Change) {
 
 void TZundraEditorForm::ToggleLive(bool Value) {
   Live1->setChecked(Value);
-  FUpdateAction->setVisible(!Value);
+  ToolButton1->setVisible(!Value);
 }
 
 void TZundraEditorForm::ToggleContinuous(bool Value) {
