@@ -208,7 +208,10 @@ void TSignalGenForm::LabelEdits() {
   if (type >= 0 && type < LabelledTypes) {
     const TTypeLabels& t = TypeLabels[type];
     int k = 0;
-    for (const char* caption : t.Labels) FLabels[k++]->setText(caption);
+    for (const char* caption : t.Labels) {
+      FLabels[k]->setText(caption);
+      FLabels[k++]->setVisible(true);
+    }
     SetEdits(k - 1);
     CplxCheckBox->setVisible(t.Complex);
   } else {
@@ -225,6 +228,7 @@ void TSignalGenForm::SetEdits(int N) {
 void TSignalGenForm::ResetEdits(int From) {
   for (int k = std::max(From, 0); k < 7; ++k) {
     FLabels[k]->clear();
+    FLabels[k]->setVisible(false);  // an empty label would still take its row's height
     FEdits[k]->setVisible(false);
   }
 }

@@ -119,6 +119,7 @@ TEST_F(SignalGenFormTest, ShowDialogOpensTheWindowModallyAndSwitchesContinuousOn
     return int(mrOk);
   };
   TDialogSeamsScope scope(seams);
+  EXPECT_TRUE(FormClassRegistered("TSIGNALGENFORM")) << "registered by including the header";
   ShowDialog(Gen);
   EXPECT_TRUE(seen);
   EXPECT_FALSE(Gen->EditorActive());
@@ -433,6 +434,51 @@ TEST_F(SignalGenFormTest, TwoWindowsOnTwoGeneratorsKeepTheirOwnState) {
   a->close();
 }
 
+TEST_F(SignalGenFormTest, ResyncActsOnTheSelectedLineOrOnAll) {
+  SetFormula(*Gen, {Line(funSine, {1000, 0, 1}), Line(funSine, {500, 0, 1})});
+  std::vector<int> resynced;
+  Gen->OnResync = [&](TObject*, int I) { resynced.push_back(I); };
+  TSignalGenForm* w = Open();
+  w->LineList->SelectLine(1);
+  QTest::mouseClick(w->ResyncButton, Qt::LeftButton);
+  EXPECT_EQ(resynced, std::vector<int>{1});
+  w->LineList->clearSelection();
+  QTest::mouseClick(w->ResyncButton, Qt::LeftButton);  // no line: nothing
+  QTest::mouseClick(w->ResyncAllButton, Qt::LeftButton);
+  EXPECT_EQ(resynced, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(Pushes, 0);
+  w->close();
+}
+
+TEST_F(SignalGenFormTest, TheWindowShowsTheComputeMessageAfterEachUpdate) {
+  TFuncSignalRecord plus;
+  plus.Active = true;
+  plus.OpType = optOperator;
+  SetFormula(*Gen, {plus});
+  TSignalGenForm* w = Open();
+  ASSERT_TRUE(Gen->Pull());
+  EXPECT_NE(Gen->ComputeMessage(), "");
+  EXPECT_EQ(w->MessageLabel->text().toStdString(), Gen->ComputeMessage());
+  w->close();
+}
+
+TEST_F(SignalGenFormTest, AnEmbeddedWindowFillsItsHostAndReturnsAtOnce) {
+  QWidget host;
+  host.resize(700, 520);
+  host.show();
+  Dialog->Execute(true, &host);  // the failing modal seam would report a modal run
+  auto* w = dynamic_cast<TSignalGenForm*>(Dialog->EditorForm());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->parentWidget(), &host);
+  EXPECT_EQ(w->geometry(), host.rect());
+  EXPECT_TRUE(w->Component() == Gen);
+  w->Stayontop1->trigger();
+  EXPECT_TRUE(w->Stayontop1->isChecked());
+  EXPECT_EQ(w->parentWidget(), &host) << "an embedded window stays a child";
+  QTest::mouseClick(w->OKButton, Qt::LeftButton);
+  EXPECT_FALSE(Gen->EditorActive());
+}
+
 // ---- Options ----
 
 TEST_F(SignalGenFormTest, StayOnTopAndDockFollowTheirChecks) {
@@ -467,20 +513,23 @@ TEST_F(SignalGenFormTest, TheMenuAndBarHoldTheirItemsInOrder) {
 
 // ---- Pictures ----
 
-// The window with a formula, and with the chirp's seven parameters, at the scale the test runs with
-// (QT_SCALE_FACTOR); the name carries the scale.
+// The window on a sine line (with "Cplx") and on a chirp line (all seven parameters), at the scale
+// the test runs with (QT_SCALE_FACTOR); the names carry the scale in percent.
 TEST_F(SignalGenFormTest, PicturesOfTheWindow) {
   SetFormula(*Gen, {Line(funSine, {1000, 0, 1}), Line(funChirp, {100, 0, 1, 0, 2000, 1, 0.5})});
   TSignalGenForm* w = Open();
   w->adjustSize();
-  w->LineList->SelectLine(1);
-  QCoreApplication::processEvents();
-  const std::string scale = std::to_string(TruncToInt(w->devicePixelRatioF()));
-  const std::string path = SaveTestPicture(w->grab().toImage(), "signal_gen_form_x" + scale + ".png");
-  EXPECT_TRUE(std::filesystem::exists(path));
-  for (QWidget* c : w->findChildren<QWidget*>()) {
-    if (!c->isVisible() || c->objectName().isEmpty()) continue;
-    EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  for (int line : {0, 1}) {
+    w->LineList->SelectLine(line);
+    QCoreApplication::processEvents();
+    const std::string name = "signal_gen_form_" + FuncToString(Gen->Sounds()->Template()->Items(line).FuncType);
+    EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(w->grab().toImage(), name + "_" + scale + ".png")));
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisible() || c->objectName().isEmpty()) continue;
+      EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
+      EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
+    }
   }
   w->close();
 }
