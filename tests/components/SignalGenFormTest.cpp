@@ -4,6 +4,7 @@
 #include "components/SignalGen.h"
 #include "components/WavorasDialogs.h"
 #include "componentbase/ZundraComCtrls.h"
+#include "tests/components/FormulaLines.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
@@ -40,15 +41,6 @@ std::vector<std::string> Names(TSignalGenerator& G) {
   std::vector<std::string> n;
   for (int i = 0; i < G.Sounds()->Templates()->Count(); ++i) n.push_back(G.Sounds()->Templates()->Strings(i));
   return n;
-}
-
-TFuncSignalRecord Line(TFuncSignalType Func, std::vector<double> P) {
-  TFuncSignalRecord r;
-  r.Active = true;
-  r.FuncType = Func;
-  r.Continuous = true;
-  for (size_t k = 0; k < P.size(); ++k) r.Params[k] = P[k];
-  return r;
 }
 
 // A generator at 8000 Hz with blocks of 16 samples; its editor window is opened modeless through a
@@ -148,7 +140,7 @@ TEST_F(SignalGenFormTest, DialogsPublishContinuousThenSourceAndStartAsTheirTable
 // ---- Live, Update and the close paths ----
 
 TEST_F(SignalGenFormTest, LiveOnPushesEveryChangeAndHidesUpdate) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   Dialog->SetShowLive(true);
   TSignalGenForm* w = Open();
   ASSERT_NE(w, nullptr);
@@ -163,7 +155,7 @@ TEST_F(SignalGenFormTest, LiveOnPushesEveryChangeAndHidesUpdate) {
 }
 
 TEST_F(SignalGenFormTest, LiveOffPushesOnlyOnUpdateAndAtTheClose) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   QPointer<TSignalGenForm> w = Open();
   Type(w->FEdits[0], "250");
   EXPECT_DOUBLE_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 1000) << "applied only when left or on Enter";
@@ -187,7 +179,7 @@ TEST_F(SignalGenFormTest, LiveOffPushesOnlyOnUpdateAndAtTheClose) {
 
 TEST_F(SignalGenFormTest, CancelRestoresEveryPublishedSettingAndPushesOnce) {
   Gen->SetContinuous(false);
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1}), Line(funConstant, {0.5})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funConstant, {0.5})});
   const std::string before = Published(*Gen);
   QPointer<TSignalGenForm> w = Open();
   Enter(w->FEdits[2], "7");
@@ -204,7 +196,7 @@ TEST_F(SignalGenFormTest, CancelRestoresEveryPublishedSettingAndPushesOnce) {
 }
 
 TEST_F(SignalGenFormTest, TheCloseBoxKeepsTheChangesAsOkDoes) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   QPointer<TSignalGenForm> w = Open();
   w->SignalTypeBox->setCurrentIndex(funChirp);
   w->close();
@@ -218,7 +210,7 @@ TEST_F(SignalGenFormTest, TheCloseBoxKeepsTheChangesAsOkDoes) {
 TEST_F(SignalGenFormTest, SettingsGoToACfgFileAndComeBackWithOrWithoutTheEarlierTemplates) {
   const std::string base = std::string(ZUNDRA_TEST_OUTPUT) + "/signal_gen_settings";
   std::filesystem::remove(base + ".cfg");
-  SetFormula(*Gen, {Line(funSine, {440, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {440, 0, 1})});
   struct TCase {
     int Answer;
     std::vector<std::string> Want;
@@ -227,7 +219,7 @@ TEST_F(SignalGenFormTest, SettingsGoToACfgFileAndComeBackWithOrWithoutTheEarlier
     SCOPED_TRACE(c.Answer == mrYes ? "Yes" : "No");
     TSignalGenerator other(nullptr);
     other.Sounds()->AddTemplate("Earlier");
-    other.Sounds()->Template()->Add(Line(funConstant, {3}));
+    other.Sounds()->Template()->Add(Fn(funConstant, {3}));
     TSignalGeneratorDialog dialog(nullptr);
     dialog.SetSource(&other);
     std::vector<std::string> asked;
@@ -262,7 +254,7 @@ TEST_F(SignalGenFormTest, SettingsGoToACfgFileAndComeBackWithOrWithoutTheEarlier
 
 TEST_F(SignalGenFormTest, LoadingIntoAGeneratorWithoutTemplatesAsksNothing) {
   const std::string file = std::string(ZUNDRA_TEST_OUTPUT) + "/signal_gen_empty.cfg";
-  SetFormula(*Gen, {Line(funSine, {440, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {440, 0, 1})});
   Gen->SaveTemplateToFile(file);
   TSignalGenerator empty(nullptr);
   TSignalGeneratorDialog dialog(nullptr);
@@ -343,7 +335,7 @@ TEST_F(SignalGenFormTest, TheTypeListSetsLabelsEditsAndCplx) {
 }
 
 TEST_F(SignalGenFormTest, OperatorLinesHideTheParametersAndTakeTheirNewOperatorOnLeaving) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1}), Line(funSine, {500, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funSine, {500, 0, 1})});
   TSignalGenForm* w = Open();
   w->OpBox->setCurrentIndex(opMul);
   QTest::mouseClick(w->AddOpButton, Qt::LeftButton);
@@ -368,7 +360,7 @@ TEST_F(SignalGenFormTest, OperatorLinesHideTheParametersAndTakeTheirNewOperatorO
 // ---- Faults: a dying generator, failing pushes, windows sharing state ----
 
 TEST_F(SignalGenFormTest, TheWindowClosesWhenItsGeneratorIsDestroyed) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   QPointer<TSignalGenForm> w = Open();
   delete Gen;
   Gen = nullptr;
@@ -380,7 +372,7 @@ TEST_F(SignalGenFormTest, TheWindowClosesWhenItsGeneratorIsDestroyed) {
 }
 
 TEST_F(SignalGenFormTest, AFailingPushIsReportedAndTheControlsShowWhatTheGeneratorHolds) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   Gen->OnParameterUpdate = [](TObject*) { ERaise("Push refused"); };
   Dialog->SetShowLive(true);
   std::vector<std::string> shown;
@@ -404,12 +396,12 @@ TEST_F(SignalGenFormTest, AFailingPushIsReportedAndTheControlsShowWhatTheGenerat
 }
 
 TEST_F(SignalGenFormTest, TwoWindowsOnTwoGeneratorsKeepTheirOwnState) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   TSignalGenerator* gen2 = new TSignalGenerator(&Owner);
   gen2->SetSamplingFrequency(8000);
   int pushes2 = 0;
   gen2->OnParameterUpdate = [&](TObject*) { ++pushes2; };
-  SetFormula(*gen2, {Line(funConstant, {2}), Line(funConstant, {3}), Line(funSine, {1, 0, 1})});
+  SetFormula(*gen2, {Fn(funConstant, {2}), Fn(funConstant, {3}), Fn(funSine, {1, 0, 1})});
   TSignalGeneratorDialog dialog2(nullptr);
   dialog2.SetSource(gen2);
   dialog2.SetShowLive(true);
@@ -435,7 +427,7 @@ TEST_F(SignalGenFormTest, TwoWindowsOnTwoGeneratorsKeepTheirOwnState) {
 }
 
 TEST_F(SignalGenFormTest, ResyncActsOnTheSelectedLineOrOnAll) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1}), Line(funSine, {500, 0, 1})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funSine, {500, 0, 1})});
   std::vector<int> resynced;
   Gen->OnResync = [&](TObject*, int I) { resynced.push_back(I); };
   TSignalGenForm* w = Open();
@@ -451,10 +443,7 @@ TEST_F(SignalGenFormTest, ResyncActsOnTheSelectedLineOrOnAll) {
 }
 
 TEST_F(SignalGenFormTest, TheWindowShowsTheComputeMessageAfterEachUpdate) {
-  TFuncSignalRecord plus;
-  plus.Active = true;
-  plus.OpType = optOperator;
-  SetFormula(*Gen, {plus});
+  SetFormula(*Gen, {Op("+")});
   TSignalGenForm* w = Open();
   ASSERT_TRUE(Gen->Pull());
   EXPECT_NE(Gen->ComputeMessage(), "");
@@ -516,7 +505,7 @@ TEST_F(SignalGenFormTest, TheMenuAndBarHoldTheirItemsInOrder) {
 // The window on a sine line (with "Cplx") and on a chirp line (all seven parameters), at the scale
 // the test runs with (QT_SCALE_FACTOR); the names carry the scale in percent.
 TEST_F(SignalGenFormTest, PicturesOfTheWindow) {
-  SetFormula(*Gen, {Line(funSine, {1000, 0, 1}), Line(funChirp, {100, 0, 1, 0, 2000, 1, 0.5})});
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funChirp, {100, 0, 1, 0, 2000, 1, 0.5})});
   TSignalGenForm* w = Open();
   w->adjustSize();
   const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));

@@ -1,4 +1,5 @@
 #include "components/SignalProcessing.h"
+#include "tests/components/FormulaLines.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A function line with parameters p0.. (the rest 0).
-TFuncSignalRecord Fn(TFuncSignalType Func, std::vector<double> P = {}, bool Continuous = true, bool Complex = false) {
-  TFuncSignalRecord r;
-  r.Active = true;
-  r.OpType = optFunction;
-  r.FuncType = Func;
-  r.Complex = Complex;
-  r.Continuous = Continuous;
-  for (size_t k = 0; k < P.size(); ++k) r.Params[k] = P[k];
-  return r;
-}
-
-// An operator line from its caption ("+", "Ln", ...).
-TFuncSignalRecord Op(const std::string& Caption) {
-  TFuncSignalRecord r;
-  r.Active = true;
-  r.OpType = optOperator;
-  r.OperType = StringToOp(Caption);
-  return r;
-}
 
 class SignalGeneratorTest : public ::testing::Test {
 protected:
