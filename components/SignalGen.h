@@ -34,8 +34,6 @@ class TSignalGenForm : public TZundraEditorForm {
 public:
   // FormCreate: the controls, the first item of both lists selected, FEdits and FLabels filled.
   explicit TSignalGenForm(TComponent* AOwner, QWidget* Parent = nullptr);
-  // Detaches the edits' events: edits that go with the window apply nothing.
-  ~TSignalGenForm() override;
 
   // The generator under edit (nullptr when none).
   TSignalGenerator* Generator() const { return static_cast<TSignalGenerator*>(Component()); }
@@ -55,10 +53,10 @@ public:
   void SignalBoxZundraLineDefinition(TObject* Sender, int LineIndex, TListItem* Item);
   void SignalBoxZundraUpdateEdits(TObject* Sender, int LineIndex, TListItem* Item);
   void SignalBoxZundraDataIsDirty(TObject* Sender);
-  // Edit events: apply the edits to the selected line (always / while Live / on Enter).
+  // Applies the edits to the selected line: its record, PartialUpdate, the push while Live, the
+  // labels and the line's caption. Nothing while the line list's updates are off or no line is
+  // selected. The edits' change (while Live), leave and Enter events lead here.
   void Edit0xExit();
-  void Edit0xChange();
-  void Edit0xKeyDown(int Key);
   void SignalTypeBoxChange();
   void ContinuousBoxClick();
   // Buttons.
@@ -85,7 +83,6 @@ public:
 protected:
   TStreamTemplates* Store(TAnalysis& Component) const override;
   void UpdateDisplay() override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void BuildSourceGroup();

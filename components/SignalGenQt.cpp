@@ -5,12 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,8 +41,6 @@ const TTypeLabels TypeLabels[] = {
 constexpr int LabelledTypes = static_cast<int>(std::size(TypeLabels));
 
 const char* const ParameterFormat = "0.00##########;-0.00##########";
-
-bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
 
 QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
   auto* b = new QPushButton(Caption, Parent);
@@ -103,14 +99,6 @@ TSignalGenForm::TSignalGenForm(TComponent* AOwner, QWidget* Parent)
   LabelEdits();
 }
 
-TSignalGenForm::~TSignalGenForm() {
-  for (TZundraFloatEdit* e : FEdits) {
-    e->OnChange = nullptr;
-    e->OnExit = nullptr;
-    e->OnKeyDown = nullptr;
-  }
-}
-
 void TSignalGenForm::BuildSourceGroup() {
   SignalSourceGroup = new QGroupBox("Signal source", this);
   SignalSourceGroup->setObjectName("SignalSourceGroup");
@@ -166,31 +154,19 @@ void TSignalGenForm::BuildSourceGroup() {
 }
 
 void TSignalGenForm::ConnectEdits() {
-  for (TZundraFloatEdit* e : FEdits) {
-    e->OnChange = [this](TObject*) { Edit0xChange(); };
-    e->OnExit = [this](TObject*) { Edit0xExit(); };
-    e->OnKeyDown = [this](TObject*, int& Key, Qt::KeyboardModifiers) { Edit0xKeyDown(Key); };
-  }
+  const auto apply = [this] { Edit0xExit(); };
+  for (TZundraFloatEdit* e : FEdits) WatchRecordEdit(e, apply);
   for (QWidget* w : {static_cast<QWidget*>(SignalTypeBox), static_cast<QWidget*>(OpBox), static_cast<QWidget*>(CplxCheckBox)})
-    w->installEventFilter(this);
+    WatchRecordEdit(w, apply);
   QObject::connect(SignalTypeBox, &QComboBox::currentIndexChanged, this, [this] { SignalTypeBoxChange(); });
-  QObject::connect(OpBox, &QComboBox::currentIndexChanged, this, [this] { Edit0xChange(); });
-  QObject::connect(CplxCheckBox, &QCheckBox::toggled, this, [this] { Edit0xChange(); });
+  QObject::connect(OpBox, &QComboBox::currentIndexChanged, this, [this, apply] { RecordEditChanged(apply); });
+  QObject::connect(CplxCheckBox, &QCheckBox::toggled, this, [this, apply] { RecordEditChanged(apply); });
   QObject::connect(ContinuousBox, &QCheckBox::toggled, this, [this] { ContinuousBoxClick(); });
   QObject::connect(AddSignalButton, &QPushButton::clicked, this, [this] { AddSignalButtonClick(AddSignalButton); });
   QObject::connect(AddOpButton, &QPushButton::clicked, this, [this] { AddSignalButtonClick(AddOpButton); });
   QObject::connect(DeleteSignalButton, &QPushButton::clicked, this, [this] { DeleteSignalButtonClick(); });
   QObject::connect(ResyncButton, &QPushButton::clicked, this, [this] { ResyncButtonClick(); });
   QObject::connect(ResyncAllButton, &QPushButton::clicked, this, [this] { ResyncAllButtonClick(); });
-}
-
-bool TSignalGenForm::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Event->type() == QEvent::FocusOut) {
-    Edit0xExit();
-  } else if (Event->type() == QEvent::KeyPress) {
-    Edit0xKeyDown(static_cast<QKeyEvent*>(Event)->key());
-  }
-  return TZundraEditorForm::eventFilter(Watched, Event);
 }
 
 TStreamTemplates* TSignalGenForm::Store(TAnalysis& Component) const {
@@ -321,14 +297,6 @@ void TSignalGenForm::Edit0xExit() {
     LabelEdits();
     LineList->ZundraLineHeader(LineList->topLevelItem(index), rec->Active, {LineCaption(*rec)});
   });
-}
-
-void TSignalGenForm::Edit0xChange() {
-  if (Live()) Edit0xExit();
-}
-
-void TSignalGenForm::Edit0xKeyDown(int Key) {
-  if (IsEnter(Key)) Edit0xExit();
 }
 
 void TSignalGenForm::SignalTypeBoxChange() {

@@ -18,7 +18,9 @@
 //   (the filter window's band check and re-design).
 // - ToggleStayOnTop() is virtual, for windows that also reset controls when the style changes.
 // A window lays out its controls in its constructor, placing TemplateRow(), LineList and EditPanel,
-// then connects its controls' handlers through Apply().
+// then connects its controls' handlers through Apply(), and its record-line edits (the controls that
+// edit the selected line's record) through WatchRecordEdit() and RecordEditChanged(): a change
+// applies only while Live is on, leaving the control or pressing Enter always.
 //
 // Closing: OK and the close box keep the changes; Cancel puts back every published setting from
 // the copy taken at opening. Either way the component's editor flag is cleared, ParamUpdate runs
@@ -48,6 +50,7 @@
 #include <QComboBox>  // the line list's inline getter needs the complete type
 
 #include <functional>
+#include <map>
 #include <string>
 
 class QAction;
@@ -155,6 +158,12 @@ protected:
   void Apply(const std::function<void()>& Change);
   // Whether the window edits a component and is not closing.
   bool Editing() const { return FComponent && !FClosing; }
+  // Record-line edits. Leaving Control, or Enter in it, runs ApplyEdits; for a numeric edit, so does
+  // each change of its text while Live is on.
+  void WatchRecordEdit(QWidget* Control, std::function<void()> ApplyEdits);
+  // A change of a record-line edit: ApplyEdits while Live is on.
+  void RecordEditChanged(const std::function<void()>& ApplyEdits);
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   // The template row, for the window's layout.
   QWidget* TemplateRow() const { return FTemplateRow; }
 
@@ -177,6 +186,7 @@ private:
   bool FClosing = false;
   bool FLoading = false;
   QWidget* FTemplateRow = nullptr;
+  std::map<QObject*, std::function<void()>> FRecordEdits;
 };
 
 // Registers form class F under Name for as long as the object lives. An inline variable of this

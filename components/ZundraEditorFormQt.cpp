@@ -1,5 +1,6 @@
 #include "components/ZundraEditorForm.h"
 
+#include "componentbase/ZundraComCtrls.h"
 #include "componentbase/ZundraDialogs.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +22,8 @@
 namespace {
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
+
+bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
 
 QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
   auto* b = new QPushButton(Caption, Parent);
@@ -60,7 +64,18 @@ TZundraEditorForm::TZundraEditorForm(TComponent* AOwner, QWidget* Parent, TEdito
   Stayontop1->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TZundraEditorForm::~TZundraEditorForm() { Follow(nullptr); }
+TZundraEditorForm::~TZundraEditorForm() {
+  // The controls go after this part of the window: they must not call back into it.
+  for (const auto& [control, apply] : FRecordEdits) {
+    control->removeEventFilter(this);
+    if (auto* edit = dynamic_cast<TZundraFloatEdit*>(control)) {
+      edit->OnChange = nullptr;
+      edit->OnExit = nullptr;
+      edit->OnKeyDown = nullptr;
+    }
+  }
+  Follow(nullptr);
+}
 
 void TZundraEditorForm::BuildTemplateRow() {
   FTemplateRow = new QWidget(this);
@@ -209,6 +224,36 @@ void TZundraEditorForm::Apply(const std::function<void()>& Change) {
     ShowException(e);
     if (Editing()) RunGuarded([this] { UpdateEditor(false); });
   }
+}
+
+// ---- Record-line edits ----
+
+void TZundraEditorForm::WatchRecordEdit(QWidget* Control, std::function<void()> ApplyEdits) {
+  if (auto* edit = dynamic_cast<TZundraFloatEdit*>(Control)) {
+    edit->OnChange = [this, ApplyEdits](TObject*) { RecordEditChanged(ApplyEdits); };
+    edit->OnExit = [ApplyEdits](TObject*) { ApplyEdits(); };
+    edit->OnKeyDown = [ApplyEdits](TObject*, int& Key, Qt::KeyboardModifiers) {
+      if (IsEnter(Key)) ApplyEdits();
+    };
+  } else {
+    Control->installEventFilter(this);
+  }
+  FRecordEdits[Control] = std::move(ApplyEdits);
+}
+
+void TZundraEditorForm::RecordEditChanged(const std::function<void()>& ApplyEdits) {
+  if (Live()) ApplyEdits();
+}
+
+bool TZundraEditorForm::eventFilter(QObject* Watched, QEvent* Event) {
+  const auto it = FRecordEdits.find(Watched);
+  const bool leaving = Event->type() == QEvent::FocusOut;
+  const bool enter = Event->type() == QEvent::KeyPress && IsEnter(static_cast<QKeyEvent*>(Event)->key());
+  if (it != FRecordEdits.end() && (leaving || enter)) {
+    const std::function<void()> apply = it->second;  // the map may change inside
+    RunGuarded(apply);
+  }
+  return TForm::eventFilter(Watched, Event);
 }
 
 // ---- Menu commands ----
