@@ -468,6 +468,40 @@ TEST_F(SignalGenFormTest, AnEmbeddedWindowFillsItsHostAndReturnsAtOnce) {
   EXPECT_FALSE(Gen->EditorActive());
 }
 
+TEST_F(SignalGenFormTest, ALineAddedWithoutATemplateIsRefusedAndLeavesNoRecord) {
+  std::vector<std::string> shown;
+  TDialogSeams seams = DialogSeams();
+  seams.MessageBox = [&](const TMessageBoxRequest& R) {
+    shown.push_back(R.Text);
+    return int(mrOk);
+  };
+  TDialogSeamsScope scope(seams);
+  TSignalGenForm* w = Open();
+  QTest::mouseClick(w->AddSignalButton, Qt::LeftButton);
+  EXPECT_EQ(shown, std::vector<std::string>{"Define template name first."});
+  EXPECT_EQ(Gen->Sounds()->Template()->Count(), 0);
+  EXPECT_EQ(w->LineList->topLevelItemCount(), 0);
+  w->close();
+}
+
+TEST_F(SignalGenFormTest, WithLiveOnAddingAndDeletingLinesPushAndPrepareAgain) {
+  SetFormula(*Gen, {Fn(funConstant, {1})});
+  Dialog->SetShowLive(true);
+  TSignalGenForm* w = Open();
+  Gen->Prepare();
+  w->SignalTypeBox->setCurrentIndex(funConstant);
+  QTest::mouseClick(w->AddSignalButton, Qt::LeftButton);
+  EXPECT_FALSE(Gen->Prepared());
+  const int afterAdd = Pushes;
+  EXPECT_GE(afterAdd, 1);
+  Gen->Prepare();
+  QTest::mouseClick(w->DeleteSignalButton, Qt::LeftButton);
+  EXPECT_FALSE(Gen->Prepared());
+  EXPECT_EQ(Pushes, afterAdd + 1);
+  EXPECT_EQ(Gen->Sounds()->Template()->Count(), 1);
+  w->close();
+}
+
 // ---- Options ----
 
 TEST_F(SignalGenFormTest, StayOnTopAndDockFollowTheirChecks) {
