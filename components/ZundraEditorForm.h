@@ -22,6 +22,18 @@
 // edit the selected line's record) through WatchRecordEdit() and RecordEditChanged(): a change
 // applies only while Live is on, leaving the control or pressing Enter always.
 //
+// In outline (the generator window, components/SignalGen.h, is the full example):
+//   class TSpectrumAnaForm : public TZundraEditorForm {
+//     TSpectrumAnaForm(TComponent* AOwner, QWidget* Parent) : TZundraEditorForm(AOwner, Parent, Spec()) {
+//       ... controls and layout; WatchRecordEdit(BandEdit, [this] { ApplyBand(); }); ...
+//     }
+//     TStreamTemplates* Store(TAnalysis& C) const override { return ...Bands(); }
+//     void LoadControls() override;
+//     void UpdateDisplay() override;
+//   };
+//   inline const TFormClassRegistration<TSpectrumAnaForm> SpectrumAnaFormRegistration{"TSpectrumAnaForm"};
+// The editor dialogs of components/WavorasDialogs.h open every such window.
+//
 // Closing: OK and the close box keep the changes; Cancel puts back every published setting from
 // the copy taken at opening. Either way the component's editor flag is cleared, ParamUpdate runs
 // once more, the display listener is removed, the template store is consolidated and the window
@@ -34,7 +46,8 @@
 //   message seam, then loads the controls again from the component, so that they show what the
 //   component holds. The close path reports failures the same way and closes all the same.
 // - The Cancel copy is made from the component's own class (a descendant is copied as itself).
-// - Loading the controls (UpdateEditor) never pushes, also with Live on.
+// - Loading the controls (UpdateEditor) never pushes, also with Live on; "Load settings..." pushes
+//   the loaded settings once afterwards while Live is on.
 // - "Load settings..." consolidates the current template before it copies the template list, so
 //   appending the earlier templates keeps their last edits.
 // - "Stay on top" sets its check whatever the style was, and switches the style only when it

@@ -305,6 +305,7 @@ void TZundraEditorForm::Load1Click() {
     if (earlier.Count() > 0 && MessageDlg(FSpec.AppendQuestion, mtConfirmation, {mbYes, mbNo}) == mrYes)
       Store(*FComponent)->Templates()->AppendFromList(earlier);
     UpdateEditor(false);
+    UpdateComp();
   });
 }
 

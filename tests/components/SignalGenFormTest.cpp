@@ -252,13 +252,16 @@ TEST_F(SignalGenFormTest, SettingsGoToACfgFileAndComeBackWithOrWithoutTheEarlier
   }
 }
 
-TEST_F(SignalGenFormTest, LoadingIntoAGeneratorWithoutTemplatesAsksNothing) {
+TEST_F(SignalGenFormTest, LoadingIntoAGeneratorWithoutTemplatesAsksNothingAndPushesWhileLive) {
   const std::string file = std::string(ZUNDRA_TEST_OUTPUT) + "/signal_gen_empty.cfg";
   SetFormula(*Gen, {Fn(funSine, {440, 0, 1})});
   Gen->SaveTemplateToFile(file);
   TSignalGenerator empty(nullptr);
+  int pushes = 0;
+  empty.OnParameterUpdate = [&](TObject*) { ++pushes; };
   TSignalGeneratorDialog dialog(nullptr);
   dialog.SetSource(&empty);
+  dialog.SetShowLive(true);
   TDialogSeams seams = DialogSeams();
   seams.FileDialog = [&](TFileDialogRequest& R) {
     R.FileName = file;
@@ -268,6 +271,7 @@ TEST_F(SignalGenFormTest, LoadingIntoAGeneratorWithoutTemplatesAsksNothing) {
   TSignalGenForm* w = Open(dialog);
   w->Load1->trigger();
   EXPECT_EQ(Names(empty), std::vector<std::string>{"Formula"});
+  EXPECT_EQ(pushes, 1) << "Live on: the loaded settings are pushed once";
   w->close();
 }
 
