@@ -78,6 +78,16 @@ protected:
     QTest::keyClick(Edit, Qt::Key_Return);
   }
 
+  // The seams in force, with message boxes answered OK and their texts kept in Shown.
+  static TDialogSeams MessagesInto(std::vector<std::string>& Shown) {
+    TDialogSeams seams = DialogSeams();
+    seams.MessageBox = [&Shown](const TMessageBoxRequest& R) {
+      Shown.push_back(R.Text);
+      return int(mrOk);
+    };
+    return seams;
+  }
+
   static void Close(QPointer<TSignalGenForm>& W) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(W.isNull());
@@ -380,12 +390,7 @@ TEST_F(SignalGenFormTest, AFailingPushIsReportedAndTheControlsShowWhatTheGenerat
   Gen->OnParameterUpdate = [](TObject*) { ERaise("Push refused"); };
   Dialog->SetShowLive(true);
   std::vector<std::string> shown;
-  TDialogSeams seams = DialogSeams();
-  seams.MessageBox = [&](const TMessageBoxRequest& R) {
-    shown.push_back(R.Text);
-    return int(mrOk);
-  };
-  TDialogSeamsScope scope(seams);
+  TDialogSeamsScope scope(MessagesInto(shown));
   QPointer<TSignalGenForm> w = Open();
   w->SignalTypeBox->setCurrentIndex(funConstant);
   EXPECT_EQ(shown, std::vector<std::string>{"Push refused"});
@@ -474,12 +479,7 @@ TEST_F(SignalGenFormTest, AnEmbeddedWindowFillsItsHostAndReturnsAtOnce) {
 
 TEST_F(SignalGenFormTest, ALineAddedWithoutATemplateIsRefusedAndLeavesNoRecord) {
   std::vector<std::string> shown;
-  TDialogSeams seams = DialogSeams();
-  seams.MessageBox = [&](const TMessageBoxRequest& R) {
-    shown.push_back(R.Text);
-    return int(mrOk);
-  };
-  TDialogSeamsScope scope(seams);
+  TDialogSeamsScope scope(MessagesInto(shown));
   TSignalGenForm* w = Open();
   QTest::mouseClick(w->AddSignalButton, Qt::LeftButton);
   EXPECT_EQ(shown, std::vector<std::string>{"Define template name first."});
