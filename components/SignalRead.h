@@ -17,7 +17,9 @@
 // - A frame position is clamped to 0 .. RecordLength: past the end the frame is all zeros. The
 //   reader keeps ChannelCount and Complex at the record's, so a frame never reads past Data.
 // - ".wav": 8-, 16-, 24- and 32-bit PCM (format tag 1) and 32- and 64-bit IEEE float (tag 3), any
-//   channel count; samples keep their integer scale (8-bit: byte - 128).
+//   channel count; samples keep their integer scale (8-bit: byte - 128). An extensible format (tag
+//   0xFFFE, common for 24-bit and multi-channel audio) reads as the PCM or float format its
+//   sub-format GUID names; other sub-formats raise "The file is not uncompressed Windows PCM file!".
 // - ".asc" splits a line at its first white space (blank or tab).
 // - The frame step is at least one sample (OverlappingPercent 100 still reaches the end); MaxFrames
 //   is not negative. FrameNumber is the frame whose start is RecordPosition, so the number set is

@@ -366,6 +366,13 @@ enum TSampleKind { skUnsigned8, skInt16, skInt24, skInt32, skFloat32, skFloat64 
 
 constexpr uint16_t WaveFormatPcm = 1;
 constexpr uint16_t WaveFormatFloat = 3;
+constexpr uint16_t WaveFormatExtensible = 0xFFFE;
+// An extensible "fmt " chunk: the 18 bytes of TWaveFormatEx, valid bits (2), channel mask (4), then
+// the sub-format GUID, whose first two bytes are a format tag and whose other 14 are these.
+constexpr int ExtensibleFormatSize = 40;
+constexpr int SubFormatAt = 24;
+constexpr uint8_t SubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 [[noreturn]] void NotPcm() { ERaise("The file is not uncompressed Windows PCM file!"); }
 
@@ -401,7 +408,7 @@ public:
     TWaveFormatEx w;
     const int wanted = static_cast<int>(std::min<uint32_t>(fmt.Size, 18));
     if (fmt.Size < 16 || FFile.ReadAt(fmt.DataOffset, &w, wanted) != wanted) NotPcm();
-    FKind = KindOf(w.wFormatTag, w.wBitsPerSample);
+    FKind = KindOf(FormatTag(fmt, w.wFormatTag), w.wBitsPerSample);
     if (w.nChannels < 1 || w.nSamplesPerSec < 1) ERaise("Error reading wav file: bad format chunk");
     FBytes = w.wBitsPerSample / 8;
     FInfo.Channels = w.nChannels;
@@ -434,6 +441,16 @@ public:
   }
 
 private:
+  // The tag, or for an extensible format the tag of its sub-format (0 when that is not one of the
+  // tag-based GUIDs).
+  uint16_t FormatTag(const TRiffChunk& Fmt, uint16_t Tag) {
+    if (Tag != WaveFormatExtensible) return Tag;
+    uint8_t sub[16] = {};
+    if (Fmt.Size < ExtensibleFormatSize || FFile.ReadAt(Fmt.DataOffset + SubFormatAt, sub, 16) != 16 ||
+        std::memcmp(sub + 2, SubFormatTail, sizeof SubFormatTail) != 0)
+      return 0;
+    return static_cast<uint16_t>(sub[0] | sub[1] << 8);
+  }
   static TSampleKind KindOf(uint16_t Tag, uint16_t Bits) {
     if (Tag == WaveFormatPcm) {
       switch (Bits) {

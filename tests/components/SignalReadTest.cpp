@@ -197,6 +197,36 @@ TEST_F(SignalReadTest, WavChunksAnywhereAndThreeChannels) {
   EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, 2, 3, 4, 5, 6}));
 }
 
+// An extensible format (tag 0xFFFE) reads as the PCM or float format its sub-format names.
+TEST_F(SignalReadTest, WavExtensibleReadsLikeItsSubFormat) {
+  struct Case {
+    const char* Name;
+    uint16_t SubTag;
+    uint16_t Bits;
+    std::string Data;
+    TPrecision Precision;
+  } cases[] = {
+      {"pcm.wav", 1, 16, Bytes(int16_t(-32768)) + Bytes(int16_t(7)) + Bytes(int16_t(1)) + Bytes(int16_t(-2)), prSmallInt},
+      {"float.wav", 3, 32, Bytes(0.5f) + Bytes(-1.25f) + Bytes(3.f) + Bytes(-4.f), prSingle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, WavImage(0xFFFE, 2, 48000, c.Bits, c.Data, "", ExtensibleFmt(c.Bits, c.SubTag)));
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(4);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.ChannelCount(), 2);
+    EXPECT_EQ(reader.RecordLength(), 2);
+    EXPECT_EQ(reader.Precision(), c.Precision);
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 48000);
+    const std::vector<double> want =
+        c.SubTag == 1 ? std::vector<double>{-32768, 7, 1, -2} : std::vector<double>{0.5, -1.25, 3, -4};
+    EXPECT_EQ(DataOf(reader), want);
+  }
+}
+
 TEST_F(SignalReadTest, TextFormats) {
   const std::string asc = Temp.File("a.asc");
   WriteBytes(asc, "0\t1.5\r\n0.1 -2\n0.2\t 3+1i\n");
@@ -252,6 +282,11 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
       {"magic.wav", "RIFX" + Bytes(uint32_t(4)) + "WAVE", "Error in mmIoDescend!"},
       {"adpcm.wav", WavImage(2, 1, 8000, 4, "ab"), "The file is not uncompressed Windows PCM file!"},
       {"bits.wav", WavImage(1, 1, 8000, 12, "ab"), "The file is not uncompressed Windows PCM file!"},
+      {"adpcmx.wav", WavImage(0xFFFE, 1, 8000, 4, "ab", "", ExtensibleFmt(4, 2)),
+       "The file is not uncompressed Windows PCM file!"},
+      {"guid.wav", WavImage(0xFFFE, 1, 8000, 16, "ab", "", ExtensibleFmt(16, 1, std::string(14, '\x01'))),
+       "The file is not uncompressed Windows PCM file!"},
+      {"shortx.wav", WavImage(0xFFFE, 1, 8000, 16, "ab"), "The file is not uncompressed Windows PCM file!"},
       {"rate.wav", WavImage(1, 1, 0, 16, "ab"), "Error reading wav file: bad format chunk"},
   };
   for (const Case& c : cases) {
