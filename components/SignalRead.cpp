@@ -57,6 +57,7 @@ void TSignalRead::OpenFile() {
   CloseFile();
   FReader = std::move(reader);
   FNumberOfRecords = FReader->RecordCount();
+  FFileDamage = FReader->Damage();
   FRecordNumber = 0;
   SetFileIsOpen(true);
   ApplyRecord(info);

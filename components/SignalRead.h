@@ -21,6 +21,11 @@
 //   0xFFFE, common for 24-bit and multi-channel audio) reads as the PCM or float format its
 //   sub-format GUID names; other sub-formats raise "The file is not uncompressed Windows PCM file!".
 // - ".asc" splits a line at its first white space (blank or tab).
+// - A ".dat", ".bin" or ".dbn" file cut short keeps its whole records: a last record whose count
+//   promises more than the file holds has the whole samples that are there (as a ".wav" data chunk
+//   does), bytes behind the last record that make no valid header are left out, and FileDamage
+//   says which. Only a file whose first record cannot be read raises. A ".dat" record whose
+//   channel count does not divide its values is a format error.
 // - The frame step is at least one sample (OverlappingPercent 100 still reaches the end); MaxFrames
 //   is not negative. FrameNumber is the frame whose start is RecordPosition, so the number set is
 //   the number read; with frAcrossAllRecords a frame is a record, and SetFrameNumber positions it.
@@ -88,6 +93,11 @@ public:
   // Scans the file and positions record 0. Raises "File not found: " + FileName, the format's errors
   // and "Record number: 0 not found!" for a file without records; the reader is unchanged then.
   virtual void OpenFile();
+  // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn" and ".wav" files
+  // cut short (a writer killed, a full disk) open with every whole record, and this names the record
+  // cut short and the values it holds of those its header counts, or the bytes behind the last
+  // record that make no record.
+  const std::string& FileDamage() const { return FFileDamage; }
   void CloseFile() override;
 
   // Frame moves; each opens the file first when it is closed.
@@ -138,6 +148,7 @@ private:
   double FFramesPerSecond = 0;
   int FFrameNumber = 0;
   TPrecision FPrecision = prDouble;
+  std::string FFileDamage;
 };
 
 // A list of TSignalRead items.

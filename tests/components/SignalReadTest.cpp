@@ -268,12 +268,14 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
     std::string Bytes;
     const char* Message;
   } cases[] = {
-      {"short.dat", DatHeader(10, 100, prDouble, 0, 1) + Bytes(1.0), "record 0 is truncated"},
+      {"short.dat", DatHeader(10, 100, prDouble, 0, 1).substr(0, 20), "record 0 is truncated"},
       {"nan.dat", DatHeader(1, nan, prDouble, 0, 1) + Bytes(1.0), "record 0 has a bad sampling frequency"},
       {"neg.dat", DatHeader(-1, 100, prDouble, 0, 1), "record 0 has a negative value count"},
       {"prec.dat", DatHeader(1, 100, 12, 0, 1) + Bytes(1.0), "record 0 has a bad precision"},
       {"chan.dat", DatHeader(1, 100, prDouble, 0, 0) + Bytes(1.0), "record 0 has a bad channel count"},
-      {"huge.bin", Bytes(int32_t(0x7fffffff)) + Bytes(1.0), "record 0 is truncated"},
+      {"divide.dat", DatHeader(8, 100, prByte, 0, 0x7fffffff) + std::string(8, 'x'), "record 0 has a bad channel count"},
+      {"three.dat", DatHeader(8, 100, prByte, 0, 3) + std::string(8, 'x'), "record 0 has a bad channel count"},
+      {"short.bin", Bytes(int32_t(1)) + Bytes(1.0f), "record 0 is truncated"},
       {"time.dbn", Bytes(int32_t(1)) + Bytes(-1.0) + Bytes(1.0), "record 0 has a bad record time"},
       {"empty.dat", "", "Record number: 0 not found!"},
       {"count.sfs", "x\r\n1\r\n\r\n", "line 1: 'x' is not a value count"},
@@ -309,6 +311,67 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
   Reader.SetFileName(Temp.File("missing.dat"));
   EXPECT_EQ(MessageOf([&] { Reader.OpenFile(); }), "File not found: " + Temp.File("missing.dat"));
   EXPECT_EQ(MessageOf([&] { Reader.Pull(); }), ": File not found: " + Temp.File("missing.dat"));
+}
+
+// A file cut short behind whole records opens with them; the last record has the whole samples
+// that are there, and FileDamage says what is missing.
+TEST_F(SignalReadTest, CutShortFilesKeepTheirWholeRecords) {
+  std::string dat;
+  const auto shorts = [](std::vector<int16_t> Values) {
+    std::string b;
+    for (int16_t x : Values) b += Bytes(x);
+    return b;
+  };
+  for (int16_t r = 0; r < 3; ++r) dat += DatHeader(4, 100, prSmallInt, 0, 2) + shorts({r, int16_t(-r), r, int16_t(-r)});
+  std::string bin;
+  for (int r = 0; r < 3; ++r) bin += Bytes(int32_t(2)) + Bytes(0.2) + Bytes(float(r)) + Bytes(float(r));
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    int Records;
+    int LastLength;                 // samples per channel of the last record
+    double LastTime;                // its duration in seconds
+    std::vector<double> LastFrame;  // its first 4 values (zero behind its end)
+    const char* Damage;
+  } cases[] = {
+      // A writer killed inside a block of 6 values of 2 channels: 2 whole samples and half of one.
+      {"block.dat", dat + DatHeader(6, 100, prSmallInt, 0, 2) + shorts({7, 8, 9, 10, 11}), 4, 2, 0.02, {7, 8, 9, 10}, "record 3 is cut short: it holds 4 of 6 values"},
+      // Bytes behind the last record that make no header (an old writer killed before its count).
+      {"tail.dat", dat + std::string(7, '\x01'), 3, 2, 0.02, {2, -2, 2, -2}, "record 3 is truncated"},
+      {"junk.dat", dat + DatHeader(1, 100, 77, 0, 1) + Bytes(1.0), 3, 2, 0.02, {2, -2, 2, -2},
+       "record 3 has a bad precision"},
+      // A header whose values never came.
+      {"header.dat", dat + DatHeader(4, 100, prDouble, 0, 1), 4, 0, 0, {0, 0, 0, 0},
+       "record 3 is cut short: it holds 0 of 4 values"},
+      // ".bin": 3 of 5 values at 10 Hz keep the sampling frequency, so the record lasts 0.3 s.
+      {"block.bin", bin + Bytes(int32_t(5)) + Bytes(0.5) + Bytes(1.f) + Bytes(2.f) + Bytes(3.f) + std::string(2, 'x'),
+       4, 3, 0.3, {1, 2, 3, 0}, "record 3 is cut short: it holds 3 of 5 values"},
+      {"tail.bin", bin + Bytes(int32_t(5)), 3, 2, 0.2, {2, 2, 0, 0}, "record 3 is truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, c.Bytes);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(4);
+    reader.OpenFile();
+    EXPECT_EQ(reader.NumberOfRecords(), c.Records);
+    EXPECT_NE(reader.FileDamage().find(c.Damage), std::string::npos) << reader.FileDamage();
+    reader.SetRecordNumber(1);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader)[0], 1);
+    reader.SetRecordNumber(c.Records - 1);
+    EXPECT_EQ(reader.RecordLength(), c.LastLength);
+    EXPECT_NEAR(reader.RecordTime(), c.LastTime, 1e-12);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader), c.LastFrame);
+  }
+  // A whole file has no damage.
+  WriteBytes(Temp.File("whole.dat"), dat);
+  Reader.SetFileName(Temp.File("whole.dat"));
+  Reader.OpenFile();
+  EXPECT_EQ(Reader.FileDamage(), "");
 }
 
 // Settings stream; loading positions nothing (the file opens with the first pull).
