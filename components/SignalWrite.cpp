@@ -53,10 +53,22 @@ int RoundingFlags(TRounding Rounding) {
   }
 }
 
-template <class T>
-void WriteNumber(TStream& Stream, T Value) {
-  Stream.WriteBuffer(&Value, sizeof(T));
-}
+// The fields of a record header, written with one write: a writer killed while it writes leaves
+// the whole header or none of it, never a count without its record time.
+class THeaderBytes {
+public:
+  template <class T>
+  THeaderBytes& Put(T Value) {
+    std::memcpy(FBytes + FCount, &Value, sizeof(T));
+    FCount += static_cast<int>(sizeof(T));
+    return *this;
+  }
+  void WriteTo(TStream& Stream) const { Stream.WriteBuffer(FBytes, FCount); }
+
+private:
+  uint8_t FBytes[24] = {};
+  int FCount = 0;
+};
 
 }  // namespace
 
@@ -222,15 +234,16 @@ void TSignalWrite::WriteRecordHeader(TSignal* In) {
     case ffDbn:
       if (!FStream) ERaise("FileStream = nil");
       FHeaderPosition = FStream->Position();
-      WriteNumber<int32_t>(*FStream, FHeaderOnly ? 0 : In->Length());
-      if (FileFormat() == ffDat) {
-        WriteNumber<double>(*FStream, In->SamplingFrequency());
-        WriteNumber<int32_t>(*FStream, FPrecision);
-        WriteNumber<int32_t>(*FStream, In->Complex() ? 1 : 0);
-        WriteNumber<int32_t>(*FStream, In->ChannelCount());
-      } else {
-        WriteNumber<double>(*FStream, In->SamplingTime());
-      }
+      if (FileFormat() == ffDat)
+        THeaderBytes()
+            .Put<int32_t>(FHeaderOnly ? 0 : In->Length())
+            .Put<double>(In->SamplingFrequency())
+            .Put<int32_t>(FPrecision)
+            .Put<int32_t>(In->Complex() ? 1 : 0)
+            .Put<int32_t>(In->ChannelCount())
+            .WriteTo(*FStream);
+      else
+        THeaderBytes().Put<int32_t>(FHeaderOnly ? 0 : In->Length()).Put<double>(In->SamplingTime()).WriteTo(*FStream);
       FValuePosition = FStream->Position();
       break;
     case ffSgl:
@@ -331,8 +344,10 @@ void TSignalWrite::PatchCount(int Total) {
   if (!FStream || !FRecordOpen || FileFormat() == ffAsc) return;
   const int64_t position = FStream->Position();
   FStream->Seek(FHeaderPosition, soBeginning);
-  WriteNumber<int32_t>(*FStream, Total);
-  if (FileFormat() != ffDat) WriteNumber<double>(*FStream, Total * FDt);
+  THeaderBytes count;
+  count.Put<int32_t>(Total);
+  if (FileFormat() != ffDat) count.Put<double>(Total * FDt);
+  count.WriteTo(*FStream);
   FStream->Seek(position, soBeginning);
 }
 

@@ -14,7 +14,8 @@
 //   write that fails (disk full, file size limit) raises, cuts the file back to the blocks before it
 //   and puts their count back, so the records before it stay intact; a record whose header could
 //   not be written is no record, and closing the file does not touch it. A record started without
-//   values (InitRecord) counts 0 until its first block.
+//   values (InitRecord) counts 0 until its first block. A header, and a count with its record
+//   time, go to the file in one write each, so a kill never separates them.
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile; ".sgl" with AppendFile keeps
 //   the records already in the file, ".sfs" (one record) is written anew. ".sfs" patches its count
 //   and record time at CloseFile. Record times are written with all the digits a Double needs.
