@@ -75,7 +75,8 @@ public:
   // Stores min(100, Value); OverlappingSamples follows.
   void SetOverlappingPercent(double Value);
   int OverlappingSamples() const { return FOverlappingSamples; }
-  // Stores Value (0 or more); OverlappingPercent follows.
+  // Stores Value (0 or more); OverlappingPercent follows, unless it already gives Value samples
+  // (so a stored percent reads back exactly).
   void SetOverlappingSamples(int Value);
   int MaxFrames() const { return FMaxFrames; }
   TFraming Framing() const { return FFraming; }
@@ -115,12 +116,17 @@ public:
   // nothing while inactive or for Length 0. Opens the file first when it is closed.
   void ProcessRecord(int P);
 
+  // A failed load leaves the reader exactly as it was: settings, frame, position and open file.
+  void LoadFromStream(TStream& Stream) override;
+
   // One pull: the next frame; false with the last one (see the header comment).
   bool InternalUpdate() override;
   // The inherited recomputation, then the overlap and framing for the new length.
   void UpdateSetLength(TObject* Sender) override;
 
 private:
+  auto Fields();
+  bool Positioning() const;
   int FrameSamples() const;
   int FrameStep() const;
   double FractionalStep() const;
@@ -131,6 +137,9 @@ private:
   void ReadFrame(int P);
 
   std::unique_ptr<FileSignal::TFormatReader> FReader;
+  // While LoadFromStream runs: the file the load closed, kept for a load that fails.
+  bool FKeeping = false;
+  std::unique_ptr<FileSignal::TFormatReader> FKept;
   bool FLoop = false;
   double FScaleFactor = 1;
   int FNumberOfRecords = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -395,6 +396,71 @@ TEST_F(SignalReadTest, SettingsStream) {
   EXPECT_FALSE(loaded.FileIsOpen());
   ASSERT_TRUE(loaded.Pull());
   EXPECT_EQ(loaded.Data()->Values()[1], 0.5);
+}
+
+// OverlappingPercent comes back exactly, though OverlappingSamples (rounded) is read after it.
+TEST_F(SignalReadTest, OverlapRoundTripsExactly) {
+  for (double percent : {30.0, 25.0, 33.3, 0.1}) {
+    SCOPED_TRACE(percent);
+    TSignalRead reader(nullptr);
+    reader.SetLength(4096);
+    reader.SetOverlappingPercent(percent);
+    TMemoryStream stream;
+    reader.SaveToStream(stream);
+    stream.SetPosition(0);
+    TSignalRead loaded(nullptr);
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.OverlappingPercent(), percent);
+    EXPECT_EQ(loaded.OverlappingSamples(), reader.OverlappingSamples());
+  }
+}
+
+// A load that fails (here: its stream cut short) leaves the reader exactly as it was: settings,
+// frame, position and open file, with its file there or missing.
+TEST_F(SignalReadTest, FailedLoadLeavesTheReaderAsItWas) {
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present ? "file present" : "file missing");
+    TSignalRead reader(nullptr);
+    reader.SetFileName(present ? RampFile(1000) : Temp.File("gone.dbn"));
+    reader.SetTag(7);
+    reader.SetLength(100);
+    reader.SetSamplingFrequency(500);
+    reader.SetLoop(true);
+    reader.SetScaleFactor(0.5);
+    reader.SetOverlappingPercent(25);
+    if (present) reader.SetRecordPosition(300);
+    TMemoryStream before;
+    reader.SaveToStream(before);
+    const std::vector<double> frame = DataOf(reader);
+    const int position = reader.RecordPosition();
+
+    TSignalRead other(nullptr);
+    other.SetFileName(RampFile(1000));
+    other.SetLength(64);
+    other.SetOverlappingPercent(10);
+    TMemoryStream stream;
+    other.SaveToStream(stream);
+    for (int64_t cut : {stream.Size() / 2, stream.Size() - 3}) {
+      SCOPED_TRACE(cut);
+      TMemoryStream damaged;
+      damaged.WriteBuffer(stream.Memory(), static_cast<int>(cut));
+      damaged.SetPosition(0);
+      EXPECT_THROW(reader.LoadFromStream(damaged), Exception);
+      EXPECT_EQ(reader.FileIsOpen(), present);
+      EXPECT_EQ(reader.RecordPosition(), position);
+      EXPECT_EQ(reader.OverlappingPercent(), 25);
+      EXPECT_EQ(reader.Tag(), 7);
+      EXPECT_EQ(DataOf(reader), frame);
+      TMemoryStream after;
+      reader.SaveToStream(after);
+      EXPECT_TRUE(after.Size() == before.Size() && std::memcmp(after.Memory(), before.Memory(), after.Size()) == 0);
+    }
+    // The open file still reads on from where it was.
+    if (present) {
+      ASSERT_TRUE(reader.Pull());
+      EXPECT_EQ(reader.Data()->Values()[0], 0.5 * position);
+    }
+  }
 }
 
 TEST_F(SignalReadTest, ListMakesReaders) {
