@@ -197,6 +197,7 @@ void TSignalGenerator::LoadFromStream(TStream& Stream) {
 bool TSignalGenerator::InternalUpdate() {
   Prepare();
   if (!UsesInputs() && Length() == 0) ERaise("Length = 0");
+  FitLineLengths();
   ResetStack();
   Compute();
   return true;
@@ -208,12 +209,20 @@ void TSignalGenerator::Prepare() {
   if (count > MaxFormulaLines) ERaise("Max stack size = 21!");
   SetUsesInputs(false);
   for (int i = 0; i < count; ++i) PartialUpdate(i);
-  if (UsesInputs()) {
-    const int length = InputSignal(0)->Length();
-    for (int i = 0; i < count; ++i)
-      if (FLines[i].OpType == optFunction) FLines[i].Vec->Size(length, FLines[i].Vec->Complex());
-  }
+  FitLineLengths();
   FPrepared = true;
+}
+
+int TSignalGenerator::BlockLength() const { return UsesInputs() ? InputSignal(0)->Length() : Length(); }
+
+// Only the vectors change: tones, counters and noise go on where they were.
+void TSignalGenerator::FitLineLengths() {
+  const int length = BlockLength();
+  const int count = std::min(Lines().Count(), MaxFormulaLines);
+  for (int i = 0; i < count; ++i) {
+    TVec* v = FLines[i].Vec;
+    if (FLines[i].OpType == optFunction && v->Length() != length) v->Size(length, v->Complex());
+  }
 }
 
 void TSignalGenerator::PartialUpdate(int I) {

@@ -22,8 +22,10 @@
 // - A template of more than 21 lines raises "Max stack size = 21!" before any line is read.
 // - ResyncFunction accepts the indexes of the template's lines only: an index at or beyond Count
 //   raises "(TemplateLineIndex-1) > Template.Count", a negative one "TemplateLineIndex < 0".
-// - One block length for all lines: the length every line vector got at Prepare (the generator's
-//   Length, or the first input's when an input line exists). The time step is SamplingTime / Length.
+// - One block length for all lines: the generator's Length, or the first input's when an input
+//   line exists. When it changes (a reader's shorter last block, a new Length) the line vectors take
+//   the new length at the next block and the lines' generators go on where they were, so a
+//   continuous tone keeps its phase. The time step is SamplingTime / Length.
 // - Prepare starts every function line at sample 0, also a line whose record held another
 //   function with a running sample counter before.
 // - Square and pulse phases are reduced into [0, 360) degrees by a floored remainder, so a negative
@@ -84,6 +86,9 @@ struct TFuncSignalRecord {
   TOperSignalType OperType = opAdd;
   bool Complex = false;
   std::array<double, 7> Params{};
+  // Keep the generator state from block to block. Off, the line restarts at every block: a tone
+  // from its initial phase, noise from seed 999, a pulse train from its first sample, so every
+  // block is the same (and a tone that does not fit a whole number of periods into a block jumps).
   bool Continuous = false;
   bool Resync = false;
   TVec* Vec = nullptr;
@@ -187,6 +192,8 @@ private:
   TFuncSignalList& Lines() const { return *FSounds->Template(); }
   TFuncSignalRecord& StackLine(int Index) { return FStack.Items(Index); }
   TSignal* InputSignal(int Index) const;
+  int BlockLength() const;
+  void FitLineLengths();
   void CheckFunctionLine(const TFuncSignalRecord& Rec) const;
   void ReduceStack();
   void ApplyBinary(int J, TOperSignalType Op);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -57,12 +58,14 @@ void TSignalRead::OpenFile() {
   CloseFile();
   FReader = std::move(reader);
   FNumberOfRecords = FReader->RecordCount();
+  FFileDamage = FReader->Damage();
   FRecordNumber = 0;
   SetFileIsOpen(true);
   ApplyRecord(info);
 }
 
 void TSignalRead::CloseFile() {
+  if (FKeeping && !FKept) FKept = std::move(FReader);
   FReader.reset();
   FRecordPosition = 0;
   SetFileIsOpen(false);
@@ -96,6 +99,48 @@ void TSignalRead::SetRecordNumber(int Value) {
   const FileSignal::TRecordInfo info = FReader->SeekRecord(Value);
   FRecordNumber = Value;
   ApplyRecord(info);
+}
+
+// ---- Loading -------------------------------------------------------------------------------------------
+
+// Every field of the reader that a load can change.
+auto TSignalRead::Fields() {
+  return std::tie(FLoop, FScaleFactor, FNumberOfRecords, FRecordLength, FRecordTime, FRecordTimePosition,
+                  FRecordPosition, FRecordNumber, FRecordChannels, FRecordComplex, FOverlappingPercent,
+                  FOverlappingSamples, FMaxFrames, FFraming, FFramesPerSecond, FFrameNumber, FPrecision, FFileDamage);
+}
+
+// Setting a position reads the frame there, except while a stream is read or a failed load is
+// put back (which must not open, read or close files).
+bool TSignalRead::Positioning() const { return !ComponentState().Contains(csLoading) && !FKeeping; }
+
+void TSignalRead::LoadFromStream(TStream& Stream) {
+  if (FKeeping) {  // the base putting back a failed load
+    inherited::LoadFromStream(Stream);
+    return;
+  }
+  const auto fields = std::apply([](const auto&... Field) { return std::make_tuple(Field...); }, Fields());
+  const bool open = FileIsOpen();
+  FKeeping = true;
+  try {
+    inherited::LoadFromStream(Stream);
+  } catch (...) {
+    // The base has put the stored settings back; the file and the place in it follow.
+    if (FKept) FReader = std::move(FKept);
+    Fields() = fields;
+    SetFileIsOpen(open && FReader);
+    FKeeping = false;
+    if (FileIsOpen()) {
+      try {
+        FReader->SeekRecord(FRecordNumber);
+      } catch (const Exception&) {
+        CloseFile();  // the file changed meanwhile
+      }
+    }
+    throw;
+  }
+  FKeeping = false;
+  FKept.reset();
 }
 
 // ---- Frames ------------------------------------------------------------------------------------------
@@ -201,7 +246,7 @@ bool TSignalRead::InternalUpdate() {
 // ---- Positions and framing -------------------------------------------------------------------------
 
 void TSignalRead::SetRecordPosition(int Value) {
-  if (!ComponentState().Contains(csLoading)) ProcessRecord(std::max(Value, 0));
+  if (Positioning()) ProcessRecord(std::max(Value, 0));
   SetFraming(FFraming);
 }
 
@@ -242,7 +287,9 @@ void TSignalRead::SetOverlappingPercent(double Value) {
 void TSignalRead::SetOverlappingSamples(int Value) {
   FOverlappingSamples = std::max(Value, 0);
   const int f = FrameSamples();
-  if (Length() > 0 && f > 0) FOverlappingPercent = std::min(1.0, static_cast<double>(FOverlappingSamples) / f) * 100;
+  const bool same = RoundToInt(f * FOverlappingPercent * 0.01) == FOverlappingSamples;
+  if (Length() > 0 && f > 0 && !same)
+    FOverlappingPercent = std::min(1.0, static_cast<double>(FOverlappingSamples) / f) * 100;
   SetFraming(FFraming);
 }
 

@@ -17,8 +17,15 @@
 // - A frame position is clamped to 0 .. RecordLength: past the end the frame is all zeros. The
 //   reader keeps ChannelCount and Complex at the record's, so a frame never reads past Data.
 // - ".wav": 8-, 16-, 24- and 32-bit PCM (format tag 1) and 32- and 64-bit IEEE float (tag 3), any
-//   channel count; samples keep their integer scale (8-bit: byte - 128).
+//   channel count; samples keep their integer scale (8-bit: byte - 128). An extensible format (tag
+//   0xFFFE, common for 24-bit and multi-channel audio) reads as the PCM or float format its
+//   sub-format GUID names; other sub-formats raise "The file is not uncompressed Windows PCM file!".
 // - ".asc" splits a line at its first white space (blank or tab).
+// - A ".dat", ".bin" or ".dbn" file cut short keeps its whole records: a last record whose count
+//   promises more than the file holds has the whole samples that are there (as a ".wav" data chunk
+//   does), bytes behind the last record that make no valid header are left out, and FileDamage
+//   says which. Only a file whose first record cannot be read raises. A ".dat" record whose
+//   channel count does not divide its values is a format error.
 // - The frame step is at least one sample (OverlappingPercent 100 still reaches the end); MaxFrames
 //   is not negative. FrameNumber is the frame whose start is RecordPosition, so the number set is
 //   the number read; with frAcrossAllRecords a frame is a record, and SetFrameNumber positions it.
@@ -68,7 +75,8 @@ public:
   // Stores min(100, Value); OverlappingSamples follows.
   void SetOverlappingPercent(double Value);
   int OverlappingSamples() const { return FOverlappingSamples; }
-  // Stores Value (0 or more); OverlappingPercent follows.
+  // Stores Value (0 or more); OverlappingPercent follows, unless it already gives Value samples
+  // (so a stored percent reads back exactly).
   void SetOverlappingSamples(int Value);
   int MaxFrames() const { return FMaxFrames; }
   TFraming Framing() const { return FFraming; }
@@ -86,6 +94,11 @@ public:
   // Scans the file and positions record 0. Raises "File not found: " + FileName, the format's errors
   // and "Record number: 0 not found!" for a file without records; the reader is unchanged then.
   virtual void OpenFile();
+  // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn" and ".wav" files
+  // cut short (a writer killed, a full disk) open with every whole record, and this names the record
+  // cut short and the values it holds of those its header counts, or the bytes behind the last
+  // record that make no record.
+  const std::string& FileDamage() const { return FFileDamage; }
   void CloseFile() override;
 
   // Frame moves; each opens the file first when it is closed.
@@ -103,12 +116,17 @@ public:
   // nothing while inactive or for Length 0. Opens the file first when it is closed.
   void ProcessRecord(int P);
 
+  // A failed load leaves the reader exactly as it was: settings, frame, position and open file.
+  void LoadFromStream(TStream& Stream) override;
+
   // One pull: the next frame; false with the last one (see the header comment).
   bool InternalUpdate() override;
   // The inherited recomputation, then the overlap and framing for the new length.
   void UpdateSetLength(TObject* Sender) override;
 
 private:
+  auto Fields();
+  bool Positioning() const;
   int FrameSamples() const;
   int FrameStep() const;
   double FractionalStep() const;
@@ -119,6 +137,9 @@ private:
   void ReadFrame(int P);
 
   std::unique_ptr<FileSignal::TFormatReader> FReader;
+  // While LoadFromStream runs: the file the load closed, kept for a load that fails.
+  bool FKeeping = false;
+  std::unique_ptr<FileSignal::TFormatReader> FKept;
   bool FLoop = false;
   double FScaleFactor = 1;
   int FNumberOfRecords = 0;
@@ -136,6 +157,7 @@ private:
   double FFramesPerSecond = 0;
   int FFrameNumber = 0;
   TPrecision FPrecision = prDouble;
+  std::string FFileDamage;
 };
 
 // A list of TSignalRead items.

@@ -268,26 +268,42 @@ private:
 
 struct TBinaryRecord {
   TRecordInfo Info;
-  int Values = 0;        // stored values, all channels
-  int64_t ValueBytes = 0;
+  int Values = 0;          // stored values, all channels, as the header counts them
+  int64_t ValueBytes = 0;  // their bytes
+  int64_t Present = 0;     // the bytes of them the file holds
 };
 
 // Reads the records of a file stream: the offsets of all record headers are found when the file
 // opens, a header is read again when its record is positioned.
+//
+// A file cut short (a writer killed, a full disk) keeps its whole records: a last record that
+// promises more values than the file holds has the whole samples that are there, and bytes behind
+// the last record that make no valid header are left out. Either is told by Damage(); a file whose
+// first record is unreadable raises.
 class TBinaryReader : public TFormatReader {
 public:
   TBinaryReader(const std::string& FileName, TFileFormat Format)
-      : FFileName(FileName), FFormat(Format), FStream(FileName, fmOpenRead | fmShareDenyWrite) {
-    const int64_t size = FStream.Size();
+      : FFileName(FileName), FFormat(Format), FStream(FileName, fmOpenRead | fmShareDenyWrite), FSize(FStream.Size()) {
     int64_t pos = 0;
-    while (size - pos >= 4) {
+    while (pos < FSize) {
       const std::string where = RecordText(static_cast<int>(FOffsets.size()));
-      if (size - pos < HeaderSize()) BadFile(FileName, where + " is truncated");
-      const TBinaryRecord record = ReadHeader(pos, where);
-      if (record.ValueBytes > size - pos - HeaderSize()) BadFile(FileName, where + " is truncated");
-      if (FOffsets.size() >= INT_MAX) BadFile(FileName, "holds too many records");
-      FOffsets.push_back(pos);
-      pos += HeaderSize() + record.ValueBytes;
+      try {
+        if (FSize - pos < HeaderSize()) BadFile(FileName, where + " is truncated");
+        if (FOffsets.size() >= INT_MAX) BadFile(FileName, "holds too many records");
+        const TBinaryRecord record = ReadHeader(pos, where);
+        FOffsets.push_back(pos);
+        if (record.Present < record.ValueBytes) {
+          FDamage = FileName + ": " + where + " is cut short: it holds " +
+                    std::to_string(int64_t{record.Info.Length} * record.Info.Channels) + " of " +
+                    std::to_string(record.Values) + " values";
+          break;
+        }
+        pos += HeaderSize() + record.ValueBytes;
+      } catch (const Exception& e) {
+        if (FOffsets.empty()) throw;
+        FDamage = e.Message() + " (the records before it are whole)";
+        break;
+      }
     }
   }
   int RecordCount() const override { return static_cast<int>(FOffsets.size()); }
@@ -334,27 +350,30 @@ private:
       if (!(x > 0 && std::isfinite(x))) BadFile(FFileName, Where + " has a bad sampling frequency");
       if (precision < prDouble || precision > prALaw) BadFile(FFileName, Where + " has a bad precision");
       if (complex != 0 && complex != 1) BadFile(FFileName, Where + " has a bad complex flag");
-      if (channels < 1) BadFile(FFileName, Where + " has a bad channel count");
+      // The values are whole samples of every channel.
+      if (channels < 1 || n % channels != 0) BadFile(FFileName, Where + " has a bad channel count");
       info.Precision = static_cast<TPrecision>(precision);
       info.Complex = complex == 1;
       info.Channels = channels;
-      info.Length = n / channels;
       info.SamplingFrequency = x;
-      info.RecordTime = info.Length / x;
     } else {
       CheckRecordTime(FFileName, x, n, Where);
       info.Precision = FFormat == ffBin ? prSingle : prDouble;
-      info.Length = n;
-      info.RecordTime = x;
       info.SamplingFrequency = Frequency(n, x);
     }
-    r.ValueBytes = int64_t{n} * SizeOfPrecision(info.Precision, info.Complex);
+    const int64_t sampleBytes = int64_t{info.Channels} * SizeOfPrecision(info.Precision, info.Complex);
+    r.ValueBytes = int64_t{n} / info.Channels * sampleBytes;
+    r.Present = std::min(r.ValueBytes, std::max<int64_t>(FSize - Offset - HeaderSize(), 0));
+    // A record cut short has the whole samples that are there.
+    info.Length = static_cast<int>(r.Present / sampleBytes);
+    info.RecordTime = FFormat == ffDat ? info.Length / x : (n > 0 ? x * info.Length / n : x);
     return r;
   }
 
   std::string FFileName;
   TFileFormat FFormat;
   TFileStream FStream;
+  int64_t FSize = 0;
   std::vector<int64_t> FOffsets;
   TBinaryRecord FCurrent;
   int64_t FValueOffset = 0;
@@ -366,6 +385,13 @@ enum TSampleKind { skUnsigned8, skInt16, skInt24, skInt32, skFloat32, skFloat64 
 
 constexpr uint16_t WaveFormatPcm = 1;
 constexpr uint16_t WaveFormatFloat = 3;
+constexpr uint16_t WaveFormatExtensible = 0xFFFE;
+// An extensible "fmt " chunk: the 18 bytes of TWaveFormatEx, valid bits (2), channel mask (4), then
+// the sub-format GUID, whose first two bytes are a format tag and whose other 14 are these.
+constexpr int ExtensibleFormatSize = 40;
+constexpr int SubFormatAt = 24;
+constexpr uint8_t SubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 [[noreturn]] void NotPcm() { ERaise("The file is not uncompressed Windows PCM file!"); }
 
@@ -401,7 +427,7 @@ public:
     TWaveFormatEx w;
     const int wanted = static_cast<int>(std::min<uint32_t>(fmt.Size, 18));
     if (fmt.Size < 16 || FFile.ReadAt(fmt.DataOffset, &w, wanted) != wanted) NotPcm();
-    FKind = KindOf(w.wFormatTag, w.wBitsPerSample);
+    FKind = KindOf(FormatTag(fmt, w.wFormatTag), w.wBitsPerSample);
     if (w.nChannels < 1 || w.nSamplesPerSec < 1) ERaise("Error reading wav file: bad format chunk");
     FBytes = w.wBitsPerSample / 8;
     FInfo.Channels = w.nChannels;
@@ -409,6 +435,9 @@ public:
     FInfo.Precision = PrecisionOf(FKind);
     // A data chunk that claims more than the file holds (a writer that stopped) has what is there.
     const int64_t dataBytes = std::min<int64_t>(FData.Size, FFile.Size() - FData.DataOffset);
+    if (dataBytes < FData.Size)
+      FDamage = FileName + ": the data chunk is cut short: it holds " + std::to_string(dataBytes) + " of " +
+                std::to_string(FData.Size) + " bytes";
     FInfo.Length = static_cast<int>(std::min<int64_t>(dataBytes / (int64_t{FBytes} * w.nChannels), INT_MAX));
     FInfo.RecordTime = FInfo.Length / FInfo.SamplingFrequency;
   }
@@ -434,6 +463,16 @@ public:
   }
 
 private:
+  // The tag, or for an extensible format the tag of its sub-format (0 when that is not one of the
+  // tag-based GUIDs).
+  uint16_t FormatTag(const TRiffChunk& Fmt, uint16_t Tag) {
+    if (Tag != WaveFormatExtensible) return Tag;
+    uint8_t sub[16] = {};
+    if (Fmt.Size < ExtensibleFormatSize || FFile.ReadAt(Fmt.DataOffset + SubFormatAt, sub, 16) != 16 ||
+        std::memcmp(sub + 2, SubFormatTail, sizeof SubFormatTail) != 0)
+      return 0;
+    return static_cast<uint16_t>(sub[0] | sub[1] << 8);
+  }
   static TSampleKind KindOf(uint16_t Tag, uint16_t Bits) {
     if (Tag == WaveFormatPcm) {
       switch (Bits) {

@@ -4,8 +4,9 @@
 // stream from the file a frame at a time; the text formats hold the current record's values.
 //
 // Every size in a header is checked against the bytes the file holds before anything is allocated
-// for it, so a corrupt header costs nothing; truncated records, bad magic, NaN or negative header
-// fields raise a clear Exception naming the file.
+// for it, so a corrupt header costs nothing; bad magic, NaN or negative header fields raise a clear
+// Exception naming the file. A file cut short behind its first record opens with what is whole
+// and says what is missing in Damage().
 
 #include "components/FileStorage.h"
 #include "core/Quorbel.h"
@@ -33,7 +34,11 @@ public:
   virtual TRecordInfo SeekRecord(int Index) = 0;
   // Count samples per channel of the current record from sample Pos on into Dst: Count x Channels
   // values, two doubles each when complex. The caller keeps Pos + Count within the record.
-  virtual void ReadSamples(int Pos, int Count, double* Dst) = 0;
+  virtual void ReadSamples(int Pos, int Count, double* Dst) = 0;  // What of the file is cut short or left out as damaged; empty for a whole file.
+  const std::string& Damage() const { return FDamage; }
+
+protected:
+  std::string FDamage;
 };
 
 // Opens FileName as a file of Format and scans it. Raises the format's errors (the ".wav" messages

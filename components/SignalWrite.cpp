@@ -53,10 +53,22 @@ int RoundingFlags(TRounding Rounding) {
   }
 }
 
-template <class T>
-void WriteNumber(TStream& Stream, T Value) {
-  Stream.WriteBuffer(&Value, sizeof(T));
-}
+// The fields of a record header, written with one write: a writer killed while it writes leaves
+// the whole header or none of it, never a count without its record time.
+class THeaderBytes {
+public:
+  template <class T>
+  THeaderBytes& Put(T Value) {
+    std::memcpy(FBytes + FCount, &Value, sizeof(T));
+    FCount += static_cast<int>(sizeof(T));
+    return *this;
+  }
+  void WriteTo(TStream& Stream) const { Stream.WriteBuffer(FBytes, FCount); }
+
+private:
+  uint8_t FBytes[24] = {};
+  int FCount = 0;
+};
 
 }  // namespace
 
@@ -108,22 +120,27 @@ void TSignalWrite::SetChannelCount(int Value) {
 }
 
 void TSignalWrite::SetRecordNumber(int Value) {
+  if (FStream && (FileFormat() == ffBin || FileFormat() == ffDbn)) SeekRecordNumber(Value);
   FRecordNumber = Value;
-  if (FStream && (FileFormat() == ffBin || FileFormat() == ffDbn)) SeekRecordNumber();
 }
 
-bool TSignalWrite::SeekRecordNumber() {
+// Walks the records of the file to the start of record Index (the end of the file for Index =
+// the record count). Raises "Record number: <Index> not found!" and leaves the position as it was.
+void TSignalWrite::SeekRecordNumber(int Index) {
   const int64_t size = FStream->Size();
+  const int64_t was = FStream->Position();
   int64_t pos = 0;
-  for (int k = 0; k < FRecordNumber; ++k) {
+  for (int k = 0; k < Index && pos >= 0; ++k) {
     int32_t n = 0;
     FStream->Seek(pos, soBeginning);
-    if (FStream->Read(&n, 4) != 4 || n <= 0) return false;
-    pos += BinaryHeaderSize + int64_t{n} * ValueSize(FileFormat());
-    if (pos > size) return false;
+    pos = FStream->Read(&n, 4) == 4 && n > 0 ? pos + BinaryHeaderSize + int64_t{n} * ValueSize(FileFormat()) : -1;
+    if (pos > size) pos = -1;
+  }
+  if (Index < 0 || pos < 0) {
+    FStream->Seek(was, soBeginning);
+    ERaise("Record number: " + std::to_string(Index) + " not found!");
   }
   FStream->Seek(pos, soBeginning);
-  return true;
 }
 
 TSignal* TSignalWrite::Source() const {
@@ -148,7 +165,8 @@ void TSignalWrite::SaveFile() {
 void TSignalWrite::OpenStream() {
   std::error_code ec;
   if (FAppendFile && std::filesystem::exists(FileName(), ec)) {
-    FStream = std::make_unique<TFileStream>(FileName(), fmOpenWrite);
+    // Read as well: positioning a record walks the records already there.
+    FStream = std::make_unique<TFileStream>(FileName(), fmOpenReadWrite);
     FStream->Seek(0, soEnd);
   } else {
     FStream = std::make_unique<TFileStream>(FileName(), fmCreate);
@@ -181,21 +199,29 @@ void TSignalWrite::SaveRecord() {
   if (!Active()) return;
   TSignal* in = Source();
   if (!FileIsOpen()) SaveFile();
+  const int64_t start = FStream ? FStream->Position() : 0;
   FRecordOpen = true;
   FDt = in->Dt();
-  WriteRecordHeader(in);
-  if (!FHeaderOnly) {
-    switch (FileFormat()) {
-      case ffSgl: {
-        std::string values;
-        for (int i = 0; i < in->Length(); ++i) values += (i > 0 ? ";" : "") + SampleText(in->Data(), i);
-        FLines.Add(values);
-        break;
+  try {
+    WriteRecordHeader(in);
+    if (!FHeaderOnly) {
+      switch (FileFormat()) {
+        case ffSgl: {
+          std::string values;
+          for (int i = 0; i < in->Length(); ++i) values += (i > 0 ? ";" : "") + SampleText(in->Data(), i);
+          FLines.Add(values);
+          break;
+        }
+        case ffSfs: AddValueLines(in); break;
+        case ffAsc: WriteAscLines(); break;
+        default: WriteValues(in);
       }
-      case ffSfs: AddValueLines(in); break;
-      case ffAsc: WriteAscLines(); break;
-      default: WriteValues(in);
     }
+  } catch (...) {
+    // No record was begun: the file ends where the records before it end.
+    FRecordOpen = false;
+    TruncateTo(start);
+    throw;
   }
   FTotal = FHeaderOnly ? 0 : in->Length();
   PatchHeader();
@@ -208,15 +234,16 @@ void TSignalWrite::WriteRecordHeader(TSignal* In) {
     case ffDbn:
       if (!FStream) ERaise("FileStream = nil");
       FHeaderPosition = FStream->Position();
-      WriteNumber<int32_t>(*FStream, In->Length());
-      if (FileFormat() == ffDat) {
-        WriteNumber<double>(*FStream, In->SamplingFrequency());
-        WriteNumber<int32_t>(*FStream, FPrecision);
-        WriteNumber<int32_t>(*FStream, In->Complex() ? 1 : 0);
-        WriteNumber<int32_t>(*FStream, In->ChannelCount());
-      } else {
-        WriteNumber<double>(*FStream, In->SamplingTime());
-      }
+      if (FileFormat() == ffDat)
+        THeaderBytes()
+            .Put<int32_t>(FHeaderOnly ? 0 : In->Length())
+            .Put<double>(In->SamplingFrequency())
+            .Put<int32_t>(FPrecision)
+            .Put<int32_t>(In->Complex() ? 1 : 0)
+            .Put<int32_t>(In->ChannelCount())
+            .WriteTo(*FStream);
+      else
+        THeaderBytes().Put<int32_t>(FHeaderOnly ? 0 : In->Length()).Put<double>(In->SamplingTime()).WriteTo(*FStream);
       FValuePosition = FStream->Position();
       break;
     case ffSgl:
@@ -246,27 +273,39 @@ void TSignalWrite::SaveBlock() {
   FDt = in->Dt();
   const int64_t end = FStream ? FStream->Position() : 0;
   try {
+    // The count promises the block before its values follow: a writer stopped in between leaves a
+    // record that promises more than the file holds, which reads as the values that are there.
+    PatchCount(FTotal + in->Length());
     switch (FileFormat()) {
       case ffSfs: AddValueLines(in); break;
       case ffAsc: WriteAscLines(); break;
       default: WriteValues(in);
     }
+    PatchWaveSizes();
   } catch (...) {
     DropPartialBlock(end);
     throw;
   }
   FTotal += in->Length();
-  PatchHeader();
 }
 
-// After a failed write the file ends where the last complete block ended, so the record header
-// patched after that block describes the file.
+// After a failed write the file ends where the last complete block ended, and the record's count
+// is that of the complete blocks again.
 void TSignalWrite::DropPartialBlock(int64_t End) {
+  TruncateTo(End);
+  try {
+    PatchCount(FTotal);
+  } catch (const Exception&) {
+    // The count promises more than the file holds; the reader takes the values that are there.
+  }
+}
+
+void TSignalWrite::TruncateTo(int64_t End) {
   if (!FStream) return;
   try {
     FStream->SetSize(End);
   } catch (const Exception&) {
-    // The block's bytes stay behind the record; its header still counts only the complete ones.
+    // The bytes stay behind the records; the counts still describe only the complete ones.
   }
 }
 
@@ -293,15 +332,22 @@ void TSignalWrite::CloseRecord() {
 
 // The counts of the record (and the ".wav" sizes) as they stand, the file position kept.
 void TSignalWrite::PatchHeader() {
-  if (FRiff) {
-    if (!FRiff->PatchSize(FDataChunk) || !FRiff->PatchSize(FRiffChunk)) throw EWriteError("Stream write error");
-    return;
-  }
+  PatchWaveSizes();
+  PatchCount(FTotal);
+}
+
+void TSignalWrite::PatchWaveSizes() {
+  if (FRiff && (!FRiff->PatchSize(FDataChunk) || !FRiff->PatchSize(FRiffChunk))) throw EWriteError("Stream write error");
+}
+
+void TSignalWrite::PatchCount(int Total) {
   if (!FStream || !FRecordOpen || FileFormat() == ffAsc) return;
   const int64_t position = FStream->Position();
   FStream->Seek(FHeaderPosition, soBeginning);
-  WriteNumber<int32_t>(*FStream, FTotal);
-  if (FileFormat() != ffDat) WriteNumber<double>(*FStream, FTotal * FDt);
+  THeaderBytes count;
+  count.Put<int32_t>(Total);
+  if (FileFormat() != ffDat) count.Put<double>(Total * FDt);
+  count.WriteTo(*FStream);
   FStream->Seek(position, soBeginning);
 }
 

@@ -8,9 +8,14 @@
 // with the final count and closes the file.
 //
 // Choices:
-// - The header of a ".dat", ".bin", ".dbn" record and the sizes of a ".wav" file are patched after
-//   every block as well: a write that fails (disk full, file removed) raises and leaves a readable
-//   file of what was written before it.
+// - The count of a ".dat", ".bin", ".dbn" record is patched before the values of every block, the
+//   sizes of a ".wav" file after them. A writer stopped in between (killed) leaves a record that
+//   promises more than the file holds, which the reader opens with the values that are there. A
+//   write that fails (disk full, file size limit) raises, cuts the file back to the blocks before it
+//   and puts their count back, so the records before it stay intact; a record whose header could
+//   not be written is no record, and closing the file does not touch it. A record started without
+//   values (InitRecord) counts 0 until its first block. A header, and a count with its record
+//   time, go to the file in one write each, so a kill never separates them.
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile; ".sgl" with AppendFile keeps
 //   the records already in the file, ".sfs" (one record) is written anew. ".sfs" patches its count
 //   and record time at CloseFile. Record times are written with all the digits a Double needs.
@@ -18,7 +23,15 @@
 // - Text numbers are written with "." whatever the decimal separator.
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
 //   samples are converted in a work buffer, leaving the input's data untouched.
-// - SetRecordNumber of a ".bin" or ".dbn" file positions the stream at the start of that record.
+// - SetRecordNumber of a ".bin" or ".dbn" file positions the stream at the start of that record
+//   (the end of the file for the record count); AppendFile opens an existing file for reading and
+//   writing, so the records already in it can be walked.
+// - ".wav" takes Precision prByte, prSmallInt or prInteger (8, 16, 32 bits) and writes each value at
+//   that integer scale as it stands: 1.0 is the sample 1, not full scale, so scale the input to the
+//   precision's range first. Rounding rnTrunc (the default) truncates toward zero; values beyond
+//   the range saturate. A floating Precision (prDouble, the default, or prSingle) is refused when
+//   the file opens: "Wav format error: ..."; raised through a pull, the message starts with the
+//   writer's Name and ": " (a writer without a name gives just ": " before it), so name writers.
 // - The file's kind follows FileFormat (a ".pk" overview written as ffDat is a ".dat" file).
 // - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
 
@@ -43,7 +56,8 @@ public:
   TRounding Rounding() const { return FRounding; }
   void SetRounding(TRounding Value) { FRounding = Value; }
   int RecordNumber() const { return FRecordNumber; }
-  // Stores Value and positions an open ".bin"/".dbn" stream at the start of record Value.
+  // Stores Value and positions an open ".bin"/".dbn" stream at the start of record Value. Raises
+  // "Record number: <Value> not found!" for a record the file does not reach, and changes nothing then.
   void SetRecordNumber(int Value);
   TPrecision Precision() const { return FPrecision; }
   // Also sets the ".wav" bits per sample to 8 x the precision's byte size.
@@ -94,8 +108,11 @@ private:
   void WriteAscLines();
   void AddValueLines(TSignal* In);
   void PatchHeader();
+  void PatchWaveSizes();
+  void PatchCount(int Total);
   void DropPartialBlock(int64_t End);
-  bool SeekRecordNumber();
+  void TruncateTo(int64_t End);
+  void SeekRecordNumber(int Index);
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;

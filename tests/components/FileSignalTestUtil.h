@@ -46,13 +46,22 @@ inline std::string DatHeader(int32_t N, double Fs, int32_t Precision, int32_t Co
   return Bytes(N) + Bytes(Fs) + Bytes(Precision) + Bytes(Complex) + Bytes(Channels);
 }
 
-// A ".wav" file image of the given "fmt " contents and data bytes, with Extra chunks before "data".
+// A ".wav" file image of the given "fmt " contents and data bytes, with Extra chunks before "data"
+// and FmtExtra behind the 16 bytes of PCM format.
 inline std::string WavImage(uint16_t Tag, uint16_t Channels, uint32_t Rate, uint16_t Bits, const std::string& Data,
-                            const std::string& Extra = "") {
+                            const std::string& Extra = "", const std::string& FmtExtra = "") {
   const uint16_t align = static_cast<uint16_t>(Channels * (Bits / 8));
-  std::string fmt = Bytes(Tag) + Bytes(Channels) + Bytes(Rate) + Bytes(Rate * align) + Bytes(align) + Bytes(Bits);
-  std::string body = "WAVE" + std::string("fmt ") + Bytes(uint32_t(16)) + fmt + Extra + "data" +
+  std::string fmt = Bytes(Tag) + Bytes(Channels) + Bytes(Rate) + Bytes(Rate * align) + Bytes(align) + Bytes(Bits) + FmtExtra;
+  std::string body = "WAVE" + std::string("fmt ") + Bytes(static_cast<uint32_t>(fmt.size())) + fmt + Extra + "data" +
                      Bytes(static_cast<uint32_t>(Data.size())) + Data;
   if (Data.size() % 2) body += '\0';
   return "RIFF" + Bytes(static_cast<uint32_t>(body.size())) + body;
+}
+
+// The 24 bytes behind the PCM format of an extensible "fmt " chunk (tag 0xFFFE): extra size 22,
+// valid bits, channel mask and the sub-format GUID {SubTag}-0000-0010-8000-00AA00389B71, or with
+// another tail when Tail is given.
+inline std::string ExtensibleFmt(uint16_t ValidBits, uint16_t SubTag,
+                                 const std::string& Tail = std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14)) {
+  return Bytes(uint16_t(22)) + Bytes(ValidBits) + Bytes(uint32_t(0)) + Bytes(SubTag) + Tail;
 }

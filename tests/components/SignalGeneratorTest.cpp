@@ -250,9 +250,34 @@ TEST_F(SignalGeneratorTest, InputLinesUseTheInputLength) {
   SetFormula({Fn(funInput0), Fn(funConstant, {10}), Op("+")});
   EXPECT_EQ(Block(), std::vector<double>({11, 12, 13, 14, 15}));
   EXPECT_TRUE(Gen.UsesInputs());
-  in.Data()->SetIt(false, {1, 2, 3});  // a new input length: the lines no longer match
-  EXPECT_EQ(Block(), Repeated(0, 5));
-  EXPECT_EQ(Gen.ComputeMessage(), "Invalid expression!");
+}
+
+// A shorter last block of the input (as a reader delivers it) keeps the formula running: the sine
+// goes on from where it was. Reference: sin(2 pi 1000 k / 8000) = sin(pi k / 4), k = 0 .. 7.
+TEST_F(SignalGeneratorTest, NewInputLengthKeepsTheLinesRunning) {
+  TSignal in(nullptr);
+  in.SetUsesInputs(false);
+  in.SetSamplingFrequency(8000);
+  Gen.Inputs()->Add()->SetInput(&in);
+  SetFormula({Fn(funInput0), Fn(funSine, {1000, 0, 1}), Op("+")});
+  std::vector<double> want(8);
+  for (int k = 0; k < 8; ++k) want[k] = 10 * k + std::sin(std::numbers::pi * k / 4);
+  in.Data()->SetIt(false, {0, 10, 20, 30, 40});
+  ExpectNear(Block(), Slice(want, 0, 5), 1e-12);
+  in.Data()->SetIt(false, {50, 60, 70});
+  ExpectNear(Block(), Slice(want, 5, 3), 1e-12);
+  EXPECT_EQ(Gen.ComputeMessage(), "");
+  EXPECT_EQ(Gen.Length(), 3);
+}
+
+// The same for a new Length of a generator without inputs: sin(pi k / 4), k = 16 .. 23.
+TEST_F(SignalGeneratorTest, NewLengthKeepsTheLinesRunning) {
+  SetFormula({Fn(funSine, {1000, 0, 1})});
+  Block();
+  Gen.SetLength(8);
+  std::vector<double> want(8);
+  for (int k = 0; k < 8; ++k) want[k] = std::sin(std::numbers::pi * (16 + k) / 4);
+  ExpectNear(Block(), want, 1e-12);
 }
 
 // ---- Line templates ----

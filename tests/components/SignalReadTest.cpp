@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -197,6 +198,36 @@ TEST_F(SignalReadTest, WavChunksAnywhereAndThreeChannels) {
   EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, 2, 3, 4, 5, 6}));
 }
 
+// An extensible format (tag 0xFFFE) reads as the PCM or float format its sub-format names.
+TEST_F(SignalReadTest, WavExtensibleReadsLikeItsSubFormat) {
+  struct Case {
+    const char* Name;
+    uint16_t SubTag;
+    uint16_t Bits;
+    std::string Data;
+    TPrecision Precision;
+  } cases[] = {
+      {"pcm.wav", 1, 16, Bytes(int16_t(-32768)) + Bytes(int16_t(7)) + Bytes(int16_t(1)) + Bytes(int16_t(-2)), prSmallInt},
+      {"float.wav", 3, 32, Bytes(0.5f) + Bytes(-1.25f) + Bytes(3.f) + Bytes(-4.f), prSingle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, WavImage(0xFFFE, 2, 48000, c.Bits, c.Data, "", ExtensibleFmt(c.Bits, c.SubTag)));
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(4);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.ChannelCount(), 2);
+    EXPECT_EQ(reader.RecordLength(), 2);
+    EXPECT_EQ(reader.Precision(), c.Precision);
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 48000);
+    const std::vector<double> want =
+        c.SubTag == 1 ? std::vector<double>{-32768, 7, 1, -2} : std::vector<double>{0.5, -1.25, 3, -4};
+    EXPECT_EQ(DataOf(reader), want);
+  }
+}
+
 TEST_F(SignalReadTest, TextFormats) {
   const std::string asc = Temp.File("a.asc");
   WriteBytes(asc, "0\t1.5\r\n0.1 -2\n0.2\t 3+1i\n");
@@ -238,12 +269,14 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
     std::string Bytes;
     const char* Message;
   } cases[] = {
-      {"short.dat", DatHeader(10, 100, prDouble, 0, 1) + Bytes(1.0), "record 0 is truncated"},
+      {"short.dat", DatHeader(10, 100, prDouble, 0, 1).substr(0, 20), "record 0 is truncated"},
       {"nan.dat", DatHeader(1, nan, prDouble, 0, 1) + Bytes(1.0), "record 0 has a bad sampling frequency"},
       {"neg.dat", DatHeader(-1, 100, prDouble, 0, 1), "record 0 has a negative value count"},
       {"prec.dat", DatHeader(1, 100, 12, 0, 1) + Bytes(1.0), "record 0 has a bad precision"},
       {"chan.dat", DatHeader(1, 100, prDouble, 0, 0) + Bytes(1.0), "record 0 has a bad channel count"},
-      {"huge.bin", Bytes(int32_t(0x7fffffff)) + Bytes(1.0), "record 0 is truncated"},
+      {"divide.dat", DatHeader(8, 100, prByte, 0, 0x7fffffff) + std::string(8, 'x'), "record 0 has a bad channel count"},
+      {"three.dat", DatHeader(8, 100, prByte, 0, 3) + std::string(8, 'x'), "record 0 has a bad channel count"},
+      {"short.bin", Bytes(int32_t(1)) + Bytes(1.0f), "record 0 is truncated"},
       {"time.dbn", Bytes(int32_t(1)) + Bytes(-1.0) + Bytes(1.0), "record 0 has a bad record time"},
       {"empty.dat", "", "Record number: 0 not found!"},
       {"count.sfs", "x\r\n1\r\n\r\n", "line 1: 'x' is not a value count"},
@@ -252,6 +285,11 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
       {"magic.wav", "RIFX" + Bytes(uint32_t(4)) + "WAVE", "Error in mmIoDescend!"},
       {"adpcm.wav", WavImage(2, 1, 8000, 4, "ab"), "The file is not uncompressed Windows PCM file!"},
       {"bits.wav", WavImage(1, 1, 8000, 12, "ab"), "The file is not uncompressed Windows PCM file!"},
+      {"adpcmx.wav", WavImage(0xFFFE, 1, 8000, 4, "ab", "", ExtensibleFmt(4, 2)),
+       "The file is not uncompressed Windows PCM file!"},
+      {"guid.wav", WavImage(0xFFFE, 1, 8000, 16, "ab", "", ExtensibleFmt(16, 1, std::string(14, '\x01'))),
+       "The file is not uncompressed Windows PCM file!"},
+      {"shortx.wav", WavImage(0xFFFE, 1, 8000, 16, "ab"), "The file is not uncompressed Windows PCM file!"},
       {"rate.wav", WavImage(1, 1, 0, 16, "ab"), "Error reading wav file: bad format chunk"},
   };
   for (const Case& c : cases) {
@@ -276,6 +314,67 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
   EXPECT_EQ(MessageOf([&] { Reader.Pull(); }), ": File not found: " + Temp.File("missing.dat"));
 }
 
+// A file cut short behind whole records opens with them; the last record has the whole samples
+// that are there, and FileDamage says what is missing.
+TEST_F(SignalReadTest, CutShortFilesKeepTheirWholeRecords) {
+  std::string dat;
+  const auto shorts = [](std::vector<int16_t> Values) {
+    std::string b;
+    for (int16_t x : Values) b += Bytes(x);
+    return b;
+  };
+  for (int16_t r = 0; r < 3; ++r) dat += DatHeader(4, 100, prSmallInt, 0, 2) + shorts({r, int16_t(-r), r, int16_t(-r)});
+  std::string bin;
+  for (int r = 0; r < 3; ++r) bin += Bytes(int32_t(2)) + Bytes(0.2) + Bytes(float(r)) + Bytes(float(r));
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    int Records;
+    int LastLength;                 // samples per channel of the last record
+    double LastTime;                // its duration in seconds
+    std::vector<double> LastFrame;  // its first 4 values (zero behind its end)
+    const char* Damage;
+  } cases[] = {
+      // A writer killed inside a block of 6 values of 2 channels: 2 whole samples and half of one.
+      {"block.dat", dat + DatHeader(6, 100, prSmallInt, 0, 2) + shorts({7, 8, 9, 10, 11}), 4, 2, 0.02, {7, 8, 9, 10}, "record 3 is cut short: it holds 4 of 6 values"},
+      // Bytes behind the last record that make no header (an old writer killed before its count).
+      {"tail.dat", dat + std::string(7, '\x01'), 3, 2, 0.02, {2, -2, 2, -2}, "record 3 is truncated"},
+      {"junk.dat", dat + DatHeader(1, 100, 77, 0, 1) + Bytes(1.0), 3, 2, 0.02, {2, -2, 2, -2},
+       "record 3 has a bad precision"},
+      // A header whose values never came.
+      {"header.dat", dat + DatHeader(4, 100, prDouble, 0, 1), 4, 0, 0, {0, 0, 0, 0},
+       "record 3 is cut short: it holds 0 of 4 values"},
+      // ".bin": 3 of 5 values at 10 Hz keep the sampling frequency, so the record lasts 0.3 s.
+      {"block.bin", bin + Bytes(int32_t(5)) + Bytes(0.5) + Bytes(1.f) + Bytes(2.f) + Bytes(3.f) + std::string(2, 'x'),
+       4, 3, 0.3, {1, 2, 3, 0}, "record 3 is cut short: it holds 3 of 5 values"},
+      {"tail.bin", bin + Bytes(int32_t(5)), 3, 2, 0.2, {2, 2, 0, 0}, "record 3 is truncated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, c.Bytes);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(4);
+    reader.OpenFile();
+    EXPECT_EQ(reader.NumberOfRecords(), c.Records);
+    EXPECT_NE(reader.FileDamage().find(c.Damage), std::string::npos) << reader.FileDamage();
+    reader.SetRecordNumber(1);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader)[0], 1);
+    reader.SetRecordNumber(c.Records - 1);
+    EXPECT_EQ(reader.RecordLength(), c.LastLength);
+    EXPECT_NEAR(reader.RecordTime(), c.LastTime, 1e-12);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader), c.LastFrame);
+  }
+  // A whole file has no damage.
+  WriteBytes(Temp.File("whole.dat"), dat);
+  Reader.SetFileName(Temp.File("whole.dat"));
+  Reader.OpenFile();
+  EXPECT_EQ(Reader.FileDamage(), "");
+}
+
 // Settings stream; loading positions nothing (the file opens with the first pull).
 TEST_F(SignalReadTest, SettingsStream) {
   Reader.SetFileName(RampFile(1000));
@@ -297,6 +396,71 @@ TEST_F(SignalReadTest, SettingsStream) {
   EXPECT_FALSE(loaded.FileIsOpen());
   ASSERT_TRUE(loaded.Pull());
   EXPECT_EQ(loaded.Data()->Values()[1], 0.5);
+}
+
+// OverlappingPercent comes back exactly, though OverlappingSamples (rounded) is read after it.
+TEST_F(SignalReadTest, OverlapRoundTripsExactly) {
+  for (double percent : {30.0, 25.0, 33.3, 0.1}) {
+    SCOPED_TRACE(percent);
+    TSignalRead reader(nullptr);
+    reader.SetLength(4096);
+    reader.SetOverlappingPercent(percent);
+    TMemoryStream stream;
+    reader.SaveToStream(stream);
+    stream.SetPosition(0);
+    TSignalRead loaded(nullptr);
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.OverlappingPercent(), percent);
+    EXPECT_EQ(loaded.OverlappingSamples(), reader.OverlappingSamples());
+  }
+}
+
+// A load that fails (here: its stream cut short) leaves the reader exactly as it was: settings,
+// frame, position and open file, with its file there or missing.
+TEST_F(SignalReadTest, FailedLoadLeavesTheReaderAsItWas) {
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present ? "file present" : "file missing");
+    TSignalRead reader(nullptr);
+    reader.SetFileName(present ? RampFile(1000) : Temp.File("gone.dbn"));
+    reader.SetTag(7);
+    reader.SetLength(100);
+    reader.SetSamplingFrequency(500);
+    reader.SetLoop(true);
+    reader.SetScaleFactor(0.5);
+    reader.SetOverlappingPercent(25);
+    if (present) reader.SetRecordPosition(300);
+    TMemoryStream before;
+    reader.SaveToStream(before);
+    const std::vector<double> frame = DataOf(reader);
+    const int position = reader.RecordPosition();
+
+    TSignalRead other(nullptr);
+    other.SetFileName(RampFile(1000));
+    other.SetLength(64);
+    other.SetOverlappingPercent(10);
+    TMemoryStream stream;
+    other.SaveToStream(stream);
+    for (int64_t cut : {stream.Size() / 2, stream.Size() - 3}) {
+      SCOPED_TRACE(cut);
+      TMemoryStream damaged;
+      damaged.WriteBuffer(stream.Memory(), static_cast<int>(cut));
+      damaged.SetPosition(0);
+      EXPECT_THROW(reader.LoadFromStream(damaged), Exception);
+      EXPECT_EQ(reader.FileIsOpen(), present);
+      EXPECT_EQ(reader.RecordPosition(), position);
+      EXPECT_EQ(reader.OverlappingPercent(), 25);
+      EXPECT_EQ(reader.Tag(), 7);
+      EXPECT_EQ(DataOf(reader), frame);
+      TMemoryStream after;
+      reader.SaveToStream(after);
+      EXPECT_TRUE(after.Size() == before.Size() && std::memcmp(after.Memory(), before.Memory(), after.Size()) == 0);
+    }
+    // The open file still reads on from where it was.
+    if (present) {
+      ASSERT_TRUE(reader.Pull());
+      EXPECT_EQ(reader.Data()->Values()[0], 0.5 * position);
+    }
+  }
 }
 
 TEST_F(SignalReadTest, ListMakesReaders) {

@@ -158,6 +158,26 @@ TEST_F(SignalWriteTest, BinRecordNumberAtRecordStart) {
                                  Bytes(3 * Source.Dt()) + Bytes(9.0) + Bytes(8.0) + Bytes(7.0));
 }
 
+// An existing file of three records opened with AppendFile: record 1 is found by walking the
+// records in the file and overwritten in place; a record beyond the end raises and moves nothing.
+TEST_F(SignalWriteTest, RecordNumberInAnExistingFile) {
+  const std::string name = Temp.File("three.dbn");
+  const auto record = [](double First, double Time) {
+    return Bytes(int32_t(2)) + Bytes(Time) + Bytes(First) + Bytes(First + 1);
+  };
+  WriteBytes(name, record(1, 0.2) + record(3, 0.2) + record(5, 0.2));
+  Writer.SetFileName(name);
+  Writer.SetAppendFile(true);
+  Writer.SaveFile();
+  EXPECT_EQ(MessageOf([&] { Writer.SetRecordNumber(4); }), "Record number: 4 not found!");
+  EXPECT_EQ(Writer.RecordNumber(), 0);
+  Writer.SetRecordNumber(1);
+  Fill(Source, {8, 9}, 10);
+  Writer.SaveRecord();
+  Writer.CloseFile();
+  EXPECT_EQ(FileBytes(name), record(1, 0.2) + record(8, 2 * Source.Dt()) + record(5, 0.2));
+}
+
 // The ".wav" layout, byte by byte: "fmt ", "data" with its pad byte, "LIST"/"INFO".
 TEST_F(SignalWriteTest, WavLayoutEightBits) {
   const std::string name = Temp.File("a.wav");

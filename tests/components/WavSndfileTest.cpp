@@ -98,39 +98,43 @@ TEST(WavSndfileTest, SndfileFilesReadByUs) {
     TPrecision Precision;
   } cases[] = {{SF_FORMAT_PCM_U8, 8, prByte},      {SF_FORMAT_PCM_16, 16, prSmallInt}, {SF_FORMAT_PCM_24, 24, prInteger},
                {SF_FORMAT_PCM_32, 32, prInteger}, {SF_FORMAT_FLOAT, 0, prSingle}};
+  // SF_FORMAT_WAVEX writes the extensible "fmt " chunk (tag 0xFFFE, the sub-format as a GUID).
   for (const Case& c : cases) {
-    for (int channels : {1, 2}) {
-      for (bool extra : {false, true}) {
-        SCOPED_TRACE(std::to_string(c.Format) + ", " + std::to_string(channels) + " channels" + (extra ? ", extra chunks" : ""));
-        const std::string name = temp.File("theirs.wav");
-        std::vector<double> samples = TestSamples(77, channels, c.Bits ? c.Bits : 16);
-        if (c.Bits == 0)
-          for (double& x : samples) x /= 64;  // floats: exact in single precision
-        SF_INFO info{};
-        info.samplerate = 11025;
-        info.channels = channels;
-        info.format = SF_FORMAT_WAV | c.Format;
-        SNDFILE* file = sf_open(name.c_str(), SFM_WRITE, &info);
-        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-        sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
-        if (extra) {
-          SF_BROADCAST_INFO bext{};
-          std::strcpy(bext.description, "extra chunk before the data");
-          sf_command(file, SFC_SET_BROADCAST_INFO, &bext, sizeof bext);
-          sf_set_string(file, SF_STR_TITLE, "a title in a LIST chunk");
-        }
-        sf_writef_double(file, samples.data(), 77);
-        sf_close(file);
+    for (int container : {SF_FORMAT_WAV, SF_FORMAT_WAVEX}) {
+      for (int channels : {1, 2, 6}) {
+        for (bool extra : {false, true}) {
+          SCOPED_TRACE(std::to_string(c.Format) + (container == SF_FORMAT_WAVEX ? " extensible, " : ", ") +
+                       std::to_string(channels) + " channels" + (extra ? ", extra chunks" : ""));
+          const std::string name = temp.File("theirs.wav");
+          std::vector<double> samples = TestSamples(77, channels, c.Bits ? c.Bits : 16);
+          if (c.Bits == 0)
+            for (double& x : samples) x /= 64;  // floats: exact in single precision
+          SF_INFO info{};
+          info.samplerate = 11025;
+          info.channels = channels;
+          info.format = container | c.Format;
+          SNDFILE* file = sf_open(name.c_str(), SFM_WRITE, &info);
+          ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+          sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+          if (extra) {
+            SF_BROADCAST_INFO bext{};
+            std::strcpy(bext.description, "extra chunk before the data");
+            sf_command(file, SFC_SET_BROADCAST_INFO, &bext, sizeof bext);
+            sf_set_string(file, SF_STR_TITLE, "a title in a LIST chunk");
+          }
+          sf_writef_double(file, samples.data(), 77);
+          sf_close(file);
 
-        SF_INFO check;
-        const std::vector<double> reference = SndfileSamples(name, check);
-        ASSERT_EQ(reference, samples);
-        TSignalRead reader(nullptr);
-        EXPECT_EQ(ReadAll(name, reader), samples);
-        EXPECT_EQ(reader.ChannelCount(), channels);
-        EXPECT_EQ(reader.RecordLength(), 77);
-        EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 11025);
-        EXPECT_EQ(reader.Precision(), c.Precision);
+          SF_INFO check;
+          const std::vector<double> reference = SndfileSamples(name, check);
+          ASSERT_EQ(reference, samples);
+          TSignalRead reader(nullptr);
+          EXPECT_EQ(ReadAll(name, reader), samples);
+          EXPECT_EQ(reader.ChannelCount(), channels);
+          EXPECT_EQ(reader.RecordLength(), 77);
+          EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 11025);
+          EXPECT_EQ(reader.Precision(), c.Precision);
+        }
       }
     }
   }
