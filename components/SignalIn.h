@@ -8,8 +8,18 @@
 
 // Records: each buffer the device fills becomes one block of Data; the recorder fires
 // OnBufferFilled and (while AutoPull) pulls its Input, the far end of the chain that starts here.
-// A buffer that is refused (answer false) is not requeued, so recording ends when the queued
-// buffers are used up. Raises "Buffer not ready!" (a pull outside a buffer message), "Wave Input
+// A buffer that OnBufferFilled or the chain refuses (answer false) is not requeued, so recording
+// ends when the queued buffers are used up; the chain still gets a buffer the handler refused.
+//
+// Recording into a file: the recorder's Input is the far end of its chain, here the writer, and
+// the writer's Input is the recorder:
+//   TSignalIn rec(nullptr);
+//   TSignalWrite writer(nullptr);
+//   writer.SetFileName("take.wav");  // with writer.SetPrecision(prSmallInt): 16-bit samples
+//   writer.SetInput(&rec);            // the writer takes each recorded block
+//   rec.SetInput(&writer);            // each buffer pulls the writer
+//   rec.Start();                      // rec.StopGracefully() ends it; writer.CloseFile() after OnStop
+// Raises "Buffer not ready!" (a pull outside a buffer message), "Wave Input
 // device is already open", "Audio format not supported by the specified device.", "Error starting
 // wave record: " + the device's text, and the device's texts.
 //
