@@ -33,6 +33,12 @@
 //   the last one in the device; a requeue that fails with nothing left in the device ends the run.
 // - The trigger's search keeps away from samples the monitor would not copy (see TAudioSignal), and
 //   a peak trigger whose window is not complete yet is found again from its level crossing.
+// - The trigger keeps AutoTriggerLag away from the oldest samples of the ring, but at most half of
+//   what the ring holds (NumBuffers x BufferSize of audio): a longer lag could never let it fire.
+//   With 16-bit stereo at 44.1 kHz and 4 buffers of 8192 bytes the ring holds 186 ms, so the
+//   default 200 ms acts as 93 ms. AutoTriggerLag keeps the value set.
+// - With tpAfter the window starts one sample before the one that crossed the level (it holds the
+//   last sample on the near side of the level); tpUser counts UserPosition from that sample too.
 // - ConvergeToMaximum and ConvergeToMinimum answer false for a signal of fewer than 3 samples.
 //
 // Published, after TAudioSignal's: BufferSize (8192), UsesInputs, Input, AutoTriggerLag (200,
@@ -64,7 +70,9 @@ public:
   // ---- Trigger (AudioTrigger.cpp) ----
   // Searches the newly recorded samples of TriggerChannel for the level condition and copies the
   // window placed by Position around the trigger into Left and Right; answers whether it copied.
-  // Raises "TriggerChannel = nil".
+  // With t the sample that met the condition and n the trigger signal's Length, the window starts
+  // at t - 1 (tpAfter: one sample before the crossing), t - n + 1 (tpBefore: it ends at t),
+  // t - n div 2 (tpCenter) or t - 1 - UserPosition (tpUser). Raises "TriggerChannel = nil".
   bool Trigger(TSignal* Left, TSignal* Right, TChannel TriggerChannel, float UpperLevel, float LowerLevel,
                int UserPosition, TTriggerPosition Position, TTriggerMode Mode, TTrigger TriggerType);
   // Climbs from Index to a strict local maximum (minimum) of Signal's Data.
