@@ -9,8 +9,9 @@
 // source delivers its last, zero-padded frame with true and ends on the pull after it, so every
 // frame of the file is played. Raises "Buffer not ready!" (a pull outside a refill), "BufferSize <
 // Input.Length!", "Wave output device already open.", "Audio format not supported by the specified
-// device.", "There must be at least one filled buffer" (the input chain ended before filling the
-// first buffer: an empty input, or OnBufferFill refused it) and the device's texts.
+// device.", "There must be at least one filled buffer" (the first pull of the input chain answered
+// the end of data: an empty input, or one that has just delivered its last block; or OnBufferFill
+// refused the first buffer) and the device's texts.
 //
 // Playing a file:
 //   TSignalRead reader(nullptr);
