@@ -108,7 +108,7 @@ void TSignalIn::InternalMonitorData(TSignal* Signal, TChannel Channel) {
 void TSignalOut::InternalMonitorData(TSignal* Signal, TChannel Channel) {
   NilCheck(Signal, "Signal = nil");
   const int n = Signal->Length();
-  if (n == 0) throw Exception(Name() + ": InternalMonitorData: Signal.Length = 0!");
+  if (n == 0) ERaise(Name() + ": InternalMonitorData: Signal.Length = 0!");
   const int c = CopiedChannel(Channel);
   const int d = BufferSamples();
   if (FOutstanding <= 1 || d <= 0) return;

@@ -32,12 +32,14 @@ bool TSignalIn::ConvergeToMinimum(TSignal* Signal, int& Index) {
   return Converge(Signal, Index, [](double a, double b) { return a < b; });
 }
 
-// Keeps AutoTriggerLag away from the oldest samples of the ring, and the search block (which the
-// monitor copy ends half a buffer before the mark) inside what the monitor copies.
+// Keeps AutoTriggerLag, at most half the ring, away from the oldest samples of the ring, and the
+// search block (which the monitor copy ends half a buffer before the mark) inside what the monitor
+// copies. A longer lag would put the limit at or after the mark: the search would only catch up.
 int64_t TSignalIn::TriggerLimit(int64_t Mark) const {
   const int d = BufferSamples();
-  const int64_t oldest = Mark - static_cast<int64_t>(NumBuffers()) * d;
-  const int64_t lag = TruncToInt64(FAutoTriggerLag / 1000.0 * SamplingFrequency());
+  const int64_t ring = static_cast<int64_t>(NumBuffers()) * d;
+  const int64_t oldest = Mark - ring;
+  const int64_t lag = std::min(TruncToInt64(FAutoTriggerLag / 1000.0 * SamplingFrequency()), ring / 2);
   const int64_t complete = std::max<int64_t>(0, (Mark / d - NumBuffers() + 1) * d) + d / 2;
   return std::max(oldest + lag, complete);
 }

@@ -24,7 +24,10 @@
 //   "Too many channels for the overview: <n> channels of <samples> samples".
 // - While a build runs (Building), the readers belong to it: PeakFile, SignalFile and every member
 //   that reads or moves a reader raise "Overview build in progress!". Progress during a build is
-//   read from ProgressThread (Counter within Min .. Max: the frames of the record being reduced).
+//   read from ProgressThread: Min .. Max number the frames of the whole build, over every record,
+//   and are set before the start report; Counter is the frame being reduced.
+// - Reusing an existing overview reports a start and at once the finish, so every finish report
+//   has its start.
 // - A build that fails (a read or write error, a complex record) leaves the overview reader closed;
 //   the end report still comes, then the error is raised: to the caller of a build in the calling
 //   thread, on the GUI thread (the application's exception handler) for a threaded one.
@@ -120,6 +123,7 @@ private:
   TSignalRead* ActiveReader() const;
   void CheckIdle() const;
   bool OverviewMatches();
+  int BuildFrames();
   void BeginBuild();
   void RunBuild();
   void BuildRecord(int Record);

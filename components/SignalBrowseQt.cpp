@@ -31,6 +31,12 @@ constexpr size_t FlushTarget = 1 << 14;
 
 int64_t RunsPerFrame(int64_t Run) { return std::max<int64_t>(MinRunsPerFrame, (FrameTarget + Run - 1) / Run); }
 
+// Samples a channel in one frame of the build: whole runs of 2 x Increment.
+int64_t FrameSamplesOf(int Increment) {
+  const int64_t run = 2 * int64_t{Increment};
+  return RunsPerFrame(run) * run;
+}
+
 // The stored form of the overview: the signal's, but signed for 8-bit ".wav" samples (-128 .. 127).
 TPrecision OverviewPrecision(const TSignalRead& Reader) {
   return Reader.FileFormat() == ffWav && Reader.Precision() == prByte ? prShortInt : Reader.Precision();
@@ -174,6 +180,7 @@ struct TSignalBrowse::TBuild {
   std::vector<double> Work;
   std::vector<double> Pending;  // reduced values not yet written
   int Increment = 100;
+  int64_t FramesDone = 0;  // in the records before the current one
   bool Threaded = true;
   std::exception_ptr Error;
 };
@@ -309,6 +316,7 @@ void TSignalBrowse::OpenBrowseFile(const std::string& FileName) {
   const std::string overview = OverviewFileName(FileName);
   if (IsFile(overview) && NotOlder(overview, FileName) && OverviewMatches()) {
     OpenBrowseFiles();
+    DoProgressUpdate(mpeStart);
     DoProgressUpdate(mpeFinish);
     return;
   }
@@ -354,6 +362,8 @@ void TSignalBrowse::CreateBrowseFile(const std::string& FileName) {
   FProgress->OnProgressUpdate = [this](TObject* Sender, TZundraProgressEvent Event) { ProgressEvent(Sender, Event); };
   FSignalFile->SetFileName(FileName);
   FPeakFile->CloseFile();
+  FSignalFile->OpenFile();
+  FProgress->DefineLoop(0, std::max(BuildFrames() - 1, 0));
   if (FThreaded) {
     FProgress->Start();
     return;
@@ -361,6 +371,19 @@ void TSignalBrowse::CreateBrowseFile(const std::string& FileName) {
   BeginBuild();
   RunBuild();
   EndBuild();
+}
+
+// The frames of a build over every record: the progress range, set before the start report.
+int TSignalBrowse::BuildFrames() {
+  TSignalRead& reader = *FSignalFile;
+  const int64_t frame = FrameSamplesOf(FIncrement);
+  int64_t frames = 0;
+  for (int i = 0; i < reader.NumberOfRecords(); ++i) {
+    reader.SetRecordNumber(i);
+    frames += RunCount(reader.RecordLength(), frame);
+  }
+  reader.SetRecordNumber(0);
+  return static_cast<int>(std::min<int64_t>(frames, INT_MAX));
 }
 
 // ---- The build --------------------------------------------------------------------------------------
@@ -382,7 +405,7 @@ void TSignalBrowse::DoProgressUpdate(TZundraProgressEvent Event) {
 // Start (GUI thread): the overview reader closed, the signal file open, the writer's file created.
 void TSignalBrowse::BeginBuild() {
   FPeakFile->CloseFile();
-  FSignalFile->OpenFile();
+  if (!FSignalFile->FileIsOpen()) FSignalFile->OpenFile();
   auto build = std::make_unique<TBuild>();
   build->Increment = FIncrement;
   build->Threaded = FThreaded;
@@ -425,7 +448,7 @@ void TSignalBrowse::BuildRecord(int Record) {
   const int channels = std::max(reader.ChannelCount(), 1);
   const int increment = FBuild->Increment;
   const int64_t run = 2 * int64_t{increment};
-  const int64_t frameSamples = RunsPerFrame(run) * run;
+  const int64_t frameSamples = FrameSamplesOf(increment);
   const int64_t frameValues = channels * frameSamples;
   if (frameValues > INT_MAX)
     ERaise("Too many channels for the overview: " + std::to_string(channels) + " channels of " +
@@ -433,7 +456,6 @@ void TSignalBrowse::BuildRecord(int Record) {
   const int frame = static_cast<int>(frameSamples);
   const int length = reader.RecordLength();
   const int frames = RunCount(length, frame);
-  FProgress->DefineLoop(0, std::max(frames - 1, 0));
   FBuild->Work.resize(2 * static_cast<size_t>(SamplesPerBlock(channels)) * channels);
   reader.SetLength(static_cast<int>(frameValues));
   writer.SetPrecision(OverviewPrecision(reader));
@@ -447,11 +469,12 @@ void TSignalBrowse::BuildRecord(int Record) {
     ReduceRuns(reader.Data()->Values(), std::min(frame, length - position), channels, static_cast<int>(run),
                FBuild->Pending, FBuild->Work);
     if (FBuild->Pending.size() >= FlushTarget) Flush(writer, FBuild->Pending);
-    FProgress->SetCounter(k);
+    FProgress->SetCounter(static_cast<int>(std::min<int64_t>(FBuild->FramesDone + k, INT_MAX)));
     if (FBuild->Threaded && FProgress->Stopped()) break;
   }
   Flush(writer, FBuild->Pending);
   writer.CloseRecord();
+  FBuild->FramesDone += frames;
 }
 
 // End (GUI thread): the overview file completed and opened, the end report, then a build error.

@@ -108,12 +108,13 @@ bool TSignalIn::ProcessBuffer(uint8_t* Data, int Bytes) {
   if (!FRunning) return false;
   SetDirty(true);
   bool answer = true;
+  // Each step may refuse the buffer; the chain still gets a buffer the handler refused.
   auto inHand = [&](auto&& Step) {
     FBufferReady = true;
     FByteCount = Bytes;
     FDataAddress = Data;
     TScopeExit notReady([this] { FBufferReady = false; });
-    answer = Step();
+    answer = Step() && answer;
   };
   if (OnBufferFilled) inHand([&] { return OnBufferFilled(); });
   if (AutoPull() && Input()) inHand([&] {
@@ -127,7 +128,7 @@ bool TSignalIn::ProcessBuffer(uint8_t* Data, int Bytes) {
 bool TSignalIn::InternalPull() { return Update(); }
 
 bool TSignalIn::InternalUpdate() {
-  if (!FBufferReady) throw Exception("Buffer not ready!");
+  if (!FBufferReady) ERaise("Buffer not ready!");
   const int bytes = SampleBytes();
   if (bytes != 1 && bytes != 2 && bytes != 4) return true;
   const int n = FByteCount / bytes;

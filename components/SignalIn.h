@@ -8,8 +8,18 @@
 
 // Records: each buffer the device fills becomes one block of Data; the recorder fires
 // OnBufferFilled and (while AutoPull) pulls its Input, the far end of the chain that starts here.
-// A buffer that is refused (answer false) is not requeued, so recording ends when the queued
-// buffers are used up. Raises "Buffer not ready!" (a pull outside a buffer message), "Wave Input
+// A buffer that OnBufferFilled or the chain refuses (answer false) is not requeued, so recording
+// ends when the queued buffers are used up; the chain still gets a buffer the handler refused.
+//
+// Recording into a file: the recorder's Input is the far end of its chain, here the writer, and
+// the writer's Input is the recorder:
+//   TSignalIn rec(nullptr);
+//   TSignalWrite writer(nullptr);
+//   writer.SetFileName("take.wav");  // with writer.SetPrecision(prSmallInt): 16-bit samples
+//   writer.SetInput(&rec);            // the writer takes each recorded block
+//   rec.SetInput(&writer);            // each buffer pulls the writer
+//   rec.Start();                      // rec.StopGracefully() ends it; writer.CloseFile() after OnStop
+// Raises "Buffer not ready!" (a pull outside a buffer message), "Wave Input
 // device is already open", "Audio format not supported by the specified device.", "Error starting
 // wave record: " + the device's text, and the device's texts.
 //
@@ -23,6 +33,12 @@
 //   the last one in the device; a requeue that fails with nothing left in the device ends the run.
 // - The trigger's search keeps away from samples the monitor would not copy (see TAudioSignal), and
 //   a peak trigger whose window is not complete yet is found again from its level crossing.
+// - The trigger keeps AutoTriggerLag away from the oldest samples of the ring, but at most half of
+//   what the ring holds (NumBuffers x BufferSize of audio): a longer lag could never let it fire.
+//   With 16-bit stereo at 44.1 kHz and 4 buffers of 8192 bytes the ring holds 186 ms, so the
+//   default 200 ms acts as 93 ms. AutoTriggerLag keeps the value set.
+// - With tpAfter the window starts one sample before the one that crossed the level (it holds the
+//   last sample on the near side of the level); tpUser counts UserPosition from that sample too.
 // - ConvergeToMaximum and ConvergeToMinimum answer false for a signal of fewer than 3 samples.
 //
 // Published, after TAudioSignal's: BufferSize (8192), UsesInputs, Input, AutoTriggerLag (200,
@@ -54,7 +70,9 @@ public:
   // ---- Trigger (AudioTrigger.cpp) ----
   // Searches the newly recorded samples of TriggerChannel for the level condition and copies the
   // window placed by Position around the trigger into Left and Right; answers whether it copied.
-  // Raises "TriggerChannel = nil".
+  // With t the sample that met the condition and n the trigger signal's Length, the window starts
+  // at t - 1 (tpAfter: one sample before the crossing), t - n + 1 (tpBefore: it ends at t),
+  // t - n div 2 (tpCenter) or t - 1 - UserPosition (tpUser). Raises "TriggerChannel = nil".
   bool Trigger(TSignal* Left, TSignal* Right, TChannel TriggerChannel, float UpperLevel, float LowerLevel,
                int UserPosition, TTriggerPosition Position, TTriggerMode Mode, TTrigger TriggerType);
   // Climbs from Index to a strict local maximum (minimum) of Signal's Data.

@@ -5,6 +5,7 @@
 #include "platform/pellan/Pellan.h"
 
 #include <algorithm>
+#include <cstring>
 
 ZUNDRA_PUBLISH(TSignalOut) {
   P.Prop("BufferSize", &TAudioSignal::BufferSize, &TAudioSignal::SetBufferSize).Default(8192);
@@ -153,6 +154,7 @@ bool TSignalOut::ReadBuffer(int Index, int Size) {
     } else {
       answer = Pull();
     }
+    if (!answer) FillSilence(Index, Size);  // nothing converted: a handler that keeps it plays silence
     SetActive(answer);
     const int length = std::min(Input()->Length(), SampleBytes() ? Size / SampleBytes() : 0);
     h.BufferLength = static_cast<uint32_t>(channels * (length / channels) * SampleBytes());
@@ -178,12 +180,16 @@ bool TSignalOut::ReadBuffer(int Index, int Size) {
   return answer;
 }
 
+void TSignalOut::FillSilence(int Index, int Size) {
+  std::memset(BufferData(Index), Quantization() == 8 ? 128 : 0, static_cast<size_t>(std::max(Size, 0)));
+}
+
 bool TSignalOut::InternalUpdate() {
-  if (!FBufferReady) throw Exception("Buffer not ready!");
+  if (!FBufferReady) ERaise("Buffer not ready!");
   TSignal* input = Input();
   NilCheck(input, "Input = nil!");
   const int bytes = SampleBytes();
-  if (bytes == 0 || FByteCount / bytes < input->Length()) throw Exception("BufferSize < Input.Length!");
+  if (bytes == 0 || FByteCount / bytes < input->Length()) ERaise("BufferSize < Input.Length!");
   const int n = input->Length();
   if (n == 0) return true;
   const double* x = input->Data()->Values();

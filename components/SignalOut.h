@@ -5,13 +5,26 @@
 
 // Plays its input chain: pulls Input once per device buffer (while AutoPull) and converts the block
 // into PCM samples, or lets OnBufferFill fill the buffer. A refill that answers false ends the run:
-// Active goes false at once, the device plays what is queued and then closes. Raises "Buffer not
-// ready!" (a pull outside a refill), "BufferSize < Input.Length!", "Wave output device already
-// open.", "Audio format not supported by the specified device.", "There must be at least one filled
-// buffer" and the device's texts.
+// Active goes false at once, the device plays what is queued and then closes. A file reader as the
+// source delivers its last, zero-padded frame with true and ends on the pull after it, so every
+// frame of the file is played. Raises "Buffer not ready!" (a pull outside a refill), "BufferSize <
+// Input.Length!", "Wave output device already open.", "Audio format not supported by the specified
+// device.", "There must be at least one filled buffer" (the first pull of the input chain answered
+// the end of data: an empty input, or one that has just delivered its last block; or OnBufferFill
+// refused the first buffer) and the device's texts.
+//
+// Playing a file:
+//   TSignalRead reader(nullptr);
+//   reader.SetFileName("take.wav");
+//   reader.SetLength(2 * 2048);       // one buffer: 2048 frames of a stereo file
+//   TSignalOut out(nullptr);
+//   out.SetInput(&reader);            // Start takes the channels, rate and buffer size from it
+//   out.Start();
 //
 // Choices:
 // - Start queues only the buffers whose fill answered true, and stops filling at the first false.
+// - A buffer the chain refused holds silence, so an OnBufferFill that keeps it never replays an
+//   earlier buffer's audio.
 // - 8-bit playback converts through a work buffer of the component: the input stays untouched.
 // - A new Start, a change of the buffers and the destructor cut short a tail still playing.
 // - A queue call that fails leaves the filled buffers it did not queue out of the count; with
@@ -55,6 +68,8 @@ protected:
 
 private:
   void StartIt(int Filled);
+  // Fills Size bytes of buffer Index with the format's silence.
+  void FillSilence(int Index, int Size);
   // Queues the buffer at the ring index; on a failure Unqueued filled buffers (this one and those
   // behind it) stay out of the device.
   void QueueBuffer(int Unqueued);

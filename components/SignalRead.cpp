@@ -67,6 +67,7 @@ void TSignalRead::OpenFile() {
 void TSignalRead::CloseFile() {
   if (FKeeping && !FKept) FKept = std::move(FReader);
   FReader.reset();
+  FEndDelivered = false;
   FRecordPosition = 0;
   SetFileIsOpen(false);
 }
@@ -79,6 +80,7 @@ void TSignalRead::ApplyRecord(const FileSignal::TRecordInfo& Info) {
   FPrecision = Info.Precision;
   FRecordPosition = 0;
   FRecordTimePosition = 0;
+  FEndDelivered = false;
   KeepRecordShape();
   SetSamplingFrequency(Info.SamplingFrequency);
   SetFraming(FFraming);
@@ -182,6 +184,7 @@ void TSignalRead::ReadFrame(int P) {
   const int64_t read = std::max(count, 0) * perSample;
   std::fill(values + read, values + doubles, 0.0);
   FRecordPosition = P;
+  FEndDelivered = false;
   FRecordTimePosition = FRecordLength > 0 ? static_cast<double>(P) / FRecordLength * FRecordTime : 0;
 }
 
@@ -234,12 +237,14 @@ bool TSignalRead::InternalUpdate() {
       NextFrame();
     return true;
   }
-  if (FileIsOpen() && IsLastFrame()) {
-    NextFrame();
+  if (FEndDelivered) {  // the previous pull delivered the last frame
     CloseFile();
     return false;
   }
+  if (!FileIsOpen()) OpenFile();
+  const bool last = IsLastFrame();
   NextFrame();
+  FEndDelivered = last;
   return true;
 }
 

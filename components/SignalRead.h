@@ -5,8 +5,9 @@
 // A reader delivers the current record of its file frame by frame: a frame is Length values (f =
 // Length / ChannelCount samples a channel, interleaved) read from RecordPosition, and consecutive
 // frames start f - OverlappingSamples samples apart. A pull delivers the next frame; without Loop the
-// frame that reaches the end of the record comes zero-padded together with the end of data (false)
-// and closes the file, with Loop the frame at 0 follows instead. The file is opened by the first
+// frame that reaches the end of the record comes zero-padded with the answer true, so every frame
+// reaches the end of a pull chain, and the pull after it answers false (the end of data), closes the
+// file and leaves Data as it was; with Loop the frame at 0 follows the last whole frame instead. The file is opened by the first
 // pull or frame move; ".dat", ".bin", ".dbn" and ".wav" are read a frame at a time, the text formats
 // hold the values of their current record.
 //
@@ -119,7 +120,7 @@ public:
   // A failed load leaves the reader exactly as it was: settings, frame, position and open file.
   void LoadFromStream(TStream& Stream) override;
 
-  // One pull: the next frame; false with the last one (see the header comment).
+  // One pull: the next frame (true), or false on the pull after the last one (see the header comment).
   bool InternalUpdate() override;
   // The inherited recomputation, then the overlap and framing for the new length.
   void UpdateSetLength(TObject* Sender) override;
@@ -158,6 +159,7 @@ private:
   int FFrameNumber = 0;
   TPrecision FPrecision = prDouble;
   std::string FFileDamage;
+  bool FEndDelivered = false;  // a pull delivered the last frame; the next one is the end of data
 };
 
 // A list of TSignalRead items.

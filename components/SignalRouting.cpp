@@ -54,8 +54,8 @@ bool TSignalMux::InternalUpdate() {
   Data()->Size(len * n, Complex());
   for (int i = 0; i < n; ++i) {
     TVec* src = inputs->Items(i)->Input()->Data();
-    if (src->Complex() != Complex()) throw Exception("Inputs[i].Input.Complex <> Self.Complex!");
-    if (src->Length() != len) throw Exception("Inputs[i].Input.Length <> Self.Length!");
+    if (src->Complex() != Complex()) ERaise("Inputs[i].Input.Complex <> Self.Complex!");
+    if (src->Length() != len) ERaise("Inputs[i].Input.Length <> Self.Length!");
     if (Complex()) {
       const TCplx* s = src->CValues();
       TCplx* d = Data()->CValues();

@@ -65,7 +65,8 @@ public:
   bool Stereo() const { return FStereo; }
   // Two channels (ChannelCount 2) or one.
   void SetStereo(bool Value);
-  // Values written into the current record div ChannelCount, and their duration.
+  // Values written into the current record div ChannelCount, and their duration; both read 0 after
+  // CloseFile (take them before closing).
   int RecordLength() const { return ChannelCount() > 0 ? FTotal / ChannelCount() : 0; }
   double RecordTime() const { return SamplingFrequency() > 0 ? RecordLength() / SamplingFrequency() : 0; }
   int TotalRecordLength() const { return FTotal; }

@@ -11,6 +11,10 @@
 // suspended), and clears `Dirty`. A failure leaves the component dirty and comes out as an
 // Exception "Name: message".
 //
+// The components below an input that answered false do not run, so a source answers false only
+// when it has no new block: it delivers its last block with true and answers false on the pull
+// after it (the file reader TSignalRead does so).
+//
 // Choices:
 // - When an input is destroyed, the items that referenced it forget it without touching the dying
 //   component (its handler slot is going away with it).

@@ -85,6 +85,25 @@ TEST_F(SoundCardThreads, PlaybackOfAConstantGivesExactlyItsBytes) {
   }
 }
 
+// A 3 s ".wav" file (64.6 buffers of 2048 frames) played to its end: every frame, in order, and
+// the last buffer zero-padded.
+TEST_F(SoundCardThreads, PlaybackOfAFilePlaysEveryFrame) {
+  SetWaveDeviceName("zundra_play");
+  const std::string name = Folder.File("take.wav");
+  const std::vector<uint8_t> pcm = WriteStereoWav(name, 132300);
+  TSignalRead reader(nullptr);
+  reader.SetFileName(name);
+  reader.SetLength(2 * 2048);
+  TSignalOut out(nullptr);
+  out.SetInput(&reader);
+  int stops = 0;
+  out.OnStop = [&](TObject*) { ++stops; };
+  out.Start();
+  ASSERT_TRUE(WaitUntil([&] { return stops == 1; }));
+  const std::vector<uint8_t> want = ZeroPadded(pcm, 4 * 2048);
+  EXPECT_TRUE(FileBytes(OutFile()) == std::string(want.begin(), want.end()));
+}
+
 TEST_F(SoundCardThreads, RecordingFromAnInputFileOf8BitBytes) {
   SetWaveDeviceName("zundra_rec");
   constexpr int Buffers = 10, Size = 512;

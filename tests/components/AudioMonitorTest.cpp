@@ -300,6 +300,28 @@ TEST_F(FakeSoundTest, TriggerModesAndPositionsPlaceTheWindow) {
   }
 }
 
+// The settings of a stereo 44.1 kHz recording with 4 buffers of 8192 bytes: the ring holds 8192
+// frames (186 ms), less than the default AutoTriggerLag of 200 ms. Called after every buffer (46 ms,
+// like a 50 ms timer), the trigger fires at the step up at 12000, its window starting one sample
+// before it.
+TEST_F(FakeSoundTest, TriggerWithTheDefaultLagFiresWhenTheRingHoldsLessThanTheLag) {
+  TRecording r(16, true, 8192, 44100, [](int64_t p) { return p >= 12000 ? 1000.0 : 0.0; });
+  ASSERT_EQ(r.In.AutoTriggerLag(), 200);
+  ASSERT_EQ(r.In.NumBuffers(), 4);
+  TSignal left(nullptr);
+  r.Record(5);
+  int fired = 0;
+  for (int b = 0; b < 6; ++b) {
+    if (r.In.Trigger(Sized(left, 200), nullptr, chLeft, 500, -1e9f, 0, tpAfter, trCrossing, trSingle)) ++fired;
+    r.Record(1);
+  }
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(r.In.TriggerCount(chLeft), 1);
+  std::vector<double> want(200, 1000.0);
+  want[0] = 0;
+  ExpectNear(RealOf(*left.Data()), want, 0);
+}
+
 TEST_F(FakeSoundTest, SingleShotWaitsForResetTrigger) {
   TRecording r(16, false, 1024, 1000, [](int64_t p) { return p % 100 == 0 ? 1000.0 : 0.0; });
   TSignal left(nullptr);

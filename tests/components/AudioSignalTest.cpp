@@ -2,6 +2,7 @@
 // (The monitor and trigger: AudioMonitorTest.cpp; real streaming through ALSA: AudioAlsaTest.cpp.)
 
 #include "tests/components/AudioTestUtil.h"
+#include "tests/platform/TempFolder.h"
 
 #include <cmath>
 #include <limits>
@@ -244,6 +245,72 @@ TEST_F(FakeSoundTest, PausedPlaybackPausesTheDevice) {
   EXPECT_EQ(device->Resets(), 1);
 }
 
+// Every frame of a file reaches the device in order, the last buffer zero-padded: a file shorter
+// than one buffer, one buffer, 64 buffers and 3 s (64.6 buffers of 2048 frames).
+TEST_F(FakeSoundTest, EveryFrameOfAFileIsPlayedInOrderWithTheLastBufferZeroPadded) {
+  constexpr int BufferFrames = 2048;
+  for (int frames : {1000, 2048, 131072, 132300}) {
+    SCOPED_TRACE(frames);
+    TempFolder temp;
+    const std::string name = temp.File("take.wav");
+    const std::vector<uint8_t> pcm = WriteStereoWav(name, frames);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(2 * BufferFrames);
+    TSignalOut out(nullptr);
+    out.SetInput(&reader);
+    out.Start();
+    TFakeWave* device = TFakeWave::Output();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Format().Channels, 2);
+    EXPECT_EQ(device->Format().SamplesPerSec, 44100u);
+    while (device->Complete()) Deliver();
+    Deliver();
+    EXPECT_FALSE(out.Active());
+    EXPECT_TRUE(device->Played() == ZeroPadded(pcm, 4 * BufferFrames));
+  }
+}
+
+// Block 5 is refused by the chain, but the fill event keeps its buffer: it plays silence, not the
+// audio that buffer slot held before.
+TEST_F(FakeSoundTest, ARefusedBufferThatTheFillEventKeepsPlaysSilence) {
+  struct Case {
+    int Bits;
+    uint8_t Silence;
+  };
+  for (const Case c : {Case{8, 128}, Case{16, 0}}) {
+    TBlockSource source(256, [](int64_t K, int J) { return static_cast<double>((K * 7 + J) % 100 - 50); });
+    source.Refuse = [](int64_t k) { return k == 5; };
+    TSignalOut out(nullptr);
+    out.SetBits(c.Bits);
+    Wire(out, source);
+    int fills = 0;
+    out.OnBufferFill = [&](int& Samples) {  // blocks 0 .. 5, then the end
+      Samples = 256;
+      return ++fills <= 6;
+    };
+    out.Start();
+    TFakeWave* device = TFakeWave::Output();
+    ASSERT_NE(device, nullptr);
+    while (device->Complete()) Deliver();
+    Deliver();
+    EXPECT_FALSE(out.Active());
+    std::vector<uint8_t> want;
+    for (int64_t k = 0; k < 5; ++k)
+      for (int j = 0; j < 256; ++j) {
+        const int v = static_cast<int>((k * 7 + j) % 100 - 50);
+        const auto sample = c.Bits == 8 ? std::vector<uint8_t>{static_cast<uint8_t>(v + 128)}
+                                        : PcmBytes(std::vector<int16_t>{static_cast<int16_t>(v)});
+        want.insert(want.end(), sample.begin(), sample.end());
+      }
+    want.resize(want.size() + static_cast<size_t>(256 * c.Bits / 8), c.Silence);
+    const std::vector<uint8_t>& played = device->Played();
+    ASSERT_EQ(played.size(), want.size()) << c.Bits << " bits";
+    EXPECT_TRUE(played == want) << c.Bits << " bits, first difference at byte "
+                                << std::mismatch(played.begin(), played.end(), want.begin()).first - played.begin();
+  }
+}
+
 // ---- Recording ----
 
 TEST_F(FakeSoundTest, RecordingConvertsEachBufferIntoOneBlock) {
@@ -314,6 +381,39 @@ TEST_F(FakeSoundTest, ARefusedBufferDoesNotShiftTheBuffersAfterIt) {
   EXPECT_EQ(device->Queued(), 3);  // one buffer fewer in the ring
   EXPECT_TRUE(in.Active());
   in.StopAtOnce();
+}
+
+// Recording into a file while the handler decides the length: its false stops the requeueing even
+// though the writer at the far end of the chain accepts every buffer, and every buffer recorded
+// still reaches the writer.
+TEST_F(FakeSoundTest, AHandlerRefusingABufferEndsARecordingThatPullsItsChain) {
+  TempFolder temp;
+  TSignalIn rec(nullptr);
+  rec.SetBufferSize(512);
+  TSignalWrite writer(nullptr);
+  writer.SetFileName(temp.File("take.dat"));
+  writer.SetInput(&rec);
+  rec.SetInput(&writer);
+  int buffers = 0;
+  rec.OnBufferFilled = [&] { return ++buffers < 2; };  // refuses the second buffer and those after it
+  rec.Start();
+  TFakeWave* device = TFakeWave::Input();
+  ASSERT_NE(device, nullptr);
+  for (int16_t k = 0; rec.Active(); ++k) {
+    ASSERT_LT(k, 20) << "the recording does not end";
+    ASSERT_TRUE(device->Complete(PcmBytes(std::vector<int16_t>(256, k))));
+    Deliver();
+  }
+  Deliver();
+  EXPECT_FALSE(rec.Active());
+  EXPECT_EQ(buffers, 5);  // the first one requeued; the second and the three queued behind it not
+  EXPECT_EQ(writer.RecordLength(), 5 * 256);
+  writer.CloseFile();
+  TSignalRead back(nullptr);
+  back.SetFileName(temp.File("take.dat"));
+  back.SetLength(5 * 256);
+  back.Pull();
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(back.Data()->Values()[k * 256 + 255], k);
 }
 
 TEST_F(FakeSoundTest, StopGracefullyProcessesNoFurtherBufferAndClosesWithTheLastOne) {

@@ -3,6 +3,8 @@
 // devices' messages and a fixture that routes the wave mapper to the fake device.
 
 #include "components/AudioSignal.h"
+#include "components/FileSignal.h"
+#include "tests/components/FileSignalTestUtil.h"
 #include "platform/mm/FakeWave.h"
 #include "platform/vcl/MainThreadCalls.h"
 #include "tests/support/TestHelpers.h"
@@ -67,6 +69,22 @@ std::vector<uint8_t> PcmBytes(const std::vector<T>& Samples) {
   std::vector<uint8_t> bytes(Samples.size() * sizeof(T));
   if (!bytes.empty()) std::memcpy(bytes.data(), Samples.data(), bytes.size());
   return bytes;
+}
+
+// A 16-bit stereo ".wav" file of Frames frames at 44.1 kHz written to FileName, every sample
+// different from its neighbours; answers the PCM bytes of its data.
+inline std::vector<uint8_t> WriteStereoWav(const std::string& FileName, int Frames) {
+  std::vector<int16_t> samples(2 * static_cast<size_t>(Frames));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(static_cast<int64_t>(i * 7919 % 65536) - 32768);
+  const std::vector<uint8_t> pcm = PcmBytes(samples);
+  WriteBytes(FileName, WavImage(1, 2, 44100, 16, std::string(pcm.begin(), pcm.end())));
+  return pcm;
+}
+
+// Pcm followed by zeros up to a whole number of Buffer bytes.
+inline std::vector<uint8_t> ZeroPadded(std::vector<uint8_t> Pcm, size_t Buffer) {
+  Pcm.resize((Pcm.size() + Buffer - 1) / Buffer * Buffer, 0);
+  return Pcm;
 }
 
 // The wave mapper opens the fake device; its setup and the main-thread queue start clean.

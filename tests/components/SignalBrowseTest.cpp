@@ -204,6 +204,23 @@ TEST_F(SignalBrowseTest, EachRecordIsReducedOnItsOwn) {
   EXPECT_DOUBLE_EQ(pk[1].Fs, 20);
 }
 
+// The progress range counts the frames of every record and is set before the start report. With
+// Increment 1 a frame is 16384 runs of 2 samples: records of 100000 and 40000 samples are 4 and 2
+// frames.
+TEST_F(SignalBrowseTest, ProgressRangeCoversEveryRecordFromTheStartReport) {
+  WriteDat(Temp.File("p.dat"), {{1000, 1, Noise(100000, 100, 7)}, {1000, 1, Noise(40000, 100, 8)}});
+  Browser.SetIncrement(1);
+  TZundraProgressDialog& progress = *Browser.ProgressThread();
+  std::vector<int> atStart, atFinish;
+  Browser.OnProgressUpdate = [&](TObject*, TZundraProgressEvent Event) {
+    if (Event == mpeStart) atStart = {progress.Min(), progress.Max()};
+    if (Event == mpeFinish) atFinish = {progress.Counter()};
+  };
+  Browser.OpenBrowseFile(Temp.File("p.dat"));
+  EXPECT_EQ(atStart, (std::vector<int>{0, 5}));
+  EXPECT_EQ(atFinish, (std::vector<int>{5}));
+}
+
 TEST_F(SignalBrowseTest, OverviewIsNamedAfterTheWholeFileName) {
   WriteDat(Temp.File("x.dat"), {{1000, 1, Noise(800, 10, 3)}});
   WriteWav(Temp.File("x.wav"), 1, 16, Noise(800, 1000, 4));
@@ -223,7 +240,7 @@ TEST_F(SignalBrowseTest, OverviewIsReusedOnlyWhileItIsCurrent) {
   ShiftTime(name, pk, -10);
   Events.clear();
   Browser.OpenBrowseFile(name);
-  EXPECT_EQ(Events, std::vector<TZundraProgressEvent>{mpeFinish});
+  EXPECT_EQ(Events, (std::vector<TZundraProgressEvent>{mpeStart, mpeFinish}));
   EXPECT_TRUE(Browser.PeakFile()->FileIsOpen());
 
   ShiftTime(name, pk, 10);  // touched after the overview was made

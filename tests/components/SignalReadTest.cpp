@@ -51,7 +51,8 @@ TEST_F(SignalReadTest, DialogFilter) {
             "Two column ASCII (*.asc)|*.asc|Windows PCM (*.wav)|*.wav|All files (*.*)|*.*");
 }
 
-// Frames of 256 from a record of 1000: the fourth comes zero-padded with the end of data.
+// Frames of 256 from a record of 1000: the fourth comes zero-padded, the fifth pull is the end of
+// data and leaves the fourth frame in place.
 TEST_F(SignalReadTest, FramesWithoutLoop) {
   Reader.SetFileName(RampFile(1000));
   Reader.SetLength(256);
@@ -59,8 +60,9 @@ TEST_F(SignalReadTest, FramesWithoutLoop) {
   EXPECT_EQ(Reader.RecordLength(), 1000);
   EXPECT_EQ(Reader.MaxFrames(), 2);  // trunc(744 / 256)
   EXPECT_DOUBLE_EQ(Reader.SamplingFrequency(), 1000);
-  const auto frames = Pulls(Reader, 4);
-  EXPECT_EQ(frames, (std::vector<std::pair<double, bool>>{{0, true}, {256, true}, {512, true}, {768, false}}));
+  const auto frames = Pulls(Reader, 5);
+  EXPECT_EQ(frames, (std::vector<std::pair<double, bool>>{
+                        {0, true}, {256, true}, {512, true}, {768, true}, {768, false}}));
   EXPECT_EQ(Reader.Data()->Values()[231], 999);
   EXPECT_EQ(Reader.Data()->Values()[232], 0);
   EXPECT_FALSE(Reader.FileIsOpen());
