@@ -62,6 +62,12 @@ void CheckFinite(const TBandFilterRecord& Band) {
   if (!IsFinite(Band)) ERaise("Filter band: Start, End, Gain and AttRipple must be finite");
 }
 
+bool AllFinite(const TBandFilterList& List) {
+  for (int i = 0; i < List.Count(); ++i)
+    if (!IsFinite(List.Items(i))) return false;
+  return true;
+}
+
 // The bands of a band stream (the header comment), as stored.
 TBandFilterRecordArray ReadBands(TStream& Stream) {
   uint8_t header[BandFilterRecordSize];
@@ -248,6 +254,9 @@ TFilterError TBandFilterList::CheckFilter(int& BandIndex) {
   TFilterList& filters = *FFilter->Filters();
   const int index = filters.TemplateIndex();
   if (index < 0) return ferNone;
+  // Bands made non-finite in place would not load back: check them as they stand.
+  if (!AllFinite(*filters.Template()))
+    return CheckInOrder(ToArray(*filters.Template()), FFilter->DesignFrequency() / 2, BandIndex);
   filters.Consolidate();
   TMemoryStream& stream = filters.Templates()->Streams(index);
   stream.SetPosition(0);
@@ -703,6 +712,8 @@ void TSignalFilter::InternalParamUpdate(TObject* Sender) {
 }
 
 void TSignalFilter::SaveToStream(TStream& Stream) {
+  // Refused before the template store reloads them, so the current template stays.
+  for (int i = 0; i < Bands().Count(); ++i) CheckFinite(Bands().Items(i));
   FFilters->Consolidate();
   inherited::SaveToStream(Stream);
 }

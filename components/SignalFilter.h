@@ -129,7 +129,8 @@ public:
   // below the next band's Start. Answers whether any band was deleted.
   bool DeleteOverlapingBands();
   // Checks the filter's current template as stored (Filters consolidated first); ferNone when no
-  // template is current. BandIndex receives the band at fault. Raises "Filter = nil" without a filter.
+  // template is current (bands made non-finite in place are checked as they stand). BandIndex
+  // receives the band at fault. Raises "Filter = nil" without a filter.
   TFilterError CheckFilter(int& BandIndex);
 
   // The band stream of the header comment; a load refuses non-finite bands as Add does.
@@ -247,7 +248,8 @@ public:
   void Prepare();
 
   std::string EditorClass() const override { return "TFIRDesignForm"; }
-  // Consolidates Filters, then the component stream.
+  // Consolidates Filters, then the component stream. Raises Add's message, before any change, for
+  // a band of the current template made non-finite in place.
   void SaveToStream(TStream& Stream) override;
   // Drops the current template of Filters, then the component stream.
   void LoadFromStream(TStream& Stream) override;
