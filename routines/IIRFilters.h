@@ -30,6 +30,9 @@
 // - The elliptic prototype's parameter m comes from the nome series (exact), the argument v0 from
 //   the incomplete elliptic integral F(arctan(1/eps) | k1'^2): the points the minimisers search for.
 // - The s-plane zero-pole transforms add every zero the transform needs (see LinearSystems.h).
+// - On ftStateSpaceAnalog a digital design's zero-pole gain K is the state-space system's gain at a
+//   pass-band point (DC, Nyquist or the band centre) over the zeros' and poles' product there: the
+//   gain the zero deflation leaves loses its digits at high orders (a tiny leading Markov parameter).
 
 #include "core/Quorbel.h"
 #include "routines/LinearSystems.h"
