@@ -439,6 +439,7 @@ TEST(IIRFilters, ExactZerosAndNames) {
 // High orders: the gain of every route is the reference's. References: the k of scipy.signal's
 // zpk output (scipy 1.10): butter(20, [0.25, 0.35], 'bandpass'), cheby1(25, 0.5, 0.6, 'highpass'),
 // butter(43, 0.1280832760143482). The state-space route once lost these digits in its zero deflation.
+// Every route's zeros and poles also pair into second-order sections.
 TEST(IIRFilters, HighOrderGainsOnEveryRoute) {
   struct Case {
     const char* Name;
@@ -462,6 +463,9 @@ TEST(IIRFilters, HighOrderGainsOnEveryRoute) {
       double k = 0;
       c.Design(z, p, k, route);
       EXPECT_NEAR(k, c.K, 1e-9 * c.K);
+      TVec sos;  // the roots of every route pair into real sections
+      ZeroPoleToSos(&sos, &z, &p, k);
+      EXPECT_EQ(sos.Length(), 6 * ((p.Length() + 1) / 2));
     }
   }
 }
