@@ -1,8 +1,11 @@
 // Drawing a long line into a 1600x900 image: our chart (per-pixel-column reduction) against QPainter
 // drawing the same points as one polyline, at 2^20 points, and against a Qt Charts line series at
 // 2^16 points. Every case draws the whole picture (background and line; the charts also axes and
-// labels) into the same kind of image.
+// labels) into the same kind of image. OurChartNewData feeds new values through FeedSeries before
+// each drawing, as a chart bound to a running analyzer does.
 
+#include "charting/QuorbelTee.h"
+#include "core/Quorbel.h"
 #include "platform/chart/Series.h"
 
 #include "bench/QtBenchMain.h"
@@ -60,6 +63,32 @@ void OurChart(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * n);
 }
 BENCHMARK(OurChart)->Arg(16)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void OurChartNewData(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  chart->resize(kWidth, kHeight);
+  auto* series = new TFastLineSeries(&owner);
+  series->SetParentChart(chart);
+  // Two signals taken in turn, so that every drawing sees values it has not seen.
+  TVec frames[2];
+  for (TVec& f : frames) f.Size(n, false);
+  const std::vector<double> y = Signal(n);
+  for (int i = 0; i < n; ++i) {
+    frames[0].Values()[i] = y[static_cast<size_t>(i)];
+    frames[1].Values()[i] = -y[static_cast<size_t>(i)];
+  }
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  int k = 0;
+  for (auto _ : st) {
+    FeedSeries(&frames[k ^= 1], series, false, 0, 1);
+    QPainter painter(&image);
+    chart->Draw(painter, image.rect());
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(OurChartNewData)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void QPainterPolyline(benchmark::State& st) {
   const int n = static_cast<int>(st.range(0));
