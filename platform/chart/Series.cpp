@@ -36,6 +36,14 @@ void RunMinMax(const double* A, int N, double& Lo, double& Hi) {
 
 }  // namespace
 
+TSmoothDrawing::TSmoothDrawing(QPainter& Painter) : FPainter(Painter) {
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::Antialiasing, true);
+  FPainter.translate(0.5, 0.5);
+}
+
+TSmoothDrawing::~TSmoothDrawing() { FPainter.restore(); }
+
 QPen MakePen(const TChartPen& Pen, TColor Color) {
   if (!Pen.Visible || Pen.Style == psClear || Color == clNone) return QPen(Qt::NoPen);
   static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::NoPen};
@@ -196,8 +204,12 @@ void TChartSeries::Clear() {
 }
 
 void TChartSeries::CheckAscending() {
+  // One pass: a NaN fails every comparison, so "x[i] >= x[i - 1]" also finds NaN after the first.
   const auto& x = std::as_const(FX).Data();
-  FXAscending = std::is_sorted(x.begin(), x.end()) && std::none_of(x.begin(), x.end(), [](double v) { return std::isnan(v); });
+  const size_t n = x.size();
+  bool ascending = n == 0 || !std::isnan(x[0]);
+  for (size_t i = 1; i < n; ++i) ascending &= x[i] >= x[i - 1];
+  FXAscending = ascending;
 }
 
 void TChartSeries::SizeExtras() {
@@ -209,6 +221,15 @@ void TChartSeries::RefreshSeries() {
   FY.Data().resize(FX.Data().size(), 0.0);
   SizeExtras();
   CheckAscending();
+  Repaint();
+}
+
+void TChartSeries::RefreshSeries(const TValueSummary& Known) {
+  FY.Data().resize(FX.Data().size(), 0.0);
+  SizeExtras();
+  FXAscending = Known.XAscending;
+  FX.SetExtremes(Known.XMin, Known.XMax);
+  FY.SetExtremes(Known.YMin, Known.YMax);
   Repaint();
 }
 
@@ -343,11 +364,12 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
       if (std::isfinite(Y[i]) && std::isfinite(X[i])) Out.append(QPointF(SX(X[i]), SY(Y[i])));
     return;
   }
-  // Per pixel column (aliased painting lights column c for x in [c, c + 1)): the first point, the
-  // lowest and highest values, and the last point. The path inside the column covers the rows the
-  // full line covers there, and the joints between columns are the full line's own segments.
-  // X ascends, so each column is a contiguous run found by binary search, and the run's extremes
-  // come from a plain min/max loop the compiler vectorises.
+  // Per pixel column (under the smooth drawing's half-pixel shift, coordinates x in [c - 0.5, c + 0.5)
+  // belong to column c): the first point, the lowest and the highest point, and the last point, in
+  // their own order and at their own places. This subsequence of the full line covers the rows the
+  // full line covers in the column, shaded alike, and the joints between columns are the full
+  // line's own segments. X ascends, so each column is a contiguous run found by binary search, and
+  // the run's extremes come from a plain min/max loop the compiler vectorises.
   Out.reserve(4 * Width + 8);
   std::vector<double> logX;
   const double* xs = X;
@@ -368,9 +390,9 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
       ++i;
       continue;
     }
-    const double col = std::floor(pixelX(i));
+    const double col = std::floor(pixelX(i) + 0.5);
     // The run of column col: up to the first X whose pixel leaves it.
-    const double bound = ((b > 0 ? col + 1 : col) - a) / b;
+    const double bound = ((b > 0 ? col + 0.5 : col - 0.5) - a) / b;
     const double* stop = b > 0 ? std::lower_bound(xs + i, xEnd, bound) : std::upper_bound(xs + i, xEnd, bound);
     const int j = std::max(i + 1, static_cast<int>(stop - xs));
     double lo, hi;
@@ -382,17 +404,14 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
     }
     int last = j - 1;
     while (last > i && !finite(last)) --last;
-    // The extremes sit a quarter into the column, where rounding and truncation of the coordinate
-    // agree (Qt rounds along mostly horizontal strokes and truncates along mostly vertical ones);
-    // an extreme equal to the first or last value is that point already.
-    const double inside = col + 0.25;
     Out.append(QPointF(pixelX(i), SY(Y[i])));
     if (last > i) {
-      // Visit first the extreme nearer to the first value: the least overdraw.
-      const bool loFirst = std::abs(Y[i] - lo) + std::abs(hi - Y[last]) <= std::abs(Y[i] - hi) + std::abs(lo - Y[last]);
-      const double e1 = loFirst ? lo : hi, e2 = loFirst ? hi : lo;
-      if (e1 != Y[i]) Out.append(QPointF(inside, SY(e1)));
-      if (e2 != Y[last] && e2 != e1) Out.append(QPointF(inside, SY(e2)));
+      const int at[2] = {static_cast<int>(std::find(Y + i, Y + last, lo) - Y),
+                         static_cast<int>(std::find(Y + i, Y + last, hi) - Y)};
+      // (std::find answers last where the extreme is only the last point, appended below.)
+      const int k1 = std::min(at[0], at[1]), k2 = std::max(at[0], at[1]);
+      if (k1 != i && k1 != last && finite(k1)) Out.append(QPointF(pixelX(k1), SY(Y[k1])));
+      if (k2 != k1 && k2 != i && k2 != last && finite(k2)) Out.append(QPointF(pixelX(k2), SY(Y[k2])));
       Out.append(QPointF(pixelX(last), SY(Y[last])));
     }
     i = j;
@@ -473,6 +492,7 @@ void TCustomSeries::DrawPointers(QPainter& Painter) {
 }
 
 void TCustomSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   QPolygonF line;
   if (FDrawLine || FDrawArea) VisiblePolyline(YValues(), line);
   if (FDrawArea && line.size() > 1) {
@@ -497,6 +517,7 @@ void TCustomSeries::Assign(const TPersistent* Source) {
 }
 
 void TFastLineSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   QPolygonF line;
   VisiblePolyline(YValues(), line);
   Painter.setPen(MakePen(Pen(), SeriesColor()));
@@ -558,6 +579,7 @@ double THighLowSeries::MinYValue() const {
 }
 
 void THighLowSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   QPolygonF high, low;
   VisiblePolyline(YValues(), high);
   VisiblePolyline(FLow, low);
