@@ -38,39 +38,43 @@ std::vector<double> Signal(int N) {
   return y;
 }
 
+// Our chart of the benchmark's size with one line series, owned by Owner.
+struct TLineChart {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  TFastLineSeries* Series = new TFastLineSeries(&Owner);
+  QImage Image{kWidth, kHeight, QImage::Format_RGB32};
+  TLineChart() {
+    Chart->resize(kWidth, kHeight);
+    Series->SetParentChart(Chart);
+  }
+  void Draw() {
+    QPainter painter(&Image);
+    Chart->Draw(painter, Image.rect());
+  }
+};
+
 void OurChart(benchmark::State& st) {
   const int n = static_cast<int>(st.range(0));
-  TComponent owner(nullptr);
-  auto* chart = new TChart(&owner);
-  chart->resize(kWidth, kHeight);
-  auto* series = new TFastLineSeries(&owner);
-  series->SetParentChart(chart);
+  TLineChart c;
+  TFastLineSeries* series = c.Series;
   const std::vector<double> y = Signal(n);
   series->YValues().Data() = y;
   series->XValues().Data().resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) series->XValues().Data()[static_cast<size_t>(i)] = i;
   series->RefreshSeries();
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
   if (const char* dump = std::getenv("BENCH_CHART_PICTURES")) {
-    QPainter painter(&image);
-    chart->Draw(painter, image.rect());
-    image.save(QString(dump) + "/ours_" + QString::number(n) + ".png");
+    c.Draw();
+    c.Image.save(QString(dump) + "/ours_" + QString::number(n) + ".png");
   }
-  for (auto _ : st) {
-    QPainter painter(&image);
-    chart->Draw(painter, image.rect());
-  }
+  for (auto _ : st) c.Draw();
   st.SetItemsProcessed(st.iterations() * n);
 }
 BENCHMARK(OurChart)->Arg(16)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 void OurChartNewData(benchmark::State& st) {
   const int n = static_cast<int>(st.range(0));
-  TComponent owner(nullptr);
-  auto* chart = new TChart(&owner);
-  chart->resize(kWidth, kHeight);
-  auto* series = new TFastLineSeries(&owner);
-  series->SetParentChart(chart);
+  TLineChart c;
   // Two signals taken in turn, so that every drawing sees values it has not seen.
   TVec frames[2];
   for (TVec& f : frames) f.Size(n, false);
@@ -79,12 +83,10 @@ void OurChartNewData(benchmark::State& st) {
     frames[0].Values()[i] = y[static_cast<size_t>(i)];
     frames[1].Values()[i] = -y[static_cast<size_t>(i)];
   }
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
   int k = 0;
   for (auto _ : st) {
-    FeedSeries(&frames[k ^= 1], series, false, 0, 1);
-    QPainter painter(&image);
-    chart->Draw(painter, image.rect());
+    FeedSeries(&frames[k ^= 1], c.Series, false, 0, 1);
+    c.Draw();
   }
   st.SetItemsProcessed(st.iterations() * n);
 }

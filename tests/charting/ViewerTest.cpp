@@ -116,10 +116,11 @@ TEST(ShowMatrix, ShowsAGridWithItsPaletteInTheLegend) {
       EXPECT_EQ(axis->Title().Caption, "Index");
       EXPECT_EQ(axis->Increment(), 1);
       EXPECT_FALSE(axis->Automatic());
-      EXPECT_EQ(axis->Minimum(), 0);
+      EXPECT_EQ(axis->Minimum(), -0.5);  // the whole edge cells
     }
-    EXPECT_EQ(c->BottomAxis().Maximum(), 5);
-    EXPECT_EQ(c->LeftAxis().Maximum(), 3);
+    EXPECT_EQ(c->BottomAxis().Maximum(), 5.5);
+    EXPECT_EQ(c->LeftAxis().Maximum(), 3.5);
+    EXPECT_EQ(c->BottomAxis().TickValues().front(), 0);  // rows and columns, no fractions
     const QImage picture = w.grab().toImage();
     SaveTestPicture(picture, "viewer_matrix.png");
     EXPECT_EQ(s->LegendItemCount(), 10);
