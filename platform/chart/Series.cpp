@@ -15,26 +15,29 @@ namespace {
   throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-// Lowest and highest of A[0 .. N-1] (N >= 1, A[0] not NaN); NaN values compare false and drop out.
-// Four independent accumulators keep the loop free of one long dependency chain.
-void RunMinMax(const double* A, int N, double& Lo, double& Hi) {
-  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]};
+}  // namespace
+
+bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi) {
+  // Four independent accumulators keep the loop free of one long dependency chain; v * 0 is NaN
+  // exactly for a NaN or an infinity, and a NaN stays in the sum.
+  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]}, bad[4] = {A[0] * 0, 0, 0, 0};
   int k = 1;
   for (; k + 4 <= N; k += 4)
     for (int u = 0; u < 4; ++u) {
       const double v = A[k + u];
       lo[u] = v < lo[u] ? v : lo[u];
       hi[u] = v > hi[u] ? v : hi[u];
+      bad[u] += v * 0;
     }
   for (; k < N; ++k) {
     lo[0] = A[k] < lo[0] ? A[k] : lo[0];
     hi[0] = A[k] > hi[0] ? A[k] : hi[0];
+    bad[0] += A[k] * 0;
   }
   Lo = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
   Hi = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+  return !std::isnan(bad[0] + bad[1] + bad[2] + bad[3]);
 }
-
-}  // namespace
 
 TSmoothDrawing::TSmoothDrawing(QPainter& Painter) : FPainter(Painter) {
   FPainter.save();
@@ -396,8 +399,7 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
     const double* stop = b > 0 ? std::lower_bound(xs + i, xEnd, bound) : std::upper_bound(xs + i, xEnd, bound);
     const int j = std::max(i + 1, static_cast<int>(stop - xs));
     double lo, hi;
-    RunMinMax(Y + i, j - i, lo, hi);
-    if (!std::isfinite(lo) || !std::isfinite(hi)) {  // an infinity in the run: finite values only
+    if (!FiniteMinMax(Y + i, j - i, lo, hi)) {  // a NaN or an infinity in the run: finite values only
       lo = hi = Y[i];
       for (int k = i + 1; k < j; ++k)
         if (std::isfinite(Y[k])) lo = std::min(lo, Y[k]), hi = std::max(hi, Y[k]);

@@ -341,6 +341,10 @@ private:
   TChartBrush FHighBrush{clTeeColor, bsClear};
 };
 
+// The lowest and highest of A[0 .. N-1] (N >= 1) in one pass; false when a value is NaN or infinite
+// (Lo and Hi are then of no use).
+bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi);
+
 // Anti-aliased drawing of lines and markers while it lives, shifted half a pixel so that a
 // coordinate x (aliased: pixel floor(x)) still centres on that pixel.
 class TSmoothDrawing {
