@@ -6,6 +6,7 @@
 #include "platform/vcl/Settings.h"
 #include "tests/support/GuiTestHelpers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -306,6 +307,7 @@ TEST_F(MainWindowTest, SourceViewerShowsTheUnitHighlighted) {
   EXPECT_EQ(FormatAt(doc, url).foreground().color(), QColor(0, 110, 0));
   EXPECT_TRUE(FormatAt(doc, static_cast<int>(doc.toPlainText().lastIndexOf("int"))).font().bold());
   m.resize(900, 500);
+  QApplication::processEvents();  // the viewer shows once the event loop runs
   SaveTestPicture(m.grab().toImage(), "demo_source.png");
 
   // The same unit again: no reload.
