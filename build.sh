@@ -123,12 +123,14 @@ case "${1:-}" in
     ;;
   demo)
     ensure_packages "${BASE_PACKAGES[@]}"
-    configure_and_build build/release Release
-    if [ -x build/release/demo/Sigdemo ]; then
-      exec build/release/demo/Sigdemo
-    else
-      echo "Everything is built; the demo program Sigdemo is not built yet."
+    # The demo program and the libraries it links, nothing else (no test suites or benchmarks).
+    cmake -S "$ROOT" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+    if ! ninja -C build/release -t query Sigdemo >/dev/null 2>&1; then
+      echo "This build has no demo program Sigdemo." >&2
+      exit 1
     fi
+    cmake --build build/release -j "$JOBS" --target Sigdemo
+    exec build/release/demo/Sigdemo
     ;;
   bench)
     ensure_packages "${BASE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"

@@ -4,6 +4,9 @@
 #include "core/ScalarMath.h"
 #include "platform/chart/Series.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -16,24 +19,53 @@ int ReductionWidth(const TChartSeries* Series, bool PixelDownSample, int Length)
   return static_cast<int64_t>(w) < 3 * static_cast<int64_t>(Length) ? 3 * w : 0;
 }
 
-// Fills the X and Y lists with the finite pairs (X(j), Y[j]) and repaints.
+// Fills the X and Y lists with the finite pairs (X(j), Y[j]) and repaints. The extremes and the
+// order of X are found while filling, so drawing does not scan the values again. std::isfinite is
+// IsNanInf's test (all exponent bits set), inline.
 template <class XOf>
 void FillXY(TChartSeries* Series, const double* Y, int Length, XOf X) {
   std::vector<double>& xs = Series->XValues().Data();
   std::vector<double>& ys = Series->YValues().Data();
   xs.resize(static_cast<size_t>(Length));
   ys.resize(static_cast<size_t>(Length));
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  TChartSeries::TValueSummary known{inf, -inf, inf, -inf, true};
+  double previous = -inf;
   size_t kept = 0;
   for (int j = 0; j < Length; ++j) {
-    const double x = X(j);
-    if (IsNanInf(Y[j]) || IsNanInf(x)) continue;
+    const double x = X(j), y = Y[j];
+    if (!std::isfinite(y) || !std::isfinite(x)) continue;
     xs[kept] = x;
-    ys[kept] = Y[j];
+    ys[kept] = y;
     ++kept;
+    known.XAscending &= x >= previous;
+    previous = x;
+    known.XMin = std::min(known.XMin, x);
+    known.XMax = std::max(known.XMax, x);
+    known.YMin = std::min(known.YMin, y);
+    known.YMax = std::max(known.YMax, y);
   }
   xs.resize(kept);
   ys.resize(kept);
-  Series->RefreshSeries();
+  if (kept == 0) known = {0, 0, 0, 0, true};  // the lists' own answer for no finite value
+  Series->RefreshSeries(known);
+}
+
+// FillXY for X0 + j * Dx when every value is finite (the usual case): a copy and a fill whose
+// extremes and order follow from the ends; false, with nothing changed, otherwise.
+bool FillUniform(TChartSeries* Series, const double* Y, int Length, double X0, double Dx) {
+  const double xLast = X0 + (Length - 1) * Dx;
+  double lo = 0, hi = 0;
+  if (Length <= 0 || !std::isfinite(X0) || !std::isfinite(Dx) || !std::isfinite(xLast) ||
+      !FiniteMinMax(Y, Length, lo, hi))
+    return false;
+  std::vector<double>& xs = Series->XValues().Data();
+  xs.resize(static_cast<size_t>(Length));
+  for (int j = 0; j < Length; ++j) xs[static_cast<size_t>(j)] = X0 + j * Dx;
+  Series->YValues().Data().assign(Y, Y + Length);
+  // j * Dx rounds monotonically in j, so the ends are the extremes.
+  Series->RefreshSeries({std::min(X0, xLast), std::max(X0, xLast), lo, hi, Dx >= 0});
+  return true;
 }
 
 }  // namespace
@@ -50,7 +82,7 @@ void FeedSeries(TVec* Y, TChartSeries* Series, bool PixelDownSample, double X0, 
     Y = reduced.Get();
   }
   const double* y = Y->Values();
-  FillXY(Series, y, Y->Length(), [=](int j) { return X0 + j * Dx; });
+  if (!FillUniform(Series, y, Y->Length(), X0, Dx)) FillXY(Series, y, Y->Length(), [=](int j) { return X0 + j * Dx; });
 }
 
 void FeedSeriesXY(TVec* X, TVec* Y, TChartSeries* Series, bool PixelDownSample) {

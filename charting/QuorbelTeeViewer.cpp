@@ -25,10 +25,10 @@ struct TQuorbelTeeViewerUnit {
 const TQuorbelTeeViewerUnit QuorbelTeeViewerUnit;
 
 // An axis of the viewer's chart fixed to 0 .. Max, with a title and a tick step of one index.
-void FixAxis(TChartAxis& Axis, const std::string& Title, double Max) {
+void FixAxis(TChartAxis& Axis, const std::string& Title, double Min, double Max) {
   Axis.Title().Caption = Title;
   Axis.SetIncrement(1);
-  Axis.SetMinMax(0, Max);
+  Axis.SetMinMax(Min, Max);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void ShowVector(TVec* Vec, const std::string& Caption, bool PixelDownSample) {
   chart->Legend().Visible = false;
   TChartAxis& bottom = chart->BottomAxis();
   bottom.SetOtherSide(false);
-  FixAxis(bottom, "Index", Vec->Length() - 1);
+  FixAxis(bottom, "Index", 0, Vec->Length() - 1);
   TChartAxis& left = chart->LeftAxis();
   left.SetAutomatic(true);
   left.SetIncrement(0);
@@ -93,8 +93,9 @@ void ShowMatrix(TZundra* A, const std::string& Caption) {
   TChart* chart = window->Chart();
   TChartAxis& bottom = chart->BottomAxis();
   bottom.SetOtherSide(true);
-  FixAxis(bottom, "Index", A->Cols() - 1);
-  FixAxis(chart->LeftAxis(), "Index", A->Rows() - 1);
+  // The axes take in the whole edge cells (a cell is centred on its index).
+  FixAxis(bottom, "Index", -0.5, A->Cols() - 0.5);
+  FixAxis(chart->LeftAxis(), "Index", -0.5, A->Rows() - 0.5);
   chart->Legend().Visible = true;
   auto* series = new TZundraGridSeries(window);
   series->SetParentChart(chart);

@@ -77,6 +77,7 @@ int TSignalDiscreteSeries::BaselinePixel() const {
 }
 
 void TSignalDiscreteSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   const TAxisScale sx = NeedHorizAxis()->Scale(), sy = NeedVertAxis()->Scale();
   const double base = BaselinePixel();
   if (LinePen().Visible)
@@ -84,7 +85,7 @@ void TSignalDiscreteSeries::Draw(QPainter& Painter) {
       const TColor c = ValueColor(i);
       if (c == clNone || !Finite(XValue(i), YValue(i))) continue;
       Painter.setPen(MakePen(LinePen(), c));
-      const double x = sx(XValue(i));
+      const double x = std::floor(sx(XValue(i)));  // a crisp stem on the value's pixel column
       Painter.drawLine(QPointF(x, sy(YValue(i))), QPointF(x, base));
     }
   if (Pointer().Visible) DrawPointers(Painter);
@@ -123,6 +124,7 @@ void TSignalHighLowSeries::Draw(QPainter& Painter) {
   QPolygonF upper;
   VisiblePolyline(YValues(), upper);
   if (FSeriesMode == ssmLine) {
+    const TSmoothDrawing smooth(Painter);
     TChartPen pen = Pen();
     pen.Style = psSolid;
     Painter.setPen(MakePen(pen, SeriesColor()));

@@ -15,6 +15,16 @@
 
 namespace {
 
+// How far from the mouse, in pixels, the largest bin is taken as the start of the climb to a peak:
+// a tone one or two pixels wide is found by a pointer beside it, also where a pixel holds hundreds
+// of bins whose nearest maximum is noise.
+constexpr int PickPixels = 3;
+
+// The largest value of Values[From .. To] (From <= To), the first of equals.
+int LargestIn(const double* Values, int From, int To) {
+  return static_cast<int>(std::max_element(Values + From, Values + To + 1) - Values);
+}
+
 bool AnyButton(TShiftState Shift) {
   return Shift.Contains(ssLeft) || Shift.Contains(ssRight) || Shift.Contains(ssMiddle);
 }
@@ -125,6 +135,11 @@ void TCursorMarkTool::RestoreAxisTitle() {
   title.Caption.erase(title.Caption.begin());
   title.Size = 0;
   Repaint();
+}
+
+void TCursorMarkTool::ChartMouseLeave() {
+  FMouseX = FMouseY = -1;
+  Repaint();  // the next drawing shows the marks without a preview
 }
 
 void TCursorMarkTool::CursorMouseDown(TShiftState Shift, int X, int Y) {
@@ -333,7 +348,12 @@ void TSpectrumMarkTool::CursorMouseMove(TShiftState Shift, int X, int Y) {
   if (!s || s->Length() <= 0 || s->Amplt()->Length() < s->Length() || s->Amplt()->Complex()) return;
   const double x = Series()->XScreenToValue(X);
   const double bl = s->BandWidthL(), hz = s->HzRes();
-  int k = std::min(std::max(TruncToInt((x - bl) / hz), 1), s->Length() - 1);
+  auto binAt = [&](int Pixel) {
+    return std::min(std::max(TruncToInt((Series()->XScreenToValue(Pixel) - bl) / hz), 1), s->Length() - 1);
+  };
+  // The bins under the pixels X - 3 .. X + 3 (the last one's up to where pixel X + 4 starts).
+  const int near1 = binAt(X - PickPixels), near2 = binAt(X + PickPixels + 1);
+  int k = LargestIn(s->Amplt()->Values(), std::min(near1, near2), std::max(near1, near2));
   NearestMaximum(s->Amplt(), k);
   RedrawMarks(s);
   const double f0 = bl + hz * k;

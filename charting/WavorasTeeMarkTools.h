@@ -21,8 +21,12 @@
 // - A phase of a spectrum that keeps none (pmIgnore) reads 0.
 // - Nothing escapes a mouse handler: a refused action (a peak filter the spectrum does not
 //   support, say) is shown through the message seam and leaves the marks as they were.
-// - Before a drawing, the preview follows new data at the last mouse position over the chart;
-//   before the first move the drawing only shows the component's marks.
+// - Before a drawing, the preview follows new data at the last mouse position over the chart
+//   (mapped with the axes in force, also right after a zoom); before the first move and after the
+//   mouse left the chart the drawing only shows the component's marks.
+// - The spectrum tool starts its climb to a peak at the largest bin within 3 pixels of the mouse,
+//   so that a pointer beside a tone one or two pixels wide marks the tone, not the noise next to it
+//   (free style takes the bin under the mouse).
 // - AddCursorMark takes a frequency as already shown when a point of the mark series has exactly
 //   that position.
 
@@ -80,6 +84,8 @@ public:
   // Press, move and release reach the Cursor* operations while Series and MarkSeries are set;
   // nothing raised inside escapes (it is shown through the message seam).
   void ChartMouseEvent(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // The mouse left the chart: the preview goes, the marks stay.
+  void ChartMouseLeave() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 protected:

@@ -308,8 +308,10 @@ void TZundraGridSeries::DrawLegendSymbol(QPainter& Painter, int Item, const QRec
 
 // ---- Ranges and clicks ----
 
-double TZundraGridSeries::MaxXValue() const { return FMatrix ? FMatrix->Cols() - 1 : 0; }
-double TZundraGridSeries::MaxYValue() const { return FMatrix ? FMatrix->Rows() - 1 : 0; }
+double TZundraGridSeries::MaxXValue() const { return FMatrix ? FMatrix->Cols() - 0.5 : 0; }
+double TZundraGridSeries::MinXValue() const { return FMatrix ? -0.5 : 0; }
+double TZundraGridSeries::MaxYValue() const { return FMatrix ? FMatrix->Rows() - 0.5 : 0; }
+double TZundraGridSeries::MinYValue() const { return FMatrix ? -0.5 : 0; }
 
 int TZundraGridSeries::Clicked(int X, int Y) const {
   if (!HasValues() || !ParentChart()) return -1;

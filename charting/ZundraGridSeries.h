@@ -82,11 +82,13 @@ public:
   // The colour of value V under the current style and range.
   TColor CellColor(double V) const;
 
-  // X over the columns (0 .. Cols - 1), Y over the rows (0 .. Rows - 1); 0 without matrix.
+  // The whole cells: X from -0.5 to Cols - 0.5, Y from -0.5 to Rows - 0.5 (0 for all without
+  // matrix), so that automatic axes show the edge cells as wide as the others; no margin beyond.
   double MaxXValue() const override;
-  double MinXValue() const override { return 0; }
+  double MinXValue() const override;
   double MaxYValue() const override;
-  double MinYValue() const override { return 0; }
+  double MinYValue() const override;
+  bool StickyEdges() const override { return true; }
   // The index of the value at pixel (X, Y) in the matrix's row-major storage, or -1.
   int Clicked(int X, int Y) const override;
   std::string EditorClass() const override { return "TZundraGridSeriesEditor"; }

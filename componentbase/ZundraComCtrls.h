@@ -133,6 +133,10 @@ public:
   TNotifyEvent OnUpClick;
   TNotifyEvent OnDownClick;
 
+  // Layouts keep the spin button at its own size (20 x 25), never below 15 x 10.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
 protected:
   bool event(QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -210,6 +214,10 @@ public:
 
   TNotifyEvent OnChangePosition;
   TNotifyEvent OnSetPosition;
+
+  // Layouts stretch the panel sideways; its height shows the caption's line (at least 15 pixels).
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   bool event(QEvent* Event) override;
@@ -362,7 +370,11 @@ protected:
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  // A resize places the spin button at the right edge, also below MinEditHeight (where the height
+  // then becomes MinEditHeight); a layout gives the edit at least MinEditHeight.
   void resizeEvent(QResizeEvent* Event) override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;

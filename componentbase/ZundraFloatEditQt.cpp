@@ -345,11 +345,20 @@ int TZundraFloatEdit::MinEditHeight() const {
 
 void TZundraFloatEdit::resizeEvent(QResizeEvent* Event) {
   QLineEdit::resizeEvent(Event);
-  if (height() < MinEditHeight()) {
-    resize(width(), MinEditHeight());
-    return;
-  }
+  // A layout may hold the height below the minimum: the button follows the edge all the same.
   PlaceSpinButton();
+  if (height() < MinEditHeight()) resize(width(), MinEditHeight());
+}
+
+QSize TZundraFloatEdit::sizeHint() const {
+  const QSize s = QLineEdit::sizeHint();
+  return {s.width(), std::max(s.height(), MinEditHeight())};
+}
+
+QSize TZundraFloatEdit::minimumSizeHint() const {
+  const QSize s = QLineEdit::minimumSizeHint();
+  const int spin = FSpinButton ? FSpinButton->width() + 2 : 0;
+  return {s.width() + spin, std::max(s.height(), MinEditHeight())};
 }
 
 void TZundraFloatEdit::PlaceSpinButton() {

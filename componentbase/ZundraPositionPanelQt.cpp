@@ -31,8 +31,13 @@ ZUNDRA_PUBLISH(TZundraPositionPanel) {
 
 TZundraPositionPanel::TZundraPositionPanel(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TComponent(AOwner) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the whole area is painted: double-buffered, no flicker
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   resize(185, 15);
 }
+
+QSize TZundraPositionPanel::sizeHint() const { return {185, std::max(15, fontMetrics().height() + 2)}; }
+
+QSize TZundraPositionPanel::minimumSizeHint() const { return {20, sizeHint().height()}; }
 
 // ---- Range values ----
 
@@ -203,11 +208,11 @@ void TZundraPositionPanel::paintEvent(QPaintEvent*) {
   }
 
   if (FCaption.empty()) return;
-  // The caption over the whole panel, centred, its line placed on the height of "W". Over the
-  // slider it takes a colour that reads on the slider's.
+  // The caption over the whole panel, centred on the font's line height (ascent and descent), so
+  // that descenders stay inside. Over the slider it takes a colour that reads on the slider's.
   const QFontMetrics fm(font());
-  const int top = (height() - fm.boundingRect('W').height()) / 2;
-  const QRect area(0, top, width(), height() - top);
+  const int top = (height() - fm.height()) / 2;
+  const QRect area(0, top, width(), std::max(fm.height(), height() - top));
   const QString caption = QString::fromStdString(FCaption);
   const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextExpandTabs;
   const QColor sliderColor = ToQColor(FSliderColor);

@@ -144,8 +144,13 @@ TUDButton::TUDButton(TComponent* AOwner, QWidget* Parent) : QWidget(Parent), TCo
   SetUpGlyph(nullptr);
   SetDownGlyph(nullptr);
   setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   resize(20, 25);
 }
+
+QSize TUDButton::sizeHint() const { return {20, 25}; }
+
+QSize TUDButton::minimumSizeHint() const { return {15, 10}; }
 
 void TUDButton::SetUpGlyph(const QPixmap* Bitmap) {
   FUpButton->SetGlyph(Bitmap ? *Bitmap : ArrowGlyph(true));

@@ -10,26 +10,26 @@ namespace {
 
 const TIntroText WelcomeText{
     "Welcome to DSP for Quorbel",
-    {"Written entirely with Quorbel and taking advantage  of full vector/matrix design.",
+    {"Written entirely with Quorbel and taking advantage of full vector/matrix design.",
      "Supports signal processing algorithms in streaming or single block mode.",
      "Features a large set of ready to use components covering digital filter design and frequency analysis.",
      "Visually connect signal processing components to form signal processing pipes capable of streaming. ",
-     "Supports multichannel, aribtrary sampling frequency, complex or real, double or single precision, signal processing."}};
+     "Supports multichannel, arbitrary sampling frequency, complex or real, double or single precision, signal processing."}};
 
 const TIntroText SpectralText{
     "Frequency spectrum analysis features:",
     {"Very fast FFT for real and complex signals",
      "Chirp-Z Transform for high speed frequency zoom-in",
-     "4 autoregressive methods for spectral estimation: Yulle-Walker, Burg, Covariance and Modified covariance",
-     "10 different time signal windows: Hanning, Hamming, FlatTop, Bartlet, Blackman, BlackmanHarris, BlackmanExact, Cosine-tappered, Kaiser, Chebyshev and  Exponential",
+     "4 autoregressive methods for spectral estimation: Yule-Walker, Burg, Covariance and Modified covariance",
+     "10 different time signal windows: Hanning, Hamming, FlatTop, Bartlett, Blackman, BlackmanHarris, BlackmanExact, Cosine-tapered, Kaiser, Chebyshev and Exponential",
      "THD, THD-N, SNR, NF, RMS, SFDR spectral statistics",
      "Integration and differentiation in the frequency domain",
-     "Amplitude, power, peak-peak and RMS spectrums.",
+     "Amplitude, power, peak-peak and RMS spectra.",
      "Real and complex cepstrum."}};
 
 const TIntroText PeakSpectralText{
     "Frequency spectrum peak analysis:",
-    {"6 methods for frequency and amplitude interpolation: Numeric, Quadratic, Barycentric, Quinn's First, Quinn's second, Jain's",
+    {"6 methods for frequency and amplitude interpolation: Numeric, Quadratic, Barycentric, Quinn's first, Quinn's second, Jain's",
      "Auto find peaks in the frequency spectrum: largest, harmonics or retrace existing",
      "Add and delete peak marks on the fly with a dedicated TeeTool",
      "Peak order tracking",
@@ -42,13 +42,13 @@ const TIntroText HigherSpectralText{
      "Compute bicoherence for only preselected frequency pairs",
      "View bicoherence in real time with running average",
      "Select from 10 time window functions",
-     "Supports spectrum sizes with more then 16384 lines for preselected frequency pairs",
+     "Supports spectrum sizes with more than 16384 lines for preselected frequency pairs",
      "Full set of peak marking/tracking features",
      "Frequency band statistics"}};
 
 const TIntroText SignalText{
     "A wide range of signal filtering routines includes:",
-    {"Elliptic,Butterworth and Chebyshev filter designers",
+    {"Elliptic, Butterworth and Chebyshev filter designers",
      "Parks-McClellan optimal FIR filter design routine",
      "Savitzky-Golay polynomial FIR filter",
      "Multi-rate, multi-stage decimation and interpolation filters",
@@ -65,8 +65,8 @@ const TIntroText PlaybackText{
 const TIntroText DesignText{
     "Architecture of the library is organized in three layers: ",
     {"Complete set of signal processing routines based on Quorbel.",
-     "With a set of components based on signal processing routines  your application gets a jump start in user interface and processing power.",
-     "Connectivity layer gives you the capability to visually programm DSP algorithm's by connecting components."}};
+     "With a set of components based on signal processing routines your application gets a jump start in user interface and processing power.",
+     "Connectivity layer gives you the capability to visually program DSP algorithms by connecting components."}};
 
 const TIntroText PerformanceText{
     "Optimal signal processing performance is ensured with:",
@@ -75,7 +75,7 @@ const TIntroText PerformanceText{
      "Ultra fast decimation and interpolation algorithm with multi-rate, multi-stage, half-band filters.",
      "Most of the routines are vectorized and can take advantage of SSE (P3) and SSE2 (Pentium 4) instruction sets."}};
 
-const TIntroText UnderConstructionText{"Under construnction!", {}};
+const TIntroText UnderConstructionText{"Under construction!", {}};
 
 const char* const WelcomeQuote =
     "\"Quorbel was created to help shorten the development time of commercial scientific applications.\"";

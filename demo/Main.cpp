@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QStyle>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,15 +37,15 @@
 #endif
 
 const char* const QuorbelMotto =
-    "\"Quorbel was created to help shorten development time of commericial scientific application.\"";
+    "\"Quorbel was created to help shorten the development time of commercial scientific applications.\"";
 const char* const MakerAddress = "www.halcyra.example";
 const char* const StartupNotice =
     "Although the user interface of this demo is \"real-time\" in many cases, it is very easy for the user to set "
-    "parameters, which could cause underalying algorithms to use up all the CPU and lock-up the application. This "
+    "parameters, which could cause underlying algorithms to use up all the CPU and lock up the application. This "
     "is not an error condition! The application will eventually recover. In case of real time recording and "
     "playback, when the data is streamed continuously, a failure to process data in real time may result in a "
-    "permanent application lock up. Real time features have been tested at 1024x786 True Color and 800 MHZ CPU "
-    "and 20 FPS. Higher resolution might strongly increase the CPU time needed for screen updates!!";
+    "permanent application lock up. Real time features have been tested at 1024x768 True Color with an 800 MHz CPU "
+    "and 20 FPS. Higher resolution might strongly increase the CPU time needed for screen updates!";
 const char* const DemoKey = "\\Software\\Halcyra";
 const char* const DemoPathValue = "DemoPath";
 
@@ -577,7 +580,26 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
   TForm::closeEvent(Event);
 }
 
+QString TfrmMain::TreeToolTip(const QPoint& Pos) const {
+  const QTreeWidgetItem* item = TreeView1->itemAt(Pos);
+  if (!item) return {};
+  // The item view keeps a margin on each side of the text, and elides what does not fit between.
+  const int margin = TreeView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TreeView1) + 1;
+  const int room = TreeView1->visualItemRect(item).width() - 2 * margin;
+  const QString caption = item->text(0);
+  return TreeView1->fontMetrics().horizontalAdvance(caption) > room ? caption : QString();
+}
+
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::ToolTip && Watched == TreeView1->viewport()) {
+    const auto* help = static_cast<QHelpEvent*>(Event);
+    const QString tip = TreeToolTip(help->pos());
+    if (tip.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), tip, TreeView1->viewport());
+    return true;
+  }
   if (Event->type() == QEvent::MouseMove) {
     // The label takes its moves, so that they do not reach the banner beneath as well.
     if (Watched == Label3) {

@@ -22,7 +22,9 @@
 
 #include "platform/gui/Forms.h"
 
+#include <QPoint>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -112,6 +114,9 @@ public:
   const std::string& ViewerUnit() const { return FViewerUnit; }
   // The demo folder as found now; "" when there is none.
   std::string DemoFolder() const;
+  // The tooltip of the tree at Pos (viewport pixels): the whole caption of the node there when
+  // the tree shows it cut short, else empty.
+  QString TreeToolTip(const QPoint& Pos) const;
 
   // Event handlers.
   void FormCreate();

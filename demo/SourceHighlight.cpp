@@ -43,6 +43,47 @@ qsizetype CommentEnd(QStringView Text, qsizetype From) {
   return close < 0 ? Text.size() : close + 2;
 }
 
+// The end of the quoted literal whose opening quote is at From: behind the closing quote, escapes
+// skipped; an unclosed literal ends before its line break.
+qsizetype QuotedEnd(QStringView Text, qsizetype From) {
+  const QChar quote = Text[From];
+  qsizetype i = From + 1;
+  while (i < Text.size() && Text[i] != quote && !IsLineBreak(Text[i])) i += Text[i] == u'\\' && i + 1 < Text.size() ? 2 : 1;
+  return i < Text.size() && Text[i] == quote ? i + 1 : i;
+}
+
+// The end of the raw string whose opening quote is at From: R"delim( ... )delim", or the end of
+// the text when it is not closed.
+qsizetype RawEnd(QStringView Text, qsizetype From) {
+  const qsizetype open = Text.indexOf(u'(', From + 1);
+  if (open < 0 || open - From - 1 > 16) return QuotedEnd(Text, From);  // no raw string after all
+  const QString close = u')' + Text.sliced(From + 1, open - From - 1).toString() + u'"';
+  const qsizetype end = Text.indexOf(close, open + 1);
+  return end < 0 ? Text.size() : end + close.size();
+}
+
+// A word that prefixes a literal directly behind it: an encoding (u8, u, U, L), R for a raw string.
+bool IsLiteralPrefix(QStringView Word, bool& Raw) {
+  Raw = Word.endsWith(u'R');
+  const QStringView encoding = Raw ? Word.chopped(1) : Word;
+  return encoding.isEmpty() || encoding == u"u8" || encoding == u"u" || encoding == u"U" || encoding == u"L";
+}
+
+// The end of the number that starts at From: digits, letters, points, digit separators and the
+// signs of exponents, so that a separator (1'000) opens no character literal.
+qsizetype NumberEnd(QStringView Text, qsizetype From) {
+  qsizetype i = From + 1;
+  while (i < Text.size()) {
+    const QChar c = Text[i];
+    const QChar before = Text[i - 1];
+    const bool sign = (c == u'+' || c == u'-') && (before == u'e' || before == u'E' || before == u'p' || before == u'P');
+    const bool separator = c == u'\'' && i + 1 < Text.size() && IsWordPart(Text[i + 1]);
+    if (!IsWordPart(c) && c != u'.' && !sign && !separator) break;
+    ++i;
+  }
+  return i;
+}
+
 bool StartsComment(QStringView Text, qsizetype At) {
   return Text[At] == u'/' && At + 1 < Text.size() && (Text[At + 1] == u'/' || Text[At + 1] == u'*');
 }
@@ -59,13 +100,28 @@ bool IsSourceKeyword(QStringView Word) {
 std::vector<TSourceSpan> SourceSpans(QStringView Text) {
   std::vector<TSourceSpan> spans;
   qsizetype i = 0;
+  auto add = [&](qsizetype From, qsizetype End, TSourceSpanKind Kind) {
+    spans.push_back({static_cast<int>(From), static_cast<int>(End - From), Kind});
+    return End;
+  };
   while (i < Text.size()) {
-    if (IsWordStart(Text[i])) {
+    const QChar c = Text[i];
+    if (IsWordStart(c)) {
       qsizetype end = i + 1;
       while (end < Text.size() && IsWordPart(Text[end])) ++end;
-      if (IsSourceKeyword(Text.sliced(i, end - i)))
-        spans.push_back({static_cast<int>(i), static_cast<int>(end - i), skKeyword});
-      i = end;
+      const QStringView word = Text.sliced(i, end - i);
+      bool raw = false;
+      if (end < Text.size() && (Text[end] == u'"' || (Text[end] == u'\'' && !word.endsWith(u'R'))) &&
+          IsLiteralPrefix(word, raw))
+        i = add(i, raw ? RawEnd(Text, end) : QuotedEnd(Text, end), skLiteral);
+      else if (IsSourceKeyword(word))
+        i = add(i, end, skKeyword);
+      else
+        i = end;
+    } else if (c >= u'0' && c <= u'9') {
+      i = NumberEnd(Text, i);
+    } else if (c == u'"' || c == u'\'') {
+      i = add(i, QuotedEnd(Text, i), skLiteral);
     } else if (StartsComment(Text, i)) {
       const qsizetype end = CommentEnd(Text, i);
       spans.push_back({static_cast<int>(i), static_cast<int>(end - i), skComment});
@@ -83,10 +139,13 @@ void HighlightSource(QTextDocument& Document) {
   QTextCharFormat comment;
   comment.setFontItalic(true);
   comment.setForeground(QColor(0, 0, 128));
+  QTextCharFormat literal;
+  literal.setForeground(QColor(0, 110, 0));
+  const QTextCharFormat* formats[] = {&keyword, &comment, &literal};
   QTextCursor cursor(&Document);
   for (const TSourceSpan& s : SourceSpans(Document.toPlainText())) {
     cursor.setPosition(s.Start);
     cursor.setPosition(s.Start + s.Length, QTextCursor::KeepAnchor);
-    cursor.mergeCharFormat(s.Kind == skKeyword ? keyword : comment);
+    cursor.mergeCharFormat(*formats[s.Kind]);
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/chart/Tools.h"
 #include "platform/gui/Gui.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -86,6 +87,9 @@ TChart::TChart(TComponent* AOwner, QWidget* Parent)
       TComponent(AOwner),
       FAxes{TChartAxis(this, false, false), TChartAxis(this, true, false), TChartAxis(this, false, true),
             TChartAxis(this, true, true)} {
+  // Tick labels as large as the application's text.
+  const int points = QApplication::font().pointSize();
+  for (TChartAxis& a : FAxes) a.LabelsFont().Size = points > 0 ? points : 9;
   setMouseTracking(true);  // tools preview on plain moves
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(400, 250);
@@ -183,6 +187,7 @@ void TChart::ZoomRect(const QRect& Rect) {
     const double v2 = a.CalcPosPoint(a.Horizontal() ? Rect.right() : Rect.bottom());
     a.SetMinMax(std::min(v1, v2), std::max(v1, v2));
   }
+  AdjustAxes();
   Invalidate();
 }
 
@@ -196,6 +201,7 @@ void TChart::UndoZoom() {
     a.FMaximum = FSavedAxes[i].Max;
   }
   FZoomed = false;
+  AdjustAxes();
   Invalidate();
 }
 
@@ -278,6 +284,13 @@ void TChart::mouseReleaseEvent(QMouseEvent* Event) {
     Invalidate();
   }
   if (Event->button() == Qt::RightButton) FPanning = false;
+}
+
+void TChart::leaveEvent(QEvent* Event) {
+  QWidget::leaveEvent(Event);
+  const std::vector<TTeeCustomTool*> tools = FTools.FItems;
+  for (TTeeCustomTool* t : tools)
+    if (FTools.IndexOf(t) >= 0 && t->Active()) t->ChartMouseLeave();
 }
 
 void TChart::LegendClick(const QPoint& P) {
@@ -426,7 +439,6 @@ void TChart::Layout(const QRect& Rect) {
   for (TChartAxis* a : {&left, &right}) {
     a->SetPixels(t, b);
     a->CalcTicks(labelH * 2.5, labelH * 1.3);
-    a->TakeSeriesLabels();
   }
   int leftDepth = 0, rightDepth = 0;
   for (TChartAxis* a : {&left, &right})
@@ -443,7 +455,7 @@ void TChart::Layout(const QRect& Rect) {
     a->CalcTicks(space, space - 10);
     const double needed = MaxLabelWidth(*a) + 16.0;
     if (needed > space) a->CalcTicks(needed, needed - 10);
-    a->TakeSeriesLabels();
+    a->CollectPointLabels(QFontMetrics(MakeFont(a->LabelsFont())));
   }
   FChartRect = QRect(QPoint(l, t), QPoint(std::max(l + 1, r), std::max(t + 1, b)));
 }
@@ -545,20 +557,9 @@ void TChart::DrawAxes(QPainter& Painter) {
       if (a.Horizontal()) {
         const int y = far ? c.top() : c.bottom();
         Painter.drawLine(p, y, p, y + sign * TickLength);
-        if (!a.LabelsVisible()) continue;
-        // A label of several lines (point labels) hangs from the axis line by line.
-        const QStringList lines = text.split(QChar(TeeLineSeparator));
-        const int w = fm.horizontalAdvance(text);
-        const int ty = far ? y - depth - fm.descent() : y + depth + fm.ascent();
+        if (!a.LabelsVisible() || !a.TickLabelShown(i)) continue;
         Painter.setPen(ToQColor(a.LabelsFont().Color));
-        if (lines.size() == 1) {
-          Painter.drawText(p - w / 2, ty, text);
-          continue;
-        }
-        for (int k = 0; k < lines.size(); ++k) {
-          const int row = far ? -(static_cast<int>(lines.size()) - 1 - k) : k;
-          Painter.drawText(p - fm.horizontalAdvance(lines[k]) / 2, ty + row * fm.height(), lines[k]);
-        }
+        Painter.drawText(p - fm.horizontalAdvance(text) / 2, far ? y - depth - fm.descent() : y + depth + fm.ascent(), text);
       } else {
         const int x = far ? c.right() : c.left();
         Painter.drawLine(x, p, x - sign * TickLength, p);
@@ -570,6 +571,7 @@ void TChart::DrawAxes(QPainter& Painter) {
         Painter.drawText(tx, p + (fm.ascent() - fm.descent()) / 2, text);
       }
     }
+    if (a.Horizontal() && a.LabelsVisible()) DrawPointLabels(Painter, a, far);
     if (a.Horizontal()) labelExtent = a.LabelsVisible() ? fm.height() : 0;
     const TAxisTitle& t = a.Title();
     if (t.Caption.empty()) continue;
@@ -589,6 +591,22 @@ void TChart::DrawAxes(QPainter& Painter) {
       Painter.drawText(QRect(-w / 2, far ? 0 : -th, w, th), Qt::AlignHCenter | Qt::AlignTop, Q(t.Caption));
       Painter.restore();
     }
+  }
+}
+
+void TChart::DrawPointLabels(QPainter& Painter, const TChartAxis& Axis, bool Far) {
+  const QFontMetrics fm(Painter.font());
+  const int y = Far ? FChartRect.top() : FChartRect.bottom();
+  const int sign = Far ? -1 : 1;
+  const int first = Far ? y - TickLength - 3 - fm.descent() : y + TickLength + 3 + fm.ascent();
+  for (const TChartAxis::TPointLabel& label : Axis.PointLabels()) {
+    const int p = Axis.CalcPosValue(label.Value);
+    Painter.setPen(Qt::black);
+    Painter.drawLine(p, y, p, y + sign * TickLength);
+    Painter.setPen(ToQColor(Axis.LabelsFont().Color));
+    const QStringList lines = Lines(label.Text);
+    for (int k = 0; k < lines.size(); ++k)
+      Painter.drawText(p - fm.horizontalAdvance(lines[k]) / 2, first + sign * k * fm.height(), lines[k]);
   }
 }
 

@@ -15,15 +15,22 @@
 // - Pixels follow aliased painting: a coordinate x lights pixel floor(x), so the pixel of a value is
 //   the floor of its mapped coordinate, and the plot's first and last pixel rows and columns carry
 //   the axis ends.
-// - An automatic axis end is the data's end exactly (no rounding to ticks); an empty axis spans 0..1
-//   and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
+// - An automatic axis end lies AutoMargin (3 %) of the data's range beyond the data's end (no
+//   rounding to ticks), so that peaks, floors and markers at the ends stay whole; series that fill
+//   their range edge to edge (StickyEdges, the grid series) get no margin. An empty axis spans
+//   0..1 and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
 // - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels keep a comfortable
 //   distance (closer, though never touching, when that leaves fewer than three ticks);
 //   logarithmic axes tick at decades (and at 2 and 5 when fewer than three decades show).
 // - The chart deletes the series and tools still in its lists when it is deleted.
 // - View3D is kept as a flag: the chart draws in two dimensions.
-// - A horizontal axis whose series carry point labels shows those labels at their points instead of
-//   values (LabelStyle talAuto); a label of two lines takes two rows under the axis.
+// - The numeric scale and its grid stay whatever the series hold. A horizontal axis whose series
+//   carry point labels (LabelStyle talAuto) shows them at their points besides the values: line k
+//   of a label in row k under the axis (a label starting with a line separator sits in the second
+//   row); a value's label is left out only where it would overlap a point label of the first row.
+// - Series lines and markers are drawn anti-aliased, shifted half a pixel so that a coordinate x
+//   still centres on pixel floor(x); grid, axes and cells stay aliased. Tick labels use the
+//   application's default font size and a true minus sign (U+2212).
 
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
@@ -39,6 +46,7 @@ class TChart;
 class TChartSeries;
 class TTeeCustomTool;
 class QPainter;
+class QFontMetrics;
 
 enum TAxisLabelStyle { talAuto, talValue };
 
@@ -94,9 +102,8 @@ public:
   void SetGridColor(TColor Value);
   bool LabelsVisible() const { return FLabelsVisible; }
   void SetLabelsVisible(bool Value);
-  // talAuto: while an active series on this horizontal axis has point labels, the axis is labelled
-  // with them at their points (ticks and grid there too); otherwise, and always with talValue, and
-  // on vertical axes, with values.
+  // talAuto: the point labels of the active series on this horizontal axis are shown at their
+  // points besides the values; talValue, and vertical axes: values only.
   TAxisLabelStyle LabelStyle() const { return FLabelStyle; }
   void SetLabelStyle(TAxisLabelStyle Value);
   TChartFont& LabelsFont() { return FLabelsFont; }
@@ -125,10 +132,21 @@ public:
 
   // Tick values inside the range, chosen by the last layout.
   const std::vector<double>& TickValues() const { return FTicks; }
-  // The label of tick Index of the last layout: a point label or the value's text.
+  // The label of tick Index of the last layout: the value's text.
   std::string TickText(int Index) const;
-  // The label text of a tick value.
+  // Whether the last layout shows the label of tick Index (false where it would overlap a point label).
+  bool TickLabelShown(int Index) const;
+  // The label text of a tick value ("−" for minus).
   std::string LabelText(double Value) const;
+  // A point label of a series, at its X value.
+  struct TPointLabel {
+    double Value;
+    std::string Text;  // lines split by TeeLineSeparator, line k in row k
+  };
+  // The point labels inside the range shown by the last layout (talAuto horizontal axes), by value.
+  const std::vector<TPointLabel>& PointLabels() const { return FPointLabels; }
+  // Share of the data's range added beyond each automatic end.
+  static constexpr double AutoMargin = 0.03;
 
 private:
   friend class TChart;
@@ -142,9 +160,12 @@ private:
   void CalcTicks(double LabelSpace, double MinSpace);
   // The multiples of the step inside the range.
   void FillTicks();
-  // With talAuto, replaces the ticks by the point labels of the active series on this axis that
-  // lie inside the range; answers whether there were any.
-  bool TakeSeriesLabels();
+  // With talAuto on a horizontal axis, collects the point labels of the active series on this axis
+  // that lie inside the range, and hides the value labels (in Font) that would overlap their first rows.
+  void CollectPointLabels(const QFontMetrics& Font);
+  // The data range of the active series on this axis; false without data. Margins: whether any
+  // series asks for margins beyond its data.
+  bool DataRange(double& AMin, double& AMax, bool& Margins) const;
   double Step() const { return FStep; }
 
   TChart* FChart;
@@ -170,7 +191,8 @@ private:
   int FEndPos = 1;
   TAxisLabelStyle FLabelStyle = talAuto;
   std::vector<double> FTicks;
-  std::vector<std::string> FTickTexts;  // point labels in place of values; empty otherwise
+  std::vector<bool> FTickHidden;  // per tick: its label overlaps a point label
+  std::vector<TPointLabel> FPointLabels;
 };
 
 struct TChartTitle {
@@ -261,9 +283,10 @@ public:
 
   // ---- Zoom ----
   bool Zoomed() const { return FZoomed; }
-  // Zooms the axes to the values at the rectangle's edges (pixels).
+  // Zooms the axes to the values at the rectangle's edges (pixels); the ranges in force follow at
+  // once, so that tools map the mouse with them before the next drawing.
   void ZoomRect(const QRect& Rect);
-  // Puts back the axis settings from before the first zoom or scroll.
+  // Puts back the axis settings from before the first zoom or scroll (ranges in force at once).
   void UndoZoom();
 
   // ---- Drawing ----
@@ -289,6 +312,8 @@ protected:
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  // The tools hear that the mouse left the chart.
+  void leaveEvent(QEvent* Event) override;
 
 private:
   friend class TChartSeries;
@@ -306,6 +331,8 @@ private:
   void DrawLegend(QPainter& Painter);
   void DrawGrid(QPainter& Painter);
   void DrawAxes(QPainter& Painter);
+  // The point labels of a horizontal axis, row by row away from the plot (Far: above it).
+  void DrawPointLabels(QPainter& Painter, const TChartAxis& Axis, bool Far);
   void DrawZoomRubber(QPainter& Painter);
   // One line of the legend: entry Item of series Series.
   struct TLegendRow {

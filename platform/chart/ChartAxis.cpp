@@ -2,6 +2,9 @@
 #include "platform/chart/Chart.h"
 #include "platform/chart/Series.h"
 
+#include <QFontMetrics>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,9 +119,10 @@ bool TChartAxis::IsUsed() const {
   return false;
 }
 
-void TChartAxis::CalcMinMax(double& AMin, double& AMax) const {
+bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins) const {
   AMin = std::numeric_limits<double>::infinity();
   AMax = -AMin;
+  Margins = false;
   if (FChart)
     for (int i = 0; i < FChart->SeriesCount(); ++i) {
       const TChartSeries* s = FChart->Series(i);
@@ -129,19 +133,41 @@ void TChartAxis::CalcMinMax(double& AMin, double& AMax) const {
       } else if (s->GetVertAxis() == this) {
         AMin = std::min(AMin, s->MinYValue());
         AMax = std::max(AMax, s->MaxYValue());
+      } else {
+        continue;
       }
+      Margins = Margins || !s->StickyEdges();
     }
-  if (!(AMin <= AMax) || !std::isfinite(AMin) || !std::isfinite(AMax)) {
-    AMin = 0;
-    AMax = 1;
-  }
+  return AMin <= AMax && std::isfinite(AMin) && std::isfinite(AMax);
+}
+
+void TChartAxis::CalcMinMax(double& AMin, double& AMax) const {
+  bool margins = false;
+  if (DataRange(AMin, AMax, margins)) return;
+  AMin = 0;
+  AMax = 1;
 }
 
 void TChartAxis::AdjustMaxMin() {
   double lo = FMinimum, hi = FMaximum;
   if (FAutomaticMinimum || FAutomaticMaximum) {
-    double dmin, dmax;
-    CalcMinMax(dmin, dmax);
+    double dmin = 0, dmax = 1;
+    bool margins = false;
+    if (DataRange(dmin, dmax, margins) && margins) {
+      // The margin is a share of the range as drawn: of the decades on a logarithmic axis.
+      if (FLogarithmic && dmin > 0) {
+        const double m = AutoMargin * std::log10(dmax / dmin);
+        dmin /= std::pow(10.0, m);
+        dmax *= std::pow(10.0, m);
+      } else if (!FLogarithmic) {
+        const double m = AutoMargin * (dmax - dmin);
+        dmin -= m;
+        dmax += m;
+      }
+    } else if (!(dmin <= dmax)) {
+      dmin = 0;
+      dmax = 1;
+    }
     if (FAutomaticMinimum) lo = dmin;
     if (FAutomaticMaximum) hi = dmax;
   }
@@ -184,7 +210,7 @@ double TChartAxis::CalcPosPoint(int Pixel) const {
 
 void TChartAxis::CalcTicks(double LabelSpace, double MinSpace) {
   FTicks.clear();
-  FTickTexts.clear();
+  FTickHidden.clear();
   const double pixels = std::max(1, std::abs(FEndPos - FStartPos));
   const int maxTicks = std::max(1, static_cast<int>(pixels / std::max(1.0, LabelSpace)));
   if (FLogarithmic) {
@@ -224,36 +250,51 @@ void TChartAxis::FillTicks() {
   }
 }
 
-bool TChartAxis::TakeSeriesLabels() {
-  if (FLabelStyle != talAuto || !FChart || !FHorizontal) return false;
-  std::vector<std::pair<double, std::string>> labels;
+void TChartAxis::CollectPointLabels(const QFontMetrics& Font) {
+  FPointLabels.clear();
+  FTickHidden.assign(FTicks.size(), false);
+  if (FLabelStyle != talAuto || !FChart || !FHorizontal) return;
   for (int i = 0; i < FChart->SeriesCount(); ++i) {
     const TChartSeries* s = FChart->Series(i);
-    if (!s->Active() || s->GetHorizAxis() != this) continue;
+    if (!s->Active() || s->GetHorizAxis() != this || !s->HasLabels()) continue;
     for (int j = 0; j < s->Count(); ++j) {
-      std::string text = s->Label(j);
       const double v = s->XValue(j);
-      if (!text.empty() && std::isfinite(v) && v >= FMin && v <= FMax) labels.emplace_back(v, std::move(text));
+      if (!std::isfinite(v) || v < FMin || v > FMax) continue;
+      std::string text = s->Label(j);
+      if (!text.empty()) FPointLabels.push_back({v, std::move(text)});
     }
   }
-  if (labels.empty()) return false;
-  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  FTicks.clear();
-  FTickTexts.clear();
-  for (auto& [v, text] : labels) {
-    FTicks.push_back(v);
-    FTickTexts.push_back(std::move(text));
+  std::stable_sort(FPointLabels.begin(), FPointLabels.end(),
+                   [](const TPointLabel& a, const TPointLabel& b) { return a.Value < b.Value; });
+  // A value's label gives way to a point label in the first row, with a few pixels between them.
+  constexpr int Gap = 4;
+  auto extent = [&](double V, const QString& Text) {
+    const int p = CalcPosValue(V), w = Font.horizontalAdvance(Text);
+    return std::pair<int, int>(p - w / 2 - Gap, p - w / 2 + w + Gap);
+  };
+  for (const TPointLabel& label : FPointLabels) {
+    const QString first = QString::fromStdString(label.Text).section(QChar(TeeLineSeparator), 0, 0);
+    if (first.isEmpty()) continue;
+    const auto [l, r] = extent(label.Value, first);
+    for (size_t k = 0; k < FTicks.size(); ++k) {
+      const auto [tl, tr] = extent(FTicks[k], QString::fromStdString(LabelText(FTicks[k])));
+      if (tl < r && l < tr) FTickHidden[k] = true;
+    }
   }
-  return true;
 }
 
 std::string TChartAxis::TickText(int Index) const {
-  if (Index >= 0 && Index < static_cast<int>(FTickTexts.size())) return FTickTexts[static_cast<size_t>(Index)];
   if (Index >= 0 && Index < static_cast<int>(FTicks.size())) return LabelText(FTicks[static_cast<size_t>(Index)]);
   return {};
 }
 
+bool TChartAxis::TickLabelShown(int Index) const {
+  if (Index < 0 || Index >= static_cast<int>(FTicks.size())) return false;
+  return Index >= static_cast<int>(FTickHidden.size()) || !FTickHidden[static_cast<size_t>(Index)];
+}
+
 std::string TChartAxis::LabelText(double Value) const {
+  if (Value == 0) Value = 0;  // no "−0"
   char buf[64];
   const double a = std::abs(Value);
   if (FLogarithmic || FStep <= 0 || (a != 0 && (a >= 1e7 || a < 1e-5))) {
@@ -262,5 +303,7 @@ std::string TChartAxis::LabelText(double Value) const {
     const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(FStep) - 1e-9)), 0, 9);
     std::snprintf(buf, sizeof buf, "%.*f", decimals, Value);
   }
-  return buf;
+  std::string text;
+  for (const char* c = buf; *c; ++c) text += *c == '-' ? "\u2212" : std::string(1, *c);
+  return text;
 }

@@ -15,26 +15,37 @@ namespace {
   throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-// Lowest and highest of A[0 .. N-1] (N >= 1, A[0] not NaN); NaN values compare false and drop out.
-// Four independent accumulators keep the loop free of one long dependency chain.
-void RunMinMax(const double* A, int N, double& Lo, double& Hi) {
-  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]};
+}  // namespace
+
+bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi) {
+  // Four independent accumulators keep the loop free of one long dependency chain; v * 0 is NaN
+  // exactly for a NaN or an infinity, and a NaN stays in the sum.
+  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]}, bad[4] = {A[0] * 0, 0, 0, 0};
   int k = 1;
   for (; k + 4 <= N; k += 4)
     for (int u = 0; u < 4; ++u) {
       const double v = A[k + u];
       lo[u] = v < lo[u] ? v : lo[u];
       hi[u] = v > hi[u] ? v : hi[u];
+      bad[u] += v * 0;
     }
   for (; k < N; ++k) {
     lo[0] = A[k] < lo[0] ? A[k] : lo[0];
     hi[0] = A[k] > hi[0] ? A[k] : hi[0];
+    bad[0] += A[k] * 0;
   }
   Lo = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
   Hi = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+  return !std::isnan(bad[0] + bad[1] + bad[2] + bad[3]);
 }
 
-}  // namespace
+TSmoothDrawing::TSmoothDrawing(QPainter& Painter) : FPainter(Painter) {
+  FPainter.save();
+  FPainter.setRenderHint(QPainter::Antialiasing, true);
+  FPainter.translate(0.5, 0.5);
+}
+
+TSmoothDrawing::~TSmoothDrawing() { FPainter.restore(); }
 
 QPen MakePen(const TChartPen& Pen, TColor Color) {
   if (!Pen.Visible || Pen.Style == psClear || Color == clNone) return QPen(Qt::NoPen);
@@ -196,8 +207,12 @@ void TChartSeries::Clear() {
 }
 
 void TChartSeries::CheckAscending() {
+  // One pass: a NaN fails every comparison, so "x[i] >= x[i - 1]" also finds NaN after the first.
   const auto& x = std::as_const(FX).Data();
-  FXAscending = std::is_sorted(x.begin(), x.end()) && std::none_of(x.begin(), x.end(), [](double v) { return std::isnan(v); });
+  const size_t n = x.size();
+  bool ascending = n == 0 || !std::isnan(x[0]);
+  for (size_t i = 1; i < n; ++i) ascending &= x[i] >= x[i - 1];
+  FXAscending = ascending;
 }
 
 void TChartSeries::SizeExtras() {
@@ -209,6 +224,15 @@ void TChartSeries::RefreshSeries() {
   FY.Data().resize(FX.Data().size(), 0.0);
   SizeExtras();
   CheckAscending();
+  Repaint();
+}
+
+void TChartSeries::RefreshSeries(const TValueSummary& Known) {
+  FY.Data().resize(FX.Data().size(), 0.0);
+  SizeExtras();
+  FXAscending = Known.XAscending;
+  FX.SetExtremes(Known.XMin, Known.XMax);
+  FY.SetExtremes(Known.YMin, Known.YMax);
   Repaint();
 }
 
@@ -343,11 +367,12 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
       if (std::isfinite(Y[i]) && std::isfinite(X[i])) Out.append(QPointF(SX(X[i]), SY(Y[i])));
     return;
   }
-  // Per pixel column (aliased painting lights column c for x in [c, c + 1)): the first point, the
-  // lowest and highest values, and the last point. The path inside the column covers the rows the
-  // full line covers there, and the joints between columns are the full line's own segments.
-  // X ascends, so each column is a contiguous run found by binary search, and the run's extremes
-  // come from a plain min/max loop the compiler vectorises.
+  // Per pixel column (under the smooth drawing's half-pixel shift, coordinates x in [c - 0.5, c + 0.5)
+  // belong to column c): the first point, the lowest and the highest point, and the last point, in
+  // their own order and at their own places. This subsequence of the full line covers the rows the
+  // full line covers in the column, shaded alike, and the joints between columns are the full
+  // line's own segments. X ascends, so each column is a contiguous run found by binary search, and
+  // the run's extremes come from a plain min/max loop the compiler vectorises.
   Out.reserve(4 * Width + 8);
   std::vector<double> logX;
   const double* xs = X;
@@ -368,31 +393,27 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
       ++i;
       continue;
     }
-    const double col = std::floor(pixelX(i));
+    const double col = std::floor(pixelX(i) + 0.5);
     // The run of column col: up to the first X whose pixel leaves it.
-    const double bound = ((b > 0 ? col + 1 : col) - a) / b;
+    const double bound = ((b > 0 ? col + 0.5 : col - 0.5) - a) / b;
     const double* stop = b > 0 ? std::lower_bound(xs + i, xEnd, bound) : std::upper_bound(xs + i, xEnd, bound);
     const int j = std::max(i + 1, static_cast<int>(stop - xs));
     double lo, hi;
-    RunMinMax(Y + i, j - i, lo, hi);
-    if (!std::isfinite(lo) || !std::isfinite(hi)) {  // an infinity in the run: finite values only
+    if (!FiniteMinMax(Y + i, j - i, lo, hi)) {  // a NaN or an infinity in the run: finite values only
       lo = hi = Y[i];
       for (int k = i + 1; k < j; ++k)
         if (std::isfinite(Y[k])) lo = std::min(lo, Y[k]), hi = std::max(hi, Y[k]);
     }
     int last = j - 1;
     while (last > i && !finite(last)) --last;
-    // The extremes sit a quarter into the column, where rounding and truncation of the coordinate
-    // agree (Qt rounds along mostly horizontal strokes and truncates along mostly vertical ones);
-    // an extreme equal to the first or last value is that point already.
-    const double inside = col + 0.25;
     Out.append(QPointF(pixelX(i), SY(Y[i])));
     if (last > i) {
-      // Visit first the extreme nearer to the first value: the least overdraw.
-      const bool loFirst = std::abs(Y[i] - lo) + std::abs(hi - Y[last]) <= std::abs(Y[i] - hi) + std::abs(lo - Y[last]);
-      const double e1 = loFirst ? lo : hi, e2 = loFirst ? hi : lo;
-      if (e1 != Y[i]) Out.append(QPointF(inside, SY(e1)));
-      if (e2 != Y[last] && e2 != e1) Out.append(QPointF(inside, SY(e2)));
+      const int at[2] = {static_cast<int>(std::find(Y + i, Y + last, lo) - Y),
+                         static_cast<int>(std::find(Y + i, Y + last, hi) - Y)};
+      // (std::find answers last where the extreme is only the last point, appended below.)
+      const int k1 = std::min(at[0], at[1]), k2 = std::max(at[0], at[1]);
+      if (k1 != i && k1 != last && finite(k1)) Out.append(QPointF(pixelX(k1), SY(Y[k1])));
+      if (k2 != k1 && k2 != i && k2 != last && finite(k2)) Out.append(QPointF(pixelX(k2), SY(Y[k2])));
       Out.append(QPointF(pixelX(last), SY(Y[last])));
     }
     i = j;
@@ -473,6 +494,7 @@ void TCustomSeries::DrawPointers(QPainter& Painter) {
 }
 
 void TCustomSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   QPolygonF line;
   if (FDrawLine || FDrawArea) VisiblePolyline(YValues(), line);
   if (FDrawArea && line.size() > 1) {
@@ -497,6 +519,7 @@ void TCustomSeries::Assign(const TPersistent* Source) {
 }
 
 void TFastLineSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   QPolygonF line;
   VisiblePolyline(YValues(), line);
   Painter.setPen(MakePen(Pen(), SeriesColor()));
@@ -558,6 +581,7 @@ double THighLowSeries::MinYValue() const {
 }
 
 void THighLowSeries::Draw(QPainter& Painter) {
+  const TSmoothDrawing smooth(Painter);
   QPolygonF high, low;
   VisiblePolyline(YValues(), high);
   VisiblePolyline(FLow, low);

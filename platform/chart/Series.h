@@ -8,8 +8,8 @@
 // RefreshSeries (the feed routines do so). X values need not ascend; while they do (the usual case)
 // only the visible stretch is drawn, and a line of many more points than the plot has pixel columns
 // is drawn through a per-pixel-column reduction: for each column the first, lowest, highest and last
-// point, which paints the pixels of the full line. Points with a NaN or infinite value are never
-// drawn (no line runs to the plot's edge for them).
+// point, which covers the pixels of the full line. Points with a NaN or infinite value are never
+// drawn (no line runs to the plot's edge for them). Lines and markers are drawn anti-aliased.
 
 #include "platform/chart/Chart.h"
 
@@ -40,6 +40,13 @@ public:
   // Largest and smallest finite value; 0 when there is none.
   double MaxValue() const;
   double MinValue() const;
+  // The extremes of values just written in bulk, as their writer found them while writing: kept
+  // until the next change, so that drawing does not scan the values again.
+  void SetExtremes(double Min, double Max) {
+    FMin = Min;
+    FMax = Max;
+    FCached = true;
+  }
 
 private:
   void Extremes() const;
@@ -111,6 +118,13 @@ public:
   // After the value lists were written directly: sizes the colour and label lists to match,
   // notes whether X ascends and repaints the chart.
   void RefreshSeries();
+  // The same for X and Y lists written in bulk by a writer that found, while writing, their finite
+  // extremes and whether X ascends: nothing is scanned again.
+  struct TValueSummary {
+    double XMin, XMax, YMin, YMax;
+    bool XAscending;
+  };
+  void RefreshSeries(const TValueSummary& Known);
   // Repaints the chart.
   void Repaint();
   double XValue(int Index) const { return FX.Value(Index); }
@@ -121,6 +135,8 @@ public:
   void SetValueColor(int Index, TColor Value);
   std::string Label(int Index) const;
   void SetLabel(int Index, const std::string& Value);
+  // Whether any point may carry a label (false: Label is empty for every point).
+  bool HasLabels() const { return !FLabels.empty(); }
   // Whether X never descends.
   bool XAscending() const { return FXAscending; }
 
@@ -129,6 +145,9 @@ public:
   virtual double MinXValue() const { return FX.MinValue(); }
   virtual double MaxYValue() const { return FY.MaxValue(); }
   virtual double MinYValue() const { return FY.MinValue(); }
+  // Whether the series fills its range edge to edge (cells, not points): automatic axes then add
+  // no margin beyond it.
+  virtual bool StickyEdges() const { return false; }
 
   // ---- Pixels ----
   int CalcXPos(int Index) const;
@@ -320,6 +339,23 @@ private:
   TChartPen FHighPen{clTeeColor, 1, psSolid, true};
   TChartPen FLowPen{clTeeColor, 1, psSolid, true};
   TChartBrush FHighBrush{clTeeColor, bsClear};
+};
+
+// The lowest and highest of A[0 .. N-1] (N >= 1) in one pass; false when a value is NaN or infinite
+// (Lo and Hi are then of no use).
+bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi);
+
+// Anti-aliased drawing of lines and markers while it lives, shifted half a pixel so that a
+// coordinate x (aliased: pixel floor(x)) still centres on that pixel.
+class TSmoothDrawing {
+public:
+  explicit TSmoothDrawing(QPainter& Painter);
+  ~TSmoothDrawing();
+  TSmoothDrawing(const TSmoothDrawing&) = delete;
+  TSmoothDrawing& operator=(const TSmoothDrawing&) = delete;
+
+private:
+  QPainter& FPainter;
 };
 
 // Painter set-up helpers shared by the series. A colour clTeeColor is resolved by the caller.

@@ -28,6 +28,8 @@ public:
   virtual void ChartMouseEvent(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y) {
     (void)Kind, (void)Button, (void)Shift, (void)X, (void)Y;
   }
+  // Called when the mouse leaves the chart.
+  virtual void ChartMouseLeave() {}
   // How the tool names itself in the gallery.
   virtual std::string Description() const { return ClassName(); }
   // The class name of the tool's editor window; empty for none.

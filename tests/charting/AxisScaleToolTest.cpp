@@ -85,12 +85,12 @@ TEST_F(TAxisToolFixture, AutomaticEndsStayWithTheChart) {
   Tool->SetUpperMargin(50);
   Left.SetMinimum(-7);
   Left.SetAutomaticMinimum(true);
-  EXPECT_EQ(Draw(2, 12), Range(2, 17));  // the data's own minimum, the tool's maximum
+  EXPECT_EQ(Draw(2, 12), Range(2 - 0.03 * 10, 17));  // the chart's automatic minimum, the tool's maximum
   EXPECT_EQ(Left.Minimum(), -7);
   Tool->SetAxisScaleMode(amPeakHold);
   Left.SetAutomatic(true);
   Left.SetMaximum(99);
-  EXPECT_EQ(Draw(2, 12), Range(2, 12));
+  EXPECT_EQ(Draw(2, 12), Range(2 - 0.03 * 10, 12 + 0.03 * 10));  // the chart's, with its margins
   EXPECT_EQ(Left.Maximum(), 99);
   EXPECT_EQ(Tool->HeldMaximum(), -1.797693134862315e308);  // the held range stays reset
 }

@@ -34,6 +34,31 @@ TEST(FeedSeries, SkipsNaNAndInfiniteSamples) {
   EXPECT_EQ(s.Count(), 0);
 }
 
+// The feed hands the series the ranges and the order it found while copying; they are those a
+// scan of the copied values gives (the axes take them without scanning again).
+TEST(FeedSeries, TheRangesItHandsOnAreTheValuesOwn) {
+  struct TCase {
+    const char* Name;
+    std::vector<double> Y;
+    double X0, Dx;
+  };
+  for (const TCase& c : {TCase{"finite", {3, -2, 7, 0.5}, 10, 0.5}, TCase{"descending X", {1, 4, -6}, 2, -3},
+                         TCase{"with NaN and infinity", {NaN, 5, -Inf, -1, 2}, 0, 1},
+                         TCase{"one value", {4}, -1, 0}, TCase{"nothing finite", {NaN}, 0, 1}}) {
+    SCOPED_TRACE(c.Name);
+    TLineSeries fed(nullptr), scanned(nullptr);
+    FeedSeries(Vec(c.Y).get(), &fed, false, c.X0, c.Dx);
+    scanned.XValues().Data() = fed.XValues().Data();
+    scanned.YValues().Data() = fed.YValues().Data();
+    scanned.RefreshSeries();
+    EXPECT_EQ(fed.MinXValue(), scanned.MinXValue());
+    EXPECT_EQ(fed.MaxXValue(), scanned.MaxXValue());
+    EXPECT_EQ(fed.MinYValue(), scanned.MinYValue());
+    EXPECT_EQ(fed.MaxYValue(), scanned.MaxYValue());
+    EXPECT_EQ(fed.XAscending(), scanned.XAscending());
+  }
+}
+
 TEST(FeedSeries, RaisesForComplexAndNilAndLeavesTheSeriesAsItWas) {
   TLineSeries s(nullptr);
   FeedSeries(Vec({1, 2}).get(), &s, false, 0, 1);

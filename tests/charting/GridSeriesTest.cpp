@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -280,9 +281,9 @@ TEST(GridSeries, RangesFollowTheMatrixShape) {
   TZundraGridSeries* s = g.Series;
   g.Chart->BottomAxis().SetAutomatic(true);
   g.Chart->LeftAxis().SetAutomatic(true);
-  EXPECT_EQ(s->MaxXValue(), 4);
-  EXPECT_EQ(s->MaxYValue(), 1);
-  EXPECT_EQ(s->MinXValue(), 0);
+  EXPECT_EQ(s->MaxXValue(), 4.5);
+  EXPECT_EQ(s->MaxYValue(), 1.5);
+  EXPECT_EQ(s->MinXValue(), -0.5);
   EXPECT_GT(s->Count(), 0);
   // Navy pixels: the cell of the smallest value.
   auto navyPixels = [&] {
@@ -293,8 +294,8 @@ TEST(GridSeries, RangesFollowTheMatrixShape) {
     return n;
   };
   EXPECT_GT(navyPixels(), 100);
-  EXPECT_EQ(g.Chart->BottomAxis().Max(), 4);
-  EXPECT_EQ(g.Chart->LeftAxis().Max(), 1);
+  EXPECT_EQ(g.Chart->BottomAxis().Max(), 4.5);  // the whole cells, no margin beyond
+  EXPECT_EQ(g.Chart->LeftAxis().Max(), 1.5);
   s->SetMatrix(nullptr);
   EXPECT_EQ(s->MaxXValue(), 0);
   EXPECT_EQ(s->Count(), 0);
@@ -333,4 +334,33 @@ TEST(GridSeries, SitsInTheGalleryAndPublishesItsSettings) {
   EXPECT_EQ(GetOrdProp(*s, "BottomColor"), clNavy);
   EXPECT_EQ(GetOrdProp(*s, "PaletteSteps"), 10);
   EXPECT_EQ(s->EditorClass(), "TZundraGridSeriesEditor");
+}
+
+// With automatic axes the edge cells are as wide and as high as the inner ones.
+TEST(GridSeries, EdgeCellsAreAsLargeAsTheInnerOnes) {
+  GridChart g(2, 3, {1, 2, 3, 4, 5, 6});
+  g.Chart->BottomAxis().SetAutomatic(true);
+  g.Chart->LeftAxis().SetAutomatic(true);
+  const QImage picture = g.Draw();
+  const QRect plot = g.Chart->ChartRect();
+  // Runs of one colour along a line through each row, and along a column through both rows.
+  auto runs = [&](QPoint From, QPoint Step, int Count) {
+    std::vector<int> lengths;
+    QColor last;
+    for (int k = 0; k < Count; ++k) {
+      const QColor c = picture.pixelColor(From + k * Step);
+      if (lengths.empty() || c != last) lengths.push_back(0);
+      ++lengths.back();
+      last = c;
+    }
+    return lengths;
+  };
+  for (int y : {plot.top() + plot.height() / 4, plot.bottom() - plot.height() / 4}) {
+    const std::vector<int> widths = runs(QPoint(plot.left() + 1, y), QPoint(1, 0), plot.width() - 2);
+    ASSERT_EQ(widths.size(), 3u) << y;
+    EXPECT_LE(*std::max_element(widths.begin(), widths.end()) - *std::min_element(widths.begin(), widths.end()), 2);
+  }
+  const std::vector<int> heights = runs(QPoint(plot.left() + plot.width() / 6, plot.top() + 1), QPoint(0, 1), plot.height() - 2);
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_LE(std::abs(heights[0] - heights[1]), 2);
 }

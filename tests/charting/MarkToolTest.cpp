@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -447,4 +449,83 @@ TEST(SpectrumMarkTool, PeakZoomBandFollowsTheVisibleFrequencies) {
   f.Chart->ToImage();
   EXPECT_EQ(f.Analyzer->Peaks()->BandwidthL(), 20);
   EXPECT_EQ(f.Analyzer->Peaks()->BandwidthH(), 60);
+}
+
+// The frequency scale stays, with its grid, while marks are previewed and set: the marks' labels
+// join it at their points.
+TEST(SpectrumMarkTool, TheNumericScaleStaysWithMarksAndAfterHovering) {
+  TSpectrumToolFixture<> f({40, 120});
+  const TChartAxis& bottom = f.Chart->BottomAxis();
+  const std::vector<double> ticks = bottom.TickValues();
+  ASSERT_GE(ticks.size(), 4u);
+  f.Move(42);
+  f.Chart->ToImage();
+  EXPECT_EQ(bottom.TickValues(), ticks);
+  ASSERT_EQ(bottom.PointLabels().size(), 1u);
+  f.Click(120);
+  f.Move(40);
+  const QImage picture = f.Chart->ToImage();
+  SaveTestPicture(picture, "marked_spectrum_scale.png");
+  EXPECT_EQ(bottom.TickValues(), ticks);
+  EXPECT_EQ(bottom.PointLabels().size(), 2u);
+  int shown = 0;
+  for (int i = 0; i < static_cast<int>(ticks.size()); ++i) shown += bottom.TickLabelShown(i);
+  EXPECT_GE(shown, static_cast<int>(ticks.size()) - 2);
+}
+
+// The preview goes when the mouse leaves the chart (the marks stay), and after a zoom it is the
+// peak under the mouse in the zoomed scale.
+TEST(SpectrumMarkTool, ThePreviewLeavesWithTheMouseAndFollowsAZoom) {
+  TSpectrumToolFixture<> f({40, 120, 160});
+  f.Click(120);
+  f.Move(40);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Shown(), (std::vector<double>{40, 120}));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(f.Chart, &leave);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Shown(), std::vector<double>{120});
+  EXPECT_EQ(f.Marked(), std::vector<double>{120});
+
+  f.Move(60);  // back over the chart (a move to where the pointer already is sends nothing)
+  f.Move(40);
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Shown(), (std::vector<double>{40, 120}));
+  const QPoint mouse = f.At(40);
+  const int x1 = f.Chart->BottomAxis().CalcPosValue(100), x2 = f.Chart->BottomAxis().CalcPosValue(180);
+  f.Chart->ZoomRect(QRect(QPoint(x1, f.Chart->ChartRect().top()), QPoint(x2, f.Chart->ChartRect().bottom())));
+  f.Chart->ToImage();
+  const double under = f.Chart->BottomAxis().CalcPosPoint(mouse.x());
+  ASSERT_GT(under, 100);
+  ASSERT_LT(under, 140);
+  EXPECT_EQ(f.Shown(), std::vector<double>{120});  // the peak under the mouse now, marked already
+  f.Chart->UndoZoom();
+  f.Chart->ToImage();
+  EXPECT_EQ(f.Shown(), (std::vector<double>{40, 120}));
+}
+
+// A click up to 3 pixels beside a tone one bin wide marks the tone, not the noise beside it, also
+// where a pixel holds hundreds of bins.
+TEST(SpectrumMarkTool, AClickBesideANarrowToneMarksTheTone) {
+  for (int length : {1 << 14, 1 << 20}) {
+    SCOPED_TRACE(length);
+    const int tone = length / 3;
+    TSpectrumToolFixture<> f({}, length);
+    std::mt19937 rng(length);
+    std::uniform_real_distribution<double> noise(1e-4, 1e-3);
+    double* amplt = f.Spectrum->Amplt()->Values();
+    for (int i = 0; i < length; ++i) amplt[i] = noise(rng);
+    amplt[tone] = 1;
+    f.Spectrum->Update();
+    f.Chart->ToImage();
+    for (int dx : {-3, -2, 2, 3}) {
+      SCOPED_TRACE(dx);
+      f.Spectrum->Marks().Clear();
+      const QPoint at = f.At(tone) + QPoint(dx, 0);
+      QTest::mouseMove(f.Chart, at);
+      QTest::mouseClick(f.Chart, Qt::LeftButton, {}, at);
+      ASSERT_EQ(f.Marked().size(), 1u);
+      EXPECT_NEAR(f.Marked()[0], tone, 1);
+    }
+  }
 }

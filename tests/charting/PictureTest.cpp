@@ -56,8 +56,8 @@ TEST(ChartPicture, TwoToneSpectrum) {
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
   // The tones stand 40 dB apart.
   EXPECT_NEAR(series->YValue(128) - series->YValues().Data()[422], 40, 3);
-  EXPECT_EQ(chart->BottomAxis().Min(), 0);
-  EXPECT_EQ(chart->BottomAxis().Max(), 3992.1875);
+  EXPECT_DOUBLE_EQ(chart->BottomAxis().Min(), -0.03 * 3992.1875);  // the bins' range and a margin
+  EXPECT_DOUBLE_EQ(chart->BottomAxis().Max(), 1.03 * 3992.1875);
 }
 
 // A harmonic series marked with the mouse: three tones at 500, 1000 and 1500 Hz, the spectrum

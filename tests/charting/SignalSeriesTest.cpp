@@ -50,8 +50,8 @@ TEST(SignalDiscreteSeries, StemsGrowFromTheOriginWhichTheAxisIncludes) {
   f.Series->SetUseYOrigin(true);
   f.Series->SetYOrigin(5);
   const QImage img = f.Chart->ToImage();
-  EXPECT_EQ(f.Chart->LeftAxis().Min(), 1);
-  EXPECT_EQ(f.Chart->LeftAxis().Max(), 5);
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Min(), 1 - 0.03 * 4);  // the range 1 .. 5 and the chart's margins
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 5 + 0.03 * 4);
   TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
   EXPECT_EQ(f.Series->BaselinePixel(), v.CalcPosValue(5));
   EXPECT_TRUE(IsColor(img, h.CalcPosValue(1), v.CalcPosValue(4), clRed));  // from 5 down to 2
@@ -59,7 +59,7 @@ TEST(SignalDiscreteSeries, StemsGrowFromTheOriginWhichTheAxisIncludes) {
   EXPECT_FALSE(IsColor(img, h.CalcPosValue(2), v.CalcPosValue(2), clRed));  // value 3: the stem ends there
   f.Series->SetUseYOrigin(false);
   f.Chart->ToImage();
-  EXPECT_EQ(f.Chart->LeftAxis().Max(), 3);
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 3 + 0.03 * 2);
   EXPECT_EQ(f.Series->BaselinePixel(), f.Chart->ChartRect().bottom());
 }
 
@@ -95,14 +95,14 @@ TEST(SignalHighLowSeries, LineModeDrawsAndScalesTheHighValuesOnly) {
   TOnChart<TSignalHighLowSeries> f;
   for (int i = 0; i < 10; ++i) f.Series->AddHighLow(i, 3 + (i % 2), -5);
   f.Chart->ToImage();
-  EXPECT_EQ(f.Chart->LeftAxis().Min(), -5);
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Min(), -5 - 0.03 * 9);
   f.Series->SetSeriesMode(ssmLine);
   const QImage img = f.Chart->ToImage();
-  EXPECT_EQ(f.Chart->LeftAxis().Min(), 3);
-  EXPECT_EQ(f.Chart->LeftAxis().Max(), 4);
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Min(), 3 - 0.03);
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 4 + 0.03);
   TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
-  EXPECT_TRUE(NearColor(img, h.CalcPosValue(2), v.CalcPosValue(3), clRed));
-  EXPECT_FALSE(IsColor(img, h.CalcPosValue(2.5), v.CalcPosValue(3.1), clRed));  // no fill
+  EXPECT_TRUE(NearColor(img, h.CalcPosValue(2), v.CalcPosValue(3), clRed, 1, SmoothInk));
+  EXPECT_FALSE(IsColor(img, h.CalcPosValue(2.5), v.CalcPosValue(3.1), clRed, SmoothInk));  // no fill
   TSignalHighLowSeries copy(nullptr);
   copy.Assign(f.Series);
   EXPECT_EQ(copy.SeriesMode(), ssmLine);

@@ -116,12 +116,14 @@ TEST(ShowMatrix, ShowsAGridWithItsPaletteInTheLegend) {
       EXPECT_EQ(axis->Title().Caption, "Index");
       EXPECT_EQ(axis->Increment(), 1);
       EXPECT_FALSE(axis->Automatic());
-      EXPECT_EQ(axis->Minimum(), 0);
+      EXPECT_EQ(axis->Minimum(), -0.5);  // the whole edge cells
     }
-    EXPECT_EQ(c->BottomAxis().Maximum(), 5);
-    EXPECT_EQ(c->LeftAxis().Maximum(), 3);
+    EXPECT_EQ(c->BottomAxis().Maximum(), 5.5);
+    EXPECT_EQ(c->LeftAxis().Maximum(), 3.5);
     const QImage picture = w.grab().toImage();
     SaveTestPicture(picture, "viewer_matrix.png");
+    ASSERT_FALSE(c->BottomAxis().TickValues().empty());
+    EXPECT_EQ(c->BottomAxis().TickValues().front(), 0);  // rows and columns, no fractions
     EXPECT_EQ(s->LegendItemCount(), 10);
     EXPECT_EQ(s->LegendItemText(0), "8");
     // Matrix row 0 at the top: its first value, the smallest, is navy.

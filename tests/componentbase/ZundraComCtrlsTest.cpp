@@ -7,7 +7,10 @@
 #include "tests/support/GuiTestHelpers.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPainter>
@@ -659,7 +662,8 @@ TEST(ControlsPicture, EditSpinButtonPanelAndNumberFormatWindow) {
   const QRect spin = edit->SpinButton()->geometry().translated(edit->pos());
   EXPECT_TRUE(edit->rect().contains(edit->SpinButton()->geometry()));
   EXPECT_GT(spin.height(), 10);
-  EXPECT_TRUE(IsColor(controls, 10 + 240 * 35 / 100, 45 + 2, clNavy));
+  const qreal scale = controls.devicePixelRatio();  // the picture's pixels (QT_SCALE_FACTOR 2: twice as many)
+  EXPECT_TRUE(IsColor(controls, static_cast<int>((10 + 240 * 35 / 100) * scale), static_cast<int>((45 + 2) * scale), clNavy));
 
   TZundraStepEditForm form(nullptr);
   form.SetEdit(edit);
@@ -667,4 +671,78 @@ TEST(ControlsPicture, EditSpinButtonPanelAndNumberFormatWindow) {
   form.show();
   SaveTestPicture(form.grab().toImage(), "number_format_window.png");
   form.SetEdit(nullptr);
+}
+
+// ---- In Qt layouts ----
+
+// A row of controls as a window lays them out: a label and an edit squeezed to the layout's height,
+// a spin button and a slider panel with a caption below.
+struct TLaidOut {
+  QWidget Window;
+  TZundraFloatEdit* Edit = new TZundraFloatEdit(nullptr);
+  TUDButton* Spin = new TUDButton(nullptr);
+  TZundraPositionPanel* Panel = new TZundraPositionPanel(nullptr);
+  TLaidOut() {
+    auto* column = new QVBoxLayout(&Window);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("Gain:"));
+    row->addWidget(Edit, 1);
+    row->addWidget(Spin);
+    column->addLayout(row);
+    column->addWidget(Panel);
+    column->addStretch(1);
+    Panel->SetSliderPosition(85);
+    Panel->SetSliderSpan(15);
+    Panel->SetCaption("Range: gjpqy");
+    Window.resize(320, 140);
+    Window.show();
+    QApplication::processEvents();
+  }
+};
+
+// The edit's spin button follows the width the layout gives (also below the edit's minimum
+// height, which the layout no longer gives), and the text stays clear of it.
+TEST(ControlsInLayouts, TheEditsSpinButtonSitsAtTheRightEdge) {
+  TLaidOut w;
+  const QRect spin = w.Edit->SpinButton()->geometry();
+  EXPECT_GT(w.Edit->width(), 150);
+  EXPECT_GE(w.Edit->height(), w.Edit->MinEditHeight());
+  EXPECT_GE(spin.left(), w.Edit->width() - spin.width() - 4);
+  EXPECT_LE(spin.right(), w.Edit->width() - 2) << "inside the frame";
+  EXPECT_GE(spin.height(), w.Edit->height() - 6);
+  EXPECT_GE(w.Edit->textMargins().right(), spin.width());
+  // A resize below the minimum height still moves the button with the right edge.
+  w.Edit->resize(200, 8);
+  EXPECT_GE(w.Edit->SpinButton()->geometry().left(), 200 - spin.width() - 4);
+  SaveTestPicture(w.Window.grab().toImage(), "controls_in_layout.png");
+}
+
+// Layouts keep the spin button at its own size and the panel at its caption's height, stretched
+// sideways only.
+TEST(ControlsInLayouts, SpinButtonAndPanelGiveSizeHints) {
+  TLaidOut w;
+  EXPECT_EQ(w.Spin->size(), QSize(20, 25));
+  EXPECT_EQ(w.Panel->height(), w.Panel->sizeHint().height());
+  EXPECT_GE(w.Panel->height(), w.Panel->fontMetrics().height());
+  EXPECT_GT(w.Panel->width(), 250);
+}
+
+// The caption is centred on its line height, so descenders ("g", "j", "p", "q", "y") stay inside
+// the panel's frame: no ink of the text on the first or last row.
+TEST(ControlsInLayouts, ThePanelsCaptionKeepsItsDescendersInside) {
+  TLaidOut w;
+  const QImage image = w.Panel->grab().toImage();
+  const int sliderLeft = w.Panel->width() * 85 / 100 - 2;
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < sliderLeft; ++x)
+      if (image.pixelColor(x, y).lightness() < 100) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  ASSERT_GE(top, 0) << "the caption is drawn";
+  const double scale = image.devicePixelRatio();
+  EXPECT_GE(top, scale);
+  EXPECT_LE(bottom, image.height() - 1 - scale);
+  EXPECT_GT(bottom - top, 1.15 * QFontMetricsF(w.Panel->font()).capHeight() * scale) << "descenders drawn";
 }

@@ -39,10 +39,10 @@ const TPageCase TextPages[] = {
     {"TIntroPlaybackForm", "Playback and record:", 4,
      "Configurable display delay and skip protection for trigger and monitoring."},
     {"TIntroDesignForm", "Architecture of the library is organized in three layers: ", 3,
-     "Connectivity layer gives you the capability to visually programm DSP algorithm's by connecting components."},
+     "Connectivity layer gives you the capability to visually program DSP algorithms by connecting components."},
     {"TIntroPerformanceForm", "Optimal signal processing performance is ensured with:", 4,
      "Most of the routines are vectorized and can take advantage of SSE (P3) and SSE2 (Pentium 4) instruction sets."},
-    {"TIntroUnderConstrForm", "Under construnction!", 0, nullptr},
+    {"TIntroUnderConstrForm", "Under construction!", 0, nullptr},
 };
 
 QTextCharFormat FormatAt(const QTextBlock& Block) {
@@ -102,7 +102,7 @@ TEST_F(IntroPagesTest, WelcomePage) {
   const QStringList lines = page.RichEdit1->Lines();
   ASSERT_EQ(lines.size(), 11);
   EXPECT_EQ(lines[0], "Welcome to DSP for Quorbel");
-  EXPECT_EQ(lines[2], "Written entirely with Quorbel and taking advantage  of full vector/matrix design.");
+  EXPECT_EQ(lines[2], "Written entirely with Quorbel and taking advantage of full vector/matrix design.");
   EXPECT_EQ(lines[5], "Visually connect signal processing components to form signal processing pipes capable of streaming. ");
   EXPECT_EQ(lines[8],
             "\"Quorbel was created to help shorten the development time of commercial scientific applications.\"");

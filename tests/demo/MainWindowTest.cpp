@@ -6,11 +6,13 @@
 #include "platform/vcl/Settings.h"
 #include "tests/support/GuiTestHelpers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -103,7 +105,8 @@ bool SourceTabVisible(const TfrmMain& M) { return M.PageControl1->isTabVisible(M
 void ShowSourceTab(TfrmMain& M) { M.PageControl1->setCurrentWidget(M.TabSource); }
 
 // A folder of demo sources: the program's source and one unit with CR LF line breaks.
-const char* const UnitText = "// Windows\r\n/* shows\r\n   windows */\r\nint Count = 0;\r\nClass k;\r\n";
+const char* const UnitText =
+    "// Windows\r\n/* shows\r\n   windows */\r\nint Count = 0;\r\nClass k;\r\nauto Url = \"http://x/*y*/\"; int n;\r\n";
 
 std::string MakeSourceFolder(const std::string& Root, const char* UnitFile = "WindowsDemo.cpp") {
   const std::string folder = Root + "/sources";
@@ -286,7 +289,8 @@ TEST_F(MainWindowTest, SourceViewerShowsTheUnitHighlighted) {
   EXPECT_TRUE(m.SourceViewer()->isReadOnly());
   EXPECT_EQ(m.SourceViewer()->lineWrapMode(), QTextEdit::NoWrap);
   const QTextDocument& doc = *m.SourceViewer()->document();
-  ASSERT_EQ(doc.toPlainText(), "// Windows\n/* shows\n   windows */\nint Count = 0;\nClass k;\n");
+  ASSERT_EQ(doc.toPlainText(),
+            "// Windows\n/* shows\n   windows */\nint Count = 0;\nClass k;\nauto Url = \"http://x/*y*/\"; int n;\n");
   // Positions behind three CR LF line breaks still hit their words.
   const int intAt = static_cast<int>(doc.toPlainText().indexOf("int"));
   EXPECT_TRUE(FormatAt(doc, intAt).font().bold());
@@ -297,6 +301,14 @@ TEST_F(MainWindowTest, SourceViewerShowsTheUnitHighlighted) {
   const QTextCharFormat comment = FormatAt(doc, static_cast<int>(doc.toPlainText().indexOf("windows */")));
   EXPECT_TRUE(comment.font().italic());
   EXPECT_EQ(comment.foreground().color(), QColor(0, 0, 128));
+  // A web address in a string is a literal, and the keyword behind it is still bold.
+  const int url = static_cast<int>(doc.toPlainText().indexOf("//x"));
+  EXPECT_FALSE(FormatAt(doc, url).font().italic());
+  EXPECT_EQ(FormatAt(doc, url).foreground().color(), QColor(0, 110, 0));
+  EXPECT_TRUE(FormatAt(doc, static_cast<int>(doc.toPlainText().lastIndexOf("int"))).font().bold());
+  m.resize(900, 500);
+  QApplication::processEvents();  // the viewer shows once the event loop runs
+  SaveTestPicture(m.grab().toImage(), "demo_source.png");
 
   // The same unit again: no reload.
   QTextEdit* viewer = m.SourceViewer();
@@ -420,4 +432,18 @@ TEST_F(MainWindowTest, RendersWithAnIntroductionPage) {
   EXPECT_TRUE(IsColor(picture, 20, 560, FromQColor(QColor(255, 255, 213))));
   m.SelectNode(RowOf("Function list"));
   SaveTestPicture(m.grab().toImage(), "demo_routines.png");
+}
+
+// A caption the tree cuts short shows whole as the node's tooltip; one that fits has none.
+TEST_F(MainWindowTest, CutCaptionsShowWholeAsTooltips) {
+  TfrmMain& m = MakeMain();
+  m.resize(1000, 640);
+  m.show();
+  m.Splitter1->setSizes({110, 890});
+  const int longest = RowOf("Higher order spectral analysis");
+  QTreeWidgetItem* cut = m.Node(longest);
+  QTreeWidgetItem* whole = m.Node(RowOf("Design"));
+  QApplication::processEvents();
+  EXPECT_EQ(m.TreeToolTip(m.TreeView1->visualItemRect(cut).center()), cut->text(0));
+  EXPECT_EQ(m.TreeToolTip(m.TreeView1->visualItemRect(whole).center()), QString());
 }

@@ -31,6 +31,12 @@ const TSpanCase SpanCases[] = {
     {"comment markers inside a comment", u"/* // */ if", {{0, 8, skComment}, {9, 2, skKeyword}}},
     {"non-ASCII letters end words", u"\u00e9for for\u00e9", {{1, 3, skKeyword}, {5, 3, skKeyword}}},
     {"empty text", u"", {}},
+    {"a string holding // and /* is one literal", u"f(\"// /* if\"); int", {{2, 10, skLiteral}, {15, 3, skKeyword}}},
+    {"escaped quotes stay inside", u"'\\'' \"a\\\"b\" x", {{0, 4, skLiteral}, {5, 6, skLiteral}}},
+    {"raw string to its delimiter", u"R\"x(a\")\" // \")x\" int", {{0, 16, skLiteral}, {17, 3, skKeyword}}},
+    {"encoding prefixes", u"u8\"a\" L'b'", {{0, 5, skLiteral}, {6, 4, skLiteral}}},
+    {"an unclosed literal ends at its line", u"\"ab\nint", {{0, 3, skLiteral}, {4, 3, skKeyword}}},
+    {"digit separators open no literal", u"1'000 + 'c'", {{8, 3, skLiteral}}},
 };
 
 QTextCharFormat FormatAt(QTextDocument& Doc, int Position) {
@@ -41,7 +47,7 @@ QTextCharFormat FormatAt(QTextDocument& Doc, int Position) {
 
 }  // namespace
 
-TEST(SourceHighlightTest, FindsKeywordsAndComments) {
+TEST(SourceHighlightTest, FindsKeywordsCommentsAndLiterals) {
   for (const TSpanCase& c : SpanCases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(SourceSpans(QStringView(c.Text)), c.Expected);
@@ -73,4 +79,14 @@ TEST(SourceHighlightTest, FormatsTheDocument) {
   EXPECT_TRUE(FormatAt(doc, blockEnd).font().italic());
   EXPECT_FALSE(FormatAt(doc, blockEnd + 2).font().italic());
   EXPECT_NE(FormatAt(doc, blockEnd + 2).foreground().color(), QColor(0, 0, 128));
+
+  // A web address in a string neither starts a comment nor hides the keyword behind it.
+  QTextDocument code;
+  code.setPlainText("s = \"http://x\"; int");
+  HighlightSource(code);
+  for (int i : {4, 10, 13}) {
+    EXPECT_EQ(FormatAt(code, i).foreground().color(), QColor(0, 110, 0)) << i;
+    EXPECT_FALSE(FormatAt(code, i).font().italic()) << i;
+  }
+  EXPECT_TRUE(FormatAt(code, 16).font().bold());
 }

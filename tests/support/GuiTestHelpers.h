@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,17 +22,23 @@ inline void MakePlain(TChart& Chart, int Width = 400, int Height = 300) {
   Chart.Title().Text.clear();
 }
 
-// Whether the pixel at (X, Y) has colour C exactly.
-inline bool IsColor(const QImage& Image, int X, int Y, TColor C) {
+// A tolerance for anti-aliased lines and markers: a pixel within it of a dark colour drawn on
+// white carries at least half of that colour's ink.
+constexpr int SmoothInk = 110;
+
+// Whether the pixel at (X, Y) has colour C, exactly or within Tolerance in each channel.
+inline bool IsColor(const QImage& Image, int X, int Y, TColor C, int Tolerance = 0) {
   if (!Image.rect().contains(X, Y)) return false;
-  return FromQColor(Image.pixelColor(X, Y)) == C;
+  const QColor p = Image.pixelColor(X, Y), c = ToQColor(C);
+  return std::abs(p.red() - c.red()) <= Tolerance && std::abs(p.green() - c.green()) <= Tolerance &&
+         std::abs(p.blue() - c.blue()) <= Tolerance;
 }
 
-// Whether a pixel of colour C lies within Radius pixels of (X, Y).
-inline bool NearColor(const QImage& Image, int X, int Y, TColor C, int Radius = 1) {
+// Whether a pixel of colour C (within Tolerance) lies within Radius pixels of (X, Y).
+inline bool NearColor(const QImage& Image, int X, int Y, TColor C, int Radius = 1, int Tolerance = 0) {
   for (int dy = -Radius; dy <= Radius; ++dy)
     for (int dx = -Radius; dx <= Radius; ++dx)
-      if (IsColor(Image, X + dx, Y + dy, C)) return true;
+      if (IsColor(Image, X + dx, Y + dy, C, Tolerance)) return true;
   return false;
 }
 
@@ -41,10 +48,10 @@ struct TColumnSpan {
   int First = -1;
   int Last = -1;
 };
-inline TColumnSpan ColumnSpan(const QImage& Image, int X, int Top, int Bottom, TColor C) {
+inline TColumnSpan ColumnSpan(const QImage& Image, int X, int Top, int Bottom, TColor C, int Tolerance = 0) {
   TColumnSpan s;
   for (int y = Top; y <= Bottom; ++y)
-    if (IsColor(Image, X, y, C)) {
+    if (IsColor(Image, X, y, C, Tolerance)) {
       if (s.Count++ == 0) s.First = y;
       s.Last = y;
     }
