@@ -51,9 +51,9 @@ void nspdCcsFftNip(const TCplx* inSamps, double* outSamps, int order, int flags)
 void nspdDct(const double* src, double* dst, int len, int flags);
 
 // Measures the best plan of every transform planned so far that has no measured plan yet, on the
-// calling thread (seconds for lengths of 2^20), uses them from then on and writes them to the wisdom
-// file. A program calls it once its transforms have run, while it plans no FFTW transforms of its own
-// on another thread; a benchmark calls it before timing.
+// calling thread (up to half a minute at 2^20 values), uses them from then on and writes them to the
+// wisdom file. A program calls it once its transforms have run, while it plans no FFTW transforms of
+// its own on another thread; a benchmark calls it before timing.
 void nspFftFinishPlanning();
 
 // ---------------------------------------------------------------------------------------------------

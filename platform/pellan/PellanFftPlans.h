@@ -8,7 +8,7 @@
 // microseconds to milliseconds, unless the wisdom holds a measured plan for the problem: that one is
 // used from the first transform on. nspFftFinishPlanning measures the best plan of every problem
 // planned so far on the calling thread (FFTW_MEASURE without a time limit: a fraction of a second up
-// to 2^14 values, seconds at 2^20), switches to them and writes the wisdom file. Estimated and
+// to 2^14 values, 10 to 30 s at 2^20), switches to them and writes the wisdom file. Estimated and
 // measured plans compute the same transform; their results differ only by rounding.
 //
 // Sharing FFTW with the program: FFTW's planner is not re-entrant, and the program may plan transforms
