@@ -1,12 +1,11 @@
 // The vector FFTs against executing FFTW's measured plan of the same problem directly, in the same
 // run: complex and real forward transforms of N = 2^10, 2^14 and 2^20 values, source to destination,
-// on the vectors' own (aligned) storage. The library's side first runs enough transforms for its
-// measured plan and waits until that is made, so the steady state is timed; the ratio shows what the
-// vector layer and the library's plan choice cost over the best plan FFTW finds.
+// on the vectors' own (aligned) storage. The library's side runs the transform once and has its plan
+// measured (nspFftFinishPlanning), so the steady state is timed; the ratio shows what the vector layer
+// and the library's plan choice cost over the best plan FFTW finds.
 
 #include "core/Quorbel.h"
 #include "platform/pellan/Pellan.h"
-#include "platform/pellan/PellanFftPlans.h"
 #include "tests/support/TestSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -16,13 +15,12 @@
 
 namespace {
 
-// Measuring overwrites the arrays: plans are made before the data are filled in. The library's
-// planning thread is idle first, as FFTW's planner runs one plan at a time.
+// Measuring overwrites the arrays: plans are made before the data are filled in.
 constexpr unsigned kPlanFlags = FFTW_MEASURE;
 
 template <typename F>
 void SettlePlans(F&& transform) {
-  for (int i = 0; i <= kMeasureAfter; ++i) transform();
+  transform();
   nspFftFinishPlanning();
 }
 
@@ -58,7 +56,6 @@ void BM_ComplexFFT_RawPlan(benchmark::State& St) {
   y.Size(n, true);
   auto* in = reinterpret_cast<fftw_complex*>(x.Values());
   auto* out = reinterpret_cast<fftw_complex*>(y.Values());
-  nspFftFinishPlanning();
   fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, kPlanFlags);
   FillComplex(x, n);
   for (auto _ : St) {
@@ -90,7 +87,6 @@ void BM_RealFFT_RawPlan(benchmark::State& St) {
   y.Size(n / 2 + 1, true);
   double* in = x.Values();
   auto* out = reinterpret_cast<fftw_complex*>(y.Values());
-  nspFftFinishPlanning();
   fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, kPlanFlags);
   FillReal(x, n);
   for (auto _ : St) {

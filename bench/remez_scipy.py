@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times scipy.signal.remez on the designs of bench_optimalfir, the reference of its ratios.
 
-Run it beside bench_optimalfir in the same session and compare CPU times per design. It needs
+Run it beside bench_optimalfir in the same session and compare CPU times per design;
+bench/speed_ratios.py prints the ratios of the same designs, timed in one run. It needs
 Debian's python3-scipy; without it, it says so and exits 0. It is no part of the build or the tests.
 """
 import sys
@@ -11,6 +12,8 @@ try:
     import scipy
     import scipy.signal as sg
 except ImportError:
+    if __name__ != "__main__":
+        raise  # bench/speed_ratios.py skips its rows
     print("remez_scipy: python3-scipy is not installed; skipped")
     sys.exit(0)
 

@@ -5,7 +5,8 @@ Runs the benchmark programs of a Release build (default build/rel) and prints ea
 time over its reference's time, the reference measured in the same run: FFTW's measured plan in the
 same process, a plain -O2 loop, the streaming form of a filter, the full-rate filter, one QImage fill
 of the picture the grid series paints. Where Debian's python3-scipy is installed, the IIR row is also
-set beside scipy.signal.sosfilt on the same filter and length; without it that row says so and is
+set beside scipy.signal.sosfilt on the same filter and length, and the equiripple designs of
+bench_optimalfir beside scipy.signal.remez (bench/remez_scipy.py); without it those rows say so and are
 skipped. Neither the build nor the tests use this script.
 
     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel
@@ -42,8 +43,8 @@ IIR_CASE = ("bench_iir", "BM_IirButter8/1048576")
 IIR_SAMPLES = 1 << 20
 
 
-def run_cases(build, program, names, repetitions):
-    """Minimum real time in seconds of each named case of one benchmark program."""
+def run_cases(build, program, names, repetitions, clock="real_time"):
+    """Minimum real time (or the clock named) in seconds of each named case of one benchmark program."""
     exe = os.path.join(build, "bench", program)
     pattern = "^(" + "|".join(names) + ")$"
     out = subprocess.run(
@@ -55,7 +56,7 @@ def run_cases(build, program, names, repetitions):
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
-        t = b["real_time"] * scale[b["time_unit"]]
+        t = b[clock] * scale[b["time_unit"]]
         name = b["run_name"]
         best[name] = min(best.get(name, t), t)
     return best
@@ -73,6 +74,23 @@ def scipy_sosfilt_seconds(repetitions):
     x = np.random.default_rng(5).standard_normal(IIR_SAMPLES)
     t = min(timeit.repeat(lambda: signal.sosfilt(sos, x), number=1, repeat=max(repetitions, 5)))
     return t, "scipy %s, numpy %s" % (scipy.__version__, np.__version__)
+
+
+def remez_rows(build, repetitions):
+    """The equiripple designs of bench_optimalfir against scipy.signal.remez on the same designs (CPU time)."""
+    try:
+        import remez_scipy
+    except ImportError:
+        print("equiripple designs: scipy not installed (Debian python3-scipy): rows against remez skipped")
+        return
+    # CPU times on both sides, as remez_scipy.py measures them: a design is too short for the wall
+    # clock of a busy machine.
+    times = run_cases(build, "bench_optimalfir", [d[0] for d in remez_scipy.DESIGNS], repetitions, "cpu_time")
+    for name, taps, bands, gains in remez_scipy.DESIGNS:
+        theirs = remez_scipy.cpu_us_per_call(lambda: remez_scipy.sg.remez(taps, bands, gains, fs=1)) * 1e-6
+        row = "equiripple %d taps, %d bands, transitions %g vs scipy.signal.remez" % (
+            taps, len(gains), bands[2] - bands[1])
+        print("%-72s %10.3fms %10.3fms %7.2fx" % (row, times[name] * 1e3, theirs * 1e3, times[name] / theirs))
 
 
 def main():
@@ -97,6 +115,7 @@ def main():
         print("%-72s %10.3fms %10.3fms %7.2fx  (%.2fx faster; %s)" % (
             "IIR order-8 Butterworth, 2^20 vs scipy.signal.sosfilt", ours * 1e3, scipy_time * 1e3,
             ours / scipy_time, scipy_time / ours, note))
+    remez_rows(build, repetitions)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <immintrin.h>
 #include <numbers>
 #include <vector>
@@ -19,12 +20,12 @@ constexpr double kConvergedGap = 1e-9;  // largest error over |delta|, relative
 constexpr double kReachSlack = 1e-12;   // rounding allowance for "the run reaches |delta|"
 constexpr double kZeroFit = 1e-14;      // errors this small against max|WT*DES| are a perfect fit
 constexpr double kCancelled = 1e-8;     // barycentric denominator below this of its terms' size
-constexpr int kBlock = 4;               // grid points evaluated side by side
+constexpr int kBlock = 8;               // grid points evaluated side by side
+constexpr int kTerms = 4;               // reference points sharing one division
 constexpr double kFastCheck = 1e-5;     // cosine series error at the reference, against |delta|
 constexpr double kFinalCheck = 1e-7;    // the same for the returned ALPHA
 constexpr double kClearPeak = 1e-3;     // a run peak this far above its neighbours, against |delta|
 
-// Two doubles of an SSE2 register, the baseline of x86-64.
 constexpr double kRoundingLevel = 1e-12;  // a |delta| below this against max|WT*DES| drowns in rounding
 
 // The grid in the variable x = cos(2*pi*f). Points of one frequency (an edge shared by two bands)
@@ -86,10 +87,104 @@ std::vector<int> InitialReference(const Grid& g, const double* iext, int r) {
   return idx;
 }
 
+// ---- the second barycentric form over a block of points ----
+
+using TPair = double __attribute__((vector_size(16)));
+using TQuad = double __attribute__((vector_size(32)));
+
+// The integer vector of a vector's bits, for |v| by clearing the sign bits.
+template <typename Vec>
+struct TBits;
+template <>
+struct TBits<TPair> {
+  using Type = long long __attribute__((vector_size(16)));
+};
+template <>
+struct TBits<TQuad> {
+  using Type = long long __attribute__((vector_size(32)));
+};
+
+// |a| + |b| + |c| + |d|, paired as (|a| + |b|) + (|c| + |d|).
+template <typename Vec>
+[[gnu::always_inline]] inline void AddAbs(Vec& sum, const Vec& a, const Vec& b, const Vec& c, const Vec& d) {
+  using Bits = typename TBits<Vec>::Type;
+  const Bits mask = ~(Bits)(Vec{} - 0.0);
+  sum += ((Vec)((Bits)a & mask) + (Vec)((Bits)b & mask)) + ((Vec)((Bits)c & mask) + (Vec)((Bits)d & mask));
+}
+
+// The sums of the second barycentric form, num = sum_j t_j c_j, den = sum_j t_j and size =
+// sum_j |t_j| with t_j = g_j / (x - x_j), at the kBlock points x, in NV vectors of W points. The
+// terms go kTerms at a time through one division: with d_j = x - x_j,
+//   1 / (d0 d1) = p23 / (p01 p23),  t0 = g0 d1 / (d0 d1),  t1 = g1 d0 / (d0 d1)
+// (p01 = d0 d1, p23 = d2 d3) and the same for t2, t3. The factors are at most 5 in size and only one
+// of four distinct reference points can lie very close to x, so the product of four neither
+// overflows nor underflows; at a reference point it is 0, which leaves NaN for the caller to
+// handle. Padding terms have g = 0 and add exact zeros. Every path does the same operations in the same order
+// (the build contracts no multiply-add), so the sums do not depend on the vector width.
+template <typename Vec, int NV>
+[[gnu::always_inline]] inline void BarycentricSumsT(const double* xs, const double* gs, const double* cs,
+                                                    std::size_t rp, const double* x, double* num,
+                                                    double* den, double* size) {
+  constexpr int W = sizeof(Vec) / sizeof(double);
+  static_assert(W * NV == kBlock);
+  // One vector at a time keeps its sums in registers.
+  for (int v = 0; v < NV; ++v) {
+    Vec xv, n = Vec{}, d = Vec{}, s = Vec{};
+    std::memcpy(&xv, x + W * v, sizeof(Vec));
+    for (std::size_t j = 0; j < rp; j += kTerms) {
+      const Vec d0 = xv - xs[j], d1 = xv - xs[j + 1], d2 = xv - xs[j + 2], d3 = xv - xs[j + 3];
+      const Vec p01 = d0 * d1, p23 = d2 * d3;
+      const Vec inv = 1.0 / (p01 * p23);
+      const Vec i01 = inv * p23, i23 = inv * p01;
+      const Vec t0 = (gs[j] * d1) * i01, t1 = (gs[j + 1] * d0) * i01;
+      const Vec t2 = (gs[j + 2] * d3) * i23, t3 = (gs[j + 3] * d2) * i23;
+      n += (t0 * cs[j] + t1 * cs[j + 1]) + (t2 * cs[j + 2] + t3 * cs[j + 3]);
+      d += (t0 + t1) + (t2 + t3);
+      AddAbs(s, t0, t1, t2, t3);
+    }
+    std::memcpy(num + W * v, &n, sizeof(Vec));
+    std::memcpy(den + W * v, &d, sizeof(Vec));
+    std::memcpy(size + W * v, &s, sizeof(Vec));
+  }
+}
+
+void BarycentricSumsSse(const double* xs, const double* gs, const double* cs, std::size_t rp,
+                        const double* x, double* num, double* den, double* size) {
+  BarycentricSumsT<TPair, kBlock / 2>(xs, gs, cs, rp, x, num, den, size);
+}
+
+#if defined(__x86_64__)
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+[[gnu::target("avx2")]] void BarycentricSumsAvx(const double* xs, const double* gs, const double* cs,
+                                                std::size_t rp, const double* x, double* num,
+                                                double* den, double* size) {
+  BarycentricSumsT<TQuad, kBlock / 4>(xs, gs, cs, rp, x, num, den, size);
+}
+
+void BarycentricSums(const double* xs, const double* gs, const double* cs, std::size_t rp,
+                     const double* x, double* num, double* den, double* size) {
+  HasAvx2() ? BarycentricSumsAvx(xs, gs, cs, rp, x, num, den, size)
+            : BarycentricSumsSse(xs, gs, cs, rp, x, num, den, size);
+}
+#else
+void BarycentricSums(const double* xs, const double* gs, const double* cs, std::size_t rp,
+                     const double* x, double* num, double* den, double* size) {
+  BarycentricSumsSse(xs, gs, cs, rp, x, num, den, size);
+}
+#endif
+
 // delta and the interpolant of one reference, in barycentric form over all its points.
 class Reference {
 public:
-  explicit Reference(int r) : x_(r), gamma_(r), c_(r), mant_(r), expo_(r) {}
+  explicit Reference(int r)
+      : x_(r), gamma_(r), c_(r), mant_(r), xp_(Padded(r), kPadPoint), gp_(Padded(r)), cp_(Padded(r)), expo_(r) {}
 
   // False when delta is not a finite number (NaN data or a degenerate reference).
   bool Build(const Grid& g, const std::vector<int>& ext) {
@@ -109,6 +204,9 @@ public:
       // A point of weight 0 allows any error; keeping DES there avoids 0/0.
       c_[j] = (w == 0) ? g.des[ext[j]] : g.des[ext[j]] - sign * delta_ / w;
     }
+    std::copy(x_.begin(), x_.end(), xp_.begin());
+    std::copy(gamma_.begin(), gamma_.end(), gp_.begin());
+    std::copy(c_.begin(), c_.end(), cp_.begin());
     return std::isfinite(delta_);
   }
 
@@ -133,46 +231,27 @@ public:
     }
     const double p = num / den;
     if (std::isfinite(p) && std::abs(den) > kCancelled * size) return p;
-    return NodeOrFirstForm(x);
+    return NodeOrFirstForm(x, num);
   }
 
-  // c_j where x is reference point j, else the first form.
-  double NodeOrFirstForm(double x) const {
-    for (std::size_t k = 0; k < x_.size(); ++k)
-      if (x == x_[k]) return c_[k];
-    return FirstForm(x);
+  // c_j where x is reference point j, else the first form; num is the sum of the second form.
+  double NodeOrFirstForm(double x, double num) const {
+    // The reference points descend (ascending frequencies).
+    const auto at = std::lower_bound(x_.begin(), x_.end(), x, std::greater<double>());
+    if (at != x_.end() && *at == x) return c_[static_cast<std::size_t>(at - x_.begin())];
+    return FirstForm(x, num);
   }
 
-  // P at the grid points x[0 .. count-1], count <= kBlock, into p: the second barycentric form with
-  // the reference points in the outer loop, so the divisions of a block of grid points run side by
-  // side in vector registers. Points where the form fails (a reference point, a cancelled
-  // denominator) go through Eval.
+  // P at the grid points x[0 .. count-1], count <= kBlock, into p: the second barycentric form,
+  // a block of grid points side by side in vector registers (BarycentricSums). Points where the form
+  // fails (a reference point, a cancelled denominator) take the reference value or the first form.
   void EvalBlock(const double* x, int count, double* p) const {
-    alignas(16) double xb[kBlock], num[kBlock], den[kBlock], size[kBlock];
+    double xb[kBlock], num[kBlock], den[kBlock], size[kBlock];
     for (int q = 0; q < kBlock; ++q) xb[q] = q < count ? x[q] : 2.0;  // padding far from the points
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d x0 = _mm_load_pd(xb), x1 = _mm_load_pd(xb + 2);
-    __m128d n0 = _mm_setzero_pd(), n1 = n0, d0 = n0, d1 = n0, s0 = n0, s1 = n0;
-    const std::size_t r = x_.size();
-    for (std::size_t j = 0; j < r; ++j) {
-      const __m128d xj = _mm_set1_pd(x_[j]), gj = _mm_set1_pd(gamma_[j]), cj = _mm_set1_pd(c_[j]);
-      const __m128d t0 = _mm_div_pd(gj, _mm_sub_pd(x0, xj)), t1 = _mm_div_pd(gj, _mm_sub_pd(x1, xj));
-      n0 = _mm_add_pd(n0, _mm_mul_pd(t0, cj));
-      n1 = _mm_add_pd(n1, _mm_mul_pd(t1, cj));
-      d0 = _mm_add_pd(d0, t0);
-      d1 = _mm_add_pd(d1, t1);
-      s0 = _mm_add_pd(s0, _mm_andnot_pd(sign, t0));
-      s1 = _mm_add_pd(s1, _mm_andnot_pd(sign, t1));
-    }
-    _mm_store_pd(num, n0);
-    _mm_store_pd(num + 2, n1);
-    _mm_store_pd(den, d0);
-    _mm_store_pd(den + 2, d1);
-    _mm_store_pd(size, s0);
-    _mm_store_pd(size + 2, s1);
+    BarycentricSums(xp_.data(), gp_.data(), cp_.data(), xp_.size(), xb, num, den, size);
     for (int q = 0; q < count; ++q) {
       const double v = num[q] / den[q];
-      p[q] = std::isfinite(v) && std::abs(den[q]) > kCancelled * size[q] ? v : NodeOrFirstForm(x[q]);
+      p[q] = std::isfinite(v) && std::abs(den[q]) > kCancelled * size[q] ? v : NodeOrFirstForm(x[q], num[q]);
     }
   }
 
@@ -210,40 +289,49 @@ private:
     return m;
   }
 
-  // P(x) = l(x) * sum_j gamma_j c_j / (x - x_j) with l(x) = prod_j (x - x_j), renormalised as it
-  // grows: accurate wherever x is not a reference point.
-  double FirstForm(double x) const {
-    const std::size_t r = x_.size();
-    double m = 1, s = 0;
-    int e = 0, ex = 0;
-    for (std::size_t j = 0; j < r; ++j) {
-      const double d = x - x_[j];
-      s += gamma_[j] * c_[j] / d;
-      m *= d;
-      if ((j & 7) == 7) {
-        m = std::frexp(m, &ex);
-        e += ex;
-      }
-    }
-    return std::ldexp(m * s, e + top_);
+  // P(x) = l(x) * num with num = sum_j gamma_j c_j / (x - x_j) and l(x) = prod_j (x - x_j):
+  // accurate wherever x is not a reference point.
+  double FirstForm(double x, double num) const {
+    int e = 0;
+    const double m = Product(x, -1, e);
+    return std::ldexp(m * num, e + top_);
   }
 
-  // gamma_j = 1 / prod_{k != j} (x_j - x_k), scaled by a common power of two. The products are
-  // renormalised as they grow, so thousands of factors neither overflow nor underflow.
+  // prod_{k != skip} (a - x_k) = result * 2^e. Four partial products side by side, renormalised
+  // after every 8 factors of at most 2 each, so thousands of factors neither overflow nor underflow.
+  double Product(double a, int skip, int& e) const {
+    const int r = static_cast<int>(x_.size());
+    const double* xs = x_.data();
+    const auto factor = [&](int k) { return k == skip ? 1.0 : a - xs[k]; };
+    double m0 = 1, m1 = 1, m2 = 1, m3 = 1;
+    e = 0;
+    for (int k0 = 0; k0 < r; k0 += 32) {
+      const int k1 = std::min(k0 + 32, r);
+      int k = k0;
+      for (; k + 3 < k1; k += 4) {
+        m0 *= factor(k);
+        m1 *= factor(k + 1);
+        m2 *= factor(k + 2);
+        m3 *= factor(k + 3);
+      }
+      if (k < k1) m0 *= factor(k++);
+      if (k < k1) m1 *= factor(k++);
+      if (k < k1) m2 *= factor(k++);
+      m0 = Renormalised(m0, e);
+      m1 = Renormalised(m1, e);
+      m2 = Renormalised(m2, e);
+      m3 = Renormalised(m3, e);
+    }
+    return (m0 * m1) * (m2 * m3);
+  }
+
+  // gamma_j = 1 / prod_{k != j} (x_j - x_k), scaled by a common power of two.
   void Weights() {
     const int r = static_cast<int>(x_.size());
     int top = 0;
     for (int j = 0; j < r; ++j) {
-      // Four partial products side by side; 8 factors of at most 2 each between renormalisations.
-      double m[4] = {1, 1, 1, 1};
       int e = 0, ex = 0;  // exponents of the renormalisations and of the final product
-      for (int k0 = 0; k0 < r; k0 += 32) {
-        const int k1 = std::min(k0 + 32, r);
-        for (int k = k0; k < k1; ++k)
-          if (k != j) m[k & 3] *= x_[j] - x_[k];
-        for (double& part : m) part = Renormalised(part, e);
-      }
-      const double prod = std::frexp((m[0] * m[1]) * (m[2] * m[3]), &ex);
+      const double prod = std::frexp(Product(x_[j], j, e), &ex);
       mant_[j] = 1 / prod;
       expo_[j] = -(e + ex);
       if (j == 0 || expo_[j] > top) top = expo_[j];
@@ -252,7 +340,12 @@ private:
     top_ = top;
   }
 
+  // Padding of the reference to whole groups of kTerms: weight 0 at a point outside [-1, 1].
+  static constexpr double kPadPoint = 4.0;
+  static std::size_t Padded(int r) { return (static_cast<std::size_t>(r) + kTerms - 1) / kTerms * kTerms; }
+
   std::vector<double> x_, gamma_, c_, mant_;
+  std::vector<double> xp_, gp_, cp_;  // x_, gamma_ and c_ padded for BarycentricSums
   std::vector<int> expo_;
   int top_ = 0;  // gamma_ holds 1 / prod_{k != j} (x_j - x_k) times 2^-top_
   double delta_ = 0;
@@ -353,8 +446,6 @@ bool NextReference(const Grid& g, const std::vector<double>& err,
 // P(x) = sum_{k<n} a_k T_k(x) at x[0 .. count-1], count <= kSeriesBlock, by Clenshaw's
 // recurrence b_k = a_k + 2x b_{k+1} - b_{k+2}, P = a_0 + x b_1 - b_2. The recurrence is a chain of
 // dependent steps, so NV vectors of W points run side by side to fill the pipeline.
-using TPair = double __attribute__((vector_size(16)));
-
 template <typename Vec, int NV>
 [[gnu::always_inline]] inline void ClenshawT(const double* a, int n, const double* x, int count, double* p) {
   constexpr int W = sizeof(Vec) / sizeof(double);
@@ -412,14 +503,6 @@ void ClenshawSse(const double* a, int n, const double* x, int count, double* p) 
   for (int v = 0; v < 4; ++v)
     _mm256_store_pd(out + 4 * v, _mm256_sub_pd(_mm256_fmadd_pd(xv[v], b[v], a0), c[v]));
   std::memcpy(p, out, sizeof(double) * static_cast<std::size_t>(count));
-}
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
 }
 
 // The error scan only locates the run peaks, whose errors are then evaluated exactly: results do

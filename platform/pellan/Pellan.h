@@ -16,9 +16,9 @@
 
 // ---------------------------------------------------------------------------------------------------
 // Fourier and cosine transforms (FFTW underneath; any alignment is accepted). Plans are made once per
-// length, kind, placement and alignment: first estimated, then, for a plan in steady use, measured in
-// the background and kept as wisdom in the user's cache folder (PellanFftPlans.h). The two plans'
-// results differ only by rounding.
+// length, kind, placement and alignment: estimated, or measured ones from the wisdom kept in the
+// user's cache folder; nspFftFinishPlanning measures them (PellanFftPlans.h). The two plans' results
+// differ only by rounding. The program may plan FFTW transforms of its own on any thread meanwhile.
 // ---------------------------------------------------------------------------------------------------
 
 // Transform flags.
@@ -50,7 +50,10 @@ void nspdCcsFftNip(const TCplx* inSamps, double* outSamps, int order, int flags)
 // the same array; len <= 0 does nothing. Raises for other flags.
 void nspdDct(const double* src, double* dst, int len, int flags);
 
-// Waits until the measured plans asked for so far are made (a benchmark calls it before timing).
+// Measures the best plan of every transform planned so far that has no measured plan yet, on the
+// calling thread (up to half a minute at 2^20 values), uses them from then on and writes them to the
+// wisdom file. A program calls it once its transforms have run, while it plans no FFTW transforms of
+// its own on another thread; a benchmark calls it before timing.
 void nspFftFinishPlanning();
 
 // ---------------------------------------------------------------------------------------------------

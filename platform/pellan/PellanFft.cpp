@@ -12,10 +12,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,8 +21,9 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,9 +31,14 @@ namespace {
 
 enum TPlanKind { pkCplxForw, pkCplxInv, pkRealForw, pkRealInv, pkDct2, pkDct3 };
 
-// FFTW's planner, its wisdom and plan destruction are not re-entrant: all of them run under this lock.
+// The library's planner calls, wisdom calls and plan destruction run under this lock, so that its
+// threads plan one at a time and its wisdom calls never meet its own planning. FFTW's planner lock,
+// installed with it, serialises every plan made or destroyed in the process, the program's own too.
 std::mutex& PlannerLock() {
-  static std::mutex* lock = new std::mutex();  // never destroyed, as the plan cache
+  static std::mutex* lock = [] {
+    fftw_make_planner_thread_safe();
+    return new std::mutex();  // never destroyed, as the plan cache
+  }();
   return *lock;
 }
 
@@ -145,33 +149,41 @@ bool ImportWisdomText(const std::string& file) {
 struct TPlanEntry {
   fftw_plan Estimated = nullptr;
   std::atomic<fftw_plan> Measured{nullptr};
-  std::atomic<int> Uses{0};
 };
 
 class TPlanCache {
 public:
-  // The plan for the key of (in, out): the measured one when it is ready, else the estimated one. The
-  // caller's arrays serve for the estimate, which leaves them untouched.
+  // Installs FFTW's planner lock and reads the wisdom file.
+  TPlanCache() : FWisdomFile(FftWisdomFile()) {
+    std::lock_guard<std::mutex> lock(PlannerLock());
+    if (!FWisdomFile.empty()) ImportWisdomText(FWisdomFile);
+  }
+
+  // The plan for the key of (in, out): the measured one when there is one, else the estimated one.
+  // The caller's arrays serve for the estimate, which leaves them untouched.
   fftw_plan Get(TPlanKind kind, size_t n, const void* in, void* out) {
     const TPlanKey key{kind, n, in == out, IsAligned(in) && IsAligned(out)};
     TPlanEntry* entry = Find(key);
     if (!entry) entry = Add(key, const_cast<void*>(in), out);
-    CountUse(key, *entry);
     fftw_plan measured = entry->Measured.load(std::memory_order_acquire);
     return measured ? measured : entry->Estimated;
   }
 
-  void FinishPlanning() {
-    std::unique_lock<std::mutex> lock(FQueueLock);
-    FIdle.wait(lock, [this] { return FQueue.empty() && !FMeasuring; });
+  // Measures every plan that has no measured one yet, one after the other on the calling thread, and
+  // writes the wisdom file once when any was made.
+  void MeasureAll() {
+    std::vector<std::pair<TPlanKey, TPlanEntry*>> pending;
+    {
+      std::lock_guard<std::mutex> lock(FMapLock);
+      for (const auto& [key, entry] : FPlans)
+        if (!entry->Measured.load(std::memory_order_relaxed)) pending.emplace_back(key, entry.get());
+    }
+    bool made = false;
+    for (const auto& [key, entry] : pending) made = Measure(key, *entry) || made;
+    if (made && !FWisdomFile.empty()) FftSaveWisdom(FWisdomFile);
   }
 
 private:
-  struct TJob {
-    TPlanKey Key;
-    TPlanEntry* Entry;
-  };
-
   TPlanEntry* Find(const TPlanKey& key) {
     std::lock_guard<std::mutex> lock(FMapLock);
     auto it = FPlans.find(key);
@@ -182,7 +194,6 @@ private:
     auto entry = std::make_unique<TPlanEntry>();
     {
       std::lock_guard<std::mutex> lock(PlannerLock());
-      LoadWisdomOnce();
       entry->Estimated = MakePlan(key, in, out, FFTW_ESTIMATE | KeyFlags(key));
       if (!entry->Estimated)
         ERaise("nsp: FFTW could not plan a transform of length " + std::to_string(key.N));
@@ -200,81 +211,34 @@ private:
     return kept;
   }
 
-  void LoadWisdomOnce() {
-    if (FWisdomRead) return;
-    FWisdomRead = true;
-    FWisdomFile = FftWisdomFile();
-    if (!FWisdomFile.empty()) ImportWisdomText(FWisdomFile);
-  }
-
-  // The kMeasureAfter-th use of a plan without a measured one queues its measurement.
-  void CountUse(const TPlanKey& key, TPlanEntry& entry) {
-    if (entry.Uses.load(std::memory_order_relaxed) >= kMeasureAfter) return;
-    if (entry.Uses.fetch_add(1, std::memory_order_relaxed) + 1 != kMeasureAfter) return;
-    if (entry.Measured.load(std::memory_order_acquire)) return;
-    std::lock_guard<std::mutex> lock(FQueueLock);
-    FQueue.push_back(TJob{key, &entry});
-    if (!FWorkerStarted) {
-      std::thread([this] { Work(); }).detach();  // lives as long as the process, like the cache
-      FWorkerStarted = true;
-    }
-    FWake.notify_one();
-  }
-
-  void Work() {
-    for (;;) {
-      TJob job;
-      {
-        std::unique_lock<std::mutex> lock(FQueueLock);
-        FWake.wait(lock, [this] { return !FQueue.empty(); });
-        job = FQueue.front();
-        FQueue.pop_front();
-        FMeasuring = true;
-      }
-      Measure(job);
-      {
-        std::lock_guard<std::mutex> lock(FQueueLock);
-        FMeasuring = false;
-      }
-      FIdle.notify_all();
-    }
-  }
-
-  // A failed measurement leaves the estimated plan in charge.
-  void Measure(const TJob& job) {
-    try {
-      fftw_plan plan;
-      {
-        std::lock_guard<std::mutex> lock(PlannerLock());
-        TScratch scratch(job.Key);
-        fftw_set_timelimit(kMeasureSeconds);
-        plan = MakePlan(job.Key, scratch.In(), scratch.Out(), FFTW_MEASURE | KeyFlags(job.Key));
-        fftw_set_timelimit(FFTW_NO_TIMELIMIT);
-      }
-      if (!plan) return;
-      job.Entry->Measured.store(plan, std::memory_order_release);
-      if (!FWisdomFile.empty()) FftSaveWisdom(FWisdomFile);
-    } catch (...) {
-    }
+  // FFTW's measurement without a time limit: a limited one that runs out falls back to a plan no
+  // better than the estimate (at 2^20 values it takes seconds). True when a plan was made; a failed
+  // measurement leaves the estimated plan in charge.
+  bool Measure(const TPlanKey& key, TPlanEntry& entry) {
+    std::lock_guard<std::mutex> lock(PlannerLock());
+    if (entry.Measured.load(std::memory_order_relaxed)) return false;  // another thread was quicker
+    TScratch scratch(key);
+    fftw_plan plan = MakePlan(key, scratch.In(), scratch.Out(), FFTW_MEASURE | KeyFlags(key));
+    if (!plan) return false;
+    entry.Measured.store(plan, std::memory_order_release);
+    return true;
   }
 
   std::mutex FMapLock;  // guards FPlans; never held while planning
   std::map<TPlanKey, std::unique_ptr<TPlanEntry>> FPlans;
-  bool FWisdomRead = false;  // under the planner lock
-  std::string FWisdomFile;   // set once, under the planner lock, before any measurement is queued
-  std::mutex FQueueLock;     // guards the queue and the worker's state
-  std::condition_variable FWake, FIdle;
-  std::deque<TJob> FQueue;
-  bool FWorkerStarted = false;
-  bool FMeasuring = false;
+  const std::string FWisdomFile;
 };
 
-// Never destroyed: a transform run from another static's destructor must still find its plan, and the
-// planning thread may still use it at exit.
+// Never destroyed: a transform run from another static's destructor must still find its plan.
 TPlanCache& Plans() {
   static TPlanCache* cache = new TPlanCache();
   return *cache;
 }
+
+// Made before main, while the program runs one thread: FFTW's planner lock is in place before any
+// of the program's threads plans, and the wisdom file is read before the program could plan
+// elsewhere (FFTW's lock does not cover wisdom calls).
+[[maybe_unused]] TPlanCache& PlansAtLoad = Plans();
 
 size_t LengthOf(const char* name, int order) {
   if (order < 0 || order > 30) ERaise(std::string(name) + ": order out of range");
@@ -364,7 +328,7 @@ void nspdDct(const double* src, double* dst, int len, int flags) {
   }
 }
 
-void nspFftFinishPlanning() { Plans().FinishPlanning(); }
+void nspFftFinishPlanning() { Plans().MeasureAll(); }
 
 std::string FftWisdomFile() {
   fs::path folder;

@@ -4,13 +4,17 @@
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,19 +233,75 @@ TEST(PellanFft, AlignedAndUnalignedArraysGiveTheSameTransforms) {
   }
 }
 
-// Threads use each plan past kMeasureAfter times, so measured plans are made in the background and
-// take over at some point: every result still equals the first one to rounding, whichever plan ran.
+// Threads run transforms while the main thread has the plans measured: the measured plans take over
+// at some point, and every result still equals the first one to rounding, whichever plan ran.
 TEST(PellanFft, MeasuredPlansTakeOverSafelyBetweenThreads) {
-  const std::vector<double> first = AllTransforms(9, true, 1);
-  const double tol = 1e-13 * 512;
+  const std::vector<double> first = AllTransforms(6, true, 1);
+  const double tol = 1e-13 * 64;
   std::vector<std::thread> threads;
-  std::vector<std::vector<double>> results(6);
+  std::vector<std::vector<double>> results(4);
   for (size_t t = 0; t < results.size(); ++t)
-    threads.emplace_back([t, &results] { results[t] = AllTransforms(9, t % 2 == 0, kMeasureAfter + 4); });
+    threads.emplace_back([t, &results] { results[t] = AllTransforms(6, t % 2 == 0, 20); });
+  nspFftFinishPlanning();
   for (auto& th : threads) th.join();
   for (const auto& r : results) ExpectNear(r, first, tol);
   nspFftFinishPlanning();
-  ExpectNear(AllTransforms(9, true, 1), first, tol);
+  ExpectNear(AllTransforms(6, true, 1), first, tol);
+}
+
+namespace {
+
+// What a program that uses FFTW itself does on a thread of its own: plans, runs and destroys transforms
+// of length n, estimated and measured. The transform of a unit impulse at 1 is exp(-2 pi i k / n)
+// (closed form); the result is the largest distance from it.
+double ProgramPlansAndRuns(int n, unsigned flags) {
+  fftw_complex* in = fftw_alloc_complex(static_cast<size_t>(n));
+  fftw_complex* out = fftw_alloc_complex(static_cast<size_t>(n));
+  fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, flags);
+  for (int k = 0; k < n; ++k) in[k][0] = in[k][1] = 0;
+  in[1 % n][0] = 1;
+  fftw_execute(plan);
+  double worst = 0;
+  for (int k = 0; k < n; ++k) {
+    const double a = -2 * std::numbers::pi * k / n;
+    worst = std::max({worst, std::abs(out[k][0] - std::cos(a)), std::abs(out[k][1] - std::sin(a))});
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+  return worst;
+}
+
+}  // namespace
+
+// A program plans FFTW transforms of its own on another thread while the library plans new cosine
+// transforms on this one: FFTW's planner lock keeps the two planners apart (two at once corrupt FFTW's
+// shared tables and the heap). The orthonormal DCT-II of cos(pi (j + 1/2) / n) is sqrt(n / 2) at
+// index 1 and 0 elsewhere (closed form); its inverse gives the values back.
+TEST(PellanFft, TransformsRunWhileTheProgramPlansFftwOnOtherThreads) {
+  std::atomic<bool> libraryDone{false};
+  double programWorst = 0;
+  std::thread program([&] {
+    for (int round = 0; round < 3 || !libraryDone.load(); ++round)
+      for (int n : {3, 12, 30, 64, 100, 243, 1000})
+        programWorst = std::max(programWorst, ProgramPlansAndRuns(n, n == 64 ? FFTW_MEASURE : FFTW_ESTIMATE));
+  });
+  double libraryWorst = 0;
+  for (int n = 2; n <= 150; ++n) {
+    std::vector<double> x(static_cast<size_t>(n)), y(x.size()), back(x.size());
+    for (int j = 0; j < n; ++j) x[static_cast<size_t>(j)] = std::cos(std::numbers::pi * (j + 0.5) / n);
+    nspdDct(x.data(), y.data(), n, NSP_Forw);
+    nspdDct(y.data(), back.data(), n, NSP_Inv);
+    for (int k = 0; k < n; ++k) {
+      const double expected = k == 1 ? std::sqrt(n / 2.0) : 0.0;
+      libraryWorst = std::max({libraryWorst, std::abs(y[static_cast<size_t>(k)] - expected),
+                               std::abs(back[static_cast<size_t>(k)] - x[static_cast<size_t>(k)])});
+    }
+  }
+  libraryDone = true;
+  program.join();
+  EXPECT_LT(libraryWorst, 1e-12);
+  EXPECT_LT(programWorst, 1e-12);
 }
 
 TEST(PellanFftWisdom, FileFollowsTheConfigFolderThenTheCacheFolders) {
