@@ -148,7 +148,6 @@ TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner)
       FOutSpectrum(std::make_unique<TVec>()),
       FScratch(std::make_unique<TVec>()),
       FScratch2(std::make_unique<TVec>()),
-      FWindowVec(std::make_unique<TVec>()),
       FGoertz(std::make_unique<TVec>()) {}
 
 TSpectrumAnalyzer::~TSpectrumAnalyzer() {
@@ -196,7 +195,7 @@ void TSpectrumAnalyzer::SetSidelobeAtt(double Value) {
     SetDirty(true);
     FSidelobeAtt = clamped;
     if ((FWindow == wtKaiser || FWindow == wtChebyshev) && Input()) {
-      FWindowStale = true;
+      StaleWindows();
       EnsureWindow();
     }
   }
@@ -209,7 +208,7 @@ void TSpectrumAnalyzer::SetExpWindow(double Value) {
   SetDirty(true);
   FExpWindow = v;
   if (FWindow == wtExponent && Input()) {
-    FWindowStale = true;
+    StaleWindows();
     EnsureWindow();
   }
 }

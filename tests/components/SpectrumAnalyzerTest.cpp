@@ -153,6 +153,83 @@ TEST_F(AnalyzerTest, SpectrumTypesScaleTheSine) {
   EXPECT_NEAR(Ph(64), -1, 1e-12);
 }
 
+// Bin 0 of a one-sided spectrum has no negative-frequency twin: a constant c reads c (its mean),
+// while a sine of amplitude 1 beside it still reads 1. Expected values: the closed forms c, c^2, 1.
+TEST_F(AnalyzerTest, ZeroHertzReadsTheMean) {
+  std::vector<double> x = Sine(1024, 1, 64, 1024);
+  for (double& v : x) v += 3;
+  Feed(x, 1024);
+  analyzer.SetDCDump(false);
+  struct Case {
+    const char* Name;
+    TSpectrumType Type;
+    bool Extend;
+    TSpectrumMethod Method;
+    double Dc, Sine;
+    int SineBin;
+  };
+  const Case cases[] = {
+      {"amplitude", spAmplt, false, smFFT, 3, 1, 64},
+      {"power", spPower, false, smFFT, 9, 1, 64},
+      {"two-sided (each side of the sine 1/2)", spAmplt, true, smFFT, 3, 0.5, 64},
+      {"chirp-z from 0 Hz", spAmplt, false, smCZT, 3, 1, 64},
+  };
+  analyzer.CZT()->SetStopFrequency(512);
+  analyzer.CZT()->SetFrequencyStep(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    analyzer.SetSpectrumType(c.Type);
+    analyzer.SetConjExtend(c.Extend);
+    analyzer.SetMethod(c.Method);
+    analyzer.Update();
+    EXPECT_NEAR(A(0), c.Dc, 1e-10);  // the chirp-z transform gives about 1e-12
+    EXPECT_NEAR(A(c.SineBin), c.Sine, 1e-10);
+  }
+}
+
+// Interleaved stereo analysed as one signal puts every tone at a wrong bin: the analyzer refuses it,
+// on its Input and on its Output.
+TEST_F(AnalyzerTest, MultiChannelBlocksRaise) {
+  const auto stereo = Sine(512, 1, 16, 256);
+  TSignal mono(nullptr);
+  mono.Data()->SetIt(false, std::span<const double>(stereo.data(), stereo.size()));
+  mono.SetSamplingFrequency(256);
+  for (bool onOutput : {false, true}) {
+    SCOPED_TRACE(onOutput ? "Output" : "Input");
+    Feed(stereo, 256);
+    signal.SetChannelCount(onOutput ? 1 : 2);
+    mono.SetChannelCount(onOutput ? 2 : 1);
+    analyzer.SetOutput(&mono);
+    const std::string message = MessageOf([&] { analyzer.Update(); });
+    EXPECT_EQ(message.rfind("Analyzer: ChannelCount = 2: demultiplex first", 0), 0u) << message;
+  }
+  analyzer.SetOutput(nullptr);
+  signal.SetChannelCount(1);
+  EXPECT_NO_THROW(analyzer.Update());
+}
+
+// An Output of another length than Input: each keeps its own window, so the averaging runs on.
+TEST_F(AnalyzerTest, OutputOfAnotherLengthKeepsAveraging) {
+  const auto x = Noise(256, 8);
+  Feed(x, 256);
+  TSignal out(nullptr);
+  out.Data()->SetIt(false, std::span<const double>(x.data(), 200));
+  out.SetSamplingFrequency(256);
+  analyzer.SetOutput(&out);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.SetAveraging(avLinearInf);
+  analyzer.Update();
+  const std::vector<double> first(analyzer.Amplt()->Values(), analyzer.Amplt()->Values() + analyzer.Length());
+  analyzer.Update();
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 3u);
+  // The average of three equal blocks is the block.
+  for (int i = 0; i < analyzer.Length(); ++i) ASSERT_NEAR(A(i), first[static_cast<size_t>(i)], 1e-12 * (1 + first[static_cast<size_t>(i)])) << i;
+  out.Data()->SetIt(false, std::span<const double>(x.data(), 100));  // the Output's length changes
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+}
+
 TEST_F(AnalyzerTest, ComplexToneReadsItsAmplitudeAtItsFrequency) {
   std::vector<Cx> x(256);
   for (int k = 0; k < 256; ++k) x[static_cast<size_t>(k)] = 0.5 * std::exp(Cx(0, 2 * Pi * 32 * k / 256.0));
