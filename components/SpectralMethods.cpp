@@ -5,6 +5,7 @@
 #include "components/SpectrumAnalyzer.h"
 
 #include "core/ScalarMath.h"
+#include "platform/pellan/PellanArith.h"
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
@@ -315,7 +316,7 @@ void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
       v[2 * (Index + i) + 1] *= f;
     }
   } else {
-    for (int i = 0; i < Len; ++i) v[Index + i] *= w[i * ws];
+    nspdbMpy2(w, v + Index, Len);  // a real window: contiguous
   }
 }
 

@@ -439,16 +439,22 @@ void TSpectrumAnalyzer::ApplySpectrumType() {
   switch (FSpectrumType) {
     case spAmplt:
     case spRMS:
-    case spPeakPeak:
-    case spPower: {
+    case spPeakPeak: {
       AmpltSpectrum(FWork.get());
       const double factor = FSpectrumType == spRMS ? s * std::sqrt(2.0) / 2 : FSpectrumType == spPeakPeak ? 2 * s : s;
       Amplt()->Scale(factor);
       IntegrateSpectrum();
-      if (FSpectrumType == spPower) Amplt()->Sqr();
       ApplyPhaseSpectrum();
       break;
     }
+    case spPower:
+      // The squared amplitude without a root: |X|^2 s^2, each integration step applied twice.
+      PowerSpectrum(FWork.get());
+      Amplt()->Scale(s * s);
+      IntegrateSpectrum();
+      IntegrateSpectrum();
+      ApplyPhaseSpectrum();
+      break;
     case spComplex:
       FWork->Scale(s);
       FWork->CplxToReal(Amplt(), Phase());

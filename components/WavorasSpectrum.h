@@ -194,6 +194,8 @@ private:
   // Amplitudes of the complex transform X (squared with Squared) and, by PhaseMode, its phase or
   // delay: the one fill behind AmpltSpectrum and PowerSpectrum.
   void FillFromTransform(TVec* X, bool Squared);
+  // |X| (Squared: |X|^2, without a root) into Amplt.
+  void MagnitudesOf(TVec* X, bool Squared);
   template <bool Integrating>
   void ScaleByFrequency();
   // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin

@@ -178,8 +178,27 @@ NSP_ELEMENTWISE void nspzbImag(const TCplx* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src[i].Im;
 }
 
-void nspzbMag(const TCplx* src, double* mag, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) mag[i] = std::hypot(src[i].Re, src[i].Im);
+namespace {
+
+double SquaredMagnitude(const TCplx& z) { return z.Re * z.Re + z.Im * z.Im; }
+
+// Inside this range the root of the sum of squares is within an ulp of the hypotenuse; outside it
+// (tiny, huge, zero, infinite or NaN parts) the squares lose digits or overflow, and hypot answers.
+bool RootOfSquaresHolds(double SquaredMag) { return SquaredMag >= 0x1p-1000 && SquaredMag <= 0x1p+1000; }
+
+}  // namespace
+
+// A vector loop of sqrt(re^2 + im^2); the values it cannot hold go through hypot afterwards.
+NSP_ELEMENTWISE void nspzbMag(const TCplx* src, double* mag, int64_t n) {
+  int64_t outside = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const double q = SquaredMagnitude(src[i]);
+    mag[i] = std::sqrt(q);
+    outside += RootOfSquaresHolds(q) ? 0 : 1;
+  }
+  if (outside == 0) return;
+  for (int64_t i = 0; i < n; ++i)
+    if (!RootOfSquaresHolds(SquaredMagnitude(src[i]))) mag[i] = std::hypot(src[i].Re, src[i].Im);
 }
 
 void nspzbPhase(const TCplx* src, double* phase, int64_t n) {
@@ -191,11 +210,8 @@ NSP_ELEMENTWISE void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t 
 }
 
 void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) {
-    const TCplx z = src[i];
-    mag[i] = std::hypot(z.Re, z.Im);
-    phase[i] = std::atan2(z.Im, z.Re);
-  }
+  nspzbMag(src, mag, n);
+  nspzbPhase(src, phase, n);
 }
 
 NSP_ELEMENTWISE void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {
