@@ -9,7 +9,7 @@
 // speed_ratios.py times welch beside it). BM_FileChainHour: one hour of 48 kHz mono 16-bit ".wav"
 // read by TSignalRead in blocks of 4096, through a 64-tap FIR (TSignalFilter) into the analyzer
 // (4096-point Hann frames, power, linear averaging); its CPU time is one core's, and "peak MB" the
-// process' largest resident size, which stays flat in the file's length. The file is written once
+// process' largest resident size, the same at the end as half-way: flat in the file's length. The file is written once
 // under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept for later runs.
 
 #include "components/FileSignal.h"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -144,6 +145,14 @@ void BM_AnalyzerWelch(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(analyzer.Amplt()->Values());
   };
+  // Warm for a second and a half: the FFT plan of 1024 values is measured on a background thread
+  // once it has served 16 transforms, and the timed runs should meet the plan that results.
+  static const bool warm = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) all();
+    return true;
+  }();
+  benchmark::DoNotOptimize(warm);
   all();
   for (auto _ : st) all();
   st.counters["frames/s"] = benchmark::Counter(static_cast<double>(Frames) * st.iterations(), benchmark::Counter::kIsRate);
@@ -212,6 +221,7 @@ void BM_FileChainHour(benchmark::State& st) {
     return;
   }
   int64_t frames = 0;
+  double halfwayMb = 0;
   for (auto _ : st) {
     TSignalRead reader(nullptr);
     reader.SetFileName(path);
@@ -230,6 +240,10 @@ void BM_FileChainHour(benchmark::State& st) {
     analyzer.SetPhaseMode(pmIgnore);
     analyzer.SetSpectrumType(spPower);
     analyzer.SetAveraging(avLinearInf);
+    // The largest resident size half-way through equals the final one when memory stays flat.
+    analyzer.OnAfterAverage = [&](TObject*) {
+      if (analyzer.Averaged() == HourSamples / HourBlock / 2) halfwayMb = PeakResidentMb();
+    };
     analyzer.PullUntilEnd();
     frames = analyzer.Averaged();
     benchmark::DoNotOptimize(analyzer.Amplt()->Values());
@@ -237,6 +251,7 @@ void BM_FileChainHour(benchmark::State& st) {
   st.counters["frames"] = static_cast<double>(frames);
   st.counters["taps"] = 64;
   st.counters["peak MB"] = PeakResidentMb();
+  st.counters["peak MB half-way"] = halfwayMb;
 }
 BENCHMARK(BM_FileChainHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 

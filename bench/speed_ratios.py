@@ -82,13 +82,15 @@ print(time.perf_counter() - wall, time.process_time() - cpu, len(y) // 4096,
 """
 
 
-def run_cases(build, program, names, repetitions):
-    """Minimum real time in seconds of each named case of one benchmark program."""
+def run_cases(build, program, names, repetitions, min_time=None):
+    """Minimum real time in seconds of each named case of one benchmark program (min_time: seconds
+    a repetition runs, the program's default when None)."""
     exe = os.path.join(build, "bench", program)
     pattern = "^(" + "|".join(names) + ")$"
+    extra = ["--benchmark_min_time=%g" % min_time] if min_time else []
     out = subprocess.run(
         [exe, "--benchmark_filter=" + pattern, "--benchmark_format=json",
-         "--benchmark_repetitions=%d" % repetitions],
+         "--benchmark_repetitions=%d" % repetitions] + extra,
         check=True, capture_output=True, text=True).stdout
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
     best = {}
@@ -113,6 +115,10 @@ def scipy_sosfilt_seconds(repetitions):
     x = np.random.default_rng(5).standard_normal(IIR_SAMPLES)
     t = min(timeit.repeat(lambda: signal.sosfilt(sos, x), number=1, repeat=max(repetitions, 5)))
     return t, "scipy %s, numpy %s" % (scipy.__version__, np.__version__)
+
+
+def faster(reference, ours):
+    return "%.2fx faster" % (reference / ours) if ours <= reference else "%.2fx slower" % (ours / reference)
 
 
 def scipy_available():
@@ -145,13 +151,15 @@ def analyzer_rows(build, repetitions):
     if not scipy_available():
         print("scipy not installed (Debian python3-scipy, run with /usr/bin/python3): analyzer rows skipped")
         return
-    ours = run_cases(build, "bench_analyzer", [c for _, c in WELCH_CASES], repetitions)
+    # Both sides as the best of many short runs (a few milliseconds each), which a shared machine
+    # disturbs least: 50 repetitions here, 50 single calls of welch.
+    ours = run_cases(build, "bench_analyzer", [c for _, c in WELCH_CASES], 50, min_time=0.003)
     ref = dict((line.split()[0], float(line.split()[1])) for line in run_python(WELCH_SCRIPT, 50) if line)
     for kind, case in WELCH_CASES:
         t = ours[case]
-        print("%-72s %10.3fms %10.3fms %7.2fx  (%.2fx faster)" % (
+        print("%-72s %10.3fms %10.3fms %7.2fx  (%s)" % (
             "analyzer %s, 2^16, 1024 Hann 50%% vs scipy.signal.welch" % kind, t * 1e3, ref["welch"] * 1e3,
-            t / ref["welch"], ref["welch"] / t))
+            t / ref["welch"], faster(ref["welch"], t)))
         steps = ref["steps_" + kind]
         print("%-72s %10.3fms %10.3fms %7.2fx" % (
             "analyzer %s vs welch's steps in numpy on contiguous frames" % kind, t * 1e3, steps * 1e3, t / steps))
@@ -163,9 +171,9 @@ def analyzer_rows(build, repetitions):
     wall, cpu = b["real_time"] * unit, b["cpu_time"] * unit
     fields = run_python(HOUR_SCRIPT, hour_wav_path())[0].split()
     swall, scpu, sframes, smb = float(fields[0]), float(fields[1]), int(fields[2]), float(fields[3])
-    print("%-72s %10.3fs  %10.3fs  %7.2fx  (%.2fx faster; one core %.2f s; frames %d vs %d; peak %.0f MB vs %.0f MB)" % (
+    print("%-72s %10.3fs  %10.3fs  %7.2fx  (%s; frames %d vs %d; peak %.0f MB, %.0f MB half-way, vs %.0f MB)" % (
         "hour of 48 kHz .wav, FIR 64, 4096 Hann power vs scipy wavfile+lfilter+welch", wall, swall, wall / swall,
-        swall / wall, cpu, int(b["frames"]), sframes, b["peak MB"], smb))
+        faster(swall, wall), int(b["frames"]), sframes, b["peak MB"], b["peak MB half-way"], smb))
     print("%-72s %10.3fs  %10.3fs  %7.2fx" % ("  the same, CPU time", cpu, scpu, cpu / scpu))
 
 

@@ -230,6 +230,40 @@ TEST_F(AnalyzerTest, OutputOfAnotherLengthKeepsAveraging) {
   EXPECT_EQ(analyzer.Averaged(), 1u);
 }
 
+// Averaged power spectra of 50 % overlapping Hann frames equal scipy's welch on the same frames:
+// scipy 1.10.1, signal.welch(x, fs=256, window=numpy.hanning(256), nperseg=256, noverlap=128,
+// scaling='spectrum', detrend='constant') of x[k] = sin(2 pi 0.1 k) + 0.5 cos(2 pi 0.37 k + 0.3) +
+// 0.25 sin(0.001 k^2) + 0.75, k = 0 .. 4095. welch scales |X|^2 by 2 / S1^2 (S1 = sum of the window,
+// 127.5) for a sine's mean square; the analyzer by (2 R / (n/2))^2 = 16 / n^2 for its squared
+// amplitude, and bin 0 by a quarter of that: the analyzer reads welch times 8 S1^2 / n^2 (bin 0:
+// 4 S1^2 / n^2).
+TEST_F(AnalyzerTest, AveragedPowerEqualsWelch) {
+  std::vector<double> x(4096);
+  for (size_t k = 0; k < x.size(); ++k) {
+    const double t = static_cast<double>(k);
+    x[k] = std::sin(2 * Pi * 0.1 * t) + 0.5 * std::cos(2 * Pi * 0.37 * t + 0.3) + 0.25 * std::sin(0.001 * t * t) + 0.75;
+  }
+  analyzer.SetWindowType(wtHanning);
+  analyzer.SetSpectrumType(spPower);
+  analyzer.SetPhaseMode(pmIgnore);
+  analyzer.SetAveraging(avLinearInf);
+  for (size_t at = 0; at + 256 <= x.size(); at += 128) {
+    Feed(std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(at), x.begin() + static_cast<std::ptrdiff_t>(at) + 256), 256);
+    analyzer.Update();
+  }
+  ASSERT_EQ(analyzer.Averaged(), 31u);
+  ASSERT_EQ(analyzer.Length(), 128);
+  const double s1 = 127.5, n = 256, factor = 8 * s1 * s1 / (n * n);
+  const std::pair<int, double> welch[] = {{0, 9.718266780857826e-05},  {1, 0.0004805654389860472},
+                                          {10, 0.0003914020113350178}, {26, 0.4011572571545882},
+                                          {60, 0.0004381693526212706}, {95, 0.11200969604802215},
+                                          {127, 0.00021140966333505203}};
+  for (const auto& [bin, p] : welch) {
+    const double want = p * (bin == 0 ? factor / 2 : factor);
+    EXPECT_NEAR(A(bin), want, 1e-12 * want + 1e-16) << bin;
+  }
+}
+
 TEST_F(AnalyzerTest, ComplexToneReadsItsAmplitudeAtItsFrequency) {
   std::vector<Cx> x(256);
   for (int k = 0; k < 256; ++k) x[static_cast<size_t>(k)] = 0.5 * std::exp(Cx(0, 2 * Pi * 32 * k / 256.0));
