@@ -315,8 +315,10 @@ void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
       v[2 * (Index + i)] *= f;
       v[2 * (Index + i) + 1] *= f;
     }
+  } else if (ws == 1) {
+    nspdbMpy2(w, v + Index, Len);  // contiguous: the vector loop
   } else {
-    nspdbMpy2(w, v + Index, Len);  // a real window: contiguous
+    for (int i = 0; i < Len; ++i) v[Index + i] *= w[i * ws];
   }
 }
 

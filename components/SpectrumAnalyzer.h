@@ -14,7 +14,8 @@
 // on with every block. The finite modes avLinear, avPeakHold and avCplxLinear freeze after Averages
 // blocks: later updates compute nothing and the last average stays, whatever the input brings,
 // until the averaging restarts (ResetAveraging, SetAveraged(0), or a setting that restarts it).
-// The marks the peak analysis finds (ptLargest) come in ascending amplitude.
+//
+// Marks: the largest peaks (Peaks.TraceMethod ptLargest) come in ascending amplitude.
 //
 // One channel: an input (or Output) with ChannelCount above 1 raises "ChannelCount = n: demultiplex
 // first, ..." instead of analysing interleaved samples as one signal.
@@ -310,8 +311,8 @@ private:
     TSignalWindowType Type = wtRectangular;
     int Length = -1;
     bool Complex = false;
-    bool Stale = true;         // a window parameter changed: rebuild
-    double Correction = 1;     // 1 / mean of the built window
+    bool Stale = true;      // a window parameter changed: rebuild
+    double Correction = 1;  // 1 / mean of the built window
   };
 
   // Pipeline steps (SpectrumAnalyzer.cpp).
