@@ -140,8 +140,12 @@ TEST(PellanArith, MagnitudesFollowTheHypotenuse) {
     std::vector<double> mag(z.size());
     nspzbMag(z.data(), mag.data(), static_cast<int64_t>(z.size()));
     for (size_t i = 0; i < before; ++i) EXPECT_NEAR(mag[i], 1, 1e-15);
-    for (size_t k = 0; k < std::size(cases); ++k)
-      EXPECT_NEAR(mag[before + k], cases[k].want, 1e-15 * cases[k].want) << k;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      if (std::isinf(cases[k].want))
+        EXPECT_EQ(mag[before + k], cases[k].want) << k;
+      else
+        EXPECT_NEAR(mag[before + k], cases[k].want, 1e-15 * cases[k].want) << k;
+    }
   }
   const TCplx nanPart{NAN, 1};
   double m = 0;
