@@ -3,8 +3,18 @@
 // copy, DC removal, window, FFT, amplitude and phase, scaling, running averages, extremes.
 // Reported per run of all frames: frames per second, and the heap allocations per frame once the
 // first pass has sized everything (counted by the global operator new of this program).
+//
+// BM_AnalyzerWelch/0 (amplitude) and /1 (power): the same 2^16 samples, 1024-point Hann frames at 50 %
+// overlap, averaged without phases, the work scipy.signal.welch does on that signal (bench/
+// speed_ratios.py times welch beside it). BM_FileChainHour: one hour of 48 kHz mono 16-bit ".wav"
+// read by TSignalRead in blocks of 4096, through a 64-tap FIR (TSignalFilter) into the analyzer
+// (4096-point Hann frames, power, linear averaging); its CPU time is one core's, and "peak MB" the
+// process' largest resident size, the same at the end as half-way: flat in the file's length. The file is written once
+// under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept for later runs.
 
+#include "components/FileSignal.h"
 #include "components/SignalAnalysis.h"
+#include "components/SignalProcessing.h"
 #include "routines/SignalUtils.h"
 #include "tests/support/TestSignals.h"
 
@@ -12,9 +22,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 std::atomic<long> Allocations{0};
@@ -103,5 +121,138 @@ void BM_RoutinesLoop(benchmark::State& st) {
   });
 }
 BENCHMARK(BM_RoutinesLoop)->Unit(benchmark::kMicrosecond);
+
+// ---- The analyzer beside scipy.signal.welch ----
+
+// Averaged amplitude (Type 0) or power (Type 1) spectrum of the whole signal, no phases.
+void BM_AnalyzerWelch(benchmark::State& st) {
+  TSignal signal(nullptr);
+  signal.SetUsesInputs(false);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetInput(&signal);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.SetPhaseMode(pmIgnore);
+  analyzer.SetSpectrumType(st.range(0) == 0 ? spAmplt : spPower);
+  analyzer.SetAveraging(avLinearInf);
+  signal.SetLength(Frame);
+  signal.SetSamplingFrequency(Frame);
+  const double* x = Data().data();
+  auto all = [&] {
+    analyzer.SetAveraged(0);
+    for (int f = 0; f < Frames; ++f) {
+      std::copy_n(x + f * Hop, Frame, signal.Data()->Values());
+      analyzer.Update();
+    }
+    benchmark::DoNotOptimize(analyzer.Amplt()->Values());
+  };
+  // Warm for a second and a half: the FFT plan of 1024 values is measured on a background thread
+  // once it has served 16 transforms, and the timed runs should meet the plan that results.
+  static const bool warm = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) all();
+    return true;
+  }();
+  benchmark::DoNotOptimize(warm);
+  all();
+  for (auto _ : st) all();
+  st.counters["frames/s"] = benchmark::Counter(static_cast<double>(Frames) * st.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AnalyzerWelch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// ---- One hour of a ".wav" file through a FIR into the analyzer ----
+
+constexpr int HourRate = 48000;
+constexpr int HourBlock = 4096;
+constexpr int64_t HourSamples = int64_t{HourRate} * 3600;
+
+void PutLe(std::FILE* F, uint32_t V, int Bytes) {
+  for (int i = 0; i < Bytes; ++i) std::fputc(static_cast<int>((V >> (8 * i)) & 0xFF), F);
+}
+
+// 16-bit mono PCM: a 1 kHz tone and a slow sweep over noise, written once and reused.
+std::string HourWav() {
+  const char* named = std::getenv("ZUNDRA_BENCH_WAV");
+  const std::string path =
+      named ? named : (std::filesystem::temp_directory_path() / "zundra_bench_hour_48k_mono16.wav").string();
+  const uint32_t dataBytes = static_cast<uint32_t>(HourSamples * 2);
+  std::error_code ec;
+  if (std::filesystem::file_size(path, ec) == dataBytes + 44u) return path;
+  const std::string partial = path + ".part";
+  std::FILE* f = std::fopen(partial.c_str(), "wb");
+  if (!f) return "";
+  std::fwrite("RIFF", 1, 4, f);
+  PutLe(f, 36 + dataBytes, 4);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  PutLe(f, 16, 4);
+  PutLe(f, 1, 2);  // PCM
+  PutLe(f, 1, 2);  // mono
+  PutLe(f, HourRate, 4);
+  PutLe(f, HourRate * 2, 4);
+  PutLe(f, 2, 2);
+  PutLe(f, 16, 2);
+  std::fwrite("data", 1, 4, f);
+  PutLe(f, dataBytes, 4);
+  const std::vector<double> noise = Noise(1 << 16, 3);
+  std::vector<int16_t> block(1 << 16);
+  for (int64_t at = 0; at < HourSamples; at += static_cast<int64_t>(block.size())) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), HourSamples - at));
+    for (size_t i = 0; i < n; ++i) {
+      const double t = static_cast<double>(at + static_cast<int64_t>(i)) / HourRate;
+      const double v = 8000 * std::sin(2 * PI * 1000 * t) + 4000 * std::sin(2 * PI * (50 + t) * t) + 2000 * noise[i];
+      block[i] = static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+    }
+    std::fwrite(block.data(), 2, n, f);  // little-endian on x86-64
+  }
+  std::fclose(f);
+  std::filesystem::rename(partial, path, ec);
+  return ec ? "" : path;
+}
+
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void BM_FileChainHour(benchmark::State& st) {
+  const std::string path = HourWav();
+  if (path.empty()) {
+    st.SkipWithError("cannot write the hour's .wav");
+    return;
+  }
+  int64_t frames = 0;
+  double halfwayMb = 0;
+  for (auto _ : st) {
+    TSignalRead reader(nullptr);
+    reader.SetFileName(path);
+    reader.SetLength(HourBlock);
+    TSignalFilter filter(nullptr);
+    filter.SetInput(&reader);
+    filter.Filters()->AddTemplate("Low pass");
+    filter.Filters()->Template()->Add({0, 0.2, 1, 1, 0, true});
+    filter.Filters()->Template()->Add({0.3, 1, 0, 60, 0, true});
+    filter.SetResponse(rstFIR);
+    filter.SetAutoFilterOrder(false);
+    filter.SetFirLength(64);
+    TSpectrumAnalyzer analyzer(nullptr);
+    analyzer.SetInput(&filter);
+    analyzer.SetWindowType(wtHanning);
+    analyzer.SetPhaseMode(pmIgnore);
+    analyzer.SetSpectrumType(spPower);
+    analyzer.SetAveraging(avLinearInf);
+    // The largest resident size half-way through equals the final one when memory stays flat.
+    analyzer.OnAfterAverage = [&](TObject*) {
+      if (analyzer.Averaged() == HourSamples / HourBlock / 2) halfwayMb = PeakResidentMb();
+    };
+    analyzer.PullUntilEnd();
+    frames = analyzer.Averaged();
+    benchmark::DoNotOptimize(analyzer.Amplt()->Values());
+  }
+  st.counters["frames"] = static_cast<double>(frames);
+  st.counters["taps"] = 64;
+  st.counters["peak MB"] = PeakResidentMb();
+  st.counters["peak MB half-way"] = halfwayMb;
+}
+BENCHMARK(BM_FileChainHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

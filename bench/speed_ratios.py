@@ -7,7 +7,11 @@ same process, a plain -O2 loop, the streaming form of a filter, the full-rate fi
 of the picture the grid series paints. Where Debian's python3-scipy is installed, the IIR row is also
 set beside scipy.signal.sosfilt on the same filter and length, and the equiripple designs of
 bench_optimalfir beside scipy.signal.remez (bench/remez_scipy.py); without it those rows say so and are
-skipped. Neither the build nor the tests use this script.
+skipped. With scipy the spectrum analyzer is also set beside scipy.signal.welch (2^16 samples, 1024-point
+Hann frames, 50 % overlap, averaged amplitude and power spectra), and the hour-long file chain (48 kHz
+mono 16-bit ".wav", 64-tap FIR, 4096-point Hann frames, averaged power) beside scipy's wavfile.read,
+lfilter and welch on whole arrays, run in a child process so that its memory is its own. Neither the
+build nor the tests use this script; run it with the Python that has Debian's scipy (/usr/bin/python3).
 
     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel
     python3 bench/speed_ratios.py [build dir] [repetitions]
@@ -41,15 +45,53 @@ PAIRS = [
 ]
 IIR_CASE = ("bench_iir", "BM_IirButter8/1048576")
 IIR_SAMPLES = 1 << 20
+WELCH_CASES = (("amplitude", "BM_AnalyzerWelch/0"), ("power", "BM_AnalyzerWelch/1"))
+HOUR_CASE = "BM_FileChainHour/iterations:1"
+HOUR_WAV = "zundra_bench_hour_48k_mono16.wav"  # written by bench_analyzer under the temporary directory
+
+# welch on the 2^16 samples of bench_analyzer's analyzer rows; "steps" is what welch computes there,
+# written out on contiguous frames (a lower bound of welch's own time).
+WELCH_SCRIPT = r"""
+import sys, timeit
+import numpy as np, scipy.fft, scipy.signal as signal
+reps = int(sys.argv[1])
+x = np.random.default_rng(11).standard_normal(1 << 16)
+def welch(scaling):
+    return signal.welch(x, fs=1024, window="hann", nperseg=1024, noverlap=512, scaling=scaling)
+win = signal.get_window("hann", 1024)
+def steps(power):
+    frames = np.lib.stride_tricks.sliding_window_view(x, 1024)[::512]
+    y = scipy.fft.rfft((frames - frames.mean(axis=-1, keepdims=True)) * win)
+    p = y.real ** 2 + y.imag ** 2
+    return (p if power else np.sqrt(p)).mean(axis=0)
+for name, f in (("welch", lambda: welch("spectrum")), ("steps_power", lambda: steps(True)),
+                ("steps_amplitude", lambda: steps(False))):
+    print(name, min(timeit.repeat(f, number=1, repeat=reps)))
+"""
+
+# The hour's chain in scipy: the whole file read, filtered and averaged in arrays.
+HOUR_SCRIPT = r"""
+import resource, sys, time
+import numpy as np, scipy.signal as signal
+from scipy.io import wavfile
+wall, cpu = time.perf_counter(), time.process_time()
+rate, x = wavfile.read(sys.argv[1])
+y = signal.lfilter(signal.firwin(64, 0.2), [1.0], x.astype(np.float64))
+f, p = signal.welch(y, fs=rate, window="hann", nperseg=4096, noverlap=0, scaling="spectrum")
+print(time.perf_counter() - wall, time.process_time() - cpu, len(y) // 4096,
+      resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)
+"""
 
 
-def run_cases(build, program, names, repetitions, clock="real_time"):
-    """Minimum real time (or the clock named) in seconds of each named case of one benchmark program."""
+def run_cases(build, program, names, repetitions, clock="real_time", min_time=None):
+    """Minimum real time (or the clock named) in seconds of each named case of one benchmark program
+    (min_time: seconds a repetition runs, the program's default when None)."""
     exe = os.path.join(build, "bench", program)
     pattern = "^(" + "|".join(names) + ")$"
+    extra = ["--benchmark_min_time=%g" % min_time] if min_time else []
     out = subprocess.run(
         [exe, "--benchmark_filter=" + pattern, "--benchmark_format=json",
-         "--benchmark_repetitions=%d" % repetitions],
+         "--benchmark_repetitions=%d" % repetitions] + extra,
         check=True, capture_output=True, text=True).stdout
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
     best = {}
@@ -93,6 +135,66 @@ def remez_rows(build, repetitions):
         print("%-72s %10.3fms %10.3fms %7.2fx" % (row, times[name] * 1e3, theirs * 1e3, times[name] / theirs))
 
 
+def faster(reference, ours):
+    return "%.2fx faster" % (reference / ours) if ours <= reference else "%.2fx slower" % (ours / reference)
+
+
+def scipy_available():
+    try:
+        import numpy  # noqa: F401
+        import scipy  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
+def hour_wav_path():
+    import tempfile
+    return os.environ.get("ZUNDRA_BENCH_WAV", os.path.join(tempfile.gettempdir(), HOUR_WAV))
+
+
+def run_python(script, *args):
+    # glibc otherwise maps every large numpy array afresh and the page faults, which cost much on some
+    # virtual machines, dominate: welch on 2^16 samples took 16 to 86 ms that way instead of about 1 ms.
+    # Reusing the heap gives scipy its best time.
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1", MALLOC_MMAP_THRESHOLD_="1073741824",
+               MALLOC_TRIM_THRESHOLD_="2147483648")
+    out = subprocess.run([sys.executable, "-c", script] + [str(a) for a in args], check=True, capture_output=True,
+                         text=True, env=env).stdout
+    return out.split("\n")
+
+
+def analyzer_rows(build, repetitions):
+    """The analyzer beside welch, and the hour's file chain beside scipy's arrays."""
+    if not scipy_available():
+        print("scipy not installed (Debian python3-scipy, run with /usr/bin/python3): analyzer rows skipped")
+        return
+    # Both sides as the best of many short runs (a few milliseconds each), which a shared machine
+    # disturbs least: 50 repetitions here, 50 single calls of welch.
+    ours = run_cases(build, "bench_analyzer", [c for _, c in WELCH_CASES], 50, min_time=0.003)
+    ref = dict((line.split()[0], float(line.split()[1])) for line in run_python(WELCH_SCRIPT, 50) if line)
+    for kind, case in WELCH_CASES:
+        t = ours[case]
+        print("%-72s %10.3fms %10.3fms %7.2fx  (%s)" % (
+            "analyzer %s, 2^16, 1024 Hann 50%% vs scipy.signal.welch" % kind, t * 1e3, ref["welch"] * 1e3,
+            t / ref["welch"], faster(ref["welch"], t)))
+        steps = ref["steps_" + kind]
+        print("%-72s %10.3fms %10.3fms %7.2fx" % (
+            "analyzer %s vs welch's steps in numpy on contiguous frames" % kind, t * 1e3, steps * 1e3, t / steps))
+    exe = os.path.join(build, "bench", "bench_analyzer")
+    out = subprocess.run([exe, "--benchmark_filter=^" + HOUR_CASE.split("/")[0], "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True).stdout
+    b = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"][0]
+    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+    wall, cpu = b["real_time"] * unit, b["cpu_time"] * unit
+    fields = run_python(HOUR_SCRIPT, hour_wav_path())[0].split()
+    swall, scpu, sframes, smb = float(fields[0]), float(fields[1]), int(fields[2]), float(fields[3])
+    print("%-72s %10.3fs  %10.3fs  %7.2fx  (%s; frames %d vs %d; peak %.0f MB, %.0f MB half-way, vs %.0f MB)" % (
+        "hour of 48 kHz .wav, FIR 64, 4096 Hann power vs scipy wavfile+lfilter+welch", wall, swall, wall / swall,
+        faster(swall, wall), int(b["frames"]), sframes, b["peak MB"], b["peak MB half-way"], smb))
+    print("%-72s %10.3fs  %10.3fs  %7.2fx" % ("  the same, CPU time", cpu, scpu, cpu / scpu))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/rel"
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -116,6 +218,7 @@ def main():
             "IIR order-8 Butterworth, 2^20 vs scipy.signal.sosfilt", ours * 1e3, scipy_time * 1e3,
             ours / scipy_time, scipy_time / ours, note))
     remez_rows(build, repetitions)
+    analyzer_rows(build, repetitions)
 
 
 if __name__ == "__main__":

@@ -5,11 +5,13 @@
 #include "components/SpectrumAnalyzer.h"
 
 #include "core/ScalarMath.h"
+#include "platform/pellan/PellanArith.h"
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -41,6 +43,9 @@ void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
   NilCheck(src, "Input = nil!");
   if (TargetLength < src->Length()) ERaise("TargetLength < Input.Length");
   if (src->Length() == 0) ERaise("Input.Length = 0");
+  // Interleaved channels analysed as one signal would give every peak at a wrong frequency.
+  if (src->ChannelCount() > 1)
+    ERaise("ChannelCount = " + std::to_string(src->ChannelCount()) + ": demultiplex first, the analyzer takes one channel");
   TVec* v = Dst ? Dst : FWork.get();
   switch (FMethod) {
     case smFFT:
@@ -60,6 +65,7 @@ void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
       break;
   }
   FinishSides(v);
+  HalveDcTerm(v);
   const int length = v->Length();
   FAmpltScale = length > 0 ? WindowScaleFactor() * FScaleFactor * FRatio / length : 0;
 }
@@ -182,6 +188,17 @@ void TSpectrumAnalyzer::FinishSides(TVec* V) {
   }
 }
 
+// The amplitude scale doubles every term of a one-sided spectrum for the negative frequencies it
+// stands for; the 0 Hz term has none, so it reads the mean of the block.
+void TSpectrumAnalyzer::HalveDcTerm(TVec* V) const {
+  if (Source()->Complex() || ConjExtend() || V->Length() == 0 || !V->Complex()) return;
+  const bool startsAtDc = FMethod == smFFT || (FMethod == smCZT && FCZT->StartFrequency() == 0);
+  if (!startsAtDc) return;
+  TCplx& dc = V->CValues()[0];
+  dc.Re *= 0.5;
+  dc.Im *= 0.5;
+}
+
 bool TSpectrumAnalyzer::SpectrumRotated() const {
   const TSignal* src = Source();
   if (src && src->Complex()) return FMethod != smRealCepstrum && ConjFlip();
@@ -202,21 +219,35 @@ void TSpectrumAnalyzer::SetWindowType(TSignalWindowType Value) {
   if (Input()) EnsureWindow();
 }
 
-// Rebuilds the window when its type, the input's length or complex flag changed (restarting the
-// averaging), or when a parameter of the window changed.
+TSpectrumAnalyzer::TBuiltWindow& TSpectrumAnalyzer::SourceWindow() {
+  return FSource && FSource != Input() ? FOutputWindow : FInputWindow;
+}
+
+const TSpectrumAnalyzer::TBuiltWindow& TSpectrumAnalyzer::SourceWindow() const {
+  return FSource && FSource != Input() ? FOutputWindow : FInputWindow;
+}
+
+void TSpectrumAnalyzer::StaleWindows() {
+  FInputWindow.Stale = true;
+  FOutputWindow.Stale = true;
+}
+
+// Rebuilds the window of the signal read when its type, that signal's length or complex flag
+// changed (restarting the averaging), or when a parameter of the window changed. Input and Output
+// keep a window each, so blocks of two lengths do not rebuild (and restart) on every update.
 void TSpectrumAnalyzer::EnsureWindow() {
   TSignal* src = Source();
   if (!src) return;
-  const int len = src->Data()->Length();
-  const bool complex = src->Data()->Complex();
-  if (!FWindowStale && FBuiltWindow == FWindow && FBuiltLength == len && FBuiltComplex == complex) return;
+  TBuiltWindow& w = SourceWindow();
+  const TVec* data = src->Data();
+  if (!w.Stale && w.Type == FWindow && w.Length == data->Length() && w.Complex == data->Complex()) return;
   Restart();
-  BuildWindow(src);
+  BuildWindow(w, data);
 }
 
-void TSpectrumAnalyzer::BuildWindow(TSignal* Src) {
-  TVec* w = FWindowVec.get();
-  const int len = Src->Data()->Length();
+void TSpectrumAnalyzer::BuildWindow(TBuiltWindow& W, const TVec* Data) {
+  TVec* w = W.Values.get();
+  const int len = Data->Length();
   w->Size(len, false);
   w->SetVal(1);
   switch (FWindow) {
@@ -257,12 +288,12 @@ void TSpectrumAnalyzer::BuildWindow(TSignal* Src) {
       break;
   }
   const double mean = len > 0 ? w->Mean() : 0;
-  FWindowCorrection = mean != 0 ? 1 / mean : 1;
-  if (Src->Data()->Complex()) w->ExtendToComplex(false);
-  FBuiltWindow = FWindow;
-  FBuiltLength = len;
-  FBuiltComplex = Src->Data()->Complex();
-  FWindowStale = false;
+  W.Correction = mean != 0 ? 1 / mean : 1;
+  if (Data->Complex()) w->ExtendToComplex(false);
+  W.Type = FWindow;
+  W.Length = len;
+  W.Complex = Data->Complex();
+  W.Stale = false;
 }
 
 void TSpectrumAnalyzer::ApplyWindow(int Index, int Len) { WindowInto(FWork.get(), Index, Len); }
@@ -273,9 +304,10 @@ void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
   if (FWindow == wtRectangular) return;
   if (Index < 0 || Len < 0) ERaise("(Index < 0) or (Len < 0)");
   if (int64_t{Index} + Len > V->Length()) ERaise("(Index + Len) > Work.Length");
-  if (Len > FWindowVec->Length()) ERaise("Len > Window.Length");
-  const double* w = FWindowVec->Values();
-  const int ws = FWindowVec->Width();
+  const TVec* window = SourceWindow().Values.get();
+  if (Len > window->Length()) ERaise("Len > Window.Length");
+  const double* w = window->Values();
+  const int ws = window->Width();
   double* v = V->Values();
   if (V->Complex()) {
     for (int i = 0; i < Len; ++i) {
@@ -283,6 +315,8 @@ void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
       v[2 * (Index + i)] *= f;
       v[2 * (Index + i) + 1] *= f;
     }
+  } else if (ws == 1) {
+    nspdbMpy2(w, v + Index, Len);  // contiguous: the vector loop
   } else {
     for (int i = 0; i < Len; ++i) v[Index + i] *= w[i * ws];
   }
@@ -307,7 +341,7 @@ double TSpectrumAnalyzer::WindowScaleFactor() const {
     case wtBlackmanExact:
       return 2.344168;
     default:  // cosine-tapered, Kaiser, Chebyshev, exponential
-      return FWindowCorrection;
+      return SourceWindow().Correction;
   }
 }
 

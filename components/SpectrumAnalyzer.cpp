@@ -148,7 +148,6 @@ TSpectrumAnalyzer::TSpectrumAnalyzer(TComponent* AOwner)
       FOutSpectrum(std::make_unique<TVec>()),
       FScratch(std::make_unique<TVec>()),
       FScratch2(std::make_unique<TVec>()),
-      FWindowVec(std::make_unique<TVec>()),
       FGoertz(std::make_unique<TVec>()) {}
 
 TSpectrumAnalyzer::~TSpectrumAnalyzer() {
@@ -196,7 +195,7 @@ void TSpectrumAnalyzer::SetSidelobeAtt(double Value) {
     SetDirty(true);
     FSidelobeAtt = clamped;
     if ((FWindow == wtKaiser || FWindow == wtChebyshev) && Input()) {
-      FWindowStale = true;
+      StaleWindows();
       EnsureWindow();
     }
   }
@@ -209,7 +208,7 @@ void TSpectrumAnalyzer::SetExpWindow(double Value) {
   SetDirty(true);
   FExpWindow = v;
   if (FWindow == wtExponent && Input()) {
-    FWindowStale = true;
+    StaleWindows();
     EnsureWindow();
   }
 }
@@ -440,16 +439,22 @@ void TSpectrumAnalyzer::ApplySpectrumType() {
   switch (FSpectrumType) {
     case spAmplt:
     case spRMS:
-    case spPeakPeak:
-    case spPower: {
+    case spPeakPeak: {
       AmpltSpectrum(FWork.get());
       const double factor = FSpectrumType == spRMS ? s * std::sqrt(2.0) / 2 : FSpectrumType == spPeakPeak ? 2 * s : s;
       Amplt()->Scale(factor);
       IntegrateSpectrum();
-      if (FSpectrumType == spPower) Amplt()->Sqr();
       ApplyPhaseSpectrum();
       break;
     }
+    case spPower:
+      // The squared amplitude without a root: |X|^2 s^2, each integration step applied twice.
+      PowerSpectrum(FWork.get());
+      Amplt()->Scale(s * s);
+      IntegrateSpectrum();
+      IntegrateSpectrum();
+      ApplyPhaseSpectrum();
+      break;
     case spComplex:
       FWork->Scale(s);
       FWork->CplxToReal(Amplt(), Phase());

@@ -10,7 +10,22 @@
 // deviation), phase range, the peak and band hooks, decibels, MinMax. With Output the complex
 // spectrum is Input/Output (the transfer function) or, with CrossSpectral, Input * conj(Output).
 //
+// Averaging: avLinearInf, avExponentInf, avPeakHoldInf and avCplxLinearInf, avCplxExponentInf run
+// on with every block. The finite modes avLinear, avPeakHold and avCplxLinear freeze after Averages
+// blocks: later updates compute nothing and the last average stays, whatever the input brings,
+// until the averaging restarts (ResetAveraging, SetAveraged(0), or a setting that restarts it).
+//
+// Marks: the largest peaks (Peaks.TraceMethod ptLargest) come in ascending amplitude.
+//
+// One channel: an input (or Output) with ChannelCount above 1 raises "ChannelCount = n: demultiplex
+// first, ..." instead of analysing interleaved samples as one signal.
+//
 // Choices:
+// - The 0 Hz term of a real input's one-sided FFT (and chirp-z spectrum starting at 0 Hz) is not
+//   doubled with the rest: a constant reads its value. The parametric methods and the cepstrum keep
+//   their own scale.
+// - Input and Output keep a window each: blocks of two lengths restart the averaging only when one
+//   of them changes length, not on every update.
 // - SpectrumMethodToString(smRealCepstrum) is "Real cepstrum".
 // - The decibel step never runs on amplitudes already in decibels: switching Logarithmic off and
 //   on again without a new update leaves them as they are.
@@ -290,6 +305,16 @@ protected:
   }
 
 private:
+  // A window as built for one signal's block: Input's, or Output's when it has another length.
+  struct TBuiltWindow {
+    std::unique_ptr<TVec> Values = std::make_unique<TVec>();
+    TSignalWindowType Type = wtRectangular;
+    int Length = -1;
+    bool Complex = false;
+    bool Stale = true;      // a window parameter changed: rebuild
+    double Correction = 1;  // 1 / mean of the built window
+  };
+
   // Pipeline steps (SpectrumAnalyzer.cpp).
   bool Frozen() const;
   void DropUnusedPrivateSignals();
@@ -315,8 +340,14 @@ private:
   // Method steps (SpectralMethods.cpp).
   void Prepare(TVec* V, int Length);
   void WindowInto(TVec* V, int Index, int Len);
+  // The window of the signal a method reads (Source()).
+  TBuiltWindow& SourceWindow();
+  const TBuiltWindow& SourceWindow() const;
   void EnsureWindow();
-  void BuildWindow(TSignal* Src);
+  void StaleWindows();
+  void BuildWindow(TBuiltWindow& W, const TVec* Data);
+  // Halves the 0 Hz term of a real input's one-sided FFT or chirp-z spectrum.
+  void HalveDcTerm(TVec* V) const;
   void RefreshGoertzel(TVec* Prepared);
   void FftMethod(TVec* V, int TargetLength);
   void ArMethod(TVec* V);
@@ -365,13 +396,8 @@ private:
   std::unique_ptr<TVec> FOutSpectrum;  // the output's spectrum (with Output)
   std::unique_ptr<TVec> FScratch;      // method temporaries
   std::unique_ptr<TVec> FScratch2;
-  std::unique_ptr<TVec> FWindowVec;
-  // What the window vector was built for; Stale forces a rebuild.
-  TSignalWindowType FBuiltWindow = wtRectangular;
-  int FBuiltLength = -1;
-  bool FBuiltComplex = false;
-  bool FWindowStale = true;
-  double FWindowCorrection = 1;  // 1 / mean of the built window
+  TBuiltWindow FInputWindow;
+  TBuiltWindow FOutputWindow;
   std::unique_ptr<TVec> FGoertz;
   bool FHasGoertz = false;
   int FTransformLength = 0;

@@ -457,7 +457,9 @@ void TSpectrumPeaksAnalyzer::Filter(int Index) {
   data->Sub(tone.Get());
 }
 
+// The analyzer's update recomputes the spectrum of the filtered input and runs the peak update on
+// it, so the spectrum and the marks both describe the filtered input.
 void TSpectrumPeaksAnalyzer::FilterAll() {
   for (int i = 0; i < GetList().Count(); ++i) Filter(i);
-  Update();
+  A().Update();
 }

@@ -144,7 +144,8 @@ public:
   // parameters!" unless the analyzer allows interpolated estimates, averages nothing and the
   // method is imNumeric; "Input = nil!" without an input.
   void Filter(int Index);
-  // Filter of every mark in list order, then Update.
+  // Filter of every mark in list order, then the analyzer's Update: its spectrum and marks are
+  // then those of the filtered input.
   void FilterAll();
 
   // From another peaks analyzer: the interpolation settings, LargestCount, TraceMethod,

@@ -186,25 +186,39 @@ void TSpectrum::ToDegrees() {
   if (FPhaseUnits == puDeg) FPhase->Scale(180 / PI);
 }
 
+// Magnitudes as a vector loop (squares without a root for Squared), angles only when PhaseMode
+// keeps them.
 void TSpectrum::FillFromTransform(TVec* X, bool Squared) {
+  NilCheck(X, "Vec = nil");
   switch (FPhaseMode) {
     case pmIgnore:
-      FAmplt->Abs(X);
       FPhase->SetLength(0);
       break;
     case pm360:
     case pmPhaseDelay:
-      NilCheck(X, "Vec = nil");
-      X->CartToPolar(FAmplt.get(), FPhase.get());
-      ToDegrees();
+      if (X->Length() == 0) {
+        FPhase->Size(0, false);
+      } else {
+        if (!X->Complex()) ERaise("TVec.CartToPolar: Not complex!");
+        FPhase->PhaseSpectrum(X);
+        ToDegrees();
+      }
       break;
     case pmGroupDelay:
-      FAmplt->Abs(X);
       break;
   }
-  if (Squared) FAmplt->Sqr();
+  MagnitudesOf(X, Squared);
   if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
   if (FPhaseMode == pmGroupDelay) ComputeGroupDelay();
+}
+
+void TSpectrum::MagnitudesOf(TVec* X, bool Squared) {
+  if (Squared && X->Complex() && X->Length() > 0) {
+    FAmplt->PowerSpectrum(X);
+    return;
+  }
+  FAmplt->Abs(X);
+  if (Squared) FAmplt->Sqr();
 }
 
 void TSpectrum::AmpltSpectrum(TVec* X) { FillFromTransform(X, false); }

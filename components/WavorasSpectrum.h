@@ -15,8 +15,9 @@ ZUNDRA_ENUM(TPhaseMode, pmIgnore, pm360, pmPhaseDelay, pmGroupDelay)
 ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 
 // A spectrum: amplitudes Amplt and phases Phase of N = Length bins, the frequency axis of the
-// transform that produced them, and the detected peaks (Marks, sorted by frequency), with the
-// conversions from a complex transform, arithmetic between spectra, integration, the decibel
+// transform that produced them, and the detected peaks (Marks, in the order that filled them: the
+// largest peaks of a spectrum analyzer come in ascending amplitude, the distortion measures sort
+// them), with the conversions from a complex transform, arithmetic between spectra, integration, the decibel
 // conversion and the distortion measures.
 //
 // Timing, with k = 2 for a real source and 1 for a complex one, Z = ZeroPadding, T = SamplingTime:
@@ -104,7 +105,8 @@ public:
   void SetConjExtend(bool Value) { FConjExtend = Value; }
   bool ConjFlip() const { return FConjFlip; }
   void SetConjFlip(bool Value) { FConjFlip = Value; }
-  // The peaks, sorted by frequency, owned.
+  // The peaks, owned. Their sort key is the frequency (srtFreq), but the list keeps the order its
+  // filler left: the analyzer's largest peaks in ascending amplitude, the harmonics by frequency.
   const TMarkList& Marks() const { return *FMarks; }
   TMarkList& Marks() { return *FMarks; }
 
@@ -192,6 +194,8 @@ private:
   // Amplitudes of the complex transform X (squared with Squared) and, by PhaseMode, its phase or
   // delay: the one fill behind AmpltSpectrum and PowerSpectrum.
   void FillFromTransform(TVec* X, bool Squared);
+  // |X| (Squared: |X|^2, without a root) into Amplt.
+  void MagnitudesOf(TVec* X, bool Squared);
   template <bool Integrating>
   void ScaleByFrequency();
   // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin

@@ -227,6 +227,23 @@ void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState
 
 // ---- Elementary routines ----
 
+namespace {
+
+// Subtracts the mean of Len values Stride apart. Four running sums keep the additions independent
+// (and the loop fast); the mean differs from one sequential sum only by rounding.
+template <int Stride>
+void RemoveMean(double* V, int Len) {
+  double sums[4] = {0, 0, 0, 0};
+  int k = 0;
+  for (; k + 4 <= Len; k += 4)
+    for (int j = 0; j < 4; ++j) sums[j] += V[(k + j) * Stride];
+  for (; k < Len; ++k) sums[0] += V[k * Stride];
+  const double mean = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / Len;
+  for (k = 0; k < Len; ++k) V[k * Stride] -= mean;
+}
+
+}  // namespace
+
 TVec* RemoveDC(TVec* Vec, int Index, int Len) {
   NilCheck(Vec, "Vec = nil");
   if (Index < 0) ERaise("Index < 0");
@@ -239,11 +256,11 @@ TVec* RemoveDC(TVec* Vec, int Index, int Len) {
   if (static_cast<int64_t>(Index) + Len > Vec->Length()) ERaise("(Index + Len) > Src.Length");
   const int parts = Vec->Width();
   double* v = Vec->Values() + static_cast<int64_t>(Index) * parts;
-  for (int p = 0; p < parts; ++p) {
-    double sum = 0;
-    for (int k = 0; k < Len; ++k) sum += v[k * parts + p];
-    const double mean = sum / Len;
-    for (int k = 0; k < Len; ++k) v[k * parts + p] -= mean;
+  if (parts == 1) {
+    RemoveMean<1>(v, Len);
+  } else {
+    RemoveMean<2>(v, Len);
+    RemoveMean<2>(v + 1, Len);
   }
   return Vec;
 }

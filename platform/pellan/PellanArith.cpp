@@ -7,6 +7,10 @@
 #include <cmath>
 #include <complex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline TCplx Mul(TCplx a, TCplx b) { return {a.Re * b.Re - a.Im * b.Im, a.Re * b.Im + a.Im * b.Re}; }
@@ -178,8 +182,45 @@ NSP_ELEMENTWISE void nspzbImag(const TCplx* src, double* dst, int64_t n) {
   for (int64_t i = 0; i < n; ++i) dst[i] = src[i].Im;
 }
 
+namespace {
+
+double SquaredMagnitude(const TCplx& z) { return z.Re * z.Re + z.Im * z.Im; }
+
+// Inside this range the root of the sum of squares is within an ulp of the hypotenuse; outside it
+// (tiny, huge, zero, infinite or NaN parts) the squares lose digits or overflow, and hypot answers.
+constexpr double kRootOfSquaresLow = 0x1p-1000, kRootOfSquaresHigh = 0x1p+1000;
+bool RootOfSquaresHolds(double SquaredMag) {
+  return SquaredMag >= kRootOfSquaresLow && SquaredMag <= kRootOfSquaresHigh;
+}
+
+}  // namespace
+
+// A vector loop of sqrt(re^2 + im^2), two values a step (SSE2, every x86-64 has it); the values it
+// cannot hold go through hypot afterwards. Each value is the same IEEE operations as the scalar
+// form, so the two paths agree bit for bit.
 void nspzbMag(const TCplx* src, double* mag, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) mag[i] = std::hypot(src[i].Re, src[i].Im);
+  bool outside = false;
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128d low = _mm_set1_pd(kRootOfSquaresLow), high = _mm_set1_pd(kRootOfSquaresHigh);
+  __m128d inside = _mm_cmpeq_pd(low, low);  // all bits set
+  for (; i + 2 <= n; i += 2) {
+    const __m128d a = _mm_loadu_pd(&src[i].Re), b = _mm_loadu_pd(&src[i + 1].Re);
+    const __m128d a2 = _mm_mul_pd(a, a), b2 = _mm_mul_pd(b, b);
+    const __m128d q = _mm_add_pd(_mm_unpacklo_pd(a2, b2), _mm_unpackhi_pd(a2, b2));
+    _mm_storeu_pd(mag + i, _mm_sqrt_pd(q));
+    inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(q, low), _mm_cmple_pd(q, high)));
+  }
+  outside = _mm_movemask_pd(inside) != 3;
+#endif
+  for (; i < n; ++i) {
+    const double q = SquaredMagnitude(src[i]);
+    mag[i] = std::sqrt(q);
+    outside = outside || !RootOfSquaresHolds(q);
+  }
+  if (!outside) return;
+  for (int64_t k = 0; k < n; ++k)
+    if (!RootOfSquaresHolds(SquaredMagnitude(src[k]))) mag[k] = std::hypot(src[k].Re, src[k].Im);
 }
 
 void nspzbPhase(const TCplx* src, double* phase, int64_t n) {
@@ -191,11 +232,8 @@ NSP_ELEMENTWISE void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t 
 }
 
 void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) {
-    const TCplx z = src[i];
-    mag[i] = std::hypot(z.Re, z.Im);
-    phase[i] = std::atan2(z.Im, z.Re);
-  }
+  nspzbMag(src, mag, n);
+  nspzbPhase(src, phase, n);
 }
 
 NSP_ELEMENTWISE void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {

@@ -69,7 +69,7 @@ void nspzbConj1(TCplx* vec, int64_t n);
 void nspzbConj2(const TCplx* src, TCplx* dst, int64_t n);
 void nspzbReal(const TCplx* src, double* dst, int64_t n);
 void nspzbImag(const TCplx* src, double* dst, int64_t n);
-void nspzbMag(const TCplx* src, double* mag, int64_t n);          // hypot, no overflow for large parts
+void nspzbMag(const TCplx* src, double* mag, int64_t n);          // sqrt(re^2+im^2); hypot where that fails
 void nspzbPhase(const TCplx* src, double* phase, int64_t n);      // atan2(Im, Re)
 void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t n);  // Re^2 + Im^2
 void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n);

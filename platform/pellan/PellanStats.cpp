@@ -6,15 +6,44 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Position of the first largest (Larger set) or smallest value of A[0 .. N-1], -1 for N < 1.
+// The value a scan "if (A[i] > best) best = A[i]" (Larger) or "<" ends with, from best = A[0]: a
+// NaN is never taken, except as A[0]. Two lanes of SSE2 max/min, whose ">" ("<") select is that
+// scan's; the lanes meet by the same select.
+double ScanExtremum(const double* A, int N, bool Larger) {
+  double best = A[0];
+  int i = 1;
+#if defined(__SSE2__)
+  if (N >= 5) {
+    __m128d lane = _mm_set1_pd(A[0]);
+    for (; i + 2 <= N; i += 2) {
+      const __m128d x = _mm_loadu_pd(A + i);
+      lane = Larger ? _mm_max_pd(x, lane) : _mm_min_pd(x, lane);
+    }
+    double pair[2];
+    _mm_storeu_pd(pair, lane);
+    best = pair[0];
+    if (Larger ? pair[1] > best : pair[1] < best) best = pair[1];
+  }
+#endif
+  for (; i < N; ++i)
+    if (Larger ? A[i] > best : A[i] < best) best = A[i];
+  return best;
+}
+
+// Position of the first largest (Larger set) or smallest value of A[0 .. N-1], -1 for N < 1: the
+// first position that holds the scan's extremum (0 when that is a NaN at A[0]).
 int ExtremumOf(const double* A, int N, bool Larger) {
   if (N < 1) return -1;
-  int b = 0;
-  for (int i = 1; i < N; ++i)
-    if (Larger ? A[i] > A[b] : A[i] < A[b]) b = i;
-  return b;
+  const double best = ScanExtremum(A, N, Larger);
+  for (int i = 0; i < N; ++i)
+    if (A[i] == best) return i;
+  return 0;
 }
 
 double ValueAt(const double* A, int I) { return I < 0 ? NAN : A[I]; }

@@ -153,6 +153,117 @@ TEST_F(AnalyzerTest, SpectrumTypesScaleTheSine) {
   EXPECT_NEAR(Ph(64), -1, 1e-12);
 }
 
+// Bin 0 of a one-sided spectrum has no negative-frequency twin: a constant c reads c (its mean),
+// while a sine of amplitude 1 beside it still reads 1. Expected values: the closed forms c, c^2, 1.
+TEST_F(AnalyzerTest, ZeroHertzReadsTheMean) {
+  std::vector<double> x = Sine(1024, 1, 64, 1024);
+  for (double& v : x) v += 3;
+  Feed(x, 1024);
+  analyzer.SetDCDump(false);
+  struct Case {
+    const char* Name;
+    TSpectrumType Type;
+    bool Extend;
+    TSpectrumMethod Method;
+    double Dc, Sine;
+    int SineBin;
+  };
+  const Case cases[] = {
+      {"amplitude", spAmplt, false, smFFT, 3, 1, 64},
+      {"power", spPower, false, smFFT, 9, 1, 64},
+      {"two-sided (each side of the sine 1/2)", spAmplt, true, smFFT, 3, 0.5, 64},
+      {"chirp-z from 0 Hz", spAmplt, false, smCZT, 3, 1, 64},
+  };
+  analyzer.CZT()->SetStopFrequency(512);
+  analyzer.CZT()->SetFrequencyStep(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    analyzer.SetSpectrumType(c.Type);
+    analyzer.SetConjExtend(c.Extend);
+    analyzer.SetMethod(c.Method);
+    analyzer.Update();
+    EXPECT_NEAR(A(0), c.Dc, 1e-10);  // the chirp-z transform gives about 1e-12
+    EXPECT_NEAR(A(c.SineBin), c.Sine, 1e-10);
+  }
+}
+
+// Interleaved stereo analysed as one signal puts every tone at a wrong bin: the analyzer refuses it,
+// on its Input and on its Output.
+TEST_F(AnalyzerTest, MultiChannelBlocksRaise) {
+  const auto stereo = Sine(512, 1, 16, 256);
+  TSignal mono(nullptr);
+  mono.Data()->SetIt(false, std::span<const double>(stereo.data(), stereo.size()));
+  mono.SetSamplingFrequency(256);
+  for (bool onOutput : {false, true}) {
+    SCOPED_TRACE(onOutput ? "Output" : "Input");
+    Feed(stereo, 256);
+    signal.SetChannelCount(onOutput ? 1 : 2);
+    mono.SetChannelCount(onOutput ? 2 : 1);
+    analyzer.SetOutput(&mono);
+    const std::string message = MessageOf([&] { analyzer.Update(); });
+    EXPECT_EQ(message.rfind("Analyzer: ChannelCount = 2: demultiplex first", 0), 0u) << message;
+  }
+  analyzer.SetOutput(nullptr);
+  signal.SetChannelCount(1);
+  EXPECT_NO_THROW(analyzer.Update());
+}
+
+// An Output of another length than Input: each keeps its own window, so the averaging runs on.
+TEST_F(AnalyzerTest, OutputOfAnotherLengthKeepsAveraging) {
+  const auto x = Noise(256, 8);
+  Feed(x, 256);
+  TSignal out(nullptr);
+  out.Data()->SetIt(false, std::span<const double>(x.data(), 200));
+  out.SetSamplingFrequency(256);
+  analyzer.SetOutput(&out);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.SetAveraging(avLinearInf);
+  analyzer.Update();
+  const std::vector<double> first(analyzer.Amplt()->Values(), analyzer.Amplt()->Values() + analyzer.Length());
+  analyzer.Update();
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 3u);
+  // The average of three equal blocks is the block.
+  for (int i = 0; i < analyzer.Length(); ++i) ASSERT_NEAR(A(i), first[static_cast<size_t>(i)], 1e-12 * (1 + first[static_cast<size_t>(i)])) << i;
+  out.Data()->SetIt(false, std::span<const double>(x.data(), 100));  // the Output's length changes
+  analyzer.Update();
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+}
+
+// Averaged power spectra of 50 % overlapping Hann frames equal scipy's welch on the same frames:
+// scipy 1.10.1, signal.welch(x, fs=256, window=numpy.hanning(256), nperseg=256, noverlap=128,
+// scaling='spectrum', detrend='constant') of x[k] = sin(2 pi 0.1 k) + 0.5 cos(2 pi 0.37 k + 0.3) +
+// 0.25 sin(0.001 k^2) + 0.75, k = 0 .. 4095. welch scales |X|^2 by 2 / S1^2 (S1 = sum of the window,
+// 127.5) for a sine's mean square; the analyzer by (2 R / (n/2))^2 = 16 / n^2 for its squared
+// amplitude, and bin 0 by a quarter of that: the analyzer reads welch times 8 S1^2 / n^2 (bin 0:
+// 4 S1^2 / n^2).
+TEST_F(AnalyzerTest, AveragedPowerEqualsWelch) {
+  std::vector<double> x(4096);
+  for (size_t k = 0; k < x.size(); ++k) {
+    const double t = static_cast<double>(k);
+    x[k] = std::sin(2 * Pi * 0.1 * t) + 0.5 * std::cos(2 * Pi * 0.37 * t + 0.3) + 0.25 * std::sin(0.001 * t * t) + 0.75;
+  }
+  analyzer.SetWindowType(wtHanning);
+  analyzer.SetSpectrumType(spPower);
+  analyzer.SetPhaseMode(pmIgnore);
+  analyzer.SetAveraging(avLinearInf);
+  for (size_t at = 0; at + 256 <= x.size(); at += 128) {
+    Feed(std::vector<double>(x.begin() + static_cast<std::ptrdiff_t>(at), x.begin() + static_cast<std::ptrdiff_t>(at) + 256), 256);
+    analyzer.Update();
+  }
+  ASSERT_EQ(analyzer.Averaged(), 31u);
+  ASSERT_EQ(analyzer.Length(), 128);
+  const double s1 = 127.5, n = 256, factor = 8 * s1 * s1 / (n * n);
+  const std::pair<int, double> welch[] = {{0, 9.718266780857826e-05},  {1, 0.0004805654389860472},
+                                          {10, 0.0003914020113350178}, {26, 0.4011572571545882},
+                                          {60, 0.0004381693526212706}, {95, 0.11200969604802215},
+                                          {127, 0.00021140966333505203}};
+  for (const auto& [bin, p] : welch) {
+    const double want = p * (bin == 0 ? factor / 2 : factor);
+    EXPECT_NEAR(A(bin), want, 1e-12 * want + 1e-16) << bin;
+  }
+}
+
 TEST_F(AnalyzerTest, ComplexToneReadsItsAmplitudeAtItsFrequency) {
   std::vector<Cx> x(256);
   for (int k = 0; k < 256; ++k) x[static_cast<size_t>(k)] = 0.5 * std::exp(Cx(0, 2 * Pi * 32 * k / 256.0));

@@ -418,3 +418,32 @@ TEST_F(HandFedAnalyzer, FilterSubtractsTheDetectedSine) {
     EXPECT_LT(worst, 5e-3);
   }
 }
+
+// After FilterAll the spectrum and the marks are those of the filtered input: the 100.3 Hz sine is
+// gone from both, and the largest peak is now the small sine at 300 Hz.
+TEST_F(HandFedAnalyzer, FilterAllLeavesTheSpectrumAndMarksOfTheFilteredInput) {
+  peaks.Interpolation()->SetMethod(imNumeric);
+  peaks.SetTraceMethod(ptLargest);
+  Analyze(Sine(1024, 1, 100.3, 1024, 2.5) + Sine(1024, 0.1, 300, 1024), 1024);
+  ASSERT_NEAR(Mark(0).Frequency, 100.3, 1e-3);
+  peaks.FilterAll();
+  ASSERT_EQ(Marks().Count(), 1);
+  EXPECT_NEAR(Mark(0).Frequency, 300, 1e-3);
+  EXPECT_NEAR(Mark(0).Amplitude, 0.1, 5e-3);
+  EXPECT_LT(analyzer.Amplt()->Values()[100], 5e-3);
+}
+
+// The analyzer's update leaves its largest peaks in ascending amplitude, as the header says.
+TEST_F(HandFedAnalyzer, UpdateGivesTheLargestPeaksInAscendingAmplitude) {
+  peaks.SetTraceMethod(ptLargest);
+  peaks.SetLargestCount(3);
+  Analyze(Sine(1024, 0.5, 100, 1024) + Sine(1024, 1, 200, 1024) + Sine(1024, 0.25, 300, 1024) +
+              Sine(1024, 0.125, 400, 1024),
+          1024);
+  EXPECT_EQ(Frequencies(), (std::vector<double>{300, 100, 200}));
+  const auto a = Amplitudes();
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_NEAR(a[0], 0.25, 1e-12);
+  EXPECT_NEAR(a[1], 0.5, 1e-12);
+  EXPECT_NEAR(a[2], 1, 1e-12);
+}

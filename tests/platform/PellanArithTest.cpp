@@ -108,3 +108,47 @@ TEST(PellanArith, ElementWiseLoopsEqualTheScalarDefinition) {
     ExpectBits(im, wantIm, "CplxTo2Real im");
   }
 }
+
+// Magnitudes: the root of the sum of squares within an ulp of the hypotenuse (10 ulps allowed), and
+// the hypotenuse itself where the squares would underflow or overflow. Expected values are the
+// closed forms 5 = |3 + 4i| scaled, and IEEE's hypot(inf, NaN) = inf.
+TEST(PellanArith, MagnitudesFollowTheHypotenuse) {
+  for (size_t n : kLengths) {
+    SCOPED_TRACE(n);
+    const auto z = CplxNoise(n, 5);
+    std::vector<double> mag(n), amp(n), phase(n);
+    nspzbMag(z.data(), mag.data(), static_cast<int64_t>(n));
+    nspzbCartToPolar(z.data(), amp.data(), phase.data(), static_cast<int64_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+      const double h = std::hypot(z[i].Re, z[i].Im);
+      ASSERT_NEAR(mag[i], h, 10 * 2.2e-16 * h) << i;
+      ASSERT_EQ(amp[i], mag[i]) << i;
+      ASSERT_EQ(phase[i], std::atan2(z[i].Im, z[i].Re)) << i;
+    }
+  }
+  struct TCase {
+    TCplx z;
+    double want;
+  };
+  const TCase cases[] = {
+      {{3e200, 4e200}, 5e200},   {{3e-200, -4e-200}, 5e-200}, {{-3, 4}, 5},   {{0, 0}, 0},
+      {{1e-320, 0}, 1e-320},     {{INFINITY, NAN}, INFINITY}, {{1e308, 1e308}, 1.4142135623730951e308},
+  };
+  for (size_t before : {size_t{0}, size_t{6}}) {  // alone, and behind ordinary values
+    std::vector<TCplx> z(before, TCplx{0.6, 0.8});
+    for (const TCase& c : cases) z.push_back(c.z);
+    std::vector<double> mag(z.size());
+    nspzbMag(z.data(), mag.data(), static_cast<int64_t>(z.size()));
+    for (size_t i = 0; i < before; ++i) EXPECT_NEAR(mag[i], 1, 1e-15);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      if (std::isinf(cases[k].want))
+        EXPECT_EQ(mag[before + k], cases[k].want) << k;
+      else
+        EXPECT_NEAR(mag[before + k], cases[k].want, 1e-15 * cases[k].want) << k;
+    }
+  }
+  const TCplx nanPart{NAN, 1};
+  double m = 0;
+  nspzbMag(&nanPart, &m, 1);
+  EXPECT_TRUE(std::isnan(m));
+}

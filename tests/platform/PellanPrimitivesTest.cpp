@@ -2,10 +2,12 @@
 #include "platform/pellan/PellanStats.h"
 #include "platform/pellan/PellanWindow.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,37 @@ TEST(PellanStats, NanInFirstPlaceStaysLaterNanIsNeverChosen) {
   EXPECT_TRUE(std::isnan(nspdMin(first, 3)));
   EXPECT_EQ(nspdMax(later, 3), 3);
   EXPECT_EQ(nspdMin(later, 3), -1);
+}
+
+// Extrema of longer arrays (the two-lane loop and its tail) against the plain scan that keeps the
+// first strictly larger (smaller) value: NaNs skipped unless first, ties and signed zeros included.
+TEST(PellanStats, LongExtremaEqualThePlainScan) {
+  auto scan = [](const std::vector<double>& a, bool larger) {
+    size_t b = 0;
+    for (size_t i = 1; i < a.size(); ++i)
+      if (larger ? a[i] > a[b] : a[i] < a[b]) b = i;
+    return static_cast<int>(b);
+  };
+  for (size_t n : {5u, 6u, 7u, 8u, 9u, 16u, 17u, 1001u}) {
+    for (int variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE(std::to_string(n) + " variant " + std::to_string(variant));
+      std::vector<double> a = Noise(n, static_cast<uint32_t>(n));
+      if (variant == 1) a[n / 2] = NAN;                          // a later NaN is never chosen
+      if (variant == 2) a[0] = NAN;                              // a first NaN stays
+      if (variant == 3) {  // equal zeros of both signs
+        a.assign(n, -0.0);
+        a[n - 2] = 0.0;
+      }
+      for (bool larger : {true, false}) {
+        int i = -7;
+        const double v = larger ? nspdMaxExt(a.data(), static_cast<int>(n), &i)
+                                : nspdMinExt(a.data(), static_cast<int>(n), &i);
+        const int want = scan(a, larger);
+        EXPECT_EQ(i, want) << larger;
+        EXPECT_EQ(std::memcmp(&v, &a[static_cast<size_t>(want)], sizeof v), 0) << larger;
+      }
+    }
+  }
 }
 
 TEST(PellanStats, EmptyExtremumIsNanAtMinusOne) {
