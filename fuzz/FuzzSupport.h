@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -61,6 +64,12 @@ inline std::string FileOf(const std::string& Name, const void* Data, size_t Size
   return path;
 }
 
+// The bytes of a file (none when it cannot be read).
+inline std::string FileText(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Runs what must not fail once the input has been read (writing it, reading it back).
 template <class F>
 void MustNotRaise(F&& Action) {
@@ -98,6 +107,14 @@ void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf
     }
   }
   FUZZ_CHECK(second == first);
+}
+
+// Of's part of a new Owner (made with a nil owner component), the Owner kept alive by the handle:
+// the fresh object of a round trip through a part that cannot stand alone.
+template <class Owner, class Part>
+std::shared_ptr<Part> PartOfNew(Part* (*Of)(Owner&)) {
+  auto owner = std::make_shared<Owner>(nullptr);
+  return std::shared_ptr<Part>(owner, Of(*owner));
 }
 
 // What Object.SaveToStream writes.
