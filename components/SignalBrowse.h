@@ -35,6 +35,7 @@
 #include "componentbase/ZundraProgressDialog.h"
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <memory>
 #include <string>
@@ -139,3 +140,6 @@ private:
   bool FThreaded = true;
   bool FDestroying = false;
 };
+
+// Registers TSignalBrowse by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalBrowse)

@@ -26,6 +26,7 @@
 
 #include "components/WavorasStores.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -153,3 +154,6 @@ private:
   bool FRemoving = false;
   bool FDestroying = false;
 };
+
+// Registers TZundraGridView by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(ZundraGridView)
