@@ -81,8 +81,19 @@ void MustNotRaise(F&& Action) {
   }
 }
 
-// Load, save, load into a fresh object, save: the two images are the same bytes. With
-// ZUNDRA_FUZZ_DUMP set, two differing images are written to <that path>.first and .second. Load(Object,
+// The two images of a round trip are the same bytes. With ZUNDRA_FUZZ_DUMP set, two differing images
+// are written to <that path>.first and .second.
+inline void ExpectSameImages(const std::string& First, const std::string& Second) {
+  if (Second != First) {
+    if (const char* dump = std::getenv("ZUNDRA_FUZZ_DUMP")) {
+      std::ofstream(std::string(dump) + ".first", std::ios::binary) << First;
+      std::ofstream(std::string(dump) + ".second", std::ios::binary) << Second;
+    }
+  }
+  FUZZ_CHECK(Second == First);
+}
+
+// Load, save, load into a fresh object, save: the two images are the same bytes. Load(Object,
 // Stream) may raise on the input; on the saved image it must not.
 template <class T, class Make, class Load, class Save>
 void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf) {
@@ -96,17 +107,7 @@ void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf
     __builtin_trap();
   }
   const std::string second = SaveOf(*fresh);
-  if (second != first) {
-    if (const char* dump = std::getenv("ZUNDRA_FUZZ_DUMP")) {
-      std::FILE* f = std::fopen((std::string(dump) + ".first").c_str(), "wb");
-      std::fwrite(first.data(), 1, first.size(), f);
-      std::fclose(f);
-      f = std::fopen((std::string(dump) + ".second").c_str(), "wb");
-      std::fwrite(second.data(), 1, second.size(), f);
-      std::fclose(f);
-    }
-  }
-  FUZZ_CHECK(second == first);
+  ExpectSameImages(first, second);
 }
 
 // Of's part of a new Owner (made with a nil owner component), the Owner kept alive by the handle:

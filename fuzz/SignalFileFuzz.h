@@ -3,13 +3,14 @@
 // extensions, the rest becomes the file, which a TSignalRead opens and reads frame by frame, across
 // records and back. Every path must read the file or raise the library's Exception: no crash, no
 // hang, no allocation that the file's bytes cannot justify. A file that reads is written again in
-// its format and precision, and that copy written once more gives the same bytes.
+// its format and precision, and that copy, read and written once more, reads the same.
 
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -76,8 +77,26 @@ inline void WriteRecords(const std::vector<TSignal*>& Records, TPrecision Precis
   writer.CloseFile();
 }
 
-// Source read and written to First; First read and written to Second: First and Second are the same
-// bytes. Only reading Source may raise.
+inline bool SameDouble(double A, double B) { return A == B || (std::isnan(A) && std::isnan(B)); }
+
+// Two readings of a file and its copy agree: the same records, shapes and values bit for bit, and
+// sampling frequencies within rounding (".bin", ".dbn" and the text formats keep a record's duration,
+// N / frequency, which may move in its last bits from copy to copy).
+inline void ExpectSameRecords(const std::vector<TSignal*>& A, const std::vector<TSignal*>& B) {
+  FUZZ_CHECK(A.size() == B.size());
+  for (size_t r = 0; r < A.size(); ++r) {
+    const TSignal& a = *A[r];
+    const TSignal& b = *B[r];
+    FUZZ_CHECK(a.Length() == b.Length() && a.ChannelCount() == b.ChannelCount() && a.Complex() == b.Complex());
+    const double fa = a.SamplingFrequency(), fb = b.SamplingFrequency();
+    FUZZ_CHECK(SameDouble(fa, fb) || std::fabs(fa - fb) <= 1e-14 * std::fabs(fa));
+    const int n = a.Length() * (a.Complex() ? 2 : 1);
+    for (int i = 0; i < n; ++i) FUZZ_CHECK(SameDouble(a.Data()->Values()[i], b.Data()->Values()[i]));
+  }
+}
+
+// Source read and written to First; First read and written to Second: the readings of First and
+// Second agree (ExpectSameRecords). Only reading Source may raise.
 inline void ExpectFileRoundTrip(const std::string& Source, const std::string& Ext) {
   const std::string first = (FuzzFolder() / ("first" + Ext)).string();
   const std::string second = (FuzzFolder() / ("second" + Ext)).string();
@@ -87,11 +106,11 @@ inline void ExpectFileRoundTrip(const std::string& Source, const std::string& Ex
   if (!ReadRecords(Source, records, owner, precision)) return;
   MustNotRaise([&] {
     WriteRecords(records, precision, first);
-    TComponent again(nullptr);
-    std::vector<TSignal*> copied;
-    FUZZ_CHECK(ReadRecordsOf(first, copied, again, precision));
+    std::vector<TSignal*> copied, again;
+    FUZZ_CHECK(ReadRecordsOf(first, copied, owner, precision));
     WriteRecords(copied, precision, second);
-    FUZZ_CHECK(FileText(second) == FileText(first));
+    FUZZ_CHECK(ReadRecordsOf(second, again, owner, precision));
+    ExpectSameRecords(copied, again);
   });
   std::filesystem::remove(first);
   std::filesystem::remove(second);

@@ -27,7 +27,7 @@ void RoundTrip(const std::string& Input, Make&& MakeFresh, Load&& LoadFile, Save
     auto fresh = MakeFresh();
     LoadFile(*fresh, first);
     SaveFile(*fresh, second);
-    FUZZ_CHECK(FileText(second) == FileText(first));
+    ExpectSameImages(FileText(first), FileText(second));
   });
 }
 

@@ -8,6 +8,7 @@
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SignalFileFuzz.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,8 +158,6 @@ void CheckIntegerValue(TPrecision P, double X, double Read) {
   }
 }
 
-bool SameDouble(double A, double B) { return A == B || (std::isnan(A) && std::isnan(B)); }
-
 // A value as the file keeps it: bit for bit in double, rounded to Single, at the integer scale of
 // an integer precision (".wav" bytes centred on 128, so read as -128 .. 127), or as 15 significant
 // digits of text.
@@ -166,12 +165,8 @@ void CheckValue(const TPlan& P, double X, double Read) {
   const TPrecision precision = P.Format == ffBin ? prSingle : P.Precision;
   if (std::getenv("ZUNDRA_FUZZ_TRACE")) std::fprintf(stderr, "  wrote %.17g read %.17g\n", X, Read);
   if (IsText(P.Format)) {
-    // Fifteen digits of a value this close to the largest Double round past it: it reads as infinite.
-    constexpr double RoundsPastMax = 1.797693134862315e308;
-    if (std::isfinite(X) && std::fabs(X) < RoundsPastMax)
+    if (std::isfinite(X))
       FUZZ_CHECK(std::fabs(Read - X) <= 5e-14 * std::fabs(X) || (std::fabs(X) < 1e-300 && std::fabs(Read) < 1e-300));
-    else if (std::isfinite(X))
-      FUZZ_CHECK(std::fabs(Read - X) <= 5e-14 * std::fabs(X) || Read == std::copysign(HUGE_VAL, X));
     else
       FUZZ_CHECK(SameDouble(X, Read));
   } else if (precision == prDouble) {
