@@ -28,6 +28,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/UnitRegistration.h"
 
+#include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTreeWidget>
@@ -35,8 +36,6 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
-
-class QComboBox;
 
 // A line of the list.
 using TListItem = QTreeWidgetItem;
