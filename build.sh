@@ -72,7 +72,7 @@ run_fuzz() {
   ensure_packages "${FUZZ_PACKAGES[@]}"
   local dir=build/fuzz seconds=${FUZZ_SECONDS:-20}
   configure_and_build "$dir" RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-    -DZUNDRA_FUZZ=ON -DZUNDRA_TESTS=OFF
+    -DZUNDRA_FUZZ=ON -DZUNDRA_TESTS=OFF -DZUNDRA_QT=OFF
   local targets=() target
   for target in "$dir"/fuzz/fuzz_*; do
     [ -x "$target" ] && targets+=("$target")

@@ -3,7 +3,8 @@
 // and against fread plus a scalar int16 -> double loop; writing the same file through TSignalWrite
 // against sf_writef_double.
 
-#include "components/FileSignal.h"
+#include "components/SignalRead.h"
+#include "components/SignalWrite.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

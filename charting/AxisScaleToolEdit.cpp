@@ -12,12 +12,6 @@
 
 namespace {
 
-struct TAxisScaleToolEditUnit {
-  TAxisScaleToolEditUnit() { RegisterFormClass<TAxisScaleToolEditor>("TAxisScaleToolEditor"); }
-  ~TAxisScaleToolEditUnit() { UnRegisterFormClass("TAxisScaleToolEditor"); }
-};
-const TAxisScaleToolEditUnit AxisScaleToolEditUnit;
-
 QSpinBox* MarginEdit(QWidget* Parent) {
   auto* edit = new QSpinBox(Parent);
   edit->setRange(0, 1000);
@@ -123,3 +117,9 @@ void TAxisScaleToolEditor::Refresh() {
   AutomaticMaximumBox->setChecked(axis->AutomaticMaximum());
   DataIsSpectrumBox->setChecked(t->DataIsSpectrum());
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterAxisScaleToolEditUnit() { RegisterFormClass<TAxisScaleToolEditor>("TAxisScaleToolEditor"); }
+
+void UnRegisterAxisScaleToolEditUnit() { UnRegisterFormClass("TAxisScaleToolEditor"); }

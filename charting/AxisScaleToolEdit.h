@@ -11,6 +11,7 @@
 
 #include "charting/WavorasTeeAxisTool.h"
 #include "platform/gui/Forms.h"
+#include "platform/vcl/UnitRegistration.h"
 
 class QCheckBox;
 class QComboBox;
@@ -45,3 +46,6 @@ private:
 
   bool FRefreshing = false;
 };
+
+// Registers TAxisScaleToolEditor as windows by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(AxisScaleToolEdit)

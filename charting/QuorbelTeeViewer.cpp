@@ -11,19 +11,6 @@
 
 namespace {
 
-// Puts both Chart menu entries in every value window shown from start-up on.
-struct TQuorbelTeeViewerUnit {
-  TQuorbelTeeViewerUnit() {
-    RegisterChartMenuItem<TTeeItemDrawRows>();
-    RegisterChartMenuItem<TTeeItemDrawCols>();
-  }
-  ~TQuorbelTeeViewerUnit() {
-    UnregisterChartMenuItem<TTeeItemDrawCols>();
-    UnregisterChartMenuItem<TTeeItemDrawRows>();
-  }
-};
-const TQuorbelTeeViewerUnit QuorbelTeeViewerUnit;
-
 // An axis of the viewer's chart fixed to 0 .. Max, with a title and a tick step of one index.
 void FixAxis(TChartAxis& Axis, const std::string& Title, double Min, double Max) {
   Axis.Title().Caption = Title;
@@ -154,4 +141,17 @@ void TTeeItemDrawCols::Execute() {
   TPooled<TVec> column;
   column->CopyZundra(values.Get());  // one column: its values row by row
   ShowVector(column.Get(), "", false);
+}
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Puts both Chart menu entries in every value window shown from start-up on.
+void RegisterQuorbelTeeViewerUnit() {
+  RegisterChartMenuItem<TTeeItemDrawRows>();
+  RegisterChartMenuItem<TTeeItemDrawCols>();
+}
+
+void UnRegisterQuorbelTeeViewerUnit() {
+  UnregisterChartMenuItem<TTeeItemDrawCols>();
+  UnregisterChartMenuItem<TTeeItemDrawRows>();
 }

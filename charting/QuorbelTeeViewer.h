@@ -16,6 +16,7 @@
 #include "componentbase/QuorbelEdit.h"
 #include "core/Quorbel.h"
 #include "platform/gui/Forms.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <string>
 
@@ -74,3 +75,7 @@ public:
 protected:
   void Execute() override;
 };
+
+// Registers TTeeItemDrawRows and TTeeItemDrawCols in the value window's Chart menu at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(QuorbelTeeViewer)

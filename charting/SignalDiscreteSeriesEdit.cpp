@@ -15,16 +15,6 @@
 #include <QVBoxLayout>
 
 
-namespace {
-
-struct TSignalDiscreteSeriesEditUnit {
-  TSignalDiscreteSeriesEditUnit() { RegisterFormClass<TSignalDiscreteSeriesEditor>("TSignalDiscreteSeriesEditor"); }
-  ~TSignalDiscreteSeriesEditUnit() { UnRegisterFormClass("TSignalDiscreteSeriesEditor"); }
-};
-const TSignalDiscreteSeriesEditUnit SignalDiscreteSeriesEditUnit;
-
-}  // namespace
-
 ZUNDRA_PUBLISH(TSignalDiscreteSeriesEditor) {}
 
 TSignalDiscreteSeriesEditor::TSignalDiscreteSeriesEditor(TComponent* AOwner, QWidget* Parent) : TForm(AOwner, Parent) {
@@ -108,3 +98,11 @@ void TSignalDiscreteSeriesEditor::EnableControls() {
   OriginEdit->setEnabled(UseOriginBox->isChecked());
   OriginLabel->setEnabled(UseOriginBox->isChecked());
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterSignalDiscreteSeriesEditUnit() {
+  RegisterFormClass<TSignalDiscreteSeriesEditor>("TSignalDiscreteSeriesEditor");
+}
+
+void UnRegisterSignalDiscreteSeriesEditUnit() { UnRegisterFormClass("TSignalDiscreteSeriesEditor"); }

@@ -9,6 +9,7 @@
 
 #include "charting/SignalSeriesTee.h"
 #include "platform/gui/Forms.h"
+#include "platform/vcl/UnitRegistration.h"
 
 class QCheckBox;
 class QLabel;
@@ -44,3 +45,7 @@ private:
   TSeriesPointerEditor* FPointerPage = nullptr;
   bool FRefreshing = false;
 };
+
+// Registers TSignalDiscreteSeriesEditor as windows by name at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalDiscreteSeriesEdit)

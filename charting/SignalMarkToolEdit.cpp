@@ -12,16 +12,6 @@
 
 #include "platform/gui/Gui.h"
 
-namespace {
-
-struct TSignalMarkToolEditUnit {
-  TSignalMarkToolEditUnit() { RegisterFormClass<TSignalMarkToolEditor>("TSignalMarkToolEditor"); }
-  ~TSignalMarkToolEditUnit() { UnRegisterFormClass("TSignalMarkToolEditor"); }
-};
-const TSignalMarkToolEditUnit SignalMarkToolEditUnit;
-
-}  // namespace
-
 ZUNDRA_PUBLISH(TSignalMarkToolEditor) {}
 
 TSignalMarkToolEditor::TSignalMarkToolEditor(TComponent* AOwner, QWidget* Parent)
@@ -71,3 +61,9 @@ void TSignalMarkToolEditor::Refresh() {
   TimeFormatEdit->setText(QString::fromStdString(t->TimeFormat()));
   FRefreshing = false;
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterSignalMarkToolEditUnit() { RegisterFormClass<TSignalMarkToolEditor>("TSignalMarkToolEditor"); }
+
+void UnRegisterSignalMarkToolEditUnit() { UnRegisterFormClass("TSignalMarkToolEditor"); }

@@ -7,6 +7,7 @@
 // double click" edits).
 
 #include "charting/MarkToolEdit.h"
+#include "platform/vcl/UnitRegistration.h"
 
 class QLineEdit;
 
@@ -28,3 +29,6 @@ protected:
   int ToolMode() const override;
   void SetToolMode(int Mode) override;
 };
+
+// Registers TSignalMarkToolEditor as windows by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalMarkToolEdit)

@@ -9,19 +9,6 @@
 
 namespace {
 
-// Puts both series in the gallery page "DSP" at start-up and takes them out at exit.
-struct TSignalSeriesTeeUnit {
-  TSignalSeriesTeeUnit() {
-    RegisterTeeSeries(&TSignalDiscreteSeries::StaticClass(), "Signal point", "DSP", 2);
-    RegisterTeeSeries(&TSignalHighLowSeries::StaticClass(), "Signal high-low", "DSP", 2);
-  }
-  ~TSignalSeriesTeeUnit() {
-    UnRegisterTeeSeries(&TSignalDiscreteSeries::StaticClass());
-    UnRegisterTeeSeries(&TSignalHighLowSeries::StaticClass());
-  }
-};
-const TSignalSeriesTeeUnit SignalSeriesTeeUnit;
-
 bool Finite(double X, double Y) { return std::isfinite(X) && std::isfinite(Y); }
 
 }  // namespace
@@ -152,4 +139,17 @@ void TSignalHighLowSeries::Draw(QPainter& Painter) {
   Painter.drawPolyline(upper);
   Painter.setPen(MakePen(LowPen(), Resolved(LowPen().Color)));
   Painter.drawPolyline(lower);
+}
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Puts both series in the gallery page "DSP" at start-up and takes them out at exit.
+void RegisterSignalSeriesTeeUnit() {
+  RegisterTeeSeries(&TSignalDiscreteSeries::StaticClass(), "Signal point", "DSP", 2);
+  RegisterTeeSeries(&TSignalHighLowSeries::StaticClass(), "Signal high-low", "DSP", 2);
+}
+
+void UnRegisterSignalSeriesTeeUnit() {
+  UnRegisterTeeSeries(&TSignalDiscreteSeries::StaticClass());
+  UnRegisterTeeSeries(&TSignalHighLowSeries::StaticClass());
 }

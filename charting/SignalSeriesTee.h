@@ -10,6 +10,7 @@
 //   its per-column reduced curves as one polygon; with fewer it fills one quadrilateral per step.
 
 #include "platform/chart/Series.h"
+#include "platform/vcl/UnitRegistration.h"
 
 ZUNDRA_ENUM(TSignalSeriesMode, ssmHighLow, ssmLine)
 
@@ -72,3 +73,7 @@ public:
 private:
   TSignalSeriesMode FSeriesMode = ssmHighLow;
 };
+
+// Registers TSignalDiscreteSeries and TSignalHighLowSeries in the series gallery at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalSeriesTee)

@@ -14,16 +14,6 @@
 
 #include "platform/gui/Gui.h"
 
-namespace {
-
-struct TSpectrumMarkToolEditUnit {
-  TSpectrumMarkToolEditUnit() { RegisterFormClass<TSpectrumMarkToolEditor>("TSpectrumMarkToolEditor"); }
-  ~TSpectrumMarkToolEditUnit() { UnRegisterFormClass("TSpectrumMarkToolEditor"); }
-};
-const TSpectrumMarkToolEditUnit SpectrumMarkToolEditUnit;
-
-}  // namespace
-
 ZUNDRA_PUBLISH(TSpectrumMarkToolEditor) {}
 
 TSpectrumMarkToolEditor::TSpectrumMarkToolEditor(TComponent* AOwner, QWidget* Parent)
@@ -120,3 +110,9 @@ void TSpectrumMarkToolEditor::Refresh() {
   PeakZoomBandBox->setChecked(t->PeakZoomBand());
   FRefreshing = false;
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterSpectrumMarkToolEditUnit() { RegisterFormClass<TSpectrumMarkToolEditor>("TSpectrumMarkToolEditor"); }
+
+void UnRegisterSpectrumMarkToolEditUnit() { UnRegisterFormClass("TSpectrumMarkToolEditor"); }

@@ -5,6 +5,7 @@
 // Choices: "Label headers" writes LabelHeaders, as every other check box writes the setting it names.
 
 #include "charting/MarkToolEdit.h"
+#include "platform/vcl/UnitRegistration.h"
 
 class QLineEdit;
 
@@ -31,3 +32,7 @@ protected:
   int ToolMode() const override;
   void SetToolMode(int Mode) override;
 };
+
+// Registers TSpectrumMarkToolEditor as windows by name at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SpectrumMarkToolEdit)

@@ -7,20 +7,8 @@
 
 namespace {
 
-// Registers the charts for streaming by name and the tools in the tool gallery at start-up, and
-// takes them out at exit, in the same order.
-struct TWavorasTeeUnit {
-  static std::vector<TClass> Classes() { return {&TSpectrumChart::StaticClass(), &TSignalChart::StaticClass()}; }
-  TWavorasTeeUnit() {
-    for (TClass c : Classes()) RegisterClass(c);
-    RegisterTeeTools({&TSpectrumMarkTool::StaticClass(), &TSignalMarkTool::StaticClass(), &TAxisScaleTool::StaticClass()});
-  }
-  ~TWavorasTeeUnit() {
-    for (TClass c : Classes()) UnRegisterClass(c);
-    UnRegisterTeeTools({&TSpectrumMarkTool::StaticClass(), &TSignalMarkTool::StaticClass(), &TAxisScaleTool::StaticClass()});
-  }
-};
-const TWavorasTeeUnit WavorasTeeUnit;
+// The classes the unit registers by name.
+std::vector<TClass> WavorasTeeClasses() { return {&TSpectrumChart::StaticClass(), &TSignalChart::StaticClass()}; }
 
 }  // namespace
 
@@ -158,4 +146,18 @@ void TSpectrumChart::Notification(TComponent* AComponent, TOperation Operation) 
   if (Operation == opRemove && AComponent != static_cast<TComponent*>(this) && FSpectrums)
     ResetBoundTo(*FSpectrums, AComponent);
   inherited::Notification(AComponent, Operation);
+}
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the charts for streaming by name and the tools in the tool gallery at start-up, and
+// takes them out at exit, in the same order.
+void RegisterWavorasTeeUnit() {
+  RegisterClasses(WavorasTeeClasses());
+  RegisterTeeTools({&TSpectrumMarkTool::StaticClass(), &TSignalMarkTool::StaticClass(), &TAxisScaleTool::StaticClass()});
+}
+
+void UnRegisterWavorasTeeUnit() {
+  UnRegisterClasses(WavorasTeeClasses());
+  UnRegisterTeeTools({&TSpectrumMarkTool::StaticClass(), &TSignalMarkTool::StaticClass(), &TAxisScaleTool::StaticClass()});
 }

@@ -13,6 +13,7 @@
 
 #include "components/Wavoras.h"
 #include "platform/chart/Chart.h"
+#include "platform/vcl/UnitRegistration.h"
 
 // Which vector of its spectra a spectrum chart shows.
 ZUNDRA_ENUM(TSpectrumPart, sppAmplt, sppPhase)
@@ -124,3 +125,7 @@ private:
 // The unit's chart tools.
 #include "charting/WavorasTeeAxisTool.h"
 #include "charting/WavorasTeeMarkTools.h"
+
+// Registers TSpectrumChart and TSignalChart by name; TSpectrumMarkTool, TSignalMarkTool and
+// TAxisScaleTool in the tool gallery at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(WavorasTee)

@@ -23,13 +23,6 @@
 
 namespace {
 
-// Puts the grid series in the gallery page "Halcyra" at start-up and takes it out at exit.
-struct TZundraGridSeriesUnit {
-  TZundraGridSeriesUnit() { RegisterTeeSeries(&TZundraGridSeries::StaticClass(), "Zundra Grid", "Halcyra", 1); }
-  ~TZundraGridSeriesUnit() { UnRegisterTeeSeries(&TZundraGridSeries::StaticClass()); }
-};
-const TZundraGridSeriesUnit ZundraGridSeriesUnit;
-
 // X held within 0 .. 255 (NaN gives 0) and rounded to the nearest integer, ties to even. Adding and
 // subtracting 1.5 * 2^52 rounds under the default rounding mode without a library call or branch,
 // so the loop over a row's cells vectorizes.
@@ -372,3 +365,12 @@ void TZundraGridSeries::Draw(QPainter& Painter) {
   }
   Painter.drawImage(QPoint(x0, y0), FBitmap);
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Puts the grid series in the gallery page "Halcyra" at start-up and takes it out at exit.
+void RegisterZundraGridSeriesUnit() {
+  RegisterTeeSeries(&TZundraGridSeries::StaticClass(), "Zundra Grid", "Halcyra", 1);
+}
+
+void UnRegisterZundraGridSeriesUnit() { UnRegisterTeeSeries(&TZundraGridSeries::StaticClass()); }

@@ -24,6 +24,7 @@
 
 #include "core/Quorbel.h"
 #include "platform/chart/Series.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <QImage>
 
@@ -134,3 +135,6 @@ private:
   std::vector<double> FRowValues;        // one row's values at FUsedColumns
   std::vector<QRgb> FRowColors;          // and their colours
 };
+
+// Registers TZundraGridSeries in the series gallery at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(ZundraGridSeries)

@@ -32,8 +32,11 @@ function(zundra_qt_part name)
   zundra_qt_sources(${name} "*Qt.cpp" ${ARGN})
 endfunction()
 
-# The library <name> of the folder's files matching <pattern>, on Qt 6 Widgets.
+# The library <name> of the folder's files matching <pattern>, on Qt 6 Widgets; none without ZUNDRA_QT.
 function(zundra_qt_sources name pattern)
+  if(NOT ZUNDRA_QT)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
   add_library(${name} STATIC ${srcs})
@@ -44,12 +47,16 @@ function(zundra_qt_sources name pattern)
 endfunction()
 
 # zundra_tests(<name> [GUI] DEPS <targets>...): one GoogleTest executable for the calling folder.
-# GUI suites run offscreen (QT_QPA_PLATFORM=offscreen) with a main that creates the application.
+# GUI suites run offscreen (QT_QPA_PLATFORM=offscreen) with a main that creates the application;
+# they are left out without ZUNDRA_QT.
 function(zundra_tests name)
   if(NOT ZUNDRA_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  if(ARG_GUI AND NOT ZUNDRA_QT)
+    return()
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()

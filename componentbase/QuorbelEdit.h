@@ -29,6 +29,7 @@
 
 #include "core/Quorbel.h"
 #include "platform/gui/Forms.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <functional>
 #include <memory>
@@ -242,3 +243,6 @@ private:
 // returns when the window has closed and been freed, answering nullptr (Vec holds the edits when
 // Editable was on). Modeless: answers the window, which frees itself when closed. Raises "Vec = nil".
 TQuorbelEditForm* ViewValues(TVec* Vec, const std::string& Caption, bool Modal, bool StayOnTop);
+
+// Registers TQuorbelEditForm as windows by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(QuorbelEdit)

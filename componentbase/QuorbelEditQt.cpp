@@ -119,11 +119,6 @@ const std::vector<TZundraEditTeeItemClass>& TZundraEditTeeItems() { return ItemC
 // --- The window --------------------------------------------------------------------------------------
 
 namespace {
-struct TQuorbelEditUnit {
-  TQuorbelEditUnit() { RegisterFormClass<TQuorbelEditForm>("TQuorbelEditForm"); }
-  ~TQuorbelEditUnit() { UnRegisterFormClass("TQuorbelEditForm"); }
-};
-const TQuorbelEditUnit QuorbelEditUnit;
 }  // namespace
 
 ZUNDRA_PUBLISH(TQuorbelEditForm) {}
@@ -580,3 +575,9 @@ void TQuorbelEditForm::StringFormatClick() {
 }
 
 void TQuorbelEditForm::ScientificClick() { FScientific = ScientificAction->isChecked(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterQuorbelEditUnit() { RegisterFormClass<TQuorbelEditForm>("TQuorbelEditForm"); }
+
+void UnRegisterQuorbelEditUnit() { UnRegisterFormClass("TQuorbelEditForm"); }

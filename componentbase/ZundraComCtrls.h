@@ -27,6 +27,7 @@
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Sets.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -402,3 +403,7 @@ private:
   Qt::KeyboardModifiers FPressShift;  // recorded at each mouse press
   bool FPressDouble = false;          // that press was the second of a double-click
 };
+
+// Registers TZundraFloatEdit and TZundraPositionPanel by name at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(ZundraFloatEdit)

@@ -21,18 +21,6 @@
 
 namespace {
 
-struct TFloatEditUnit {
-  TFloatEditUnit() {
-    RegisterClass<TZundraFloatEdit>();
-    RegisterClass<TZundraPositionPanel>();
-  }
-  ~TFloatEditUnit() {
-    UnRegisterClass(&TZundraFloatEdit::StaticClass());
-    UnRegisterClass(&TZundraPositionPanel::StaticClass());
-  }
-};
-const TFloatEditUnit FloatEditUnit;
-
 // Both parts the same double, NaN matching NaN: a clamped value that is "the same" as the shown one.
 bool SameValue(const TCplx& A, const TCplx& B) {
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
@@ -411,4 +399,16 @@ void TZundraFloatEdit::SaveToRegistry() {
 void TZundraFloatEdit::Loaded() {
   TComponent::Loaded();
   LoadFromRegistry();
+}
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterZundraFloatEditUnit() {
+  RegisterClass<TZundraFloatEdit>();
+  RegisterClass<TZundraPositionPanel>();
+}
+
+void UnRegisterZundraFloatEditUnit() {
+  UnRegisterClass(&TZundraFloatEdit::StaticClass());
+  UnRegisterClass(&TZundraPositionPanel::StaticClass());
 }

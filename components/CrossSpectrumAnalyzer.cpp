@@ -21,13 +21,6 @@ void Fire(const TNotifyEvent& Event, TObject* Sender) {
   handler(Sender);
 }
 
-// Registers the analyzer for streaming by name at start-up and takes it out at exit.
-struct TCrossSpectrumUnit {
-  TCrossSpectrumUnit() { RegisterClass(&TCrossSpectrumAnalyzer::StaticClass()); }
-  ~TCrossSpectrumUnit() { UnRegisterClass(&TCrossSpectrumAnalyzer::StaticClass()); }
-};
-const TCrossSpectrumUnit CrossSpectrumUnit;
-
 // Dst := Src (n = 0) or Dst + Src.
 void AddBlock(TVec* Dst, TVec* Src, uint32_t n) {
   if (n == 0 || Dst->Length() != Src->Length() || Dst->Complex() != Src->Complex())
@@ -286,3 +279,10 @@ void TCrossSpectrumAnalyzer::BrowseCrossSpectrum() {
   if (c.Transform() != ctCoherence && Logarithmic()) ApplyDecibels();
   MinMax();
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the analyzer for streaming by name at start-up and takes it out at exit.
+void RegisterCrossSpectrumAnalyzerUnit() { RegisterClass(&TCrossSpectrumAnalyzer::StaticClass()); }
+
+void UnRegisterCrossSpectrumAnalyzerUnit() { UnRegisterClass(&TCrossSpectrumAnalyzer::StaticClass()); }

@@ -18,6 +18,7 @@
 
 #include "components/SpectrumAnalyzer.h"
 #include "platform/vcl/Sets.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <memory>
 #include <string>
@@ -136,3 +137,6 @@ private:
   std::unique_ptr<TVec> FPxx;  // |X|^2 and |Y|^2 of the block
   std::unique_ptr<TVec> FPyy;
 };
+
+// Registers TCrossSpectrumAnalyzer by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(CrossSpectrumAnalyzer)

@@ -16,13 +16,6 @@ constexpr double CepstrumLogBase = 2.7182818;
 constexpr double CepstrumLogSpan = 300;
 constexpr double DecibelsToLog = 0.05;
 
-// Registers the analyzer for streaming by name at start-up and takes it out at exit.
-struct TSignalAnalyzerUnit {
-  TSignalAnalyzerUnit() { RegisterClass(&TSignalAnalyzer::StaticClass()); }
-  ~TSignalAnalyzerUnit() { UnRegisterClass(&TSignalAnalyzer::StaticClass()); }
-};
-const TSignalAnalyzerUnit SignalAnalyzerUnit;
-
 // Values (complex values of complex data) zeroed at the start of the copy by diffOnce and diffTwice.
 int ZeroedLeading(TIntegration Integration) {
   switch (Integration) {
@@ -227,3 +220,10 @@ void TSignalAnalyzer::ZeroCrossing(double& X, double& Y) { NearestZeroCrossing(D
 ZUNDRA_PUBLISH(TSignalAnalyzerList) {}
 
 void TSignalAnalyzerList::SetItems(int, TSignalAnalyzer*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the analyzer for streaming by name at start-up and takes it out at exit.
+void RegisterSignalAnalyzerUnit() { RegisterClass(&TSignalAnalyzer::StaticClass()); }
+
+void UnRegisterSignalAnalyzerUnit() { UnRegisterClass(&TSignalAnalyzer::StaticClass()); }

@@ -14,6 +14,7 @@
 
 #include "components/SpectrumAnalyzer.h"
 #include "components/Wavoras.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <memory>
 
@@ -121,3 +122,6 @@ public:
   TSignalAnalyzer* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSignalAnalyzer(this); }
 };
+
+// Registers TSignalAnalyzer by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalAnalyzer)

@@ -38,6 +38,7 @@
 #include "componentbase/ZundraProgressDialog.h"
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <memory>
 #include <string>
@@ -143,3 +144,6 @@ private:
   bool FThreaded = true;
   bool FDestroying = false;
 };
+
+// Registers TSignalBrowse by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalBrowse)

@@ -14,12 +14,6 @@
 
 namespace {
 
-struct TSignalBrowseUnit {
-  TSignalBrowseUnit() { RegisterClass(&TSignalBrowse::StaticClass()); }
-  ~TSignalBrowseUnit() { UnRegisterClass(&TSignalBrowse::StaticClass()); }
-};
-const TSignalBrowseUnit SignalBrowseUnit;
-
 // A frame of the build holds whole runs of 2 x Increment samples a channel: at least 8 (16 x
 // Increment samples) and enough for about FrameTarget samples: few reads for a long file, and a frame
 // of doubles that stays in the processor's second-level cache from its reading to its reduction. The
@@ -498,3 +492,9 @@ void TSignalBrowse::EndBuild() {
   DoProgressUpdate(mpeFinish);
   if (error) std::rethrow_exception(error);
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterSignalBrowseUnit() { RegisterClass(&TSignalBrowse::StaticClass()); }
+
+void UnRegisterSignalBrowseUnit() { UnRegisterClass(&TSignalBrowse::StaticClass()); }

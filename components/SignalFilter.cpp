@@ -21,13 +21,6 @@ constexpr int MaxOrder = 50;
 // The smallest deviation whose reciprocal is taken as it stands (the vector Inv threshold).
 constexpr double InvThreshold = 5.56268464626801E-309;
 
-// Registers the filter for streaming by name at start-up and takes it out at exit.
-struct TSignalFilterUnit {
-  TSignalFilterUnit() { RegisterClass(&TSignalFilter::StaticClass()); }
-  ~TSignalFilterUnit() { UnRegisterClass(&TSignalFilter::StaticClass()); }
-};
-const TSignalFilterUnit SignalFilterUnit;
-
 // ---- Band records in streams ----
 
 void EncodeBand(uint8_t* P, const TBandFilterRecord& Band) {
@@ -731,3 +724,10 @@ void TSignalFilter::LoadFromStream(TStream& Stream) {
 ZUNDRA_PUBLISH(TSignalFilterList) {}
 
 void TSignalFilterList::SetItems(int, TSignalFilter*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the filter for streaming by name at start-up and takes it out at exit.
+void RegisterSignalFilterUnit() { RegisterClass(&TSignalFilter::StaticClass()); }
+
+void UnRegisterSignalFilterUnit() { UnRegisterClass(&TSignalFilter::StaticClass()); }

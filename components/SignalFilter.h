@@ -61,6 +61,7 @@
 // - TBandFilterRecord is a plain struct in memory; only its stream form is the 41-byte record.
 
 #include "components/Wavoras.h"
+#include "platform/vcl/UnitRegistration.h"
 #include "routines/IIRFilters.h"
 #include "routines/SignalUtils.h"
 
@@ -333,3 +334,6 @@ public:
   TSignalFilter* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSignalFilter(this); }
 };
+
+// Registers TSignalFilter by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalFilter)

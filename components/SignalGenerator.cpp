@@ -22,13 +22,6 @@ constexpr int MaxReductions = 30;
 constexpr int32_t MaxCounter = 2100000000;
 constexpr double NoiseSeed = 999;
 
-// Registers the generator for streaming by name at start-up and takes it out at exit.
-struct TSignalGeneratorUnit {
-  TSignalGeneratorUnit() { RegisterClass(&TSignalGenerator::StaticClass()); }
-  ~TSignalGeneratorUnit() { UnRegisterClass(&TSignalGenerator::StaticClass()); }
-};
-const TSignalGeneratorUnit SignalGeneratorUnit;
-
 constexpr std::array<const char*, 17> FuncNames = {
     "Sine",    "Impulse", "Unit impulse", "Triangle", "Square",  "RandGauss", "RandUniform", "Chirp", "Constant",
     "Input 0", "Input 1", "Input 2",      "Input 3",  "Input 4", "Input 5",   "Input 6",     "Input 7"};
@@ -513,3 +506,10 @@ void TSignalGenerator::ResyncAll() {
 ZUNDRA_PUBLISH(TSignalGeneratorList) {}
 
 void TSignalGeneratorList::SetItems(int, TSignalGenerator*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the generator for streaming by name at start-up and takes it out at exit.
+void RegisterSignalGeneratorUnit() { RegisterClass(&TSignalGenerator::StaticClass()); }
+
+void UnRegisterSignalGeneratorUnit() { UnRegisterClass(&TSignalGenerator::StaticClass()); }

@@ -37,8 +37,9 @@
 //   stream format") and reads every record before the list changes. Bytes outside an enumeration
 //   read as funNone / opNone, a line kind other than 0 as optOperator, a Boolean other than 0 as true.
 
-#include "components/WavorasRecords.h"
 #include "components/Wavoras.h"
+#include "components/WavorasRecords.h"
+#include "platform/vcl/UnitRegistration.h"
 #include "routines/SignalUtilsTones.h"
 
 #include <array>
@@ -231,3 +232,6 @@ public:
   TSignalGenerator* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSignalGenerator(this); }
 };
+
+// Registers TSignalGenerator by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalGenerator)

@@ -15,20 +15,11 @@ namespace {
 // A first tap below this is the zero of an odd half-band length and is trimmed with the last one.
 constexpr double ZeroTap = 2.220446049250313E-14;
 
-// Registers the multi-rate components for streaming by name at start-up and takes them out at exit.
-struct TSignalMultiRateUnit {
-  static std::array<TClass, 3> Classes() {
-    return {&TSignalDecimator::StaticClass(), &TSignalInterpolator::StaticClass(),
-            &TSignalDemodulator::StaticClass()};
+// The classes the unit registers by name.
+std::array<TClass, 3> SignalMultiRateClasses() {
+  return {&TSignalDecimator::StaticClass(), &TSignalInterpolator::StaticClass(),
+          &TSignalDemodulator::StaticClass()};
   }
-  TSignalMultiRateUnit() {
-    for (TClass c : Classes()) RegisterClass(c);
-  }
-  ~TSignalMultiRateUnit() {
-    for (TClass c : Classes()) UnRegisterClass(c);
-  }
-};
-const TSignalMultiRateUnit SignalMultiRateUnit;
 
 // Below 2 gives 1, else the smallest power of two at least Value.
 int RoundFactor(int Value) { return Value < 2 ? 1 : LargestExp2(Value); }
@@ -314,3 +305,10 @@ bool TSignalDemodulator::InternalUpdate() {
   SetSamplingFrequency(input->SamplingFrequency() * 2 / Factor());
   return true;
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the multi-rate components for streaming by name at start-up and takes them out at exit.
+void RegisterSignalMultiRateUnit() { RegisterClasses(SignalMultiRateClasses()); }
+
+void UnRegisterSignalMultiRateUnit() { UnRegisterClasses(SignalMultiRateClasses()); }

@@ -19,6 +19,7 @@
 // - Factor 1 sets up no stage: the component copies its input.
 
 #include "components/Wavoras.h"
+#include "platform/vcl/UnitRegistration.h"
 #include "routines/SignalUtils.h"
 
 #include <memory>
@@ -204,3 +205,7 @@ private:
   TToneState FUpTone;    // moves it to a quarter of the output rate
   std::unique_ptr<TVec> FMixing;
 };
+
+// Registers TSignalDecimator, TSignalInterpolator and TSignalDemodulator by name at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalMultiRate)

@@ -12,12 +12,6 @@
 
 namespace {
 
-struct TSignalReadUnit {
-  TSignalReadUnit() { RegisterClass(&TSignalRead::StaticClass()); }
-  ~TSignalReadUnit() { UnRegisterClass(&TSignalRead::StaticClass()); }
-};
-const TSignalReadUnit SignalReadUnit;
-
 bool IsFile(const std::string& FileName) {
   std::error_code ec;
   return !FileName.empty() && std::filesystem::is_regular_file(FileName, ec);
@@ -308,3 +302,9 @@ void TSignalRead::UpdateSetLength(TObject* Sender) {
 ZUNDRA_PUBLISH(TSignalReadList) {}
 
 void TSignalReadList::SetItems(int, TSignalRead*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterSignalReadUnit() { RegisterClass(&TSignalRead::StaticClass()); }
+
+void UnRegisterSignalReadUnit() { UnRegisterClass(&TSignalRead::StaticClass()); }

@@ -33,6 +33,7 @@
 
 #include "components/FileStorage.h"
 #include "components/Wavoras.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <memory>
 
@@ -174,3 +175,6 @@ public:
   TSignalRead* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSignalRead(this); }
 };
+
+// Registers TSignalRead by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalRead)

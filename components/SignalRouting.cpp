@@ -10,20 +10,11 @@
 
 namespace {
 
-// Registers the routing components for streaming by name at start-up and takes them out at exit.
-struct TSignalRoutingUnit {
-  static std::array<TClass, 5> Classes() {
-    return {&TSignalIncBuffer::StaticClass(), &TSignalDecBuffer::StaticClass(), &TSignalMux::StaticClass(),
-            &TSignalDemux::StaticClass(), &TSignalBuffer::StaticClass()};
+// The classes the unit registers by name.
+std::array<TClass, 5> SignalRoutingClasses() {
+  return {&TSignalIncBuffer::StaticClass(), &TSignalDecBuffer::StaticClass(), &TSignalMux::StaticClass(),
+          &TSignalDemux::StaticClass(), &TSignalBuffer::StaticClass()};
   }
-  TSignalRoutingUnit() {
-    for (TClass c : Classes()) RegisterClass(c);
-  }
-  ~TSignalRoutingUnit() {
-    for (TClass c : Classes()) UnRegisterClass(c);
-  }
-};
-const TSignalRoutingUnit SignalRoutingUnit;
 
 constexpr int InitialBufferSize = 16;
 
@@ -210,3 +201,10 @@ bool TSignalBuffer::InternalUpdate() {
   ReadFromCircularBuffer(FBuffer.get(), Data(), FState, FBufferType == bftStreaming ? 0 : FOverlapping);
   return true;
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the routing components for streaming by name at start-up and takes them out at exit.
+void RegisterSignalRoutingUnit() { RegisterClasses(SignalRoutingClasses()); }
+
+void UnRegisterSignalRoutingUnit() { UnRegisterClasses(SignalRoutingClasses()); }

@@ -14,6 +14,7 @@
 //   overlap drops its oldest values to take every input block, so the display moves on.
 
 #include "components/Wavoras.h"
+#include "platform/vcl/UnitRegistration.h"
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
@@ -150,3 +151,7 @@ private:
   bool FAutoBufferSize = true;
   int FBufferSizeLimit = 200000;
 };
+
+// Registers TSignalIncBuffer, TSignalDecBuffer, TSignalMux, TSignalDemux and TSignalBuffer by name
+// at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalRouting)

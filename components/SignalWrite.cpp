@@ -13,12 +13,6 @@
 
 namespace {
 
-struct TSignalWriteUnit {
-  TSignalWriteUnit() { RegisterClass(&TSignalWrite::StaticClass()); }
-  ~TSignalWriteUnit() { UnRegisterClass(&TSignalWrite::StaticClass()); }
-};
-const TSignalWriteUnit SignalWriteUnit;
-
 constexpr int BinaryHeaderSize = 12;  // ".bin", ".dbn": Int32 N, Float64 record time
 
 // The library's number text with "." as the decimal separator, whatever the application set.
@@ -478,3 +472,9 @@ bool TSignalWrite::InternalUpdate() {
 ZUNDRA_PUBLISH(TSignalWriteList) {}
 
 void TSignalWriteList::SetItems(int, TSignalWrite*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterSignalWriteUnit() { RegisterClass(&TSignalWrite::StaticClass()); }
+
+void UnRegisterSignalWriteUnit() { UnRegisterClass(&TSignalWrite::StaticClass()); }

@@ -38,6 +38,7 @@
 #include "components/FileStorage.h"
 #include "components/Wavoras.h"
 #include "platform/mm/Riff.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <memory>
 #include <vector>
@@ -147,3 +148,6 @@ public:
   TSignalWrite* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSignalWrite(this); }
 };
+
+// Registers TSignalWrite by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SignalWrite)

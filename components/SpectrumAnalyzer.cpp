@@ -27,18 +27,6 @@ void HookOr(const TNotifyEvent& Hook, TObject* Sender, F&& Default) {
     Default();
 }
 
-// Registers the analyzers for streaming by name at start-up and takes them out at exit.
-struct TSignalAnalysisUnit {
-  static std::vector<TClass> Classes() { return {&TSpectrumAnalyzer::StaticClass()}; }
-  TSignalAnalysisUnit() {
-    for (TClass c : Classes()) RegisterClass(c);
-  }
-  ~TSignalAnalysisUnit() {
-    for (TClass c : Classes()) UnRegisterClass(c);
-  }
-};
-const TSignalAnalysisUnit SignalAnalysisUnit;
-
 bool IsComplexMode(TAveraging A) { return A == avCplxLinear || A == avCplxLinearInf || A == avCplxExponentInf; }
 
 // a := (a (p - 1) + x) / p over n Doubles.
@@ -603,3 +591,10 @@ double TSpectrumAnalyzer::LogSpanDb() const {
 ZUNDRA_PUBLISH(TSpectrumAnalyzerList) {}
 
 void TSpectrumAnalyzerList::SetItems(int, TSpectrumAnalyzer*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the analyzers for streaming by name at start-up and takes them out at exit.
+void RegisterSpectrumAnalyzerUnit() { RegisterClass<TSpectrumAnalyzer>(); }
+
+void UnRegisterSpectrumAnalyzerUnit() { UnRegisterClass(&TSpectrumAnalyzer::StaticClass()); }

@@ -50,6 +50,7 @@
 #include "components/SpectrumBands.h"
 #include "components/SpectrumPeaks.h"
 #include "components/Wavoras.h"
+#include "platform/vcl/UnitRegistration.h"
 #include "routines/SignalUtilsSpectra.h"
 
 #include <cstdint>
@@ -428,3 +429,6 @@ public:
   TSpectrumAnalyzer* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSpectrumAnalyzer(this); }
 };
+
+// Registers TSpectrumAnalyzer by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(SpectrumAnalyzer)

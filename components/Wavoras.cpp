@@ -17,23 +17,13 @@ void Fire(const TNotifyEvent& Event, TObject* Sender) {
   handler(Sender);
 }
 
-// Registers the framework's classes for streaming by name at start-up and takes them out at exit,
-// in the same order.
-struct TWavorasUnit {
-  static std::vector<TClass> Classes() {
-    return {&TSignal::StaticClass(),           &TSignalList::StaticClass(),
-            &TSpectrum::StaticClass(),         &TSpectrumItem::StaticClass(),
-            &TSignalItem::StaticClass(),       &TSpectrumCollection::StaticClass(),
-            &TSignalCollection::StaticClass()};
+// The classes the unit registers by name.
+std::vector<TClass> WavorasClasses() {
+  return {&TSignal::StaticClass(),           &TSignalList::StaticClass(),
+          &TSpectrum::StaticClass(),         &TSpectrumItem::StaticClass(),
+          &TSignalItem::StaticClass(),       &TSpectrumCollection::StaticClass(),
+          &TSignalCollection::StaticClass()};
   }
-  TWavorasUnit() {
-    for (TClass c : Classes()) RegisterClass(c);
-  }
-  ~TWavorasUnit() {
-    for (TClass c : Classes()) UnRegisterClass(c);
-  }
-};
-const TWavorasUnit WavorasUnit;
 
 // A minimal component stream: header (4 + 1 bytes at least), "TPF0", class and name short strings,
 // two list ends. A count needing more bytes than are left cannot be right.
@@ -402,3 +392,11 @@ void TAnalysisList::Notification(TComponent* AComponent, TOperation Operation) {
 ZUNDRA_PUBLISH(TSignalList) {}
 
 void TSignalList::SetItems(int, TSignal*) { throw ENoOperation(); }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+// Registers the framework's classes for streaming by name at start-up and takes them out at exit,
+// in the same order.
+void RegisterWavorasUnit() { RegisterClasses(WavorasClasses()); }
+
+void UnRegisterWavorasUnit() { UnRegisterClasses(WavorasClasses()); }

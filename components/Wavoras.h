@@ -19,6 +19,7 @@
 #include "components/WavorasSignal.h"
 #include "components/WavorasSpectrum.h"
 #include "components/WavorasStores.h"
+#include "platform/vcl/UnitRegistration.h"
 
 #include <vector>
 
@@ -81,3 +82,7 @@ public:
   TSignal* operator[](int Index) const { return Items(Index); }
   TAnalysis* AddItem() override { return new TSignal(this); }
 };
+
+// Registers TSignal, TSignalList, TSpectrum, TSpectrumItem, TSignalItem, TSpectrumCollection and
+// TSignalCollection by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(Wavoras)

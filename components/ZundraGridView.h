@@ -26,7 +26,9 @@
 
 #include "components/WavorasStores.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/UnitRegistration.h"
 
+#include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTreeWidget>
@@ -34,8 +36,6 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
-
-class QComboBox;
 
 // A line of the list.
 using TListItem = QTreeWidgetItem;
@@ -153,3 +153,6 @@ private:
   bool FRemoving = false;
   bool FDestroying = false;
 };
+
+// Registers TZundraGridView by name at start-up (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(ZundraGridView)

@@ -12,12 +12,6 @@
 
 namespace {
 
-struct TZundraGridViewUnit {
-  TZundraGridViewUnit() { RegisterClass<TZundraGridView>(); }
-  ~TZundraGridViewUnit() { UnRegisterClass(&TZundraGridView::StaticClass()); }
-};
-const TZundraGridViewUnit ZundraGridViewUnit;
-
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 // Clears the flag for a scope and restores it on every path.
@@ -340,3 +334,9 @@ void TZundraGridView::dropEvent(QDropEvent* Event) {
   const QPoint at = Event->position().toPoint();
   RunGuarded([&] { DragDrop(this, at.x(), at.y()); });
 }
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterZundraGridViewUnit() { RegisterClass<TZundraGridView>(); }
+
+void UnRegisterZundraGridViewUnit() { UnRegisterClass(&TZundraGridView::StaticClass()); }

@@ -81,36 +81,6 @@ const char* const WelcomeQuote =
     "\"Quorbel was created to help shorten the development time of commercial scientific applications.\"";
 const char* const WelcomeNavigate = "Navigate through the demo application, to learn more about DSP for Quorbel.";
 
-struct TIntroPagesUnit {
-  TIntroPagesUnit() {
-    RegisterFormClass<TIntroduction>("TIntroduction");
-    RegisterFormClass<TIntroSpectralForm>("TIntroSpectralForm");
-    RegisterFormClass<TIntroPeakSpectralForm>("TIntroPeakSpectralForm");
-    RegisterFormClass<TIntroHigherSpectralForm>("TIntroHigherSpectralForm");
-    RegisterFormClass<TIntroSignalForm>("TIntroSignalForm");
-    RegisterFormClass<TIntroPlaybackForm>("TIntroPlaybackForm");
-    RegisterFormClass<TIntroDesignForm>("TIntroDesignForm");
-    RegisterFormClass<TIntroPerformanceForm>("TIntroPerformanceForm");
-    RegisterFormClass<TIntroUnderConstrForm>("TIntroUnderConstrForm");
-    RegisterFormClass<TIntroFunList>("TIntroFunList");
-    RegisterFormClass<TIntroCompListForm>("TIntroCompListForm");
-  }
-  ~TIntroPagesUnit() {
-    UnRegisterFormClass("TIntroduction");
-    UnRegisterFormClass("TIntroSpectralForm");
-    UnRegisterFormClass("TIntroPeakSpectralForm");
-    UnRegisterFormClass("TIntroHigherSpectralForm");
-    UnRegisterFormClass("TIntroSignalForm");
-    UnRegisterFormClass("TIntroPlaybackForm");
-    UnRegisterFormClass("TIntroDesignForm");
-    UnRegisterFormClass("TIntroPerformanceForm");
-    UnRegisterFormClass("TIntroUnderConstrForm");
-    UnRegisterFormClass("TIntroFunList");
-    UnRegisterFormClass("TIntroCompListForm");
-  }
-};
-const TIntroPagesUnit IntroPagesUnit;
-
 QFont ArialFont(int Pixels, bool Bold) {
   QFont f("Arial");
   f.setStyleHint(QFont::SansSerif);
@@ -210,4 +180,34 @@ TIntroFunList::TIntroFunList(TComponent* AOwner, QWidget* Parent) : TBasicForm3(
 
 TIntroCompListForm::TIntroCompListForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, Parent) {
   LoadPageFile("Components.rtf");
+}
+
+// ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
+
+void RegisterIntroPagesUnit() {
+  RegisterFormClass<TIntroduction>("TIntroduction");
+  RegisterFormClass<TIntroSpectralForm>("TIntroSpectralForm");
+  RegisterFormClass<TIntroPeakSpectralForm>("TIntroPeakSpectralForm");
+  RegisterFormClass<TIntroHigherSpectralForm>("TIntroHigherSpectralForm");
+  RegisterFormClass<TIntroSignalForm>("TIntroSignalForm");
+  RegisterFormClass<TIntroPlaybackForm>("TIntroPlaybackForm");
+  RegisterFormClass<TIntroDesignForm>("TIntroDesignForm");
+  RegisterFormClass<TIntroPerformanceForm>("TIntroPerformanceForm");
+  RegisterFormClass<TIntroUnderConstrForm>("TIntroUnderConstrForm");
+  RegisterFormClass<TIntroFunList>("TIntroFunList");
+  RegisterFormClass<TIntroCompListForm>("TIntroCompListForm");
+}
+
+void UnRegisterIntroPagesUnit() {
+  UnRegisterFormClass("TIntroduction");
+  UnRegisterFormClass("TIntroSpectralForm");
+  UnRegisterFormClass("TIntroPeakSpectralForm");
+  UnRegisterFormClass("TIntroHigherSpectralForm");
+  UnRegisterFormClass("TIntroSignalForm");
+  UnRegisterFormClass("TIntroPlaybackForm");
+  UnRegisterFormClass("TIntroDesignForm");
+  UnRegisterFormClass("TIntroPerformanceForm");
+  UnRegisterFormClass("TIntroUnderConstrForm");
+  UnRegisterFormClass("TIntroFunList");
+  UnRegisterFormClass("TIntroCompListForm");
 }

@@ -5,6 +5,7 @@
 // class is registered by name at start-up (TIntroUnderConstrForm too, though no node opens it).
 
 #include "demo/BasicForm3.h"
+#include "platform/vcl/UnitRegistration.h"
 
 class QLabel;
 
@@ -79,3 +80,9 @@ class TIntroCompListForm : public TBasicForm3 {
 public:
   explicit TIntroCompListForm(TComponent* AOwner, QWidget* Parent = nullptr);
 };
+
+// Registers TIntroduction, TIntroSpectralForm, TIntroPeakSpectralForm, TIntroHigherSpectralForm,
+// TIntroSignalForm, TIntroPlaybackForm, TIntroDesignForm, TIntroPerformanceForm,
+// TIntroUnderConstrForm, TIntroFunList and TIntroCompListForm as windows by name at start-up
+// (platform/vcl/UnitRegistration.h).
+ZUNDRA_REGISTERING_UNIT(IntroPages)

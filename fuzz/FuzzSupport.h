@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -61,6 +64,12 @@ inline std::string FileOf(const std::string& Name, const void* Data, size_t Size
   return path;
 }
 
+// The bytes of a file (none when it cannot be read).
+inline std::string FileText(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Runs what must not fail once the input has been read (writing it, reading it back).
 template <class F>
 void MustNotRaise(F&& Action) {
@@ -72,8 +81,19 @@ void MustNotRaise(F&& Action) {
   }
 }
 
-// Load, save, load into a fresh object, save: the two images are the same bytes. With
-// ZUNDRA_FUZZ_DUMP set, two differing images are written to <that path>.first and .second. Load(Object,
+// The two images of a round trip are the same bytes. With ZUNDRA_FUZZ_DUMP set, two differing images
+// are written to <that path>.first and .second.
+inline void ExpectSameImages(const std::string& First, const std::string& Second) {
+  if (Second != First) {
+    if (const char* dump = std::getenv("ZUNDRA_FUZZ_DUMP")) {
+      std::ofstream(std::string(dump) + ".first", std::ios::binary) << First;
+      std::ofstream(std::string(dump) + ".second", std::ios::binary) << Second;
+    }
+  }
+  FUZZ_CHECK(Second == First);
+}
+
+// Load, save, load into a fresh object, save: the two images are the same bytes. Load(Object,
 // Stream) may raise on the input; on the saved image it must not.
 template <class T, class Make, class Load, class Save>
 void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf) {
@@ -87,17 +107,15 @@ void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf
     __builtin_trap();
   }
   const std::string second = SaveOf(*fresh);
-  if (second != first) {
-    if (const char* dump = std::getenv("ZUNDRA_FUZZ_DUMP")) {
-      std::FILE* f = std::fopen((std::string(dump) + ".first").c_str(), "wb");
-      std::fwrite(first.data(), 1, first.size(), f);
-      std::fclose(f);
-      f = std::fopen((std::string(dump) + ".second").c_str(), "wb");
-      std::fwrite(second.data(), 1, second.size(), f);
-      std::fclose(f);
-    }
-  }
-  FUZZ_CHECK(second == first);
+  ExpectSameImages(first, second);
+}
+
+// Of's part of a new Owner (made with a nil owner component), the Owner kept alive by the handle:
+// the fresh object of a round trip through a part that cannot stand alone.
+template <class Owner, class Part>
+std::shared_ptr<Part> PartOfNew(Part* (*Of)(Owner&)) {
+  auto owner = std::make_shared<Owner>(nullptr);
+  return std::shared_ptr<Part>(owner, Of(*owner));
 }
 
 // What Object.SaveToStream writes.

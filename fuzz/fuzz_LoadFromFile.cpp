@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string FileText(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Load from the input file; save to a file, load that into a fresh object, save again: same bytes.
 template <class T, class Make, class Load, class Save>
 void RoundTrip(const std::string& Input, Make&& MakeFresh, Load&& LoadFile, Save&& SaveFile) {
@@ -32,7 +27,7 @@ void RoundTrip(const std::string& Input, Make&& MakeFresh, Load&& LoadFile, Save
     auto fresh = MakeFresh();
     LoadFile(*fresh, first);
     SaveFile(*fresh, second);
-    FUZZ_CHECK(FileText(second) == FileText(first));
+    ExpectSameImages(FileText(first), FileText(second));
   });
 }
 

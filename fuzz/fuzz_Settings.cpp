@@ -10,15 +10,6 @@
 #include <iterator>
 #include <string>
 
-namespace {
-
-std::string FileText(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("ZUNDRA_CONFIG_DIR", FuzzFolder().c_str(), 1);
   return 0;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the band-template and peak-list loaders of the spectrum analyzer. The
 // first byte picks the loader and the peak settings; the rest is the stream. Every loader must
-// either read the stream or raise one of the library's exceptions; what it read must then go
-// through the band RMS and the peak analysis of a real spectrum without fault.
+// either read the stream or raise one of the library's exceptions; what it read saves, loads into a
+// new object and saves again to the same bytes, and then goes through the band RMS and the peak
+// analysis of a real spectrum without fault.
 
 #include "fuzz/FuzzSupport.h"
 #include "components/SignalAnalysis.h"
@@ -10,9 +11,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
+
+TSpectrumBands* BandListOf(TSpectrumAnalyzer& A) { return A.Bands()->Template(); }
+TSpectrumBandsAnalyzer* BandStoreOf(TSpectrumAnalyzer& A) { return A.Bands(); }
+TMarkList* MarksOf(TSpectrumAnalyzer& A) { return &A.Marks(); }
 
 // Two sines and a little DC in 256 samples at 1000 Hz.
 void FeedSignal(TSignal& Signal) {
@@ -81,11 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       case 0:  // a band list as the working list
         analyzer.Bands()->AddTemplate("Fuzz");
         analyzer.Bands()->Template()->LoadFromStream(stream);
+        ExpectStreamRoundTrip(*analyzer.Bands()->Template(), [] { return PartOfNew(BandListOf); });
         analyzer.SetInput(&signal);
         ExerciseBands(analyzer);
         break;
       case 1:  // a band template store
         analyzer.Bands()->LoadFromStream(stream);
+        ExpectStreamRoundTrip(*analyzer.Bands(), [] { return PartOfNew(BandStoreOf); });
         analyzer.SetInput(&signal);
         ExerciseBands(analyzer);
         break;
@@ -93,10 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         analyzer.SetInput(&signal);
         analyzer.Update();
         analyzer.Marks().LoadFromStream(stream);
+        ExpectStreamRoundTrip(analyzer.Marks(), [] { return PartOfNew(MarksOf); });
         ExercisePeaks(analyzer, Data[0]);
         break;
       default:  // an analyzer with its bands, peak settings and marks
         analyzer.LoadFromStream(stream);
+        ExpectStreamRoundTrip(analyzer, [] { return std::make_unique<TSpectrumAnalyzer>(nullptr); });
         Bound(analyzer);
         analyzer.SetInput(&signal);
         ExerciseBands(analyzer);

@@ -12,6 +12,8 @@
 
 namespace {
 
+TFilterList* FiltersOf(TSignalFilter& F) { return F.Filters(); }
+
 // The checks and edits the design window runs on a loaded template.
 void Exercise(TSignalFilter& Filter) {
   TFilterList& filters = *Filter.Filters();
@@ -44,10 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       }
       case 1:
         filter.Filters()->LoadFromStream(stream);
-        ExpectStreamRoundTrip(*filter.Filters(), [] {
-          auto other = std::make_shared<TSignalFilter>(nullptr);
-          return std::shared_ptr<TFilterList>(other, other->Filters());
-        });
+        ExpectStreamRoundTrip(*filter.Filters(), [] { return PartOfNew(FiltersOf); });
         Exercise(filter);
         break;
       default:

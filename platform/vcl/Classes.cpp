@@ -54,6 +54,14 @@ void UnRegisterClass(TClass AClass) {
   if (it != r.Classes.end() && it->second == AClass) r.Classes.erase(it);
 }
 
+void RegisterClasses(std::span<const TClass> Classes) {
+  for (TClass c : Classes) RegisterClass(c);
+}
+
+void UnRegisterClasses(std::span<const TClass> Classes) {
+  for (TClass c : Classes) UnRegisterClass(c);
+}
+
 TClass GetClass(std::string_view ClassName) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> guard(r.Lock);

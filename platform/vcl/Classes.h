@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ void RegisterClass(TClass AClass);
 template <class C>
 void RegisterClass() { RegisterClass(&C::StaticClass()); }
 void UnRegisterClass(TClass AClass);
+// RegisterClass and UnRegisterClass of each, in order.
+void RegisterClasses(std::span<const TClass> Classes);
+void UnRegisterClasses(std::span<const TClass> Classes);
 // nullptr when no class of that name is registered.
 TClass GetClass(std::string_view ClassName);
 // Raises EClassNotFound "Class X not found".

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +28,13 @@ struct DecimalDigits {
   int Exp = 0;
 };
 
+// The leading digits of the largest Double, 1.797693134862315708...E308.
+constexpr std::string_view MaxDoubleDigits = "179769313486231570814527";
+constexpr int MaxDoubleExp = 309;
+
+// Count significant digits of Abs, rounded to nearest, and the decimal exponent of the first (0.d x
+// 10^Exp). Digits that round up past the largest Double are cut instead (1.79769313486231E308 at 15
+// digits, not ...232E308), so the text of a finite value never reads back as infinite.
 DecimalDigits ToSignificant(double Abs, int Count) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, Abs, std::chars_format::scientific, Count - 1);
@@ -36,6 +45,9 @@ DecimalDigits ToSignificant(double Abs, int Count) {
   int e = 0;
   if (p != res.ptr) std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, e);
   d.Exp = e + 1;
+  if (d.Exp == MaxDoubleExp && d.Digits.size() <= MaxDoubleDigits.size() &&
+      d.Digits > MaxDoubleDigits.substr(0, d.Digits.size()))
+    d.Digits = MaxDoubleDigits.substr(0, d.Digits.size());
   return d;
 }
 

@@ -5,7 +5,9 @@
 //
 // Choices where the platform was not plain:
 // - Digits come from std::to_chars, rounded correctly from the binary value (ties to even on exact
-//   ties); at most 15 significant digits are shown, further places are written as zeros.
+//   ties); at most 15 significant digits are shown, further places are written as zeros. Digits
+//   that would round up past the largest Double are cut instead ("1.79769313486231E308"), so the text
+//   of a finite value reads back finite.
 // - Non-finite values are written "NAN", "INF" and "-INF" by every routine; a NaN has no sign.
 // - Negative zero, and a negative value that rounds to zero in the chosen format, are written
 //   without a minus sign.

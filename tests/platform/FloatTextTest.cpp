@@ -58,6 +58,26 @@ TEST_F(FloatText, GeneralFormatChoosesFixedOrScientific) {
   for (const auto& c : cases) EXPECT_EQ(FloatToStrGeneral(c.Value, 15, c.Digits), c.Text) << c.Value;
 }
 
+// The largest Double, (2 - 2^-52) x 2^1023 = 1.7976931348623157E308 (IEEE 754 binary64), rounded to
+// fewer digits would pass the largest Double and read back as infinite: its digits are cut instead,
+// at every precision and in format strings.
+TEST_F(FloatText, LargestDoubleReadsBackFinite) {
+  const double max = std::numeric_limits<double>::max();
+  EXPECT_EQ(FloatToStrGeneral(max, 15, 0), "1.79769313486231E308");
+  EXPECT_EQ(FloatToStrGeneral(-max, 15, 0), "-1.79769313486231E308");
+  EXPECT_EQ(FloatToStrGeneral(max, 17, 0), "1.7976931348623157E308");
+  EXPECT_EQ(FormatFloat("0.00E+00", max), "1.79E+308");
+  for (double x : {max, -max, std::nextafter(max, 0.0), 1.797693134862315e308})
+    for (int precision = 1; precision <= 17; ++precision) {
+      const std::string text = FloatToStrGeneral(x, precision, 0);
+      double back = 0;
+      ASSERT_TRUE(TryTextToFloat(text, back, '.')) << text;
+      EXPECT_TRUE(std::isfinite(back)) << text;
+      EXPECT_LE(std::fabs(back), std::fabs(x)) << text;
+      EXPECT_LE(std::fabs(x - back), std::fabs(x) * std::pow(10.0, 1 - precision)) << text;
+    }
+}
+
 TEST_F(FloatText, GeneralFormatUsesTheSeparator) {
   DecimalSeparator = ',';
   EXPECT_EQ(FloatToStrGeneral(1.5, 15, 0), "1,5");
