@@ -121,6 +121,7 @@ public:
     if (Kind.Format) e->SetReFormat(Kind.Format);
     e->SetMaxValue(Kind.Max);
     e->SetMinValue(Kind.Min);
+    e->setMinimumHeight(e->height());  // the height the edit keeps for itself: layouts give it no less
     Row(e, Label, Unit);
     return e;
   }
@@ -344,6 +345,7 @@ void TSpectrumEditorForm::BuildBandsPage() {
   LineList->setColumnWidth(0, std::max(35, LineList->fontMetrics().horizontalAdvance("   Nr.  ")));
   LineList->setColumnWidth(1, 120);
   LineList->setColumnWidth(2, 120);
+  LineList->setMinimumWidth(LineList->header()->length() + 2 * LineList->frameWidth());  // no sideways scrolling
   LineList->setSelectionBehavior(QAbstractItemView::SelectRows);
   LineList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   AddSignalButton = NamedButton("AddSignalButton", "&Add band", page);
