@@ -72,8 +72,8 @@ public:
   // Band lines.
   void AddSignalButtonClick();
   void DeleteBandButtonClick();
-  void EnableBandEdits();
-  void DisableBandEdits();
+  // Enables or disables the band edits (disabled while the template has no band).
+  void EnableBandEdits(bool Value);
   // "start<->end" in the general number format.
   static std::string BandToStr(const TBandRecord& Band);
   // The band edits into the band of line LineIndex; Source is the frequency edit that changed (its

@@ -738,6 +738,7 @@ void TSpectrumEditorForm::LoadControls() {
   const TScopeExit done([this] { FLoadingControls = false; });
   PageControl->setCurrentIndex(0);
   for (QObject* control : FBindingOrder) FBindings[control].Load();
+  if (Bands().Count() == 0) EnableBandEdits(false);
   ShowAveragesMade();
   FullBandwidthRule();
   WindowRule();
@@ -851,7 +852,7 @@ void TSpectrumEditorForm::BandsBoxZundraUpdateEdits(int LineIndex, TListItem* It
   const TBandRecord* band = Band(LineIndex);
   if (!band) return;
   if (!FDisplayOnly) {
-    EnableBandEdits();
+    EnableBandEdits(true);
     bool saved = true;
     LineList->ZundraDisableUpdate(saved);
     const TScopeExit restore([&] { LineList->ZundraRestoreUpdate(saved); });
@@ -864,18 +865,11 @@ void TSpectrumEditorForm::BandsBoxZundraDataIsDirty() {
   if (Editing()) UpdateComp();
 }
 
-void TSpectrumEditorForm::EnableBandEdits() {
+void TSpectrumEditorForm::EnableBandEdits(bool Value) {
   for (QWidget* w : {static_cast<QWidget*>(StartTransEdit), static_cast<QWidget*>(StartEdit),
                      static_cast<QWidget*>(EndEdit), static_cast<QWidget*>(EndTransEdit),
                      static_cast<QWidget*>(ReferenceBox), static_cast<QWidget*>(BandsPeakNumberEdit)})
-    Enable(w, true);
-}
-
-void TSpectrumEditorForm::DisableBandEdits() {
-  for (QWidget* w : {static_cast<QWidget*>(StartTransEdit), static_cast<QWidget*>(StartEdit),
-                     static_cast<QWidget*>(EndEdit), static_cast<QWidget*>(EndTransEdit),
-                     static_cast<QWidget*>(ReferenceBox), static_cast<QWidget*>(BandsPeakNumberEdit)})
-    Enable(w, false);
+    Enable(w, Value);
 }
 
 void TSpectrumEditorForm::ShowReference() {
@@ -947,6 +941,7 @@ void TSpectrumEditorForm::AddSignalButtonClick() {
 void TSpectrumEditorForm::DeleteBandButtonClick() {
   Apply([this] {
     LineList->ZundraDeleteLine();
+    if (Bands().Count() == 0) EnableBandEdits(false);
     UpdateComp();
   });
 }

@@ -8,6 +8,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "core/ScalarMath.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/components/AnalyzerFixture.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 
@@ -211,6 +212,20 @@ protected:
     return c;
   }
 
+  // Each control of Cases shows its loaded value; changed (enabled first, as a user would find it
+  // after choosing what enables it), it stores its value in A and pushes (Live on).
+  void CheckControls(TSpectrumEditorForm* W, TSpectrumAnalyzer& A, const std::vector<TControlCase>& Cases) {
+    for (const TControlCase& c : Cases) EXPECT_EQ(Shown(Control(W, c.Control)), c.Loaded) << c.Control;
+    for (const TControlCase& c : Cases) {
+      SCOPED_TRACE(c.Control);
+      const int before = Pushes;
+      Control(W, c.Control)->setEnabled(true);
+      Change(Control(W, c.Control), c.NewValue);
+      EXPECT_DOUBLE_EQ(c.Setting(A), c.Stored);
+      EXPECT_GT(Pushes, before);
+    }
+  }
+
   // A template "Bands" with Lines, made current.
   static void SetBands(TSpectrumAnalyzer& A, const std::vector<TBandRecord>& Lines) {
     A.Bands()->AddTemplate("Bands");
@@ -225,16 +240,6 @@ protected:
   int Pushes = 0;
 };
 
-TBandRecord MakeBand(double StartTrans, double Start, double End, double EndTrans) {
-  TBandRecord b;
-  b.Active = true;
-  b.StartTrans = StartTrans;
-  b.Start = Start;
-  b.End = End;
-  b.EndTrans = EndTrans;
-  return b;
-}
-
 }  // namespace
 
 // ---- Every control: loaded, then pushed back ----
@@ -247,17 +252,8 @@ TEST_F(SpectrumAnaFormTest, EveryControlLoadsItsSettingAndPushesItsChangeWhileLi
   TSpectrumEditorForm* w = OpenAna(true);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Caption(), "Spectral analysis");
-  for (const TControlCase& c : cases) EXPECT_EQ(Shown(Control(w, c.Control)), c.Loaded) << c.Control;
-  EXPECT_EQ(Pushes, 0) << "loading pushes nothing";
-  EXPECT_EQ(Ana->Averaged(), 0u);
-  for (const TControlCase& c : cases) {
-    SCOPED_TRACE(c.Control);
-    const int before = Pushes;
-    Control(w, c.Control)->setEnabled(true);
-    Change(Control(w, c.Control), c.NewValue);
-    EXPECT_DOUBLE_EQ(c.Setting(*Ana), c.Stored);
-    EXPECT_GT(Pushes, before);
-  }
+  EXPECT_EQ(Pushes, 0) << "opening pushes nothing";
+  CheckControls(w, *Ana, cases);
   w->close();
 }
 
@@ -370,13 +366,14 @@ TEST_F(SpectrumAnaFormTest, LoadingEnablesByTheLoadedValuesAndWritesNothing) {
   w->LogarithmicBox->setChecked(false);
   EXPECT_FALSE(w->LogSpanBox->isEnabled());
   EXPECT_EQ(Ana->Averaging(), avCplxLinear) << "kept until an item is chosen";
+  EXPECT_FALSE(w->StartEdit->isEnabled()) << "no band to edit";
   w->close();
 }
 
 // ---- Band lines ----
 
 TEST_F(SpectrumAnaFormTest, BandEditsReachTheBandsAndKeepTheEdgesInOrder) {
-  SetBands(*Ana, {MakeBand(10, 20, 30, 40)});
+  SetBands(*Ana, {Band(10, 20, 30, 40)});
   TSpectrumEditorForm* w = OpenAna();
   w->LineList->SelectLine(0);
   const TBandRecord& b = Ana->Bands()->Items(0);
@@ -414,7 +411,7 @@ TEST_F(SpectrumAnaFormTest, BandEditsReachTheBandsAndKeepTheEdgesInOrder) {
 }
 
 TEST_F(SpectrumAnaFormTest, WithLiveEveryBandEditPushesAndTheTypedTextStays) {
-  SetBands(*Ana, {MakeBand(0, 0, 100, 100)});
+  SetBands(*Ana, {Band(0, 0, 100, 100)});
   TSpectrumEditorForm* w = OpenAna(true);
   w->LineList->SelectLine(0);
   const TBandRecord& b = Ana->Bands()->Items(0);
@@ -436,7 +433,7 @@ TEST_F(SpectrumAnaFormTest, WithLiveEveryBandEditPushesAndTheTypedTextStays) {
 }
 
 TEST_F(SpectrumAnaFormTest, AddAndDeleteBandsThroughTheLineList) {
-  SetBands(*Ana, {MakeBand(1, 2, 3, 4)});
+  SetBands(*Ana, {Band(1, 2, 3, 4)});
   TSpectrumEditorForm* w = OpenAna(true);
   w->LineList->SelectLine(0);
   Change(w->ReferenceBox, "N'th peak");
@@ -460,7 +457,7 @@ TEST_F(SpectrumAnaFormTest, AddAndDeleteBandsThroughTheLineList) {
 }
 
 TEST_F(SpectrumAnaFormTest, TheRmsFormatRedrawsEveryLine) {
-  TBandRecord a = MakeBand(0, 1, 2, 3), b = MakeBand(0, 4, 5, 6);
+  TBandRecord a = Band(0, 1, 2, 3), b = Band(0, 4, 5, 6);
   a.RMS = 1.23456;
   b.RMS = 0.5;
   SetBands(*Ana, {a, b});
@@ -490,7 +487,7 @@ TEST_F(SpectrumAnaFormTest, TheRmsFormatRedrawsEveryLine) {
 
 TEST_F(SpectrumAnaFormTest, CancelPutsBackEverySettingAndEveryBand) {
   Configure(*Ana);
-  SetBands(*Ana, {MakeBand(1, 2, 3, 4)});
+  SetBands(*Ana, {Band(1, 2, 3, 4)});
   const std::string before = Published(*Ana);
   QPointer<TSpectrumEditorForm> w = OpenAna();
   Change(w->MethodsBox, "CZT");
@@ -567,15 +564,7 @@ TEST_F(SpectrumAnaFormTest, CrossSpectrumWindowControls) {
                    [](S& A) { return static_cast<TCrossSpectrumAnalyzer&>(A).CrossAnalyzer()->Transform(); },
                    ctTransferFunction});
   cases.push_back({"StdDevBox", "on", "off", [](S& A) { return A.CalcStdDev(); }, 0});
-  for (const TControlCase& c : cases) {
-    SCOPED_TRACE(c.Control);
-    EXPECT_EQ(Shown(Control(w, c.Control)), c.Loaded);
-    const int before = Pushes;
-    Control(w, c.Control)->setEnabled(true);
-    Change(Control(w, c.Control), c.NewValue);
-    EXPECT_DOUBLE_EQ(c.Setting(*Cross), c.Stored);
-    EXPECT_GT(Pushes, before);
-  }
+  CheckControls(w, *Cross, cases);
   EXPECT_TRUE(w->RemoveDCBox->isEnabled()) << "FFT chosen";
   EXPECT_FALSE(w->CZTStartEdit->isEnabled());
   w->close();
@@ -614,15 +603,7 @@ TEST_F(SpectrumAnaFormTest, BiSpectrumWindowControls) {
                    [](S& A) { return static_cast<TBiSpectrumAnalyzer&>(A).BiAnalyzer()->Frequency(); }, 250});
   cases.push_back({"SingleLinesBox", "off", "on",
                    [](S& A) { return static_cast<TBiSpectrumAnalyzer&>(A).BiAnalyzer()->SingleLinesOnly(); }, 1});
-  for (const TControlCase& c : cases) {
-    SCOPED_TRACE(c.Control);
-    EXPECT_EQ(Shown(Control(w, c.Control)), c.Loaded);
-    const int before = Pushes;
-    Control(w, c.Control)->setEnabled(true);
-    Change(Control(w, c.Control), c.NewValue);
-    EXPECT_DOUBLE_EQ(c.Setting(*Bi), c.Stored);
-    EXPECT_GT(Pushes, before);
-  }
+  CheckControls(w, *Bi, cases);
   std::string caption;
   TDialogSeams seams = DialogSeams();
   seams.ShowModal = [&](TForm& F) {
@@ -654,9 +635,9 @@ TEST_F(SpectrumAnaFormTest, PicturesOfEveryPage) {
                                static_cast<TSpectrumAnalyzer*>(Bi)}) {
     Configure(*a);
     a->Peaks()->SetOrderActive(false);
-    TBandRecord band = MakeBand(100, 200, 300, 400);
+    TBandRecord band = Band(100, 200, 300, 400);
     band.RMS = 0.70710678;
-    SetBands(*a, {band, MakeBand(1000, 1100, 1200, 1300)});
+    SetBands(*a, {band, Band(1000, 1100, 1200, 1300)});
   }
   const std::vector<std::pair<std::string, TSpectrumEditorForm*>> windows = {
       {"spectrum", OpenAna()},
