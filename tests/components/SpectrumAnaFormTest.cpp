@@ -287,6 +287,22 @@ TEST_F(SpectrumAnaFormTest, ChirpZStartAndStopFollowWhatTheAnalyzerAcceptsWithOn
   w->close();
 }
 
+TEST_F(SpectrumAnaFormTest, ResetAndUpdatePeaksActAtOnceWithoutAPush) {
+  Ana->SetAveraging(avLinearInf);
+  Ana->SetAveraged(4);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSpectrumEditorForm* w = OpenAna(true);
+  EXPECT_EQ(w->AveragesMadeLabel->text(), "Averages made: 4");
+  QTest::mouseClick(w->ResetButton, Qt::LeftButton);
+  EXPECT_EQ(Ana->Averaged(), 0u);
+  EXPECT_EQ(w->AveragesMadeLabel->text(), "Averages made: 0");
+  QTest::mouseClick(w->UpdatePeaksButton, Qt::LeftButton);
+  EXPECT_EQ(Pushes, 0);
+  EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
 // ---- Dependent controls ----
 
 TEST_F(SpectrumAnaFormTest, EachMethodEnablesExactlyTheControlsItUses) {
