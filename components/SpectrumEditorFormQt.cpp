@@ -86,7 +86,7 @@ TEditorFormSpec SpectrumSpec(TSpectrumFormKind Kind) {
   }
   s.OKButtonName = "OKButton";
   s.LineListName = "BandsBox";
-  s.AppendQuestion = "Append existing band templates?";
+  s.AppendQuestion = "Append existing bands templates?";
   return s;
 }
 
@@ -536,13 +536,13 @@ void TSpectrumEditorForm::BindBasic() {
   BindEdit(AROrderEdit, ana, &A::AROrder, &A::SetAROrder);
   if (ZeroPaddingBox) {
     Bind<int>(
-        ZeroPaddingBox, [this] { return ZeroPaddingItem(Analyzer()->ZeroPadding()); },
+        ZeroPaddingBox, [this] { return Analyzer()->ZeroPadding(); },
         [this](int V) { Analyzer()->SetZeroPadding(V); },
         [this]() -> std::optional<int> {
           if (ZeroPaddingBox->currentIndex() < 0) return std::nullopt;
           return ZeroPaddingBox->currentText().toInt();
         },
-        [this](int V) { ZeroPaddingBox->setCurrentIndex(ZeroPaddingBox->findData(V)); }, {});
+        [this](int V) { ZeroPaddingBox->setCurrentIndex(ZeroPaddingBox->findData(ZeroPaddingItem(V))); }, {});
     QObject::connect(ZeroPaddingBox, &QComboBox::currentIndexChanged, this, [this] { Changed(ZeroPaddingBox); });
   }
   BindEdit(ScaleFactorEdit, ana, &A::ScaleFactor, &A::SetScaleFactor);

@@ -499,6 +499,35 @@ TEST_F(SpectrumAnaFormTest, TheRmsFormatRedrawsEveryLine) {
   w->close();
 }
 
+TEST_F(SpectrumAnaFormTest, LoadingSettingsAsksWhetherToAppendTheEarlierBandTemplates) {
+  const std::string base = std::string(ZUNDRA_TEST_OUTPUT) + "/spectrum_form_settings";
+  std::filesystem::remove(base + ".cfg");
+  SetBands(*Ana, {Band(1, 2, 3, 4)});
+  TSpectrumAnalyzer other(nullptr);
+  other.Bands()->AddTemplate("Earlier");
+  std::vector<std::string> asked;
+  TDialogSeams seams = DialogSeams();
+  seams.FileDialog = [&](TFileDialogRequest& R) {
+    R.FileName = R.Mode == fdmSave ? base : base + ".cfg";
+    R.FilterIndex = 1;
+    return true;
+  };
+  seams.MessageBox = [&](const TMessageBoxRequest& R) {
+    asked.push_back(R.Text);
+    return int(mrYes);
+  };
+  TDialogSeamsScope scope(seams);
+  TSpectrumEditorForm* source = OpenAna();
+  source->Save1->trigger();
+  source->close();
+  TSpectrumEditorForm* w = Open<TSpectrumAnalyzerDialog>(&other);
+  w->Load1->trigger();
+  EXPECT_EQ(asked, std::vector<std::string>{"Append existing bands templates?"});
+  EXPECT_EQ(other.Bands()->Templates()->Count(), 2);
+  EXPECT_EQ(w->LineList->topLevelItemCount(), 1);
+  w->close();
+}
+
 // ---- Cancel, two windows, refusals ----
 
 TEST_F(SpectrumAnaFormTest, CancelPutsBackEverySettingAndEveryBand) {
