@@ -801,27 +801,15 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
   TBandRecord* band = Band(LineIndex);
   if (!band) return;
   TBandRecord& b = *band;
+  double* edges[] = {&b.StartTrans, &b.Start, &b.End, &b.EndTrans};
+  const TZundraFloatEdit* edits[] = {StartTransEdit, StartEdit, EndEdit, EndTransEdit};
   try {
-    if (Source == StartTransEdit) {
-      b.StartTrans = StrToVal(StartTransEdit->text().toStdString());
-      b.Start = std::max(b.Start, b.StartTrans);
-      b.End = std::max(b.End, b.Start);
-      b.EndTrans = std::max(b.EndTrans, b.End);
-    } else if (Source == StartEdit) {
-      b.Start = StrToVal(StartEdit->text().toStdString());
-      b.StartTrans = std::min(b.StartTrans, b.Start);
-      b.End = std::max(b.End, b.Start);
-      b.EndTrans = std::max(b.EndTrans, b.End);
-    } else if (Source == EndEdit) {
-      b.End = StrToVal(EndEdit->text().toStdString());
-      b.Start = std::min(b.Start, b.End);
-      b.StartTrans = std::min(b.StartTrans, b.Start);
-      b.EndTrans = std::max(b.EndTrans, b.End);
-    } else if (Source == EndTransEdit) {
-      b.EndTrans = StrToVal(EndTransEdit->text().toStdString());
-      b.End = std::min(b.End, b.EndTrans);
-      b.Start = std::min(b.Start, b.End);
-      b.StartTrans = std::min(b.StartTrans, b.Start);
+    for (int k = 0; k < 4; ++k) {
+      if (Source != edits[k]) continue;
+      // The new edge k pushes the edges after it up and those before it down, so they stay in order.
+      *edges[k] = StrToVal(edits[k]->text().toStdString());
+      for (int i = k + 1; i < 4; ++i) *edges[i] = std::max(*edges[i], *edges[i - 1]);
+      for (int i = k - 1; i >= 0; --i) *edges[i] = std::min(*edges[i], *edges[i + 1]);
     }
   } catch (const EConvertError&) {
     // A text that is not a number leaves the edges as they were.
@@ -832,6 +820,7 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
   try {
     b.PeakNumber = BandsPeakNumberEdit->IntPosition();
   } catch (const EConvertError&) {
+    // A text that is not a number keeps the peak number.
   }
 }
 
