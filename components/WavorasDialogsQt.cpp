@@ -1,6 +1,9 @@
 #include "components/WavorasDialogs.h"
 
+#include "components/BiSpectrumAna.h"
+#include "components/CrossSpectrumAna.h"
 #include "components/SignalGen.h"
+#include "components/SpectrumAna.h"
 #include "components/ZundraEditorForm.h"
 
 namespace {

@@ -22,6 +22,20 @@ inline std::vector<double> operator+(std::vector<double> X, const std::vector<do
   return X;
 }
 
+// An active band with the given edges.
+inline TBandRecord Band(double StartTrans, double Start, double End, double EndTrans,
+                        TBandReference Reference = fnSamplingFrequency, int32_t PeakNumber = 0) {
+  TBandRecord b;
+  b.Active = true;
+  b.StartTrans = StartTrans;
+  b.Start = Start;
+  b.End = End;
+  b.EndTrans = EndTrans;
+  b.Reference = Reference;
+  b.PeakNumber = PeakNumber;
+  return b;
+}
+
 class HandFedAnalyzer : public ::testing::Test {
 protected:
   TSignal signal{nullptr};

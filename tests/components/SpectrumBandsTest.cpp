@@ -15,19 +15,6 @@ namespace {
 
 const double Half = std::sqrt(2.0) / 2;
 
-TBandRecord Band(double StartTrans, double Start, double End, double EndTrans,
-                 TBandReference Reference = fnSamplingFrequency, int32_t PeakNumber = 0) {
-  TBandRecord b;
-  b.Active = true;
-  b.StartTrans = StartTrans;
-  b.Start = Start;
-  b.End = End;
-  b.EndTrans = EndTrans;
-  b.Reference = Reference;
-  b.PeakNumber = PeakNumber;
-  return b;
-}
-
 std::string Saved(TSpectrumBands& List) {
   TMemoryStream m;
   List.SaveToStream(m);

@@ -1,0 +1,240 @@
+#pragma once
+// TSpectrumEditorForm: what the editor windows of the three spectrum analyzers share (the spectrum,
+// cross-spectrum and bispectrum windows, components/SpectrumAna.h, CrossSpectrumAna.h and
+// BiSpectrumAna.h). It builds the pages its kind has, binds each control to one setting of the
+// analyzer, and edits the band lines of the analyzer's Bands templates. The frame (Cancel copy,
+// Live, Update, Options menu, close sequence) is TZundraEditorForm's.
+//
+// Every bound control writes its setting through the analyzer's setter as soon as it changes,
+// enables the controls that depend on it, and pushes while Live is on. A setting the analyzer
+// refuses (its setter or the push raises) is put back, its message shown through the message seam,
+// and the controls loaded again, so the window and the analyzer keep the value they had.
+//
+// Band lines: the four frequency edits, the reference list, the peak number and "Adjust for spectrum
+// type" apply to the selected line while Live is on, and always when they are left or Enter is
+// pressed; a line's check box (the band's active flag) applies at once.
+//
+// Choices:
+// - Loading the controls reads the analyzer and writes nothing back: opening a window neither
+//   restarts the averaging nor rebuilds the window vector, and a setting without an item in its
+//   list (the complex averaging types, another method in the cross-spectrum window) is shown as
+//   no selection and kept until the user picks an item.
+// - The peak trace item "All" stores ptNone (no peak search); the window keeps showing "All" until
+//   it loads again. No value outside TPeakTraceMethod reaches the analyzer.
+// - A numeric edit whose text is not a number yet (while typing "1e") stores nothing.
+// - A zero padding whose base-2 logarithm has no item shows no selection.
+// - Every window keeps FormatFloatRMS and its display flag in its own members.
+
+#include "components/SpectrumAnalyzer.h"
+#include "components/ZundraEditorForm.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QTabWidget;
+class TZundraFloatEdit;
+
+// Which of the three windows a TSpectrumEditorForm is.
+enum TSpectrumFormKind { sfSpectrum, sfCrossSpectrum, sfBiSpectrum };
+
+class TSpectrumEditorForm : public TZundraEditorForm {
+  ZUNDRA_CLASS(TSpectrumEditorForm, TZundraEditorForm)
+public:
+  TSpectrumEditorForm(TComponent* AOwner, QWidget* Parent, TSpectrumFormKind Kind);
+
+  TSpectrumFormKind Kind() const { return FKind; }
+  // The analyzer under edit (nullptr when none).
+  TSpectrumAnalyzer* Analyzer() const { return static_cast<TSpectrumAnalyzer*>(Component()); }
+
+  // The number format of the RMS column of the band lines ("0.000" at creation); writing redraws
+  // every line.
+  std::string FormatFloatRMS() const { return FFormatFloatRMS; }
+  void SetFormatFloatRMS(const std::string& Value);
+
+  // Change handlers of the controls with dependent controls: each stores its control's value,
+  // enables the dependent controls and pushes while Live is on.
+  void MethodsBoxChange();
+  void WindowBoxChange();
+  void AveragingTypeBoxChange();
+  void PeakTraceBoxChange();
+  void LogarithmicBoxClick();
+  void InterpolationBoxChange();
+  void FullBWBoxClick();
+  void PhaseModeBoxChange();
+  void UnwrapPhaseBoxClick();
+
+  // Band lines.
+  void AddSignalButtonClick();
+  void DeleteBandButtonClick();
+  // Enables or disables the band edits (disabled while the template has no band).
+  void EnableBandEdits(bool Value);
+  // "start<->end" in the general number format.
+  static std::string BandToStr(const TBandRecord& Band);
+  // The band edits into the band of line LineIndex; Source is the frequency edit that changed (its
+  // text moves the other three edges as needed), or any other control.
+  void BandsBoxZundraLineDefinition(QObject* Source, int LineIndex, TListItem* Item);
+  void BandsBoxZundraUpdateEdits(int LineIndex, TListItem* Item);
+  void BandsBoxZundraDataIsDirty();
+  // Asks for a new RMS format ("Change RMS number format").
+  void BandsBoxDblClick();
+  void ReferenceBoxChange();
+  // Applies the band edits to the selected line (Source as in the line definition), pushes while
+  // Live is on and reloads the edits; nothing while the updates are off or no line is selected.
+  void StartTransEditExit(QObject* Source);
+  // The same while Live is on; the edit Source keeps the text being typed.
+  void StartTransEditChange(QObject* Source);
+
+  // --- Controls (nullptr where the window has none) ---
+  QTabWidget* PageControl;
+  // Basic
+  QComboBox* MethodsBox = nullptr;  // spectrum window
+  QComboBox* MethodBox = nullptr;   // cross-spectrum window
+  QComboBox* SpectrumBox = nullptr;
+  QComboBox* SpectrumTypeBox = nullptr;
+  QComboBox* IntegrationBox = nullptr;
+  TZundraFloatEdit* AROrderEdit = nullptr;
+  QComboBox* ZeroPaddingBox = nullptr;
+  TZundraFloatEdit* ScaleFactorEdit = nullptr;
+  TZundraFloatEdit* CZTStartEdit = nullptr;
+  TZundraFloatEdit* CZTEndEdit = nullptr;
+  TZundraFloatEdit* CZTStepEdit = nullptr;
+  QCheckBox* RemoveDCBox = nullptr;
+  QCheckBox* LogarithmicBox = nullptr;
+  QCheckBox* ConjugateExtendBox = nullptr;
+  QCheckBox* FlipBox = nullptr;
+  QComboBox* LogSpanBox = nullptr;
+  QComboBox* LogScaleBox = nullptr;
+  QComboBox* WindowBox = nullptr;
+  TZundraFloatEdit* SidelobeAttBox = nullptr;
+  TZundraFloatEdit* FrequencyEdit = nullptr;  // bispectrum window
+  QCheckBox* SingleLinesBox = nullptr;
+  QPushButton* FrequencyLinesButton = nullptr;
+  // Averaging
+  QComboBox* AveragingTypeBox = nullptr;
+  TZundraFloatEdit* ExpDecayBox = nullptr;
+  TZundraFloatEdit* AveragesEdit = nullptr;
+  QCheckBox* StdDevBox = nullptr;
+  QPushButton* ResetButton = nullptr;
+  QLabel* AveragesMadeLabel = nullptr;
+  // Peaks
+  QComboBox* PeakTraceBox = nullptr;
+  TZundraFloatEdit* LargestEdit = nullptr;
+  TZundraFloatEdit* HarmonicsEdit = nullptr;
+  QComboBox* InterpolationBox = nullptr;
+  QComboBox* InterpolationPrecisionBox = nullptr;
+  QCheckBox* TracedHarmonicsBox = nullptr;
+  TZundraFloatEdit* BandwidthLEdit = nullptr;
+  TZundraFloatEdit* BandwidthHEdit = nullptr;
+  QCheckBox* FullBWBox = nullptr;
+  TZundraFloatEdit* TraceIntervalEdit = nullptr;
+  QPushButton* UpdatePeaksButton = nullptr;
+  // Bands (the line list is the frame's LineList, "BandsBox")
+  QPushButton* AddSignalButton = nullptr;
+  QPushButton* DeleteBandButton = nullptr;
+  TZundraFloatEdit* StartTransEdit = nullptr;
+  TZundraFloatEdit* StartEdit = nullptr;
+  TZundraFloatEdit* EndEdit = nullptr;
+  TZundraFloatEdit* EndTransEdit = nullptr;
+  QComboBox* ReferenceBox = nullptr;
+  TZundraFloatEdit* BandsPeakNumberEdit = nullptr;
+  QLabel* PeakNumberLabel = nullptr;
+  QCheckBox* BandsRMSBox = nullptr;
+  std::vector<QLabel*> HzLabels;  // HzLabel1 .. HzLabel4
+  // Order
+  TZundraFloatEdit* OrderEdit = nullptr;
+  QComboBox* OrderTracingEdit = nullptr;
+  TZundraFloatEdit* OrderPeakNumber = nullptr;
+  QCheckBox* OrderActiveBox = nullptr;
+  TZundraFloatEdit* CZTRStartEdit = nullptr;
+  TZundraFloatEdit* CZTRStopEdit = nullptr;
+  // Phase
+  QComboBox* PhaseModeBox = nullptr;
+  QComboBox* PhaseUnitsBox = nullptr;
+  QComboBox* PhaseRangeBox = nullptr;
+  QComboBox* RunningPhaseBox = nullptr;
+  QCheckBox* UnwrapPhaseBox = nullptr;
+
+protected:
+  // Runs the change handler of a bound control: stores its value, enables the dependent controls
+  // and pushes while Live is on.
+  void Changed(QObject* Control);
+  TStreamTemplates* Store(TAnalysis& Component) const override;
+  void LoadControls() override;
+  void UpdateDisplay() override;
+
+private:
+  // One control bound to one setting: Load shows the setting, Write stores the control's value
+  // (putting the old one back when the setter or Then raises), Then enables the dependent controls
+  // and pushes.
+  struct TBinding {
+    std::function<void()> Load;
+    std::function<void()> Write;
+  };
+  class TGroup;
+
+  void BuildBasicPage();
+  void BuildAveraging(QWidget* Page, TGroup* Into);
+  void BuildPeaksPage();
+  void BuildBandsPage();
+  void BuildOrderPage();
+  void BuildPhasePage();
+  void BindBasic();
+  void BindAveraging();
+  void BindPeaks();
+  void BindOrderAndPhase();
+  void ConnectBands();
+
+  // Binds Control: Show(Get()) loads it; its change stores Read() (nothing when Read answers none)
+  // through Set, runs Then and, with Pushes, UpdateComp.
+  template <class T>
+  void Bind(QObject* Control, std::function<T()> Get, std::function<void(T)> Set, std::function<std::optional<T>()> Read,
+            std::function<void(T)> Show, std::function<void()> Then, bool Pushes = true);
+  // The three kinds of control over a setting Get/Set of the object Of() answers.
+  template <class O, class E>
+  void BindList(QComboBox* Box, std::function<O*()> Of, E (O::*Get)() const, void (O::*Set)(E),
+                std::function<void()> Then = {});
+  template <class O, class V>
+  void BindEdit(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),
+                std::function<void()> Then = {}, bool Pushes = true);
+  template <class O>
+  void BindCheck(QCheckBox* Box, std::function<O*()> Of, bool (O::*Get)() const, void (O::*Set)(bool),
+                 std::function<void()> Then = {});
+  // The chirp-z start and stop edits keep each other at the analyzer's values; one change ends in
+  // one push.
+  void CoupleCZT(TZundraFloatEdit* Other, double Accepted);
+
+  // Enabling rules, from the analyzer's settings and the controls' states.
+  void MethodRule();
+  void WindowRule();
+  void AveragingRule();
+  void PeakTraceRule();
+  void LogarithmicRule();
+  void InterpolationRule();
+  void FullBandwidthRule();
+  void PhaseModeRule();
+  void UnwrapRule();
+  // Enables Control and the labels that belong to it (nothing for nullptr).
+  void Enable(QWidget* Control, bool Value);
+  void ShowAveragesMade();
+  void ApplyBand(QObject* Source, bool ReloadSource);
+  void ShowReference();
+  void LoadBandEdits(const TBandRecord& Band);
+  void WriteLineHeader(const TBandRecord& Band, TListItem* Item);
+  void LineCheckChanged(TListItem* Item, int Column);
+  TSpectrumBands& Bands() const { return *Analyzer()->Bands()->Template(); }
+  TBandRecord* Band(int LineIndex) const;
+
+  TSpectrumFormKind FKind;
+  std::string FFormatFloatRMS = "0.000";
+  bool FDisplayOnly = false;
+  bool FLoadingControls = false;
+  std::map<QObject*, TBinding> FBindings;
+  std::vector<QObject*> FBindingOrder;
+  std::map<QWidget*, std::vector<QWidget*>> FLabelsOf;
+};
