@@ -15,7 +15,8 @@
 // - A window that is not an editor window of this library's frame is shown as it is, without the
 //   loading and options.
 // - The dialog classes are not registered for streaming by name.
-// - Linking this unit links the generator window (TSignalGenForm) and its registration.
+// - Linking this unit links the generator and filter windows (TSignalGenForm, TFIRDesignForm) and
+//   their registrations.
 
 #include "componentbase/ZundraDialogs.h"
 #include "components/BiSpectrumAnalyzer.h"

@@ -1,5 +1,6 @@
 #include "components/WavorasDialogs.h"
 
+#include "components/FIRDesign.h"
 #include "components/SignalGen.h"
 #include "components/ZundraEditorForm.h"
 
