@@ -43,6 +43,13 @@ std::vector<std::string> Names(TSignalGenerator& G) {
   return n;
 }
 
+// A filter whose editor window class is registered nowhere.
+class TUnknownEditorFilter : public TSignalFilter {
+public:
+  using TSignalFilter::TSignalFilter;
+  std::string EditorClass() const override { return "TNoSuchForm"; }
+};
+
 // A generator at 8000 Hz with blocks of 16 samples; its editor window is opened modeless through a
 // dialog. Pushes (ParamUpdate) are counted through OnParameterUpdate.
 class SignalGenFormTest : public ::testing::Test {
@@ -126,8 +133,8 @@ TEST_F(SignalGenFormTest, ShowDialogOpensTheWindowModallyAndSwitchesContinuousOn
   EXPECT_TRUE(seen);
   EXPECT_FALSE(Gen->EditorActive());
   EXPECT_EQ(Pushes, 1) << "the close pushes once";
-  // The filter's window class is not registered here: nothing opens, the seam is not asked.
-  TSignalFilter filter(nullptr);
+  // A filter naming a window class nobody registered: nothing opens, the seam is not asked.
+  TUnknownEditorFilter filter(nullptr);
   seams.ShowModal = [](TForm&) { ADD_FAILURE() << "no window expected"; return int(mrCancel); };
   TDialogSeamsScope none(seams);
   ShowDialog(&filter);
