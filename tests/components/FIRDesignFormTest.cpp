@@ -390,6 +390,27 @@ TEST_F(FIRDesignFormTest, AnInvalidBandSetShowsTheCheckMessageAndLeavesTheFilter
   w->close();
 }
 
+// With Live off a change is not pushed, but the band check runs all the same and shows its message.
+TEST_F(FIRDesignFormTest, WithLiveOffEveryChangeShowsTheBandCheck) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  w->LineList->SelectLine(1);
+  Enter(w->BandStartEdit, "0.1");
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "End of filter band 1 overlaps start of filter band 2!");
+  EXPECT_FALSE(w->FilterLabel->isHidden());
+  EXPECT_EQ(Pushes, 0);
+  w->Timer1Timer();
+  EXPECT_TRUE(w->FilterLabel->isHidden());
+  EXPECT_TRUE(shown.empty());
+  w->close();
+  EXPECT_EQ(shown, std::vector<std::string>{"End of filter band 1 overlaps start of filter band 2!"})
+      << "the close refuses to push the bands and tells why";
+  EXPECT_EQ(Pushes, 0);
+}
+
 // A design that fails (the window method takes 2 or 3 bands, an IIR design at most order 50) is
 // reported and nothing is pushed: the taps, length, order and prepared state stay those of the
 // previous design.
