@@ -201,7 +201,11 @@ private:
   static double Read(const TZundraFloatEdit* Edit, const TShown* Shown);
   void ShowBandKind(TBandKind Kind);
   void DefineBand(int Index, TListItem* Item, QObject* Source);
+  // The band edits into the selected line's band (Source the control that changed), the push, then
+  // the band shown again (Reload) or only its line's texts.
+  void ApplyBand(QObject* Source, bool Reload);
   void ShowBand(int Index, TListItem* Item);
+  void ShowLineHeader(const TBandFilterRecord& Band, TListItem* Item);
   void ShowMessage(const std::string& Text);
   bool DesignedFromBands() const;
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -339,20 +340,7 @@ void TFIRDesignForm::Connect() {
   // Band edits: leaving them or Enter applies and shows the band again; a change applies while Live.
   for (TZundraFloatEdit* e : {BandStartEdit, BandEndEdit, GainEdit, AttRippleEdit}) {
     WatchRecordEdit(e, [this, e] { BandStartEditExit(e); });
-    e->OnChange = [this, e](TObject*) {
-      RecordEditChanged([this, e] {
-        Apply([this, e] {
-          const int i = LineList->SelectedIndex();
-          if (!LineList->UpdatesEnabled() || !Band(i)) return;
-          DefineBand(i, LineList->topLevelItem(i), e);
-          UpdateComp();
-          const TBandFilterRecord& b = *Band(i);
-          LineList->ZundraLineHeader(LineList->topLevelItem(i), b.Active,
-                                     {FormatFloat(FFormatFloatHz, b.Start) + "<->" + FormatFloat(FFormatFloatHz, b.End),
-                                      FormatFloat("0.####", b.AttRipple), FloatToStrGeneral(b.Gain, 15, 0)});
-        });
-      });
-    };
+    e->OnChange = [this, e](TObject*) { RecordEditChanged([this, e] { ApplyBand(e, false); }); };
   }
   WatchRecordEdit(PassStopBox, [this] { PassStopBoxExit(); });
 
@@ -732,9 +720,13 @@ void TFIRDesignForm::ShowBand(int Index, TListItem* Item) {
   Show(GainEdit, FShownGain, b->Gain);
   Show(AttRippleEdit, FShownAtt, b->AttRipple);
   FShownLine = Index;
-  LineList->ZundraLineHeader(Item, b->Active,
-                             {FormatFloat(FFormatFloatHz, b->Start) + "<->" + FormatFloat(FFormatFloatHz, b->End),
-                              FormatFloat("0.####", b->AttRipple), FloatToStrGeneral(b->Gain, 15, 0)});
+  ShowLineHeader(*b, Item);
+}
+
+void TFIRDesignForm::ShowLineHeader(const TBandFilterRecord& Band, TListItem* Item) {
+  LineList->ZundraLineHeader(Item, Band.Active,
+                             {FormatFloat(FFormatFloatHz, Band.Start) + "<->" + FormatFloat(FFormatFloatHz, Band.End),
+                              FormatFloat("0.####", Band.AttRipple), FloatToStrGeneral(Band.Gain, 15, 0)});
 }
 
 void TFIRDesignForm::BandsBoxZundraLineDefinition(TObject*, int LineIndex, TListItem* Item) {
@@ -760,23 +752,21 @@ void TFIRDesignForm::PassStopBoxChange() {
   ShowBandKind(TBandKind(PassStopBox->currentIndex()));
 }
 
-void TFIRDesignForm::PassStopBoxExit() {
-  Apply([this] {
-    const int i = LineList->SelectedIndex();
-    if (!LineList->UpdatesEnabled() || !Band(i)) return;
-    DefineBand(i, LineList->topLevelItem(i), PassStopBox);
-    UpdateComp();
-    if (PassStopBox->currentIndex() != bkPassGain) ShowBand(i, LineList->topLevelItem(i));
-  });
-}
+void TFIRDesignForm::PassStopBoxExit() { ApplyBand(PassStopBox, PassStopBox->currentIndex() != bkPassGain); }
 
-void TFIRDesignForm::BandStartEditExit(QObject* Sender) {
-  Apply([this, Sender] {
+void TFIRDesignForm::BandStartEditExit(QObject* Sender) { ApplyBand(Sender, true); }
+
+void TFIRDesignForm::ApplyBand(QObject* Source, bool Reload) {
+  Apply([this, Source, Reload] {
     const int i = LineList->SelectedIndex();
     if (!LineList->UpdatesEnabled() || !Band(i)) return;
-    DefineBand(i, LineList->topLevelItem(i), Sender);
+    TListItem* item = LineList->topLevelItem(i);
+    DefineBand(i, item, Source);
     UpdateComp();
-    ShowBand(i, LineList->topLevelItem(i));
+    if (Reload)
+      ShowBand(i, item);
+    else
+      ShowLineHeader(*Band(i), item);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "componentbase/QuorbelEdit.h"
 #include "componentbase/ZundraComCtrls.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/components/EditorFormTestUtil.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 
@@ -52,16 +53,6 @@ void Choose(QComboBox* Box, int Ordinal) { Box->setCurrentIndex(Box->findData(Or
 
 int Ordinal(const QComboBox* Box) { return Box->currentData().toInt(); }
 
-void Type(TZundraFloatEdit* Edit, const std::string& Text) {
-  Edit->selectAll();
-  QTest::keyClicks(Edit, QString::fromStdString(Text));
-}
-
-void Enter(TZundraFloatEdit* Edit, const std::string& Text) {
-  Type(Edit, Text);
-  QTest::keyClick(Edit, Qt::Key_Return);
-}
-
 void Check(QCheckBox* Box, bool On) {
   if (Box->isChecked() != On) QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
 }
@@ -82,15 +73,6 @@ protected:
   TFIRDesignForm* Open() {
     Dialog->Execute(false);
     return dynamic_cast<TFIRDesignForm*>(Dialog->EditorForm());
-  }
-
-  static TDialogSeams MessagesInto(std::vector<std::string>& Shown) {
-    TDialogSeams seams = DialogSeams();
-    seams.MessageBox = [&Shown](const TMessageBoxRequest& R) {
-      Shown.push_back(R.Text);
-      return int(mrOk);
-    };
-    return seams;
   }
 
   TComponent Owner{nullptr};

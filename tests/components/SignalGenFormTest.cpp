@@ -6,6 +6,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "tests/components/FormulaLines.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/components/EditorFormTestUtil.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 
@@ -73,26 +74,6 @@ protected:
     G.Sounds()->AddTemplate("Formula");
     for (const TFuncSignalRecord& l : Lines) G.Sounds()->Template()->Add(l);
     G.Sounds()->Consolidate();
-  }
-
-  static void Type(TZundraFloatEdit* Edit, const std::string& Text) {
-    Edit->selectAll();
-    QTest::keyClicks(Edit, QString::fromStdString(Text));
-  }
-
-  static void Enter(TZundraFloatEdit* Edit, const std::string& Text) {
-    Type(Edit, Text);
-    QTest::keyClick(Edit, Qt::Key_Return);
-  }
-
-  // The seams in force, with message boxes answered OK and their texts kept in Shown.
-  static TDialogSeams MessagesInto(std::vector<std::string>& Shown) {
-    TDialogSeams seams = DialogSeams();
-    seams.MessageBox = [&Shown](const TMessageBoxRequest& R) {
-      Shown.push_back(R.Text);
-      return int(mrOk);
-    };
-    return seams;
   }
 
   static void Close(QPointer<TSignalGenForm>& W) {
