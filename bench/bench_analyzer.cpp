@@ -12,7 +12,8 @@
 // process' largest resident size, the same at the end as half-way: flat in the file's length. The file is written once
 // under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept for later runs.
 
-#include "components/FileSignal.h"
+#include "components/SignalRead.h"
+#include "components/SignalWrite.h"
 #include "components/SignalAnalysis.h"
 #include "components/SignalProcessing.h"
 #include "routines/SignalUtils.h"

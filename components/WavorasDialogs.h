@@ -15,8 +15,9 @@
 // - A window that is not an editor window of this library's frame is shown as it is, without the
 //   loading and options.
 // - The dialog classes are not registered for streaming by name.
-// - Linking this unit links the generator and spectrum windows (TSignalGenForm, TSpectrumAnaForm,
-//   TCrossSpectrumAnaForm, TBiSpectrumAnaForm) and their registrations.
+// - Linking this unit links the generator, spectrum and filter windows (TSignalGenForm,
+//   TSpectrumAnaForm, TCrossSpectrumAnaForm, TBiSpectrumAnaForm, TFIRDesignForm) and their
+//   registrations.
 
 #include "componentbase/ZundraDialogs.h"
 #include "components/BiSpectrumAnalyzer.h"

@@ -2,6 +2,7 @@
 
 #include "components/BiSpectrumAna.h"
 #include "components/CrossSpectrumAna.h"
+#include "components/FIRDesign.h"
 #include "components/SignalGen.h"
 #include "components/SpectrumAna.h"
 #include "components/ZundraEditorForm.h"

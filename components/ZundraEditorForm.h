@@ -161,7 +161,8 @@ protected:
   virtual void LoadControls() {}
   // The component's display listener.
   virtual void UpdateDisplay() {}
-  // Whether a live push may run now.
+  // Whether a live push may run now. UpdateComp asks it on every call outside loading, before it
+  // looks at Live, so a window may show there why it would refuse.
   virtual bool LivePushAllowed() { return true; }
   // Runs before every push (live, Update, close).
   virtual void BeforePush() {}
@@ -171,6 +172,8 @@ protected:
   void Apply(const std::function<void()>& Change);
   // Whether the window edits a component and is not closing.
   bool Editing() const { return FComponent && !FClosing; }
+  // Whether UpdateEditor is loading the controls (the line list's rebuild included).
+  bool Loading() const { return FLoading; }
   // Record-line edits. Leaving Control, or Enter in it, runs ApplyEdits; for a numeric edit, so does
   // each change of its text while Live is on.
   void WatchRecordEdit(QWidget* Control, std::function<void()> ApplyEdits);

@@ -213,7 +213,10 @@ void TZundraEditorForm::Push() {
 }
 
 void TZundraEditorForm::UpdateComp() {
-  if (FComponent && !FLoading && Live() && LineList->UpdatesEnabled() && LivePushAllowed()) Push();
+  if (!FComponent || FLoading) return;
+  // The gate runs first, Live or not, so that a window can show why it would refuse.
+  const bool allowed = LivePushAllowed();
+  if (allowed && Live() && LineList->UpdatesEnabled()) Push();
 }
 
 void TZundraEditorForm::Apply(const std::function<void()>& Change) {

@@ -6,6 +6,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "tests/components/FormulaLines.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/components/EditorFormTestUtil.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 
@@ -43,6 +44,13 @@ std::vector<std::string> Names(TSignalGenerator& G) {
   return n;
 }
 
+// A filter whose editor window class is registered nowhere.
+class TUnknownEditorFilter : public TSignalFilter {
+public:
+  using TSignalFilter::TSignalFilter;
+  std::string EditorClass() const override { return "TNoSuchForm"; }
+};
+
 // A generator at 8000 Hz with blocks of 16 samples; its editor window is opened modeless through a
 // dialog. Pushes (ParamUpdate) are counted through OnParameterUpdate.
 class SignalGenFormTest : public ::testing::Test {
@@ -66,26 +74,6 @@ protected:
     G.Sounds()->AddTemplate("Formula");
     for (const TFuncSignalRecord& l : Lines) G.Sounds()->Template()->Add(l);
     G.Sounds()->Consolidate();
-  }
-
-  static void Type(TZundraFloatEdit* Edit, const std::string& Text) {
-    Edit->selectAll();
-    QTest::keyClicks(Edit, QString::fromStdString(Text));
-  }
-
-  static void Enter(TZundraFloatEdit* Edit, const std::string& Text) {
-    Type(Edit, Text);
-    QTest::keyClick(Edit, Qt::Key_Return);
-  }
-
-  // The seams in force, with message boxes answered OK and their texts kept in Shown.
-  static TDialogSeams MessagesInto(std::vector<std::string>& Shown) {
-    TDialogSeams seams = DialogSeams();
-    seams.MessageBox = [&Shown](const TMessageBoxRequest& R) {
-      Shown.push_back(R.Text);
-      return int(mrOk);
-    };
-    return seams;
   }
 
   static void Close(QPointer<TSignalGenForm>& W) {
@@ -126,8 +114,8 @@ TEST_F(SignalGenFormTest, ShowDialogOpensTheWindowModallyAndSwitchesContinuousOn
   EXPECT_TRUE(seen);
   EXPECT_FALSE(Gen->EditorActive());
   EXPECT_EQ(Pushes, 1) << "the close pushes once";
-  // The filter's window class is not registered here: nothing opens, the seam is not asked.
-  TSignalFilter filter(nullptr);
+  // A filter naming a window class nobody registered: nothing opens, the seam is not asked.
+  TUnknownEditorFilter filter(nullptr);
   seams.ShowModal = [](TForm&) { ADD_FAILURE() << "no window expected"; return int(mrCancel); };
   TDialogSeamsScope none(seams);
   ShowDialog(&filter);

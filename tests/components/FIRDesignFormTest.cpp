@@ -1,0 +1,614 @@
+// The filter design window offscreen: designs made through its controls against the filter designed
+// directly and against scipy, the band check gating pushes, failing designs, bands that survive being
+// shown, the taps viewer, the dependent controls, and pictures at the current scale.
+#include "components/FIRDesign.h"
+#include "components/WavorasDialogs.h"
+#include "componentbase/QuorbelEdit.h"
+#include "componentbase/ZundraComCtrls.h"
+#include "platform/gui/Dialogs.h"
+#include "tests/components/EditorFormTestUtil.h"
+#include "tests/support/GuiTestHelpers.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TBandFilterRecord Pass(double Start, double End, double Ripple = 1, double Gain = 1) {
+  return {Start, End, Gain, Ripple, 0, true};
+}
+constexpr TBandFilterRecord Stop(double Start, double End, double Att = 40) { return {Start, End, 0, Att, 0, true}; }
+
+const std::vector<TBandFilterRecord> LowPass = {Pass(0, 0.2), Stop(0.3, 1)};
+
+void SetBands(TSignalFilter& F, const std::vector<TBandFilterRecord>& Bands) {
+  F.Filters()->AddTemplate("Bands");
+  for (const TBandFilterRecord& b : Bands) F.Filters()->Template()->Add(b);
+  F.Filters()->Consolidate();
+}
+
+std::vector<TBandFilterRecord> BandsOf(TSignalFilter& F) {
+  std::vector<TBandFilterRecord> b;
+  for (int i = 0; i < F.Filters()->Template()->Count(); ++i) b.push_back(F.Filters()->Template()->Items(i));
+  return b;
+}
+
+void Choose(QComboBox* Box, int Ordinal) { Box->setCurrentIndex(Box->findData(Ordinal)); }
+
+int Ordinal(const QComboBox* Box) { return Box->currentData().toInt(); }
+
+void Check(QCheckBox* Box, bool On) {
+  if (Box->isChecked() != On) QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+}
+
+// A filter fed by a signal of 64 samples at 1000 Hz; its window opens modeless through a dialog.
+// Pushes are counted through OnParameterUpdate.
+class FIRDesignFormTest : public ::testing::Test {
+protected:
+  FIRDesignFormTest() {
+    Source->SetUsesInputs(false);
+    Source->SetSamplingFrequency(1000);
+    Source->Data()->Size(64, false);
+    Filter->SetInput(Source);
+    Filter->OnParameterUpdate = [this](TObject*) { ++Pushes; };
+    Dialog->SetSource(Filter);
+  }
+
+  TFIRDesignForm* Open() {
+    Dialog->Execute(false);
+    return dynamic_cast<TFIRDesignForm*>(Dialog->EditorForm());
+  }
+
+  TComponent Owner{nullptr};
+  TSignal* Source = new TSignal(&Owner);
+  TSignalFilter* Filter = new TSignalFilter(&Owner);
+  TSignalFilterDialog* Dialog = new TSignalFilterDialog(&Owner);
+  int Pushes = 0;
+};
+
+// One design: the bands, the window's control input, and the same settings made directly.
+struct TDesignCase {
+  const char* Name;
+  std::vector<TBandFilterRecord> Bands;
+  std::function<void(TFIRDesignForm&)> ThroughWindow;
+  std::function<void(TSignalFilter&)> Directly;
+};
+
+std::function<void(TFIRDesignForm&)> Iir(TIirFilterMethod M) {
+  return [M](TFIRDesignForm& W) {
+    Choose(W.ResponseBox, rstIIR);
+    Choose(W.IirMethodEdit, M);
+  };
+}
+
+std::function<void(TSignalFilter&)> IirDirect(TIirFilterMethod M) {
+  return [M](TSignalFilter& F) {
+    F.SetResponse(rstIIR);
+    F.SetIirMethod(M);
+  };
+}
+
+// A one-band response designed by the equiripple method with the automatic length.
+std::function<void(TFIRDesignForm&)> Equiripple(TResponseType R) {
+  return [R](TFIRDesignForm& W) {
+    Choose(W.ResponseBox, R);
+    Choose(W.FirMethodEdit, fimParksMcClellan);
+  };
+}
+
+std::function<void(TSignalFilter&)> EquirippleDirect(TResponseType R) {
+  return [R](TSignalFilter& F) {
+    F.SetResponse(R);
+    F.SetFirMethod(fimParksMcClellan);
+  };
+}
+
+const std::vector<TBandFilterRecord> OneBand = {Pass(0.1, 0.8, 0.5)};
+
+}  // namespace
+
+// ---- Designs through the window ----
+
+// Every response type and design method: the taps, length and order the window's controls give are
+// those of the filter designed directly with the same settings.
+TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettings) {
+  const TDesignCase cases[] = {
+      {"FIR, Hamming window, 31 taps", LowPass,
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstFIR);
+         Choose(W.WindowEdit, wtHamming);
+         Type(W.FirLengthEdit, "31");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstFIR);
+         F.SetWindow(wtHamming);
+         F.SetFirLength(31);
+       }},
+      {"FIR, Kaiser window, automatic length", LowPass,
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstFIR);
+         Choose(W.WindowEdit, wtKaiser);
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstFIR);
+         F.SetWindow(wtKaiser);
+       }},
+      {"FIR, Blackman window, beta 0.2, band pass", {Stop(0, 0.2), Pass(0.3, 0.5), Stop(0.6, 1)},
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstFIR);
+         Choose(W.WindowEdit, wtBlackman);
+         Type(W.BetaEdit, "0.2");
+         Type(W.FirLengthEdit, "41");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstFIR);
+         F.SetWindow(wtBlackman);
+         F.SetBeta(0.2);
+         F.SetFirLength(41);
+       }},
+      {"FIR, Parks-McClellan, 25 taps, grid 20", LowPass,
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstFIR);
+         Choose(W.FirMethodEdit, fimParksMcClellan);
+         Check(W.AutoLengthBox, false);
+         Type(W.FirLengthEdit, "25");
+         Type(W.GridDensityEdit, "20");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstFIR);
+         F.SetFirMethod(fimParksMcClellan);
+         F.SetAutoFilterOrder(false);
+         F.SetFirLength(25);
+         F.SetGridDensity(20);
+       }},
+      {"FIR, Parks-McClellan, automatic length", LowPass, Equiripple(rstFIR), EquirippleDirect(rstFIR)},
+      {"differentiator, Hanning window", OneBand,
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstDifferentiator);
+         Choose(W.WindowEdit, wtHanning);
+         Type(W.FirLengthEdit, "20");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstDifferentiator);
+         F.SetWindow(wtHanning);
+         F.SetFirLength(20);
+       }},
+      {"differentiator, Parks-McClellan", OneBand, Equiripple(rstDifferentiator), EquirippleDirect(rstDifferentiator)},
+      {"double differentiator", OneBand, Equiripple(rstDoubleDifferentiator), EquirippleDirect(rstDoubleDifferentiator)},
+      {"integrator", OneBand, Equiripple(rstIntegrator), EquirippleDirect(rstIntegrator)},
+      {"double integrator", OneBand, Equiripple(rstDoubleIntegrator), EquirippleDirect(rstDoubleIntegrator)},
+      {"Hilbert, Kaiser window", OneBand,
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstHilbert);
+         Choose(W.WindowEdit, wtKaiser);
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstHilbert);
+         F.SetWindow(wtKaiser);
+       }},
+      {"Hilbert, Parks-McClellan", OneBand, Equiripple(rstHilbert), EquirippleDirect(rstHilbert)},
+      {"IIR Butterworth", LowPass, Iir(fimButter), IirDirect(fimButter)},
+      {"IIR Chebyshev I", LowPass, Iir(fimChebyshevI), IirDirect(fimChebyshevI)},
+      {"IIR Chebyshev II", LowPass, Iir(fimChebyshevII), IirDirect(fimChebyshevII)},
+      {"IIR elliptic", LowPass, Iir(fimElliptic), IirDirect(fimElliptic)},
+      {"IIR DC filter", LowPass, Iir(fimDC), IirDirect(fimDC)},
+      {"IIR notch", LowPass, Iir(fimNotch), IirDirect(fimNotch)},
+      {"IIR Bessel, order 5, zero-pole discrete", LowPass,
+       [](TFIRDesignForm& W) {
+         Iir(fimBessel)(W);
+         Choose(W.IirFrequencyTransformBox, ftZeroPoleDiscrete);
+         Check(W.AutoOrderbox, false);
+         Type(W.PolyOrderEdit, "5");
+       },
+       [](TSignalFilter& F) {
+         IirDirect(fimBessel)(F);
+         F.SetIIRFrequencyTransform(ftZeroPoleDiscrete);
+         F.SetAutoFilterOrder(false);
+         F.SetOrder(5);
+       }},
+      {"Savitzky-Golay, 11 taps, order 3", {},
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstSavGolay);
+         Type(W.FirLengthEdit, "11");
+         Type(W.PolyOrderEdit, "3");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstSavGolay);
+         F.SetFirLength(11);
+         F.SetOrder(3);
+       }},
+      {"moving average, 5 taps", {},
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstMovingAverage);
+         Type(W.FirLengthEdit, "5");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstMovingAverage);
+         F.SetFirLength(5);
+       }},
+      {"median, 7 samples", {},
+       [](TFIRDesignForm& W) {
+         Choose(W.ResponseBox, rstMedian);
+         Type(W.FirLengthEdit, "7");
+       },
+       [](TSignalFilter& F) {
+         F.SetResponse(rstMedian);
+         F.SetFirLength(7);
+       }},
+  };
+  for (const TDesignCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent owner(nullptr);
+    auto* filter = new TSignalFilter(&owner);
+    filter->SetInput(Source);
+    SetBands(*filter, c.Bands);
+    TSignalFilter direct(nullptr);
+    direct.SetInput(Source);
+    SetBands(direct, c.Bands);
+    c.Directly(direct);
+    direct.ApplyChanges();
+
+    TSignalFilterDialog dialog(nullptr);
+    dialog.SetSource(filter);
+    dialog.Execute(false);
+    auto* w = dynamic_cast<TFIRDesignForm*>(dialog.EditorForm());
+    ASSERT_NE(w, nullptr);
+    c.ThroughWindow(*w);
+    QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+    EXPECT_EQ(filter->Response(), direct.Response());
+    EXPECT_EQ(RealOf(*filter->Taps()), RealOf(*direct.Taps()));
+    EXPECT_EQ(filter->FirLength(), direct.FirLength());
+    EXPECT_EQ(filter->Order(), direct.Order());
+    EXPECT_EQ(w->FirLengthEdit->IntPosition(), direct.FirLength()) << "the designed length shows";
+    QTest::mouseClick(w->OKButton, Qt::LeftButton);
+    EXPECT_TRUE(filter->Prepared() || filter->Response() == rstMedian || filter->Taps()->Length() > 0);
+  }
+}
+
+// scipy.signal.firwin(21, 0.25, window=('kaiser', 5.0), scale=False), scipy 1.10.1: the window's
+// Kaiser design with "Ignore att.", beta 5 and 21 taps over the bands [0, 0.2] and [0.3, 1] cuts at
+// the middle of the transition band. Our Kaiser window is 0 at both ends, so the comparison is on
+// the 19 taps inside.
+TEST_F(FIRDesignFormTest, AKaiserDesignThroughTheWindowMatchesScipyFirwin) {
+  const std::vector<double> firwin = {
+      1.1685439940578662e-03,  2.3780277450839988e-03,  -1.7461690258488561e-18, -9.2442029805357932e-03,
+      -2.2011321697466106e-02, -2.4887073433822984e-02, 6.7263580189553126e-18,  6.1113128494074839e-02,
+      1.4543777386686607e-01,  2.2009701305830023e-01,  2.5000000000000000e-01,  2.2009701305830023e-01,
+      1.4543777386686607e-01,  6.1113128494074839e-02,  6.7263580189553126e-18,  -2.4887073433822984e-02,
+      -2.2011321697466106e-02, -9.2442029805357932e-03, -1.7461690258488561e-18, 2.3780277450839988e-03,
+      1.1685439940578662e-03};
+  SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 60)});
+  TFIRDesignForm* w = Open();
+  Choose(w->ResponseBox, rstFIR);
+  Choose(w->WindowEdit, wtKaiser);
+  Check(w->AutoLengthBox, false);
+  EXPECT_TRUE(w->BetaEdit->isEnabled());
+  EXPECT_TRUE(w->IgnoreAttBox->isEnabled());
+  Check(w->IgnoreAttBox, true);
+  Type(w->BetaEdit, "5");
+  Type(w->FirLengthEdit, "21");
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  const std::vector<double> taps = RealOf(*Filter->Taps());
+  ASSERT_EQ(taps.size(), 21u);
+  ExpectNear(std::vector<double>(taps.begin() + 1, taps.end() - 1),
+             std::vector<double>(firwin.begin() + 1, firwin.end() - 1), 1e-14);
+  w->close();
+}
+
+// scipy.signal.butter(4, 0.2), scipy 1.10.1 (the cut-off End0 = 0.2 of Nyquist without the automatic
+// order): b and a after dividing by a0.
+TEST_F(FIRDesignFormTest, AButterworthDesignThroughTheWindowMatchesScipyButter) {
+  const std::vector<double> b = {0.0048243433577162308, 0.019297373430864923, 0.028946060146297387,
+                                 0.019297373430864923, 0.0048243433577162308};
+  const std::vector<double> a = {1, -2.3695130071820376, 2.31398841441588, -1.0546654058785676, 0.18737949236818488};
+  SetBands(*Filter, LowPass);
+  TFIRDesignForm* w = Open();
+  Choose(w->ResponseBox, rstIIR);
+  Choose(w->IirMethodEdit, fimButter);
+  Check(w->AutoOrderbox, false);
+  EXPECT_TRUE(w->PolyOrderEdit->isEnabled());
+  Type(w->PolyOrderEdit, "4");
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  std::vector<double> taps = RealOf(*Filter->Taps());
+  ASSERT_EQ(taps.size(), 10u);
+  const double a0 = taps[5];
+  for (double& t : taps) t /= a0;
+  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), b, 1e-12);
+  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-12);
+  EXPECT_EQ(w->PolyOrderEdit->IntPosition(), 4);
+  w->close();
+}
+
+// ---- The band check and failing designs ----
+
+TEST_F(FIRDesignFormTest, AnInvalidBandSetShowsTheCheckMessageAndLeavesTheFilterUnchanged) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Dialog->SetShowLive(true);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  QPointer<TFIRDesignForm> w = Open();
+  ASSERT_TRUE(Filter->Prepared()) << "designed on opening";
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
+  EXPECT_FALSE(w->FilterLabel->isHidden());
+  const std::vector<double> taps = RealOf(*Filter->Taps());
+  w->LineList->SelectLine(1);
+  Enter(w->BandStartEdit, "0.1");  // the stop band now starts inside the pass band
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(1).Start, 0.1) << "the band is edited";
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "End of filter band 1 overlaps start of filter band 2!");
+  EXPECT_EQ(Pushes, 0);
+  EXPECT_EQ(RealOf(*Filter->Taps()), taps);
+  EXPECT_TRUE(Filter->Prepared());
+  EXPECT_TRUE(shown.empty()) << "a refused live push only shows the message";
+
+  w->Live1->trigger();
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);  // Update runs the same check
+  EXPECT_EQ(shown, std::vector<std::string>{"End of filter band 1 overlaps start of filter band 2!"});
+  EXPECT_EQ(Pushes, 0);
+  EXPECT_EQ(RealOf(*Filter->Taps()), taps);
+  EXPECT_TRUE(Filter->Prepared());
+
+  w->LineList->SelectLine(1);  // the refused Update loaded the controls again
+  Enter(w->BandStartEdit, "0.3");
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  EXPECT_EQ(Pushes, 1);
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
+  w->close();
+}
+
+// With Live off a change is not pushed, but the band check runs all the same and shows its message.
+TEST_F(FIRDesignFormTest, WithLiveOffEveryChangeShowsTheBandCheck) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  w->LineList->SelectLine(1);
+  Enter(w->BandStartEdit, "0.1");
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "End of filter band 1 overlaps start of filter band 2!");
+  EXPECT_FALSE(w->FilterLabel->isHidden());
+  EXPECT_EQ(Pushes, 0);
+  w->Timer1Timer();
+  EXPECT_TRUE(w->FilterLabel->isHidden());
+  EXPECT_TRUE(shown.empty());
+  w->close();
+  EXPECT_EQ(shown, std::vector<std::string>{"End of filter band 1 overlaps start of filter band 2!"})
+      << "the close refuses to push the bands and tells why";
+  EXPECT_EQ(Pushes, 0);
+}
+
+// A design that fails (the window method takes 2 or 3 bands, an IIR design at most order 50) is
+// reported and nothing is pushed: the taps, length, order and prepared state stay those of the
+// previous design.
+TEST_F(FIRDesignFormTest, AFailingDesignIsReportedAndThePreviousDesignStays) {
+  struct TCase {
+    std::vector<TBandFilterRecord> Bands;
+    std::function<void(TSignalFilter&)> Before;
+    std::function<void(TFIRDesignForm&)> Change;
+    const char* Message;  // the start of the message reported
+  };
+  const TCase cases[] = {
+      {{Stop(0, 0.1), Pass(0.2, 0.3), Stop(0.4, 0.5), Pass(0.6, 1)}, EquirippleDirect(rstFIR),
+       [](TFIRDesignForm& W) { Choose(W.FirMethodEdit, fimWindow); }, "Windowed filter design: 2 or 3 bands required!"},
+      {{Pass(0, 0.2, 0.1), Stop(0.21, 1, 80)}, IirDirect(fimElliptic),
+       [](TFIRDesignForm& W) { Choose(W.IirMethodEdit, fimButter); }, "IIR filter design: the template needs order "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Message);
+    TComponent owner(nullptr);
+    auto* filter = new TSignalFilter(&owner);
+    filter->SetInput(Source);
+    SetBands(*filter, c.Bands);
+    c.Before(*filter);
+    int pushes = 0;
+    filter->OnParameterUpdate = [&](TObject*) { ++pushes; };
+    TSignalFilterDialog dialog(nullptr);
+    dialog.SetSource(filter);
+    dialog.SetShowLive(true);
+    std::vector<std::string> shown;
+    TDialogSeamsScope scope(MessagesInto(shown));
+    dialog.Execute(false);
+    auto* w = dynamic_cast<TFIRDesignForm*>(dialog.EditorForm());
+    ASSERT_TRUE(filter->Prepared());
+    const std::vector<double> taps = RealOf(*filter->Taps());
+    const int length = filter->FirLength(), order = filter->Order();
+    c.Change(*w);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(c.Message, 0), 0u) << shown[0];
+    EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
+    EXPECT_EQ(pushes, 0);
+    EXPECT_EQ(RealOf(*filter->Taps()), taps);
+    EXPECT_EQ(filter->FirLength(), length);
+    EXPECT_EQ(filter->Order(), order);
+    EXPECT_TRUE(filter->Prepared());
+    w->close();
+  }
+}
+
+// With Live on every response pushes its changes; those not designed from the bands need no check.
+TEST_F(FIRDesignFormTest, EveryResponseTypePushesWhileLive) {
+  SetBands(*Filter, {Pass(0.1, 0.8, 0.5)});
+  Dialog->SetShowLive(true);
+  TFIRDesignForm* w = Open();
+  for (TResponseType r : {rstDifferentiator, rstDoubleDifferentiator, rstIntegrator, rstDoubleIntegrator, rstHilbert,
+                          rstSavGolay, rstMovingAverage, rstMedian, rstEnvelope, rstWavelet, rstUnit}) {
+    SCOPED_TRACE(r);
+    const int before = Pushes;
+    Choose(w->ResponseBox, r);
+    EXPECT_EQ(Filter->Response(), r);
+    EXPECT_EQ(Pushes, before + 1);
+  }
+  w->close();
+}
+
+// ---- Bands shown and edited ----
+
+// A 1 dB pass band, a 1.5 dB stop band, a pass band of gain 0.5 with 3 dB ripple and edges finer than
+// the edits show: showing, leaving and redefining every line changes none of them.
+TEST_F(FIRDesignFormTest, ShowingAndRedefiningLinesNeverChangesTheirBands) {
+  const std::vector<TBandFilterRecord> bands = {Pass(0, 0.123456, 1), Stop(0.3, 0.4, 1.5), Pass(0.5, 0.9, 3, 0.5)};
+  SetBands(*Filter, bands);
+  Filter->SetResponse(rstFIR);
+  QPointer<TFIRDesignForm> w = Open();
+  for (int pass = 0; pass < 2; ++pass)
+    for (int line : {0, 1, 2}) {
+      w->LineList->SelectLine(line);
+      for (TZundraFloatEdit* e : {w->BandStartEdit, w->BandEndEdit, w->GainEdit, w->AttRippleEdit})
+        QTest::keyClick(e, Qt::Key_Return);
+      w->PassStopBoxExit();
+    }
+  QTest::mouseClick(w->VerifyButton, Qt::LeftButton);
+  QTest::mouseClick(w->OKButton, Qt::LeftButton);
+  const std::vector<TBandFilterRecord> after = BandsOf(*Filter);
+  ASSERT_EQ(after.size(), bands.size());
+  for (size_t i = 0; i < bands.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i].Start, bands[i].Start);
+    EXPECT_EQ(after[i].End, bands[i].End);
+    EXPECT_EQ(after[i].Gain, bands[i].Gain);
+    EXPECT_EQ(after[i].AttRipple, bands[i].AttRipple);
+    EXPECT_EQ(after[i].Active, bands[i].Active);
+  }
+}
+
+TEST_F(FIRDesignFormTest, TheBandEditsWriteTheSelectedBandAndShowItsType) {
+  SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 60), Pass(0.5, 0.6, 0.5, 0.5)});
+  TFIRDesignForm* w = Open();
+  w->LineList->SelectLine(0);
+  EXPECT_EQ(w->PassStopBox->currentText(), "Pass band");
+  EXPECT_FALSE(w->GainEdit->isEnabled());
+  Enter(w->AttRippleEdit, "0.8");
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(0).AttRipple, 0.8);
+  Enter(w->BandStartEdit, "0.25");  // above the end: the end follows
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(0).End, 0.25);
+  EXPECT_EQ(w->LineList->topLevelItem(0)->text(1), "0.250<->0.250");
+  w->LineList->SelectLine(2);
+  EXPECT_EQ(w->PassStopBox->currentText(), "Pass band gain");
+  EXPECT_TRUE(w->GainEdit->isEnabled());
+  w->LineList->SelectLine(1);
+  EXPECT_EQ(w->PassStopBox->currentText(), "Stop band");
+  EXPECT_EQ(w->AttRippleEdit->MinValue(), "2");
+  EXPECT_EQ(w->AttRippleEdit->MaxValue(), "300");
+  w->PassStopBox->setCurrentIndex(0);
+  EXPECT_EQ(w->AttRippleEdit->MaxValue(), "1");
+  w->PassStopBoxExit();
+  EXPECT_EQ(Filter->Filters()->Template()->Items(1).Gain, 1);
+  EXPECT_EQ(Filter->Filters()->Template()->Items(1).AttRipple, 1) << "60 dB limited to the largest ripple";
+  w->close();
+}
+
+// ---- The taps viewer ----
+
+TEST_F(FIRDesignFormTest, ViewFilterOpensTheValueWindowOnTheDesignedTaps) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstMovingAverage);
+  Filter->SetFirLength(4);
+  TFIRDesignForm* w = Open();
+  ASSERT_EQ(w->MenuItem(TFIRDesignForm::miViewFilter), w->Editfilter1);
+  EXPECT_EQ(w->Editfilter1->text(), "View filter");
+  EXPECT_TRUE(w->MenuItem(8)->isSeparator());
+  w->Editfilter1->trigger();
+  TQuorbelEditForm* viewer = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* v = dynamic_cast<TQuorbelEditForm*>(top); v && v->isVisible()) viewer = v;
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->Caption(), "Filter taps");
+  EXPECT_FALSE(viewer->Modal());
+  ASSERT_EQ(viewer->Zundra()->Rows(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(viewer->Zundra()->Values(i, 0), 0.25) << i;
+  viewer->close();
+  w->close();
+}
+
+// ---- Dependent controls ----
+
+TEST_F(FIRDesignFormTest, TheResponseShowsItsControls) {
+  Filter->SetFirLength(20);
+  TFIRDesignForm* w = Open();
+  Choose(w->ResponseBox, rstIntegrator);
+  EXPECT_EQ(Ordinal(w->FirMethodEdit), fimParksMcClellan) << "integrators are equiripple designs";
+  EXPECT_FALSE(w->FirMethodEdit->isEnabled());
+  EXPECT_FALSE(w->GridDensityEdit->isHidden());
+  EXPECT_TRUE(w->PageControl->isTabVisible(1));
+  EXPECT_FALSE(w->PageControl->isTabVisible(2));
+  Choose(w->ResponseBox, rstSavGolay);
+  EXPECT_EQ(w->FirLengthEdit->text(), "21");
+  EXPECT_FALSE(w->PolyOrderEdit->isHidden());
+  EXPECT_FALSE(w->PageControl->isTabVisible(1));
+  Choose(w->ResponseBox, rstFIR);
+  EXPECT_TRUE(w->PageControl->isTabVisible(2));
+  Choose(w->ResponseBox, rstWavelet);
+  struct TCase {
+    TWaveletType Wavelet;
+    bool Par1, Par2;
+    const char* Max1;
+  };
+  for (const TCase& c : {TCase{wtCoiflet, true, false, "5"}, TCase{wtHaar, false, false, nullptr},
+                         TCase{wtBSplineDual, true, true, "3"}}) {
+    SCOPED_TRACE(c.Wavelet);
+    Choose(w->WavltEdit, c.Wavelet);
+    EXPECT_EQ(Filter->Wavelet(), c.Wavelet);
+    EXPECT_EQ(w->WavltEdit1->isEnabled(), c.Par1);
+    EXPECT_EQ(w->WavltEdit2->isEnabled(), c.Par2);
+    if (c.Max1) {
+      EXPECT_EQ(w->WavltEdit1->MaxValue(), c.Max1);
+    }
+  }
+  w->close();
+}
+
+TEST_F(FIRDesignFormTest, AWindowWithoutAnItemIsShownUnselectedAndKept) {
+  SetBands(*Filter, OneBand);
+  Filter->SetResponse(rstFIR);
+  Filter->SetWindow(wtExponent);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  EXPECT_EQ(w->WindowEdit->currentIndex(), -1);
+  Choose(w->ResponseBox, rstHilbert);
+  QTest::mouseClick(w->OKButton, Qt::LeftButton);
+  EXPECT_EQ(Filter->Window(), wtExponent);
+  EXPECT_EQ(shown, std::vector<std::string>{});
+}
+
+// ---- Pictures ----
+
+// The "Parameters" page of an FIR design and the "Designer" page with three bands, at the scale the
+// test runs with (QT_SCALE_FACTOR); the names carry the scale in percent.
+TEST_F(FIRDesignFormTest, PicturesOfTheWindow) {
+  SetBands(*Filter, {Stop(0, 0.2, 60), Pass(0.3, 0.5, 1), Stop(0.6, 1, 60)});
+  Filter->SetResponse(rstFIR);
+  Filter->SetWindow(wtKaiser);
+  TFIRDesignForm* w = Open();
+  w->adjustSize();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  for (int page : {0, 1}) {
+    w->PageControl->setCurrentIndex(page);
+    w->LineList->SelectLine(1);
+    QCoreApplication::processEvents();
+    const std::string name = std::string("fir_design_form_") + (page == 0 ? "parameters" : "designer") + "_" + scale + ".png";
+    EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(w->grab().toImage(), name)));
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->isVisible() || c->objectName().isEmpty()) continue;
+      EXPECT_GE(c->width(), c->minimumSizeHint().width()) << c->objectName().toStdString();
+      EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
+    }
+  }
+  w->close();
+}
