@@ -80,9 +80,9 @@ private:
 
 // --- Shapes (within the card's inside, x and y from 3 to 20) ---------------------------------------
 
-void Wave(TCanvas16& C, int Top, int Bottom, TInk Ink, double Cycles = 1.5, double Phase = 0) {
+void Wave(TCanvas16& C, int Top, int Bottom, TInk Ink, double Cycles = 1.5, double Phase = 0, int X0 = 4, int X1 = 19) {
   const double mid = (Top + Bottom) / 2.0, amp = (Bottom - Top) / 2.0;
-  C.Curve(4, 19, [=](int x) { return mid - amp * std::sin(Phase + (x - 4) * Cycles * 2 * M_PI / 15); }, Ink);
+  C.Curve(X0, X1, [=](int x) { return mid - amp * std::sin(Phase + (x - X0) * Cycles * 2 * M_PI / (X1 - X0)); }, Ink);
 }
 
 void Bars(TCanvas16& C, int Top, int Bottom, TInk Ink) {
@@ -146,7 +146,7 @@ void Filter(TCanvas16& C) {
 }
 void FileArrow(TCanvas16& C, bool Out) {
   Page(C, Out ? 3 : 11, 4, Out ? 12 : 20, 19);
-  Wave(C, 9, 14, Blue, 1.0);
+  Wave(C, 9, 14, Blue, 1.0, 0, Out ? 5 : 13, Out ? 10 : 18);
   C.Fill(Out ? 13 : 3, 11, Out ? 18 : 8, 12, Olive);
   C.ArrowRight(Out ? 20 : 10, 11, Olive);
   C.ArrowRight(Out ? 20 : 10, 12, Olive);
@@ -164,8 +164,8 @@ void IncBuffer(TCanvas16& C) {
 void Interpolator(TCanvas16& C) { Stems(C, 2, Purple); }
 void Decimator(TCanvas16& C) { Stems(C, 5, Purple); }
 void SpectrumAnalyzer(TCanvas16& C) {
-  Wave(C, 3, 8, Blue, 2.0);
-  Bars(C, 11, 20, Green);
+  Wave(C, 4, 9, Blue, 2.0);
+  Bars(C, 12, 20, Green);
 }
 void SignalAnalyzer(TCanvas16& C) {
   C.Curve(4, 19, [](int x) { return 19 - 14 * std::pow(std::sin((x - 4) * M_PI / 15), 2); }, Olive);
@@ -192,10 +192,10 @@ void Browse(TCanvas16& C) {
 void Out(TCanvas16& C) {
   C.Fill(4, 9, 7, 14, Black);
   for (int i = 0; i < 5; ++i) C.Line(8 + i, 9 - i, 8 + i, 14 + i, Black);
-  for (int r : {3, 6}) {
-    C.Line(14 + r / 3, 8, 15 + r, 11, Gray);
-    C.Line(15 + r, 12, 14 + r / 3, 15, Gray);
-  }
+  for (int r : {4, 7})  // sound waves: arcs right of the cone
+    for (int a = -24; a <= 24; ++a)
+      C.Dot(12 + static_cast<int>(std::lround(r * std::cos(a * M_PI / 64))),
+            11 + static_cast<int>(std::lround(r * std::sin(a * M_PI / 64))), Gray);
 }
 void In(TCanvas16& C) {
   C.Fill(9, 3, 14, 12, Gray);
@@ -226,7 +226,7 @@ void Card(TCanvas16& C, TFrameKind Kind) {
     C.Frame(1 + i, 1 + i, 22 - back + i, 22 - back + i, Gray);
   }
   if (Kind == fkDialog) {
-    C.Fill(1, 1, 22, 3, Navy);
+    C.Fill(1, 1, 22, 2, Navy);
     C.Fill(19, 2, 20, 2, White);
   }
 }
