@@ -60,11 +60,10 @@ protected:
 };
 
 // "Edit", "Edit signal", "Edit filter": ShowDialog for a component of class C.
-template <class C>
+template <class C, const char* Command>
 class TShowDialogEditor : public TWavorasEditor {
 public:
-  TShowDialogEditor(TComponent* AComponent, TDesigner* ADesigner, std::string Command)
-      : TWavorasEditor(AComponent, ADesigner, std::move(Command)) {}
+  TShowDialogEditor(TComponent* AComponent, TDesigner* ADesigner) : TWavorasEditor(AComponent, ADesigner, Command) {}
 
 protected:
   void Action() override;
@@ -76,26 +75,15 @@ class TBiSpectrumAnalyzer;
 class TSignalGenerator;
 class TSignalFilter;
 
-class TSpectrumAnalyzerEditor : public TShowDialogEditor<TSpectrumAnalyzer> {
-public:
-  TSpectrumAnalyzerEditor(TComponent* AComponent, TDesigner* ADesigner) : TShowDialogEditor(AComponent, ADesigner, "Edit") {}
-};
-class TCrossSpectrumAnalyzerEditor : public TShowDialogEditor<TCrossSpectrumAnalyzer> {
-public:
-  TCrossSpectrumAnalyzerEditor(TComponent* AComponent, TDesigner* ADesigner) : TShowDialogEditor(AComponent, ADesigner, "Edit") {}
-};
-class TBiSpectrumAnalyzerEditor : public TShowDialogEditor<TBiSpectrumAnalyzer> {
-public:
-  TBiSpectrumAnalyzerEditor(TComponent* AComponent, TDesigner* ADesigner) : TShowDialogEditor(AComponent, ADesigner, "Edit") {}
-};
-class TSignalGeneratorEditor : public TShowDialogEditor<TSignalGenerator> {
-public:
-  TSignalGeneratorEditor(TComponent* AComponent, TDesigner* ADesigner) : TShowDialogEditor(AComponent, ADesigner, "Edit signal") {}
-};
-class TSignalFilterEditor : public TShowDialogEditor<TSignalFilter> {
-public:
-  TSignalFilterEditor(TComponent* AComponent, TDesigner* ADesigner) : TShowDialogEditor(AComponent, ADesigner, "Edit filter") {}
-};
+inline constexpr char EditCommand[] = "Edit";
+inline constexpr char EditSignalCommand[] = "Edit signal";
+inline constexpr char EditFilterCommand[] = "Edit filter";
+
+using TSpectrumAnalyzerEditor = TShowDialogEditor<TSpectrumAnalyzer, EditCommand>;
+using TCrossSpectrumAnalyzerEditor = TShowDialogEditor<TCrossSpectrumAnalyzer, EditCommand>;
+using TBiSpectrumAnalyzerEditor = TShowDialogEditor<TBiSpectrumAnalyzer, EditCommand>;
+using TSignalGeneratorEditor = TShowDialogEditor<TSignalGenerator, EditSignalCommand>;
+using TSignalFilterEditor = TShowDialogEditor<TSignalFilter, EditFilterCommand>;
 
 // The names of the first selected generator's sound templates, in store order, as a value list.
 class TSignalTemplateNameProperty : public TPropertyEditor {

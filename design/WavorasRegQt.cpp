@@ -132,16 +132,16 @@ void TSignalEditor::Action() {
   };
 }
 
-template <class C>
-void TShowDialogEditor<C>::Action() {
+template <class C, const char* Command>
+void TShowDialogEditor<C, Command>::Action() {
   ShowDialog(dynamic_cast<C*>(Component()));
 }
 
-template class TShowDialogEditor<TSpectrumAnalyzer>;
-template class TShowDialogEditor<TCrossSpectrumAnalyzer>;
-template class TShowDialogEditor<TBiSpectrumAnalyzer>;
-template class TShowDialogEditor<TSignalGenerator>;
-template class TShowDialogEditor<TSignalFilter>;
+template class TShowDialogEditor<TSpectrumAnalyzer, EditCommand>;
+template class TShowDialogEditor<TCrossSpectrumAnalyzer, EditCommand>;
+template class TShowDialogEditor<TBiSpectrumAnalyzer, EditCommand>;
+template class TShowDialogEditor<TSignalGenerator, EditSignalCommand>;
+template class TShowDialogEditor<TSignalFilter, EditFilterCommand>;
 
 // --- Property editors --------------------------------------------------------------------------------
 
