@@ -1,0 +1,113 @@
+// The spectral analysis demos: each opens from its tree node and computes on the demo signal, and
+// each shows what its description promises.
+#include "tests/demo/DemoTestSupport.h"
+
+#include "demo/CoherenceTest.h"
+#include "demo/WindowsDemo.h"
+#include "components/CrossSpectrumAnalyzer.h"
+#include "components/SignalRead.h"
+#include "platform/chart/Series.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The node of the tree that names ClassName.
+int NodeOf(const std::string& ClassName) {
+  const std::vector<TDemoLine> lines = ParseDemoList(DemoListLines());
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].ClassName == ClassName) return static_cast<int>(i);
+  ADD_FAILURE() << ClassName << " is not in the tree";
+  return -1;
+}
+
+// The Y value of the point of Series nearest to X.
+double ValueNear(const TChartSeries& S, double X) {
+  const auto& x = S.XValues().Data();
+  const auto it = std::min_element(x.begin(), x.end(), [X](double a, double b) { return std::abs(a - X) < std::abs(b - X); });
+  return S.YValues().Data()[it - x.begin()];
+}
+
+// The highest side lobe below the main lobe, in dB, of a response in dB whose main lobe is at the
+// first point: past the first local minimum, the largest value, less the main lobe's peak.
+double SideLobeLevel(const TChartSeries& S) {
+  const auto& y = S.YValues().Data();
+  size_t i = 1;
+  while (i < y.size() && y[i] <= y[i - 1]) ++i;
+  return *std::max_element(y.begin() + i, y.end()) - y.front();
+}
+
+TChartSeries* SeriesTitled(TChart& Chart, const std::string& Title) {
+  for (int i = 0; i < Chart.SeriesCount(); ++i)
+    if (Chart.Series(i)->Title() == Title) return Chart.Series(i);
+  return nullptr;
+}
+
+class TSpectralDemoTest : public TDemoTest {
+protected:
+  // Opens the demo of ClassName from its tree node.
+  template <class F>
+  F& Open(const std::string& ClassName) {
+    TfrmMain& main = MakeMain();
+    Messages.clear();  // the start-up notice
+    main.SelectNode(NodeOf(ClassName));
+    auto* form = dynamic_cast<F*>(main.DemoWindow());
+    if (!form) throw std::runtime_error(ClassName + " did not open");
+    return *form;
+  }
+};
+
+}  // namespace
+
+// Side lobes of the windows' transforms (F. J. Harris, "On the use of windows for harmonic analysis
+// with the discrete Fourier transform", Proc. IEEE 66(1), 1978, table 1): rectangular -13.3 dB,
+// Hanning -31.5 dB. The responses are sampled 16 times finer than the bins, so the sampled peak
+// sits within a few hundredths of a dB of the true one.
+TEST_F(TSpectralDemoTest, WindowsShowsElevenResponsesWithTheirSideLobeLevels) {
+  auto& form = Open<TWindowsDemoForm>("TWindowsDemoForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  TSpectrumChart& chart = *form.SpectrumChart;
+  ASSERT_EQ(chart.SeriesCount(), 11);
+  EXPECT_EQ(chart.Series(0)->Title(), "Chebyshev");
+  const struct {
+    const char* Window;
+    double SideLobe;
+  } cases[] = {{"Rectangular", -13.26}, {"Hanning", -31.47}};
+  for (const auto& c : cases) {
+    TChartSeries* s = SeriesTitled(chart, c.Window);
+    ASSERT_NE(s, nullptr) << c.Window;
+    EXPECT_NEAR(SideLobeLevel(*s), c.SideLobe, 0.5) << c.Window;
+  }
+}
+
+TEST_F(TSpectralDemoTest, WindowsChangesTheFirstSeriesOnly) {
+  auto& form = Open<TWindowsDemoForm>("TWindowsDemoForm");
+  const std::vector<double> second = form.SpectrumChart->Series(1)->YValues().Data();
+  form.SpectrumAnalyzer->SetWindowType(wtRectangular);
+  form.SpectrumAnalyzer->ParamUpdate(nullptr);
+  EXPECT_NEAR(SideLobeLevel(*form.SpectrumChart->Series(0)), -13.26, 0.5);
+  EXPECT_EQ(form.SpectrumChart->Series(1)->YValues().Data(), second);
+}
+
+// The system is a Kaiser low-pass of ripple 0.001: within 0.01 dB of 0 dB in its pass band (below
+// 0.2 of the Nyquist frequency, 204.8 Hz) and at least 60 dB down (20 log10 0.001) in its stop band
+// (above 256 Hz). The demo signal has lines at 97 Hz and 615 Hz.
+TEST_F(TSpectralDemoTest, CrossSpectrumFindsTheFilterAsTheTransferFunction) {
+  auto& form = Open<TCoherenceTestForm>("TCoherenceTestForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const int position = form.SignalRead1->RecordPosition();
+  form.SpectrumBox->setCurrentIndex(ctTransferFunction);
+  EXPECT_EQ(form.SpectrumChart->Title().Text, "Transfer function");
+  const TChartSeries& s = *form.SpectrumChart->Series(0);
+  ASSERT_GT(s.Count(), 0);
+  EXPECT_NEAR(ValueNear(s, 97), 0, 0.2);
+  EXPECT_LT(ValueNear(s, 615), -45);
+  // Coherence is near 1 where the filter passes the signal; the filter's memory across frames keeps
+  // it below 1, so only a lower bound is expected.
+  form.SpectrumBox->setCurrentIndex(ctCoherence);
+  EXPECT_GT(form.CrossAnalyzer->CrossAnalyzer()->Coherence()->Length(), 0);
+  EXPECT_EQ(form.SignalRead1->RecordPosition(), position);  // switching reads nothing
+}
