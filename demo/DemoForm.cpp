@@ -97,6 +97,13 @@ TSignalChart* TDemoForm::AddSignalChart(const char* Name, const std::string& Tit
   return chart;
 }
 
+TChartSeries* TDemoForm::NewFirstSeries(TSpectrumChart* Chart) {
+  auto* series = new TFastLineSeries(this);
+  series->SetParentChart(Chart);
+  Chart->ExchangeSeries(Chart->SeriesCount() - 1, 0);
+  return series;
+}
+
 void TDemoForm::UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive) {
   SpectrumAnalyzerDialog->SetSource(Analyzer);
   SpectrumAnalyzerDialog->SetShowLive(ShowLive);

@@ -19,6 +19,7 @@
 #include "components/ZundraEditorForm.h"
 #include "demo/BasicForm3.h"
 #include "platform/chart/ChartEditor.h"
+#include "platform/chart/Series.h"
 
 #include <functional>
 #include <string>
@@ -66,6 +67,9 @@ protected:
   TSpectrumChart* AddSpectrumChart(const char* Name, const std::string& Title, bool Series);
   // A signal chart in the chart area; the first chart made is the chart editor's.
   TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
+  // A new line series moved to the first place of Chart, which the chart's first item draws into;
+  // the series that were first keep what they show.
+  TChartSeries* NewFirstSeries(TSpectrumChart* Chart);
   // The analyzer behind the "Spectrum" button: the dialog's source, and every parameter change
   // recomputes it.
   void UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive);

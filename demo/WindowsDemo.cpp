@@ -4,7 +4,6 @@
 #include "demo/WindowsDemo.h"
 
 #include "components/SpectrumAnalyzer.h"
-#include "platform/chart/Series.h"
 
 ZUNDRA_PUBLISH(TWindowsDemoForm) {}
 
@@ -43,12 +42,10 @@ TWindowsDemoForm::TWindowsDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 void TWindowsDemoForm::BuildSeries() {
   SpectrumChart->Legend().Visible = false;
   for (int w = wtRectangular; w <= wtChebyshev; ++w) {
-    auto* series = new TFastLineSeries(this);
-    series->SetParentChart(SpectrumChart);
-    SpectrumChart->ExchangeSeries(SpectrumChart->SeriesCount() - 1, 0);
+    TChartSeries* series = NewFirstSeries(SpectrumChart);
     SpectrumAnalyzer->SetSidelobeAtt(60);  // read by the Kaiser and Chebyshev windows
     SpectrumAnalyzer->SetWindowType(static_cast<TSignalWindowType>(w));
-    SpectrumChart->Series(0)->SetTitle(SignalWindowToString(static_cast<TSignalWindowType>(w)));
+    series->SetTitle(SignalWindowToString(static_cast<TSignalWindowType>(w)));
     SpectrumAnalyzer->Pull();
   }
   SpectrumChart->Legend().Visible = true;

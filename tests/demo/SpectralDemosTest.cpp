@@ -4,6 +4,10 @@
 
 #include "demo/CoherenceTest.h"
 #include "demo/WindowsDemo.h"
+#include "demo/AutoregressDemo.h"
+#include "demo/CZTDemo.h"
+#include "demo/FrequencyBands.h"
+#include "componentbase/ZundraComCtrls.h"
 #include "components/CrossSpectrumAnalyzer.h"
 #include "components/SignalRead.h"
 #include "platform/chart/Series.h"
@@ -110,4 +114,64 @@ TEST_F(TSpectralDemoTest, CrossSpectrumFindsTheFilterAsTheTransferFunction) {
   form.SpectrumBox->setCurrentIndex(ctCoherence);
   EXPECT_GT(form.CrossAnalyzer->CrossAnalyzer()->Coherence()->Length(), 0);
   EXPECT_EQ(form.SignalRead1->RecordPosition(), position);  // switching reads nothing
+}
+
+TEST_F(TSpectralDemoTest, SpectrumEstimationShowsEveryMethodWithTheFirstSeriesBound) {
+  auto& form = Open<TAutoRegressDemoForm>("TAutoregressDemoForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  TSpectrumChart& chart = *form.SpectrumChart;
+  ASSERT_EQ(chart.SeriesCount(), 5);
+  EXPECT_EQ(chart.Series(0)->Title(), "Modified covariance");
+  for (const char* method : {"FFT", "Yule-Walker", "Burg", "Covariance", "Modified covariance"}) {
+    TChartSeries* s = SeriesTitled(chart, method);
+    ASSERT_NE(s, nullptr) << method;
+    ASSERT_GT(s->Count(), 0) << method;
+    // The strongest lines of the demo signal are its 97 Hz fundamental and the side bands the 20 Hz
+    // modulation puts beside it. An autoregressive estimate's peak heights follow its poles, not
+    // the lines' power, so its highest peak may be a side band; 2 Hz is one FFT bin.
+    const auto& y = s->YValues().Data();
+    const double peak = s->XValues().Data()[std::max_element(y.begin(), y.end()) - y.begin()];
+    const double nearest = std::round((peak - 97) / 20) * 20 + 97;
+    EXPECT_LE(std::abs(nearest - 97), 20) << method << " " << peak;
+    EXPECT_NEAR(peak, nearest, 2.5) << method;
+  }
+}
+
+// The band is [start, start + BW] in Lines steps; the edits' lower limits keep a band and a line.
+TEST_F(TSpectralDemoTest, ChirpZCoversTheEditedBandWithTheEditedLines) {
+  auto& form = Open<TCZTDemoForm>("TCZTDemoForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const struct {
+    double Start, BW;
+    int Lines;
+  } cases[] = {{0, 1000, 500}, {90, 20, 400}, {-100, 300, 30}};
+  for (const auto& c : cases) {
+    form.CZTLinesEdit->SetIntPosition(c.Lines);
+    form.CZTBWEdit->SetPosition(c.BW);
+    form.CZTStartEdit->SetPosition(c.Start);
+    const TChartSeries& s = *form.SpectrumChart->Series(0);
+    ASSERT_GT(s.Count(), 1);
+    const double step = c.BW / c.Lines;
+    EXPECT_NEAR(s.XValues().Data().front(), c.Start, 1e-9 * c.BW);
+    EXPECT_NEAR(s.XValues().Data()[1] - s.XValues().Data()[0], step, 1e-9 * c.BW);
+    EXPECT_NEAR(s.XValues().Data().back(), c.Start + c.BW, step * 1.01);
+    EXPECT_NEAR(s.Count(), c.Lines, 1);
+  }
+  form.CZTLinesEdit->SetValue("0");
+  form.CZTBWEdit->SetValue("0");
+  EXPECT_EQ(form.CZTLinesEdit->IntPosition(), 1);
+  EXPECT_EQ(form.CZTBWEdit->Position(), 1);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+TEST_F(TSpectralDemoTest, EnergyOfBandsSetsTheMarkModeOrSaysThereIsNoTool) {
+  auto& form = Open<TFrequencyBandsForm>("TFrequencyBandsForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  auto* tool = dynamic_cast<TSpectrumMarkTool*>(form.SpectrumChart->Tools()[1]);
+  ASSERT_NE(tool, nullptr);
+  form.ComboBox1->setCurrentIndex(mmSideBand);
+  EXPECT_EQ(tool->MarkMode(), mmSideBand);
+  tool->SetParentChart(nullptr);
+  form.ComboBox1->setCurrentIndex(mmModes);
+  EXPECT_EQ(Messages, std::vector<std::string>{"Spectrum mark tool not found!"});
 }
