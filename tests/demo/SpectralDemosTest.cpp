@@ -6,6 +6,7 @@
 #include "demo/WindowsDemo.h"
 #include "demo/AutoregressDemo.h"
 #include "demo/CZTDemo.h"
+#include "demo/CepstrumDemo.h"
 #include "demo/FrequencyBands.h"
 #include "componentbase/ZundraComCtrls.h"
 #include "components/CrossSpectrumAnalyzer.h"
@@ -174,4 +175,26 @@ TEST_F(TSpectralDemoTest, EnergyOfBandsSetsTheMarkModeOrSaysThereIsNoTool) {
   tool->SetParentChart(nullptr);
   form.ComboBox1->setCurrentIndex(mmModes);
   EXPECT_EQ(Messages, std::vector<std::string>{"Spectrum mark tool not found!"});
+}
+
+// The demo signal carries an echo 50 samples late at half the amplitude: log|1 + 0.5 e^(-jwD)| has
+// the cepstrum 0.5 at D, -0.125 at 2D, ... (its power series). The real cepstrum of a 4096-sample
+// frame is the inverse transform of its 2048 half-spectrum lines, so its values lie 2 samples
+// apart: the echo is at value 25, the 97 Hz series (2048 / 97 = 21.1 samples) at 10.6.
+TEST_F(TSpectralDemoTest, RealCepstrumShowsTheEchoDelay) {
+  auto& form = Open<TCepstrumDemoForm>("TCepstrumDemoForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const TChartSeries& s = *form.SignalChart1->Series(0);
+  ASSERT_EQ(s.Count(), 1024);
+  const auto& y = s.YValues().Data();
+  EXPECT_EQ(std::max_element(y.begin() + 15, y.begin() + 100) - y.begin(), 25);
+  EXPECT_EQ(std::max_element(y.begin() + 5, y.begin() + 15) - y.begin(), 10);
+}
+
+// "Complex" reads the whole file again and averages complex cepstra afresh (zero padding 16).
+TEST_F(TSpectralDemoTest, ComplexCepstrumAveragesAfresh) {
+  auto& form = Open<TCepstrumDemoForm>("TCepstrumDemoForm");
+  form.CepstrumBox->setCurrentIndex(1);
+  EXPECT_EQ(form.SignalChart1->Series(0)->Count(), 16 * 4096);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
 }
