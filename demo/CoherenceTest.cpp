@@ -10,7 +10,6 @@
 #include "routines/SignalUtilsWindows.h"
 
 #include <QComboBox>
-#include <QToolButton>
 
 ZUNDRA_PUBLISH(TCoherenceTestForm) {}
 

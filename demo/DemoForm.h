@@ -21,6 +21,8 @@
 #include "platform/chart/ChartEditor.h"
 #include "platform/chart/Series.h"
 
+#include <QToolButton>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,7 +30,6 @@
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
-class QToolButton;
 class QVBoxLayout;
 class TSpectrumAnalyzer;
 class TZundraFloatEdit;

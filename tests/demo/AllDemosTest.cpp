@@ -59,7 +59,9 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
     QPointer<TForm> window = main.DemoWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Messages, std::vector<std::string>{});
-    EXPECT_TRUE(EveryChartDraws(*window));
+    if (unit != "BrowseDemo") {  // browsing reads nothing until a file is opened
+      EXPECT_TRUE(EveryChartDraws(*window));
+    }
 
     // The buttons of the pattern: the analyzer's window may not be part of this build, which shows
     // as a message at most; the chart editor opens modally.

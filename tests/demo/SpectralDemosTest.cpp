@@ -6,6 +6,9 @@
 #include "demo/WindowsDemo.h"
 #include "demo/AutoregressDemo.h"
 #include "demo/CZTDemo.h"
+#include "demo/BrowseDemo.h"
+#include "charting/SignalSeriesTee.h"
+#include "components/SignalBrowse.h"
 #include "demo/CepstrumDemo.h"
 #include "demo/FrequencyBands.h"
 #include "componentbase/ZundraComCtrls.h"
@@ -13,7 +16,15 @@
 #include "components/SignalRead.h"
 #include "platform/chart/Series.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QToolButton>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +60,30 @@ TChartSeries* SeriesTitled(TChart& Chart, const std::string& Title) {
   for (int i = 0; i < Chart.SeriesCount(); ++i)
     if (Chart.Series(i)->Title() == Title) return Chart.Series(i);
   return nullptr;
+}
+
+// A 16-bit PCM .wav file of Frames frames: channel c holds a sine of 50 (c + 1) Hz at 8000 Hz with
+// amplitude 1000 (c + 1).
+void WriteWav(const std::string& Path, int Channels, int Frames) {
+  std::ofstream f(Path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t bytes = static_cast<uint32_t>(Frames) * Channels * 2;
+  f << "RIFF";
+  u32(36 + bytes);
+  f << "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(Channels);
+  u32(8000);
+  u32(8000 * Channels * 2);
+  u16(Channels * 2);
+  u16(16);
+  f << "data";
+  u32(bytes);
+  for (int n = 0; n < Frames; ++n)
+    for (int c = 0; c < Channels; ++c)
+      u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(1000 * (c + 1) * std::sin(2 * M_PI * 50 * (c + 1) * n / 8000.0)))));
 }
 
 class TSpectralDemoTest : public TDemoTest {
@@ -196,5 +231,59 @@ TEST_F(TSpectralDemoTest, ComplexCepstrumAveragesAfresh) {
   auto& form = Open<TCepstrumDemoForm>("TCepstrumDemoForm");
   form.CepstrumBox->setCurrentIndex(1);
   EXPECT_EQ(form.SignalChart1->Series(0)->Count(), 16 * 4096);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// A threaded open returns at once; the end report of the build on the worker thread draws the
+// overview as a high-low band, and the position panel shows the finished build.
+TEST_F(TSpectralDemoTest, BrowseBuildsTheOverviewOnTheWorkerThreadAndShowsIt) {
+  auto& form = Open<TBrowseDemoForm>("TBrowseDemoForm");
+  EXPECT_EQ(form.PositionPanel->Caption(), "0 [%]");
+  const std::string wav = Folder() + "/long.wav";
+  WriteWav(wav, 2, 400000);
+  TDialogSeams seams = DialogSeams();
+  seams.FileDialog = [&](TFileDialogRequest& R) {
+    EXPECT_EQ(R.Filter, "Uncompressed PCM wav file|*.wav");
+    R.FileName = wav;
+    return true;
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  form.resize(800, 600);
+  form.OpenFileButton->click();
+  EXPECT_EQ(form.Series1->Count(), 0);  // nothing drawn before the end report
+  QElapsedTimer clock;
+  clock.start();
+  while (form.Series1->Count() == 0 && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_GT(form.Series1->Count(), 0);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(wav + ".pk"));
+  EXPECT_EQ(form.Series1->SeriesMode(), ssmHighLow);
+  EXPECT_EQ(form.PositionPanel->Caption(), "100 [%]");
+  // The left channel's band spans its amplitude of 1000; the right one's 2000; the whole file's
+  // 50 s along the time axis.
+  auto range = [&] {
+    const auto& hi = form.Series1->YValues().Data();
+    return *std::max_element(hi.begin(), hi.end());
+  };
+  EXPECT_NEAR(range(), 1000, 1);
+  EXPECT_NEAR(form.Series1->XValues().Data().back(), 50, 1);
+  form.ChannelBox->setCurrentIndex(1);
+  EXPECT_NEAR(range(), 2000, 1);
+}
+
+TEST_F(TSpectralDemoTest, BrowseDrawsNothingForMoreThanTwoChannels) {
+  auto& form = Open<TBrowseDemoForm>("TBrowseDemoForm");
+  const std::string wav = Folder() + "/four.wav";
+  WriteWav(wav, 4, 20000);
+  TDialogSeams seams = DialogSeams();
+  seams.FileDialog = [&](TFileDialogRequest& R) {
+    R.FileName = wav;
+    return true;
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  form.ThreadedBox->setChecked(false);
+  form.OpenFileButton->click();
+  EXPECT_EQ(form.SignalBrowse1->ChannelCount(), 4);
+  EXPECT_EQ(form.Series1->Count(), 0);
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
