@@ -43,7 +43,6 @@ void TAutoRegressDemoForm::BuildSeries() {
   SpectrumAnalyzer->SetLogarithmic(true);
   SpectrumAnalyzer->SetLogType(ltRelative);
   SpectrumAnalyzer->SetAROrder(180);
-  SpectrumChart->Legend().Visible = false;
   for (TSpectrumMethod method : {smFFT, smYuleWalker, smBurg, smCov, smMCov}) {
     TChartSeries* series = NewFirstSeries(SpectrumChart);
     SpectrumAnalyzer->SetMethod(method);

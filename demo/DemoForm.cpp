@@ -24,7 +24,7 @@ std::string DemoSignalFile() { return ProgramFolder() + "/bz.sfs"; }
 TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, Parent) {
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  RichEdit1->setFixedHeight(96);
+  RichEdit1->setFixedHeight(110);
   ChartArea = new QVBoxLayout;
   ChartArea->setContentsMargins(0, 0, 0, 0);
   ChartArea->setSpacing(0);
@@ -35,9 +35,9 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   FToolBar = new QHBoxLayout(BottomPanel);
   FToolBar->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(BottomPanel);
+  FToolBar->addStretch();  // buttons and the demo's controls go before it
   SpectrumEditButton = AddToolButton("SpectrumEditButton", "      Spectrum      ", [this] { SpectrumEditButtonClick(); });
   ChartEditButton = AddToolButton("ChartEditButton", "Chart", [this] { ChartEditButtonClick(); });
-  FToolBar->addStretch();  // the demo's controls go before it
 
   ChartEditor = new TChartEditor(this);
   ChartEditor->SetName("ChartEditor");
@@ -51,7 +51,9 @@ void TDemoForm::SpectrumEditButtonClick() { SpectrumAnalyzerDialog->Execute(fals
 
 void TDemoForm::ChartEditButtonClick() { ChartEditor->Execute(); }
 
+// A chart's legend shows only where a demo has several series to tell apart.
 void TDemoForm::AdoptChart(TAnalysisChart* Chart) {
+  Chart->Legend().Visible = false;
   ChartArea->addWidget(Chart, 1);
   if (!ChartEditor->Chart()) ChartEditor->SetChart(Chart);
 }
@@ -116,7 +118,7 @@ QToolButton* TDemoForm::AddToolButton(const char* Name, const std::string& Capti
   button->setText(QString::fromStdString(Caption));
   button->setAutoRaise(true);
   QObject::connect(button, &QToolButton::clicked, this, Guarded(std::move(Click)));
-  FToolBar->insertWidget(std::max(0, FToolBar->count() - 1), button);
+  FToolBar->insertWidget(FToolBar->count() - 1, button);
   return button;
 }
 

@@ -40,7 +40,6 @@ TWindowsDemoForm::TWindowsDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 // One series per window type. The chart draws the analyzer into series 0, so each new series is
 // moved to the first place before the pull; the older ones keep the responses they got.
 void TWindowsDemoForm::BuildSeries() {
-  SpectrumChart->Legend().Visible = false;
   for (int w = wtRectangular; w <= wtChebyshev; ++w) {
     TChartSeries* series = NewFirstSeries(SpectrumChart);
     SpectrumAnalyzer->SetSidelobeAtt(60);  // read by the Kaiser and Chebyshev windows
