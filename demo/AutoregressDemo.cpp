@@ -10,13 +10,9 @@
 ZUNDRA_PUBLISH(TAutoRegressDemoForm) {}
 
 TAutoRegressDemoForm::TAutoRegressDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = new TSignalRead(this);
-  SignalRead1->SetName("SignalRead1");
-  SignalRead1->SetLength(1024);
+  SignalRead1 = NewSignalRead("SignalRead1", 1024);
 
-  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
-  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
-  SpectrumAnalyzer->SetInput(SignalRead1);
+  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalRead1);
   SpectrumAnalyzer->SetZeroPadding(16);
   SpectrumAnalyzer->SetLogarithmic(true);
 

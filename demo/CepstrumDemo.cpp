@@ -17,12 +17,9 @@
 ZUNDRA_PUBLISH(TCepstrumDemoForm) {}
 
 TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = new TSignalRead(this);
-  SignalRead1->SetName("SignalRead1");
+  SignalRead1 = NewSignalRead("SignalRead1", 4096);
 
-  SpectrumAnalyzer1 = new TSpectrumAnalyzer(this);
-  SpectrumAnalyzer1->SetName("SpectrumAnalyzer1");
-  SpectrumAnalyzer1->SetInput(SignalRead1);
+  SpectrumAnalyzer1 = NewAnalyzer("SpectrumAnalyzer1", SignalRead1);
   SpectrumAnalyzer1->SetZeroPadding(2);
   SpectrumAnalyzer1->SetAveraging(avLinearInf);
   SpectrumAnalyzer1->SetWindowType(wtHanning);
@@ -68,7 +65,6 @@ TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
 
   FWork = std::make_unique<TVec>();
   RunCreation([this] {
-    SignalRead1->SetLength(4096);
     SignalRead1->SetFileName(DemoSignalFile());
     SignalRead1->SetOverlappingPercent(50);
     Describe({"Complex cepstrum can be used to measure echo delays and for homomorphic filtering.Real cepstrum can "

@@ -14,9 +14,7 @@
 ZUNDRA_PUBLISH(TCoherenceTestForm) {}
 
 TCoherenceTestForm::TCoherenceTestForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = new TSignalRead(this);
-  SignalRead1->SetName("SignalRead1");
-  SignalRead1->SetLength(512);
+  SignalRead1 = NewSignalRead("SignalRead1", 512);
   SignalRead1->OnAfterUpdate = [this](TObject*) { SignalRead1AfterUpdate(); };
 
   FilteredSignal = new TSignal(this);  // filled by SignalRead1AfterUpdate

@@ -1,6 +1,7 @@
 #include "demo/DemoForm.h"
 
 #include "componentbase/ZundraComCtrls.h"
+#include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
 #include "demo/RichEdit.h"
 #include "platform/chart/Series.h"
@@ -50,6 +51,20 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
 void TDemoForm::SpectrumEditButtonClick() { SpectrumAnalyzerDialog->Execute(false); }
 
 void TDemoForm::ChartEditButtonClick() { ChartEditor->Execute(); }
+
+TSignalRead* TDemoForm::NewSignalRead(const char* Name, int Length) {
+  auto* reader = new TSignalRead(this);
+  reader->SetName(Name);
+  reader->SetLength(Length);
+  return reader;
+}
+
+TSpectrumAnalyzer* TDemoForm::NewAnalyzer(const char* Name, TSignal* Input) {
+  auto* analyzer = new TSpectrumAnalyzer(this);
+  analyzer->SetName(Name);
+  analyzer->SetInput(Input);
+  return analyzer;
+}
 
 // A chart's legend shows only where a demo has several series to tell apart.
 void TDemoForm::AdoptChart(TAnalysisChart* Chart) {

@@ -31,6 +31,8 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QVBoxLayout;
+class TSignal;
+class TSignalRead;
 class TSpectrumAnalyzer;
 class TZundraFloatEdit;
 
@@ -61,6 +63,9 @@ public:
   void ChartEditButtonClick();
 
 protected:
+  // A reader of Length samples and an analyzer of Input, named for the settings of their windows.
+  TSignalRead* NewSignalRead(const char* Name, int Length);
+  TSpectrumAnalyzer* NewAnalyzer(const char* Name, TSignal* Input);
   // A spectrum chart in the chart area, with the axis scale tool on its left axis (upper margin 20,
   // lower margin 5, automatic, data is a spectrum) and a spectrum mark tool (single marks of the
   // amplitude, "0.00#"). With Series it also gets a line series (the mark tool's series) and a point

@@ -12,13 +12,9 @@
 ZUNDRA_PUBLISH(TFrequencyBandsForm) {}
 
 TFrequencyBandsForm::TFrequencyBandsForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = new TSignalRead(this);
-  SignalRead1->SetName("SignalRead1");
-  SignalRead1->SetLength(1024);
+  SignalRead1 = NewSignalRead("SignalRead1", 1024);
 
-  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
-  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
-  SpectrumAnalyzer->SetInput(SignalRead1);
+  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalRead1);
   SpectrumAnalyzer->SetWindowType(wtHanning);
 
   SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);

@@ -17,8 +17,7 @@ TWindowsDemoForm::TWindowsDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 
   // Zero padding 16 interpolates the response finely enough to show every side lobe. DC removal is
   // off: the block of ones is all "DC", removing the mean would leave nothing to transform.
-  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
-  SpectrumAnalyzer->SetInput(Signal1);
+  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", Signal1);
   SpectrumAnalyzer->SetZeroPadding(16);
   SpectrumAnalyzer->SetLogarithmic(true);
   SpectrumAnalyzer->SetDCDump(false);
