@@ -1,0 +1,105 @@
+#pragma once
+// The base of the demo windows: the description on top, the charts in the middle and a bottom tool
+// bar with the "Spectrum" button (the analyzer's editor window) and the "Chart" button (the chart
+// editor), followed by each demo's own controls. A demo builds its components and wiring in its
+// constructor, then runs its creation step through RunCreation: a failure there (for example a
+// missing "bz.sfs") is shown in a message box and the window opens all the same.
+//
+// Choices:
+// - The demo signal is "bz.sfs" in the program's folder (DemoSignalFile).
+// - The numeric edits of the tool bar carry the registry path of the numeric core's dialogs but do
+//   not store their values.
+// - The analyzer's editor window opens modeless, without a parent control; every change made in it
+//   recomputes the spectrum from the data the analyzer already holds (Update).
+
+#include "charting/WavorasTee.h"
+#include "charting/WavorasTeeAxisTool.h"
+#include "charting/WavorasTeeMarkTools.h"
+#include "components/WavorasDialogs.h"
+#include "components/ZundraEditorForm.h"
+#include "demo/BasicForm3.h"
+#include "platform/chart/ChartEditor.h"
+#include "platform/chart/Series.h"
+
+#include <QToolButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QVBoxLayout;
+class TSignal;
+class TSignalRead;
+class TSpectrumAnalyzer;
+class TZundraFloatEdit;
+
+// The demo signal beside the program.
+std::string DemoSignalFile();
+
+// The limits and step of a numeric edit; equal limits mean none.
+struct TEditRange {
+  double Value = 0;
+  double Step = 1;
+  double Min = 0;
+  double Max = 0;
+  bool Integer = false;
+};
+
+class TDemoForm : public TBasicForm3 {
+  ZUNDRA_CLASS(TDemoForm, TBasicForm3)
+public:
+  explicit TDemoForm(TComponent* AOwner, QWidget* Parent = nullptr);
+
+  QWidget* BottomPanel;
+  QToolButton* SpectrumEditButton;  // "      Spectrum      "
+  QToolButton* ChartEditButton;     // "Chart"
+  TChartEditor* ChartEditor;
+  TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog;
+
+  void SpectrumEditButtonClick();
+  void ChartEditButtonClick();
+
+protected:
+  // A reader of Length samples and an analyzer of Input, named for the settings of their windows.
+  TSignalRead* NewSignalRead(const char* Name, int Length);
+  TSpectrumAnalyzer* NewAnalyzer(const char* Name, TSignal* Input);
+  // A spectrum chart in the chart area, with the axis scale tool on its left axis (upper margin 20,
+  // lower margin 5, automatic, data is a spectrum) and a spectrum mark tool (single marks of the
+  // amplitude, "0.00#"). With Series it also gets a line series (the mark tool's series) and a point
+  // series for the marks. The first chart made is the chart editor's.
+  TSpectrumChart* AddSpectrumChart(const char* Name, const std::string& Title, bool Series);
+  // A signal chart in the chart area; the first chart made is the chart editor's.
+  TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
+  // A new line series moved to the first place of Chart, which the chart's first item draws into;
+  // the series that were first keep what they show.
+  TChartSeries* NewFirstSeries(TSpectrumChart* Chart);
+  // The analyzer behind the "Spectrum" button: the dialog's source, and every parameter change
+  // recomputes it.
+  void UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive);
+
+  // Controls of the tool bar, after the buttons, in the order made.
+  QToolButton* AddToolButton(const char* Name, const std::string& Caption, std::function<void()> Click);
+  TZundraFloatEdit* AddFloatEdit(const char* Name, const std::string& Label, const TEditRange& Range,
+                                 std::function<void()> Change);
+  QComboBox* AddComboBox(const char* Name, const std::string& Label, const std::vector<std::string>& Items,
+                         std::function<void()> Change);
+  QCheckBox* AddCheckBox(const char* Name, const std::string& Caption, bool Checked);
+
+  // The description: each paragraph a line; a heading's bullet lines indented and bulleted.
+  void Describe(const std::vector<std::string>& Paragraphs);
+  void DescribeWithBullets(const std::string& Heading, const std::vector<std::string>& Bullets,
+                           const std::vector<std::string>& After);
+
+  // Runs the creation step guarded: a failure is shown and the window stays usable.
+  void RunCreation(const std::function<void()>& Step);
+
+  QVBoxLayout* ChartArea;
+
+private:
+  void AddLabel(const std::string& Label);
+  void AdoptChart(TAnalysisChart* Chart);
+  QHBoxLayout* FToolBar;
+};

@@ -1,0 +1,50 @@
+// Windows demo: each window's own frequency response, drawn by a spectrum analyzer fed with a block
+// of ones. The window multiplies the block, so the spectrum is the window's transform: a main lobe
+// at 0 Hz and side lobes whose height tells how much a strong line leaks into its neighbours.
+#include "demo/WindowsDemo.h"
+
+#include "components/SpectrumAnalyzer.h"
+
+ZUNDRA_PUBLISH(TWindowsDemoForm) {}
+
+TWindowsDemoForm::TWindowsDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  // A 64-sample block at a sampling frequency of 1: frequencies read as cycles per sample.
+  Signal1 = new TSignal(this);
+  Signal1->SetLength(64);
+  Signal1->SetSamplingFrequency(1);
+  Signal1->SetUsesInputs(false);  // filled by hand below
+  Signal1->OnAfterUpdate = [this](TObject*) { Signal1->Data()->SetVal(1.0); };
+
+  // Zero padding 16 interpolates the response finely enough to show every side lobe. DC removal is
+  // off: the block of ones is all "DC", removing the mean would leave nothing to transform.
+  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", Signal1);
+  SpectrumAnalyzer->SetZeroPadding(16);
+  SpectrumAnalyzer->SetLogarithmic(true);
+  SpectrumAnalyzer->SetDCDump(false);
+
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Window functions", false);
+  SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  SpectrumChart->Legend().CheckBoxes = true;
+  UseAnalyzer(SpectrumAnalyzer, true);
+
+  RunCreation([this] {
+    Describe({"Different time signal windows have different mainlobe width and different sidelobe attenuation. "
+              "Press the spectrum button to modify the parameters for the first series. Press the chart button "
+              "and move the series of your choice to the first place so that it can be modified with the "
+              "spectrum analyzer dialog."});
+    BuildSeries();
+  });
+}
+
+// One series per window type. The chart draws the analyzer into series 0, so each new series is
+// moved to the first place before the pull; the older ones keep the responses they got.
+void TWindowsDemoForm::BuildSeries() {
+  for (int w = wtRectangular; w <= wtChebyshev; ++w) {
+    TChartSeries* series = NewFirstSeries(SpectrumChart);
+    SpectrumAnalyzer->SetSidelobeAtt(60);  // read by the Kaiser and Chebyshev windows
+    SpectrumAnalyzer->SetWindowType(static_cast<TSignalWindowType>(w));
+    series->SetTitle(SignalWindowToString(static_cast<TSignalWindowType>(w)));
+    SpectrumAnalyzer->Pull();
+  }
+  SpectrumChart->Legend().Visible = true;
+}

@@ -1,0 +1,252 @@
+#include "platform/chart/ChartEditor.h"
+
+#include "platform/chart/Series.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Gui.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+ZUNDRA_PUBLISH(TChartEditorForm) {}
+ZUNDRA_PUBLISH(TChartEditor) {}
+
+namespace {
+
+QString SeriesCaption(const TChartSeries& S, int Index) {
+  if (!S.Title().empty()) return QString::fromStdString(S.Title());
+  if (!S.Name().empty()) return QString::fromStdString(S.Name());
+  return QString("Series%1").arg(Index);
+}
+
+QString AxisText(double V) { return QString::number(V, 'g', 10); }
+
+// The number in Edit, or nothing when it does not hold a finite number.
+std::optional<double> EditNumber(const QLineEdit& Edit) {
+  bool ok = false;
+  const double v = Edit.text().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+TChartEditorForm::TChartEditorForm(TComponent* AOwner, TChart* Chart, QWidget* Parent)
+    : TForm(AOwner, Parent), FChart(Chart) {
+  if (!Chart) ERaise("Chart = nil");
+  auto* layout = new QVBoxLayout(this);
+  auto* pages = new QTabWidget(this);
+  pages->addTab(BuildSeriesPage(), "Series");
+  pages->addTab(BuildChartPage(), "Chart");
+  layout->addWidget(pages);
+  CloseButton = new QPushButton("Close", this);
+  CloseButton->setObjectName("CloseButton");
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(CloseButton);
+  layout->addLayout(bottom);
+  QObject::connect(CloseButton, &QPushButton::clicked, this, Guarded([this] { SetModalResult(mrOk); close(); }));
+  ReadSeries();
+  for (int i = 0; i < 2; ++i) ReadAxis(i);
+  resize(440, 360);
+}
+
+QWidget* TChartEditorForm::BuildSeriesPage() {
+  auto* page = new QWidget;
+  auto* grid = new QGridLayout(page);
+  SeriesList = new QListWidget(page);
+  SeriesList->setObjectName("SeriesList");
+  grid->addWidget(SeriesList, 0, 0, 5, 1);
+  auto button = [&](const char* Name, const char* Caption, int Row) {
+    auto* b = new QPushButton(Caption, page);
+    b->setObjectName(Name);
+    grid->addWidget(b, Row, 1);
+    return b;
+  };
+  FirstButton = button("FirstButton", "To first place", 0);
+  UpButton = button("UpButton", "Up", 1);
+  DownButton = button("DownButton", "Down", 2);
+  ColorButton = button("ColorButton", "Colour...", 3);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->addWidget(new QLabel("Title:", page));
+  SeriesTitleEdit = new QLineEdit(page);
+  SeriesTitleEdit->setObjectName("SeriesTitleEdit");
+  titleRow->addWidget(SeriesTitleEdit);
+  grid->addLayout(titleRow, 5, 0, 1, 2);
+  grid->setRowStretch(4, 1);
+
+  QObject::connect(FirstButton, &QPushButton::clicked, this,
+                   Guarded([this] { MoveSeries(SeriesList->currentRow(), 0); }));
+  QObject::connect(UpButton, &QPushButton::clicked, this, Guarded([this] {
+    const int row = SeriesList->currentRow();
+    MoveSeries(row, row - 1);
+  }));
+  QObject::connect(DownButton, &QPushButton::clicked, this, Guarded([this] {
+    const int row = SeriesList->currentRow();
+    MoveSeries(row, row + 1);
+  }));
+  QObject::connect(ColorButton, &QPushButton::clicked, this, Guarded([this] {
+    TChartSeries* s = SelectedSeries();
+    if (!s) return;
+    uint32_t color = s->SeriesColor();
+    if (SelectColor(color)) s->SetSeriesColor(color);
+  }));
+  QObject::connect(SeriesList, &QListWidget::currentRowChanged, this, Guarded([this] { SeriesSelected(); }));
+  QObject::connect(SeriesList, &QListWidget::itemChanged, this, Guarded([this](QListWidgetItem* Item) {
+    if (FReading) return;
+    TChartSeries* s = FChart->Series(SeriesList->row(Item));
+    s->SetActive(Item->checkState() == Qt::Checked);
+  }));
+  QObject::connect(SeriesTitleEdit, &QLineEdit::textEdited, this, Guarded([this](const QString& Text) {
+    TChartSeries* s = SelectedSeries();
+    if (!s) return;
+    s->SetTitle(Text.toStdString());
+    FReading = true;
+    SeriesList->currentItem()->setText(SeriesCaption(*s, SeriesList->currentRow()));
+    FReading = false;
+  }));
+  return page;
+}
+
+QWidget* TChartEditorForm::BuildChartPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* titleRow = new QFormLayout;
+  ChartTitleEdit = new QLineEdit(QString::fromStdString(FChart->Title().Text), page);
+  ChartTitleEdit->setObjectName("ChartTitleEdit");
+  titleRow->addRow("Title:", ChartTitleEdit);
+  layout->addLayout(titleRow);
+  QObject::connect(ChartTitleEdit, &QLineEdit::textEdited, this, Guarded([this](const QString& Text) {
+    FChart->Title().Text = Text.toStdString();
+    FChart->Invalidate();
+  }));
+  const char* captions[2] = {"Left axis", "Bottom axis"};
+  for (int i = 0; i < 2; ++i) {
+    auto* box = new QGroupBox(captions[i], page);
+    auto* form = new QFormLayout(box);
+    AutomaticBox[i] = new QCheckBox("Automatic", box);
+    MinimumEdit[i] = new QLineEdit(box);
+    MaximumEdit[i] = new QLineEdit(box);
+    form->addRow(AutomaticBox[i]);
+    form->addRow("Minimum:", MinimumEdit[i]);
+    form->addRow("Maximum:", MaximumEdit[i]);
+    layout->addWidget(box);
+    QObject::connect(AutomaticBox[i], &QCheckBox::toggled, this, Guarded([this, i] { WriteAxis(i); }));
+    QObject::connect(MinimumEdit[i], &QLineEdit::editingFinished, this, Guarded([this, i] { WriteAxis(i); }));
+    QObject::connect(MaximumEdit[i], &QLineEdit::editingFinished, this, Guarded([this, i] { WriteAxis(i); }));
+  }
+  layout->addStretch();
+  return page;
+}
+
+TChartAxis& TChartEditorForm::EditedAxis(int Index) {
+  return Index == 0 ? FChart->LeftAxis() : FChart->BottomAxis();
+}
+
+void TChartEditorForm::ReadAxis(int Index) {
+  FReading = true;
+  TChartAxis& axis = EditedAxis(Index);
+  AutomaticBox[Index]->setChecked(axis.Automatic());
+  MinimumEdit[Index]->setText(AxisText(axis.Automatic() ? axis.Min() : axis.Minimum()));
+  MaximumEdit[Index]->setText(AxisText(axis.Automatic() ? axis.Max() : axis.Maximum()));
+  MinimumEdit[Index]->setEnabled(!axis.Automatic());
+  MaximumEdit[Index]->setEnabled(!axis.Automatic());
+  FReading = false;
+}
+
+// A range whose minimum is not below its maximum, or that is not a number, is refused and the edits
+// show the axis again.
+void TChartEditorForm::WriteAxis(int Index) {
+  if (FReading) return;
+  TChartAxis& axis = EditedAxis(Index);
+  if (AutomaticBox[Index]->isChecked()) {
+    axis.SetAutomatic(true);
+  } else {
+    const auto lo = EditNumber(*MinimumEdit[Index]);
+    const auto hi = EditNumber(*MaximumEdit[Index]);
+    if (lo && hi && *lo < *hi) {
+      axis.SetAutomatic(false);
+      axis.SetMinMax(*lo, *hi);
+    } else if (!axis.Automatic()) {
+      ShowMessage("The minimum must be a number below the maximum");
+    } else {
+      axis.SetAutomatic(false);
+      axis.SetMinMax(axis.Min(), axis.Max());
+    }
+  }
+  FChart->Invalidate();
+  ReadAxis(Index);
+}
+
+TChartSeries* TChartEditorForm::SelectedSeries() const {
+  const int row = SeriesList->currentRow();
+  return row >= 0 && row < FChart->SeriesCount() ? FChart->Series(row) : nullptr;
+}
+
+void TChartEditorForm::SeriesSelected() {
+  TChartSeries* s = SelectedSeries();
+  SeriesTitleEdit->setEnabled(s != nullptr);
+  ColorButton->setEnabled(s != nullptr);
+  const int row = SeriesList->currentRow();
+  FirstButton->setEnabled(s && row > 0);
+  UpButton->setEnabled(s && row > 0);
+  DownButton->setEnabled(s && row < FChart->SeriesCount() - 1);
+  SeriesTitleEdit->setText(s ? QString::fromStdString(s->Title()) : QString());
+}
+
+void TChartEditorForm::ReadSeries() {
+  FReading = true;
+  const int row = SeriesList->currentRow();
+  SeriesList->clear();
+  for (int i = 0; i < FChart->SeriesCount(); ++i) {
+    auto* item = new QListWidgetItem(SeriesCaption(*FChart->Series(i), i), SeriesList);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(FChart->Series(i)->Active() ? Qt::Checked : Qt::Unchecked);
+  }
+  FReading = false;
+  if (FChart->SeriesCount() > 0) SeriesList->setCurrentRow(std::clamp(row, 0, FChart->SeriesCount() - 1));
+  SeriesSelected();
+}
+
+void TChartEditorForm::MoveSeries(int From, int To) {
+  const int n = FChart->SeriesCount();
+  if (From < 0 || From >= n || To < 0 || To >= n || From == To) return;
+  const int step = To < From ? -1 : 1;
+  for (int i = From; i != To; i += step) FChart->ExchangeSeries(i, i + step);
+  FChart->Invalidate();
+  ReadSeries();
+  SeriesList->setCurrentRow(To);
+}
+
+TChartEditor::TChartEditor(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TChartEditor::SetChart(TChart* Value) {
+  if (FChart == Value) return;
+  if (FChart) FChart->RemoveFreeNotification(this);
+  FChart = Value;
+  if (FChart) FChart->FreeNotification(this);
+}
+
+void TChartEditor::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FChart) FChart = nullptr;
+}
+
+void TChartEditor::Execute() {
+  if (!FChart) ERaise("Chart = nil");
+  TChartEditorForm form(nullptr, FChart);
+  form.SetCaption(FTitle.empty() ? "Editing " + FChart->Name() : FTitle);
+  form.ShowModal();
+}

@@ -1,0 +1,118 @@
+// The chart editor window: the series list in drawing order, moving a series to the first place,
+// visibility, title and colour of a series, the chart title and the axis ranges.
+#include "platform/chart/ChartEditor.h"
+
+#include "platform/chart/Series.h"
+#include "platform/gui/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct TEditorFixture : ::testing::Test {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  std::vector<TFastLineSeries*> Series;
+  std::vector<std::string> Shown;
+
+  TEditorFixture() {
+    for (const char* title : {"A", "B", "C"}) {
+      Series.push_back(new TFastLineSeries(&Owner));
+      Series.back()->SetTitle(title);
+      Series.back()->SetParentChart(Chart);
+    }
+  }
+  std::vector<std::string> Order() const {
+    std::vector<std::string> order;
+    for (int i = 0; i < Chart->SeriesCount(); ++i) order.push_back(Chart->Series(i)->Title());
+    return order;
+  }
+};
+
+}  // namespace
+
+TEST_F(TEditorFixture, MovesTheSelectedSeriesToTheFirstPlaceUpAndDown) {
+  TChartEditorForm form(nullptr, Chart);
+  form.SeriesList->setCurrentRow(2);
+  form.FirstButton->click();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(form.SeriesList->currentRow(), 0);
+  EXPECT_EQ(form.SeriesList->item(0)->text(), "C");
+  EXPECT_FALSE(form.UpButton->isEnabled());
+  form.DownButton->click();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"A", "C", "B"}));
+  form.UpButton->click();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"C", "A", "B"}));
+}
+
+TEST_F(TEditorFixture, EditsVisibilityTitleAndColourOfASeries) {
+  TDialogSeams seams = DialogSeams();
+  seams.ColorDialog = [](TColorDialogRequest& R) {
+    R.Color = 0x0000FF;
+    return true;
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  TChartEditorForm form(nullptr, Chart);
+  form.SeriesList->item(1)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(Series[1]->Active());
+  form.SeriesList->setCurrentRow(1);
+  form.SeriesTitleEdit->clear();
+  QTest::keyClicks(form.SeriesTitleEdit, "Hann");
+  EXPECT_EQ(Series[1]->Title(), "Hann");
+  EXPECT_EQ(form.SeriesList->item(1)->text(), "Hann");
+  form.ColorButton->click();
+  EXPECT_EQ(Series[1]->SeriesColor(), 0x0000FFu);
+}
+
+TEST_F(TEditorFixture, EditsTheTitleAndTheAxisRanges) {
+  std::vector<std::string> messages;
+  TDialogSeams seams = DialogSeams();
+  seams.MessageBox = [&](const TMessageBoxRequest& R) {
+    messages.push_back(R.Text);
+    return static_cast<int>(mrOk);
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  TChartEditorForm form(nullptr, Chart);
+  QTest::keyClicks(form.ChartTitleEdit, "Responses");
+  EXPECT_EQ(Chart->Title().Text, "Responses");
+
+  form.AutomaticBox[0]->setChecked(false);
+  form.MinimumEdit[0]->setText("-120");
+  form.MaximumEdit[0]->setText("10");
+  Q_EMIT form.MaximumEdit[0]->editingFinished();
+  EXPECT_FALSE(Chart->LeftAxis().Automatic());
+  EXPECT_EQ(Chart->LeftAxis().Minimum(), -120);
+  EXPECT_EQ(Chart->LeftAxis().Maximum(), 10);
+  // A range that is not one is refused and the axis stays.
+  form.MinimumEdit[0]->setText("20");
+  Q_EMIT form.MinimumEdit[0]->editingFinished();
+  EXPECT_EQ(Chart->LeftAxis().Minimum(), -120);
+  EXPECT_EQ(form.MinimumEdit[0]->text(), "-120");
+  EXPECT_EQ(messages, std::vector<std::string>{"The minimum must be a number below the maximum"});
+  form.AutomaticBox[0]->setChecked(true);
+  EXPECT_TRUE(Chart->LeftAxis().Automatic());
+}
+
+TEST_F(TEditorFixture, ExecuteOpensTheWindowModallyAndNeedsAChart) {
+  TChartEditor editor(&Owner);
+  EXPECT_THROW(editor.Execute(), Exception);
+  TDialogSeams seams = DialogSeams();
+  seams.ShowModal = [&](TForm& F) {
+    Shown.push_back(F.Caption());
+    dynamic_cast<TChartEditorForm&>(F).SeriesList->setCurrentRow(1);
+    dynamic_cast<TChartEditorForm&>(F).FirstButton->click();
+    return static_cast<int>(mrOk);
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  Chart->SetName("SpectrumChart");
+  editor.SetChart(Chart);
+  editor.Execute();
+  EXPECT_EQ(Shown, std::vector<std::string>{"Editing SpectrumChart"});
+  EXPECT_EQ(Order(), (std::vector<std::string>{"B", "A", "C"}));
+}
