@@ -5,6 +5,7 @@
 
 #include "core/QuorbelPooled.h"
 #include "core/ScalarMath.h"
+#include "routines/LinearSystems.h"
 #include "routines/OptimalFIR.h"
 
 #include <algorithm>
@@ -42,12 +43,44 @@ TBandFilterRecord DecodeBand(const uint8_t* P) {
   return {GetField<double>(P), GetField<double>(P + 8), GetField<double>(P + 16), GetField<double>(P + 24), GetField<double>(P + 32), P[40] != 0};
 }
 
+// Ascending Start with NaN last: a total order, so a damaged band set sorts as well.
+bool StartsBefore(double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); }
+
 int CompareStart(void* Item1, void* Item2) {
   const double a = static_cast<const TBandFilterRecord*>(Item1)->Start;
   const double b = static_cast<const TBandFilterRecord*>(Item2)->Start;
-  if (a > b) return 1;
-  if (a == b) return 0;
-  return -1;
+  if (StartsBefore(a, b)) return -1;
+  return StartsBefore(b, a) ? 1 : 0;
+}
+
+bool IsFinite(const TBandFilterRecord& Band) {
+  return std::isfinite(Band.Start) && std::isfinite(Band.End) && std::isfinite(Band.Gain) &&
+         std::isfinite(Band.AttRipple);
+}
+
+void CheckFinite(const TBandFilterRecord& Band) {
+  if (!IsFinite(Band)) ERaise("Filter band: Start, End, Gain and AttRipple must be finite");
+}
+
+bool AllFinite(const TBandFilterList& List) {
+  for (int i = 0; i < List.Count(); ++i)
+    if (!IsFinite(List.Items(i))) return false;
+  return true;
+}
+
+// The bands of a band stream (the header comment), as stored.
+TBandFilterRecordArray ReadBands(TStream& Stream) {
+  uint8_t header[BandFilterRecordSize];
+  Stream.ReadBuffer(header, BandFilterRecordSize);
+  const double stored = GetField<double>(header);
+  const int64_t room = std::min<int64_t>(Stream.Size() - Stream.Position(), INT32_MAX) / BandFilterRecordSize;
+  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadRecordStream();
+  const int count = RoundToInt(stored);
+  std::vector<uint8_t> block(static_cast<size_t>(count) * BandFilterRecordSize);
+  if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));
+  TBandFilterRecordArray bands;
+  for (int i = 0; i < count; ++i) bands.push_back(DecodeBand(block.data() + static_cast<size_t>(i) * BandFilterRecordSize));
+  return bands;
 }
 
 TBandFilterRecordArray ToArray(const TBandFilterList& List) {
@@ -80,13 +113,22 @@ TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandInd
   for (int i = 0; i < n; ++i) {
     const bool stop = B[i].Gain == 0 && B[i].AttRipple <= 1;
     const bool pass = B[i].Gain >= 1 && B[i].AttRipple > 1;
-    if (stop || pass) return fail(i, ferGainRipple);
+    const bool finite = std::isfinite(B[i].Gain) && std::isfinite(B[i].AttRipple);
+    if (stop || pass || !finite) return fail(i, ferGainRipple);
   }
   for (int i = 0; i < n - 1; ++i)
     if (B[i].End < 0) return fail(i, ferRangeError);
   for (int i = 0; i < n; ++i)
-    if (B[i].Start > Fn || B[i].End > Fn) return fail(i, ferRangeError);
+    if (B[i].Start > Fn || B[i].End > Fn || !std::isfinite(B[i].Start) || !std::isfinite(B[i].End))
+      return fail(i, ferRangeError);
   return remembered;
+}
+
+// The rules of CheckFilter on Bands taken in Start order.
+TFilterError CheckInOrder(TBandFilterRecordArray Bands, double Fn, int& BandIndex) {
+  std::stable_sort(Bands.begin(), Bands.end(),
+                   [](const TBandFilterRecord& a, const TBandFilterRecord& b) { return StartsBefore(a.Start, b.Start); });
+  return CheckBands(Bands, Fn, BandIndex);
 }
 
 // ---- Design helpers ----
@@ -127,6 +169,9 @@ void JoinTaps(TVec* H, TVec* Num, TVec* Den) {
 // What a response does with a block.
 enum class TFilterKind { Copy, Fir, Iir, Median, Envelope, None };
 
+// The responses designed from the band template.
+bool UsesBands(TResponseType Response) { return Response >= rstFIR && Response <= rstIIR; }
+
 TFilterKind KindOf(TResponseType Response) {
   switch (Response) {
     case rstUnit: return TFilterKind::Copy;
@@ -140,6 +185,20 @@ TFilterKind KindOf(TResponseType Response) {
 
 }  // namespace
 
+std::string FilterErrorMessage(TFilterError Error, int BandIndex) {
+  const std::string i = std::to_string(BandIndex), next = std::to_string(BandIndex + 1);
+  switch (Error) {
+    case ferNone: return "Filter is OK!";
+    case ferNeedTwoBands: return "Filter needs at least two bands (stop and/or pass)!";
+    case ferConsecutiveStopBands: return "A stop band follows stop band " + i + "!";
+    case ferInvalidBand: return "End of filter band " + next + " overlaps start of the same filter band!";
+    case ferOverlappingBands: return "End of filter band " + i + " overlaps start of filter band " + next + "!";
+    case ferRangeError: return "Edge of band " + next + " exceeds signal bandwidth!";
+    case ferGainRipple: return "Gain or att./ripple of filter band " + next + " is out of range!";
+  }
+  return "";
+}
+
 // ---- TBandFilterList ----
 
 ZUNDRA_PUBLISH(TBandFilterList) {}
@@ -147,6 +206,7 @@ ZUNDRA_PUBLISH(TBandFilterList) {}
 TBandFilterList::~TBandFilterList() { Clear(); }
 
 int TBandFilterList::Add(const TBandFilterRecord& Rec) {
+  CheckFinite(Rec);
   auto band = std::make_unique<TBandFilterRecord>(Rec);
   const int index = TList::Add(band.get());
   FOwned.insert(band.release());
@@ -155,6 +215,7 @@ int TBandFilterList::Add(const TBandFilterRecord& Rec) {
 
 int TBandFilterList::AddPointer(TBandFilterRecord* Rec) {
   NilCheck(Rec, "Rec = nil");
+  CheckFinite(*Rec);
   return TList::Add(Rec);
 }
 
@@ -193,14 +254,15 @@ TFilterError TBandFilterList::CheckFilter(int& BandIndex) {
   TFilterList& filters = *FFilter->Filters();
   const int index = filters.TemplateIndex();
   if (index < 0) return ferNone;
+  // Bands made non-finite in place would not load back: check them as they stand.
+  if (!AllFinite(*filters.Template()))
+    return CheckInOrder(ToArray(*filters.Template()), FFilter->DesignFrequency() / 2, BandIndex);
   filters.Consolidate();
   TMemoryStream& stream = filters.Templates()->Streams(index);
   stream.SetPosition(0);
-  TBandFilterList saved;
-  saved.LoadFromStream(stream);
+  const TBandFilterRecordArray saved = ReadBands(stream);
   stream.SetPosition(0);
-  saved.Sort();
-  return CheckBands(ToArray(saved), FFilter->DesignFrequency() / 2, BandIndex);
+  return CheckInOrder(saved, FFilter->DesignFrequency() / 2, BandIndex);
 }
 
 void TBandFilterList::SaveToStream(TStream& Stream) {
@@ -214,16 +276,10 @@ void TBandFilterList::SaveToStream(TStream& Stream) {
 }
 
 void TBandFilterList::LoadFromStream(TStream& Stream) {
-  uint8_t header[BandFilterRecordSize];
-  Stream.ReadBuffer(header, BandFilterRecordSize);
-  const double stored = GetField<double>(header);
-  const int64_t room = std::min<int64_t>(Stream.Size() - Stream.Position(), INT32_MAX) / BandFilterRecordSize;
-  if (!(stored > -0.5) || stored >= static_cast<double>(room) + 0.5) BadRecordStream();
-  const int count = RoundToInt(stored);
-  std::vector<uint8_t> block(static_cast<size_t>(count) * BandFilterRecordSize);
-  if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));
+  const TBandFilterRecordArray bands = ReadBands(Stream);
+  for (const TBandFilterRecord& b : bands) CheckFinite(b);
   Clear();
-  for (int i = 0; i < count; ++i) Add(DecodeBand(block.data() + static_cast<size_t>(i) * BandFilterRecordSize));
+  for (const TBandFilterRecord& b : bands) Add(b);
 }
 
 // ---- TFilterList ----
@@ -275,9 +331,17 @@ TSignalFilter::TSignalFilter(TComponent* AOwner)
       FFilters(std::make_unique<TFilterList>(this)),
       FTaps(std::make_unique<TVec>()),
       FSampleIn(std::make_unique<TVec>()),
-      FSampleOut(std::make_unique<TVec>()) {}
+      FSampleOut(std::make_unique<TVec>()),
+      FSections(std::make_unique<TVec>()) {}
 
 TSignalFilter::~TSignalFilter() { ReleaseStates(); }
+
+void TSignalFilter::ResetToDefaults() {
+  inherited::ResetToDefaults();
+  // The declared default 0 is the order of a new filter, which SetOrder would clamp to 1.
+  FOrder = 0;
+  FOrderAsked = 0;
+}
 
 void TSignalFilter::SetTaps(TVec* Value) {
   if (Value && Value != FTaps.get()) FTaps->Assign(Value);
@@ -322,22 +386,33 @@ void TSignalFilter::SetFirLength(int Value) {
 
 double TSignalFilter::DesignFrequency() const {
   if (FUseNormalizedFrequency) return FNormalizedFrequency;
-  return Input() ? Input()->SamplingFrequency() : SamplingFrequency();
+  const double rate = Input() ? Input()->SamplingFrequency() : SamplingFrequency();
+  // FIR taps run at the up-sampled rate; down-sampling comes after them.
+  return KindOf(FResponse) == TFilterKind::Fir && FUpSample > 1 ? rate * FUpSample : rate;
 }
 
 // ---- TSignalFilter: designs ----
 
 void TSignalFilter::ApplyChanges() {
-  TPooled<TVec> taps;
+  TPooled<TVec> taps, sections;
   taps->Size(0, false);
-  const TDesign design = Design(taps.Get());
+  sections->Size(0, false);
+  const TDesign design = Design(taps.Get(), sections.Get());
   FTaps->Copy(taps.Get());
+  FSections->Copy(sections.Get());
   FFirLength = design.FirLength;
   FOrder = design.Order;
   FOrderAsked = design.Order;
 }
 
-TSignalFilter::TDesign TSignalFilter::Design(TVec* H) {
+void TSignalFilter::CheckDesignBands() const {
+  int index = -1;
+  const TFilterError error = CheckInOrder(ToArray(Bands()), DesignFrequency() / 2, index);
+  if (error != ferNone) ERaise(FilterErrorMessage(error, index));
+}
+
+TSignalFilter::TDesign TSignalFilter::Design(TVec* H, TVec* Sections) {
+  if (UsesBands(FResponse)) CheckDesignBands();
   switch (FResponse) {
     case rstFIR: return FFirMethod == fimWindow ? DesignWindowFir(H) : DesignRemezFir(H);
     case rstDifferentiator:
@@ -345,7 +420,7 @@ TSignalFilter::TDesign TSignalFilter::Design(TVec* H) {
     case rstIntegrator:
     case rstDoubleIntegrator:
     case rstHilbert: return DesignOneBand(H);
-    case rstIIR: return DesignIir(H);
+    case rstIIR: return DesignIir(H, Sections);
     case rstSavGolay: SavGolayImpulse(H, FFirLength, FOrder, nullptr); break;
     case rstMovingAverage: MovingAverageImpulse(H, FFirLength); break;
     default: break;
@@ -448,7 +523,7 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
   return {length, FOrder};
 }
 
-TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H) {
+TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H, TVec* Sections) {
   const TBandFilterRecordArray b = ToArray(Bands());
   if (b.size() < 2) ERaise("IIR filter design: 2 or more bands required!");
   const bool threeBands = b.size() == 3;
@@ -481,36 +556,45 @@ TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H) {
       case fimElliptic: order = EllipticOrder(wn, rp, rs, kind, cutoffs, false); break;
       default: order = 0; break;
     }
+    if (order > MaxOrder)
+      ERaise("IIR filter design: the template needs order " + std::to_string(order) + ", above the largest order " +
+             std::to_string(MaxOrder) + "!");
   } else {
+    // Chebyshev II is designed from where its stop band starts, the others from their pass-band edges.
+    const bool stopEdges = FIirMethod == fimChebyshevII;
     switch (kind) {
-      case ftLowPass: cutoffs = {wn[0]}; break;
-      case ftHighPass: cutoffs = {wn[1]}; break;
-      case ftBandPass: cutoffs = {wn[1], wn[2]}; break;
-      default: cutoffs = {wn[0], wn[3]}; break;
+      case ftLowPass: cutoffs = {wn[stopEdges ? 1 : 0]}; break;
+      case ftHighPass: cutoffs = {wn[stopEdges ? 0 : 1]}; break;
+      case ftBandPass: cutoffs = stopEdges ? TSampleArray{wn[0], wn[3]} : TSampleArray{wn[1], wn[2]}; break;
+      default: cutoffs = stopEdges ? TSampleArray{wn[1], wn[2]} : TSampleArray{wn[0], wn[3]}; break;
     }
   }
   order = std::clamp(order, 1, MaxOrder);
   TPooled<TVec> num, den;
+  if (FIirMethod == fimDC || FIirMethod == fimNotch) {
+    if (FIirMethod == fimDC)
+      DcFilter(edges[0], fd, num.Get(), den.Get());
+    else if (threeBands)
+      NotchFilter((edges[1] + edges[2]) / 2, 0.99, num.Get(), den.Get(), fd);
+    else
+      NotchFilter((edges[0] + edges[1]) / 2, 0.9999, num.Get(), den.Get(), fd);
+    JoinTaps(H, num.Get(), den.Get());
+    return {FFirLength, 1};
+  }
+  TPooled<TVec> z, p;
+  double k = 1;
   const TIirFrequencyTransform route = FIIRFrequencyTransform;
   switch (FIirMethod) {
-    case fimButter: ButterFilter(order, cutoffs, kind, false, num.Get(), den.Get(), route); break;
-    case fimChebyshevI: ChebyshevIFilter(order, rp, cutoffs, kind, false, num.Get(), den.Get(), route); break;
-    case fimChebyshevII: ChebyshevIIFilter(order, rs, cutoffs, kind, false, num.Get(), den.Get(), route); break;
-    case fimElliptic: EllipticFilter(order, rs, rp, cutoffs, kind, false, num.Get(), den.Get(), route); break;
-    case fimBessel: BesselFilter(order, cutoffs, kind, false, num.Get(), den.Get(), route); break;
-    case fimDC:
-      DcFilter(edges[0], fd, num.Get(), den.Get());
-      order = 1;
-      break;
-    case fimNotch:
-      if (threeBands)
-        NotchFilter((edges[1] + edges[2]) / 2, 0.99, num.Get(), den.Get(), fd);
-      else
-        NotchFilter((edges[0] + edges[1]) / 2, 0.9999, num.Get(), den.Get(), fd);
-      order = 1;
-      break;
+    case fimChebyshevI: ChebyshevIFilter(order, rp, cutoffs, kind, false, z.Get(), p.Get(), k, route); break;
+    case fimChebyshevII: ChebyshevIIFilter(order, rs, cutoffs, kind, false, z.Get(), p.Get(), k, route); break;
+    case fimElliptic: EllipticFilter(order, rp, rs, cutoffs, kind, false, z.Get(), p.Get(), k, route); break;
+    case fimBessel: BesselFilter(order, cutoffs, kind, false, z.Get(), p.Get(), k, route); break;
+    default: ButterFilter(order, cutoffs, kind, false, z.Get(), p.Get(), k, route); break;
   }
+  // Taps publish the transfer function; the filter runs its second-order sections.
+  ZeroPoleToTransferFun(num.Get(), den.Get(), z.Get(), p.Get(), k);
   JoinTaps(H, num.Get(), den.Get());
+  ZeroPoleToSos(Sections, z.Get(), p.Get(), k);
   return {FFirLength, order};
 }
 
@@ -519,54 +603,70 @@ TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H) {
 void TSignalFilter::ReleaseStates() {
   FirFree(FFirState);
   IirFree(FIirState);
+  SosFree(FSosState);
   MedianFree(FMedianState);
   FWaveletState = TNSPWtState{};
 }
 
-bool TSignalFilter::Init() {
+bool TSignalFilter::Init() { return InitFor(Input() ? Input()->Data() : nullptr); }
+
+bool TSignalFilter::InitFor(const TVec* Data) {
   ReleaseStates();
-  TSignal* input = Input();
   switch (KindOf(FResponse)) {
     case TFilterKind::Copy:
     case TFilterKind::Envelope: return true;
     case TFilterKind::Median: MedianInit(FFirLength, FMedianState); return true;
     case TFilterKind::None:
-      if (!input) return false;
-      WaveletInit(input->Length(), FWaveletP1, FWaveletP2, FOrder, FWavelet, FWaveletState);
+      if (!Data) return false;
+      WaveletInit(Data->Length(), FWaveletP1, FWaveletP2, FOrder, FWavelet, FWaveletState);
       return true;
     case TFilterKind::Iir:
-      if (!input || FTaps->Length() == 0) return false;
-      IirInit(FTaps.get(), FIirState, input->Complex());
+      if (!Data || FTaps->Length() == 0) return false;
+      // Designed sections unless the taps come from outside.
+      if (!FExternalTaps && FSections->Length() > 0)
+        SosInit(FSections.get(), FSosState, Data->Complex());
+      else
+        IirInit(FTaps.get(), FIirState, Data->Complex());
       return true;
     case TFilterKind::Fir:
-      if (!input || FTaps->Length() == 0) return false;
-      FirInit(FTaps.get(), FFirState, input->Complex(), FUpSample, FUpDelay, FDownSample, FDownDelay);
+      if (!Data || FTaps->Length() == 0) return false;
+      FirInit(FTaps.get(), FFirState, Data->Complex(), FUpSample, FUpDelay, FDownSample, FDownDelay);
       return true;
   }
   return false;
 }
 
 void TSignalFilter::Prepare() {
-  if (FPrepared) return;
   try {
-    if (!FExternalTaps) ApplyChanges();
-    FPrepared = Init();
+    PrepareFor(Input() ? Input()->Data() : nullptr);
   } catch (...) {
-    // A filter that cannot be designed or started copies its input until the next change.
+    // Prepare only tells through Prepared; Process raises what went wrong.
     FPrepared = false;
   }
+}
+
+void TSignalFilter::PrepareFor(const TVec* Data) {
+  if (FPrepared) return;
+  if (!FExternalTaps) ApplyChanges();
+  FPrepared = InitFor(Data);
+  if (!FPrepared) ERaise(FTaps->Length() == 0 ? "Taps.Length = 0" : "Input = nil!");
 }
 
 void TSignalFilter::Process(TVec* Src, TVec* Dst) {
   NilCheck(Src, "Src = nil");
   NilCheck(Dst, "Dst = nil");
-  Prepare();
-  switch (FPrepared ? KindOf(FResponse) : TFilterKind::Copy) {
+  PrepareFor(Src);
+  switch (KindOf(FResponse)) {
     case TFilterKind::Copy:
       if (Src != Dst) Dst->Copy(Src);
       break;
     case TFilterKind::Fir: FirFilter(Src, Dst, FFirState); break;
-    case TFilterKind::Iir: IirFilter(Src, Dst, FIirState); break;
+    case TFilterKind::Iir:
+      if (FSosState.Initialized)
+        SosFilter(Src, Dst, FSosState);
+      else
+        IirFilter(Src, Dst, FIirState);
+      break;
     case TFilterKind::Median: MedianFilter(Src, Dst, FMedianState); break;
     case TFilterKind::Envelope: EnvelopeDetector(Src, Dst, FFirLength); break;
     case TFilterKind::None: break;
@@ -574,8 +674,9 @@ void TSignalFilter::Process(TVec* Src, TVec* Dst) {
 }
 
 double TSignalFilter::ProcessSample(double X) {
-  Prepare();
-  if (!FPrepared) return X;
+  FSampleIn->Size(1, false);
+  FSampleIn->Values()[0] = X;
+  PrepareFor(FSampleIn.get());
   switch (KindOf(FResponse)) {
     case TFilterKind::Copy:
     case TFilterKind::None: return X;
@@ -583,8 +684,6 @@ double TSignalFilter::ProcessSample(double X) {
       if (FFirState.TapsComplex) ERaise("FirState.ComplexImpulse = True!");
       return nspdFir(&FFirState.NspState, X);
     default:
-      FSampleIn->Size(1, false);
-      FSampleIn->Values()[0] = X;
       Process(FSampleIn.get(), FSampleOut.get());
       return FSampleOut->Values()[0];
   }
@@ -613,6 +712,8 @@ void TSignalFilter::InternalParamUpdate(TObject* Sender) {
 }
 
 void TSignalFilter::SaveToStream(TStream& Stream) {
+  // Refused before the template store reloads them, so the current template stays.
+  for (int i = 0; i < Bands().Count(); ++i) CheckFinite(Bands().Items(i));
   FFilters->Consolidate();
   inherited::SaveToStream(Stream);
 }

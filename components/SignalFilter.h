@@ -4,8 +4,9 @@
 //
 // The filter designs lazily: a new response, ParamUpdate or Prepared := false leaves it unprepared,
 // and the next block designs the taps (ApplyChanges), starts the streaming state (Init) and
-// filters. A design that fails leaves the filter unprepared, and an unprepared filter copies its
-// input. Every design and filter is a routine of routines/; this unit only chooses and feeds them.
+// filters. A filter that cannot be designed or started raises from Process (and so from Update)
+// with the reason, and stays unprepared; only rstUnit copies. Every design and filter is a routine
+// of routines/; this unit only chooses and feeds them.
 //
 // Band stream (little-endian), Count + 1 records of 41 bytes each:
 //   offset 0 Start, 8 End, 16 Gain, 24 AttRipple, 32 reserved (Float64 each), 40 Active (one byte)
@@ -13,12 +14,17 @@
 //
 // Choices:
 // - The design frequency Fd is NormalizedFrequency while UseNormalizedFrequency is set, otherwise the
-//   input's sampling frequency (the filter's own when it has no input): a resampling FIR is designed
-//   at the rate of the samples it filters.
+//   rate the taps run at: the input's sampling frequency (the filter's own when it has no input),
+//   times UpSample for the FIR kinds (down-sampling follows the taps, so it does not count).
+// - Process works without an input: Src's complex flag sets up the state, Src's length the wavelet.
 // - The output rate is the rate of what the filter writes: UpSample * fs / DownSample (the factors
 //   the FIR state was made with) for the FIR kinds, fs / FirLength for the envelope, fs for the
 //   others and for an unprepared filter's copy.
 // - A design that raises leaves Taps, FirLength and Order as they were; a successful one replaces them.
+// - The designs from the band template (rstFIR to rstIIR) first run the rules of CheckFilter on the
+//   current bands and raise FilterErrorMessage of the first fault. CheckFilter also reports a
+//   non-finite Gain or AttRipple (ferGainRipple) and a non-finite edge (ferRangeError). Add,
+//   AddPointer and the band stream refuse a non-finite Start, End, Gain or AttRipple.
 // - The window method clamps FirLength to 4 .. 10000 (the shortest design it makes); the default
 //   FirLength 1 so gives a 4-tap FIR instead of an unprepared filter.
 // - The IIR designs take the band edges relative to Fd / 2 (the edges divided by Fd / 2, which does
@@ -26,6 +32,15 @@
 //   notch designs take the edges in Hz with Fd. A template of fewer than two bands raises
 //   "IIR filter design: 2 or more bands required!". The notch of a three-band template sits at the
 //   centre of the middle band.
+// - Taps of an IIR design hold the numerator, then the denominator; the filter itself runs the
+//   design's zeros and poles as second-order sections (ZeroPoleToSos), which stay stable and exact at
+//   every order up to 50, where one numerator and denominator do not. External taps (and the DC and
+//   notch filters) run as they are given.
+// - Without AutoFilterOrder, Chebyshev II is designed from its stop-band edges (Start1 for a low pass,
+//   End0 for a high pass, [End0, Start2] for a band pass, [Start1, End1] for a band stop), the other
+//   methods from their pass-band edges.
+// - An estimated IIR order above 50 raises "IIR filter design: the template needs order N, above the
+//   largest order 50!"; Order stays clamped to 1 .. 50.
 // - A one-band design on an empty current template raises "Filters.Template.Count < 1".
 // - UpSample or DownSample 0 fails FirInit: the FIR kinds then stay unprepared and copy.
 // - rstWavelet starts a wavelet state from the input's length (Init answers false without an input)
@@ -33,7 +48,8 @@
 // - ProcessSample runs the sample through the response's own state: the FIR kinds through the
 //   single-rate FIR (a multi-rate state raises the kernel's "nspdFir: state is multi-rate"), the IIR,
 //   median and envelope kinds as a one-sample block (the envelope so needs FirLength 1), and
-//   rstUnit and rstWavelet answer the sample.
+//   rstUnit and rstWavelet answer the sample. Like Process it raises when the filter cannot run.
+// - A reset to the stream defaults (a failed load, Assign) gives Order the 0 of a new filter.
 // - Init releases every state before it starts the one the response uses.
 // - SetFirLength with rstSavGolay makes an even length odd by adding 1, or 10000 by taking 1 (9999).
 //   Setting FirLength sets Order again to the order last asked for, so that a stream, whose Order
@@ -41,6 +57,7 @@
 // - CheckFilter also reports a band that ends above Fd / 2 (ferRangeError).
 // - A band list stream whose count is not a number, negative or larger than the rest of the stream
 //   holds raises EReadError "Invalid stream format"; a failed load leaves the list as it was.
+// - CheckFilter and the design checks sort a copy of the bands by Start, a NaN Start last.
 // - TBandFilterRecord is a plain struct in memory; only its stream form is the 41-byte record.
 
 #include "components/Wavoras.h"
@@ -77,6 +94,13 @@ inline constexpr int BandFilterRecordSize = 41;
 
 class TSignalFilter;
 
+// The text for a result of CheckFilter and its band index: "Filter is OK!", "A stop band follows
+// stop band i!", "End of filter band i+1 overlaps start of the same filter band!", "End of filter band
+// i overlaps start of filter band i+1!", "Edge of band i+1 exceeds signal bandwidth!", "Gain or
+// att./ripple of filter band i+1 is out of range!" (ferNeedTwoBands: "Filter needs at least two bands
+// (stop and/or pass)!").
+std::string FilterErrorMessage(TFilterError Error, int BandIndex);
+
 // The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
 // keeps.
 class TBandFilterList : public TStreamedList {
@@ -86,9 +110,10 @@ public:
   explicit TBandFilterList(TSignalFilter* AFilter = nullptr) : FFilter(AFilter) {}
   ~TBandFilterList() override;
 
-  // Appends an owned copy of Rec; answers its index.
+  // Appends an owned copy of Rec; answers its index. Raises "Filter band: Start, End, Gain and
+  // AttRipple must be finite".
   int Add(const TBandFilterRecord& Rec);
-  // Appends Rec itself (not owned); raises "Rec = nil".
+  // Appends Rec itself (not owned); raises "Rec = nil" and Add's message.
   int AddPointer(TBandFilterRecord* Rec);
   // Removes band Index, freeing it when owned (EListError for a bad index).
   void Delete(int Index) override;
@@ -104,10 +129,11 @@ public:
   // below the next band's Start. Answers whether any band was deleted.
   bool DeleteOverlapingBands();
   // Checks the filter's current template as stored (Filters consolidated first); ferNone when no
-  // template is current. BandIndex receives the band at fault. Raises "Filter = nil" without a filter.
+  // template is current (bands made non-finite in place are checked as they stand). BandIndex
+  // receives the band at fault. Raises "Filter = nil" without a filter.
   TFilterError CheckFilter(int& BandIndex);
 
-  // The band stream of the header comment.
+  // The band stream of the header comment; a load refuses non-finite bands as Add does.
   void SaveToStream(TStream& Stream) override;
   void LoadFromStream(TStream& Stream) override;
 
@@ -204,23 +230,26 @@ public:
   bool Prepared() const { return FPrepared; }
   void SetPrepared(bool Value) { FPrepared = Value; }
 
-  // Prepares, then filters Src into Dst by Response; an unprepared filter copies Src. Raises
-  // "Src = nil", "Dst = nil" and what the streaming routine raises.
+  // Prepares for Src, then filters Src into Dst by Response. Raises "Src = nil", "Dst = nil", the
+  // design's errors, "Taps.Length = 0" for a filter without taps, and what the streaming routine
+  // raises; a filter that cannot run never copies (rstUnit does).
   void Process(TVec* Src, TVec* Dst);
-  // One sample through the prepared filter; X itself when unprepared. Raises
+  // One sample through the filter, prepared for real data. Raises as Process, and
   // "FirState.ComplexImpulse = True!" for complex FIR taps (see Choices).
   double ProcessSample(double X);
-  // Designs Taps for Response from the current template. Raises the design's errors:
-  // "Windowed filter design: 2 or 3 bands required!", "Filters.Templates.Count < 1", and those of
-  // the routines.
+  // Designs Taps for Response from the current template. Raises the design's errors: the band
+  // check's FilterErrorMessage, "Windowed filter design: 2 or 3 bands required!",
+  // "Filters.Templates.Count < 1", the IIR order error, and those of the routines.
   void ApplyChanges();
-  // Starts the state of Response; answers whether the filter can run.
+  // Starts the state of Response for the input's data; answers whether the filter can run.
   bool Init();
-  // Unless prepared: ApplyChanges (unless ExternalTaps) and Init; a failure leaves it unprepared.
+  // Unless prepared: ApplyChanges (unless ExternalTaps) and Init; a failure leaves it unprepared
+  // and raises nothing.
   void Prepare();
 
   std::string EditorClass() const override { return "TFIRDesignForm"; }
-  // Consolidates Filters, then the component stream.
+  // Consolidates Filters, then the component stream. Raises Add's message, before any change, for
+  // a band of the current template made non-finite in place.
   void SaveToStream(TStream& Stream) override;
   // Drops the current template of Filters, then the component stream.
   void LoadFromStream(TStream& Stream) override;
@@ -228,6 +257,8 @@ public:
   bool InternalUpdate() override;
   // Unprepares the filter: the next block designs again.
   void InternalParamUpdate(TObject* Sender) override;
+  // The stream defaults, and Order 0 (see Choices).
+  void ResetToDefaults() override;
 
 private:
   friend class TBandFilterList;
@@ -238,12 +269,18 @@ private:
     int FirLength;
     int Order;
   };
-  TDesign Design(TVec* H);
+  TDesign Design(TVec* H, TVec* Sections);
+  // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
+  void CheckDesignBands() const;
   // Sorts the template (the window method takes its bands in order).
   TDesign DesignWindowFir(TVec* H);
   TDesign DesignRemezFir(TVec* H);
   TDesign DesignOneBand(TVec* H);
-  TDesign DesignIir(TVec* H);
+  // Also fills Sections with the design's second-order sections (none for DC and notch).
+  TDesign DesignIir(TVec* H, TVec* Sections);
+  // Init and Prepare for blocks like Data (nil: no data known); PrepareFor raises what fails.
+  bool InitFor(const TVec* Data);
+  void PrepareFor(const TVec* Data);
   const TBandFilterList& Bands() const { return *FFilters->Template(); }
   void ReleaseStates();
   double OutputRate(double InputRate) const;
@@ -252,8 +289,10 @@ private:
   std::unique_ptr<TVec> FTaps;
   std::unique_ptr<TVec> FSampleIn;   // ProcessSample's one-sample blocks
   std::unique_ptr<TVec> FSampleOut;
+  std::unique_ptr<TVec> FSections;   // the IIR design's second-order sections
   TFirState FFirState;
   TIirState FIirState;
+  TSosState FSosState;
   TMedianState FMedianState;
   TNSPWtState FWaveletState;
   int FUpSample = 1;

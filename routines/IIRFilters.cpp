@@ -560,6 +560,33 @@ double StateSpaceDesign(const Spec& S, const TSampleArray& W, TFilterType Filter
   return b.Wn;
 }
 
+// C (xI - A)^-1 B + D, the complex solve done in its real form of twice the size.
+Cx StateSpaceGainAt(TZundra* A, TVec* B, TVec* C, double D, Cx x) {
+  const Mat a = GetM(A);
+  const RVec b = GetR(B), c = GetR(C);
+  const int n = a.n;
+  Mat m(2 * n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) m(i, j) = m(n + i, n + j) = (i == j ? x.real() : 0.0) - a(i, j);
+    m(i, n + i) = -x.imag();
+    m(n + i, i) = x.imag();
+  }
+  RVec r(2 * static_cast<size_t>(n), 0.0);
+  std::copy(b.begin(), b.end(), r.begin());
+  LUSolve(m, r, 1, false);
+  Cx g = D;
+  for (int i = 0; i < n; ++i) g += c[i] * Cx(r[i], r[n + i]);
+  return g;
+}
+
+// A point of the pass band of a digital design: DC, Nyquist, or the band centre W (prewarped) as
+// the bilinear transform with FS = 2 maps it.
+Cx DigitalPassPoint(TFilterType FilterType, double W) {
+  if (FilterType == ftHighPass) return -1.0;
+  if (FilterType == ftBandPass) return std::exp(Cx(0.0, 2.0 * std::atan(W / 4.0)));
+  return 1.0;
+}
+
 double ZeroPoleDesign(const Spec& S, const TSampleArray& W, TFilterType FilterType, bool Analog, TVec* Z, TVec* P,
                       double& K, TIirFrequencyTransform Route) {
   NilCheck(Z, "Z = nil");
@@ -573,6 +600,16 @@ double ZeroPoleDesign(const Spec& S, const TSampleArray& W, TFilterType FilterTy
     if (S.Method == fimButter || S.Method == fimChebyshevI || S.Method == fimBessel)
       ExactIirZeros(S.Order, wn, FilterType, Analog, Z);
     if (!Z->Complex()) Z->ExtendToComplex(true);  // zero-pole results are complex
+    if (!Analog) {
+      // The gain the zero deflation leaves loses its digits at high orders (a tiny leading Markov
+      // parameter); the system's own gain in its pass band gives it back.
+      const Cx x = DigitalPassPoint(FilterType, wn);
+      const CVec z = GetC(Z), p = GetC(P);
+      Cx ratio = 1.0;
+      for (const Cx& r : z) ratio *= x - r;
+      for (const Cx& r : p) ratio /= x - r;
+      K = (StateSpaceGainAt(a.Get(), b.Get(), c.Get(), d, x) / ratio).real();
+    }
     return wn;
   }
   const bool discrete = Route == ftZeroPoleDiscrete;

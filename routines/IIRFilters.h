@@ -5,8 +5,19 @@
 // Digital frequencies are normalised to Nyquist (1 = FS/2), analog ones are in rad/s; a cutoff array
 // holds one value (low, high pass) or the two band edges. Rp is the pass-band ripple and Rs the
 // stop-band attenuation, in dB. Every design exists in zero-pole, polynomial and state-space form and
-// answers Wn, the cutoff or band centre its frequency transform used (prewarped for digital designs
-// on the two analog routes).
+// answers Wn, the cutoff or band centre its frequency transform used.
+//
+// Worth knowing for right results:
+// - The Wn a digital design answers on the two analog routes is the prewarped analog value,
+//   4*tan(pi*W/2) rad/s (a band's centre sqrt of the two prewarped edges), not the normalised W given.
+// - ButterOrder puts the cutoff where the attenuation at the stop-band edge is exactly Rs; the pass
+//   band keeps the margin that rounding the order up leaves (less ripple than Rp).
+// - The ftZeroPoleDiscrete route sets the gain to 1 at DC (z = 1) for low pass and band stop (at
+//   z = -1 for high pass, at the band centre for band pass), so an even-order Chebyshev I or elliptic
+//   low pass there rises to 1 at DC instead of the 1/sqrt(1 + eps^2) the analog routes give: its
+//   ripple lies Rp dB above the others'.
+// - High orders in one numerator and denominator lose their poles to rounding; run such a design as
+//   second-order sections (ZeroPoleToSos of its zero-pole form, SosFilter).
 //
 // Choices of ours where the design left it open or was unsound:
 // - Filter kinds after ftBandStop raise "FilterType not supported!".
@@ -19,6 +30,9 @@
 // - The elliptic prototype's parameter m comes from the nome series (exact), the argument v0 from
 //   the incomplete elliptic integral F(arctan(1/eps) | k1'^2): the points the minimisers search for.
 // - The s-plane zero-pole transforms add every zero the transform needs (see LinearSystems.h).
+// - On ftStateSpaceAnalog a digital design's zero-pole gain K is the state-space system's gain at a
+//   pass-band point (DC, Nyquist or the band centre) over the zeros' and poles' product there: the
+//   gain the zero deflation leaves loses its digits at high orders (a tiny leading Markov parameter).
 
 #include "core/Quorbel.h"
 #include "routines/LinearSystems.h"

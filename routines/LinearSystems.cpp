@@ -6,7 +6,9 @@
 #include "routines/LtiMath.h"
 #include "routines/SignalUtilsPeaks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace lti;
 
@@ -552,6 +554,89 @@ void ZeroPoleToTransferFun(TVec* Num, TVec* Den, TVec* Z, TVec* P, double K) {
   for (size_t i = 0; i < num.size(); ++i) n[off + i] = K * num[i].real();
   PutR(Num, n);
   PutR(Den, d);
+}
+
+namespace {
+
+// A real factor of a polynomial in z: its roots (none, one real root or a conjugate pair) and its
+// coefficients, highest power first.
+struct RealFactor {
+  CVec Roots;
+  RVec Coeffs;
+};
+
+// The polynomial with roots R as real factors: a conjugate pair each, the real roots two by two in
+// ascending order, an odd one last alone. A root within 1e-9 (relative) of the real axis is real.
+std::vector<RealFactor> RealFactors(const CVec& R) {
+  CVec upper;
+  RVec reals;
+  size_t lower = 0;
+  for (const Cx& r : R) {
+    const double tol = 1e-9 * std::max(1.0, std::abs(r));
+    if (r.imag() > tol) upper.push_back(r);
+    else if (r.imag() < -tol) ++lower;
+    else reals.push_back(r.real());
+  }
+  if (lower != upper.size()) ERaise("Roots not in conjugate pairs");
+  std::vector<RealFactor> f;
+  for (const Cx& r : upper) f.push_back({{r, std::conj(r)}, {1.0, -2.0 * r.real(), std::norm(r)}});
+  std::sort(reals.begin(), reals.end());
+  for (size_t i = 0; i + 1 < reals.size(); i += 2)
+    f.push_back({{reals[i], reals[i + 1]}, {1.0, -(reals[i] + reals[i + 1]), reals[i] * reals[i + 1]}});
+  if (reals.size() % 2 == 1) f.push_back({{reals.back()}, {1.0, -reals.back()}});
+  return f;
+}
+
+double UnitCircleDistance(const RealFactor& F) {
+  double d = std::numeric_limits<double>::infinity();
+  for (const Cx& r : F.Roots) d = std::min(d, std::fabs(std::abs(r) - 1.0));
+  return d;
+}
+
+// How far the zeros of Z lie from the poles of P; zeros at infinity (no roots) are farthest.
+double FactorDistance(const RealFactor& Z, const RealFactor& P) {
+  double d = std::numeric_limits<double>::infinity();
+  for (const Cx& z : Z.Roots)
+    for (const Cx& p : P.Roots) d = std::min(d, std::abs(z - p));
+  return d;
+}
+
+}  // namespace
+
+void ZeroPoleToSos(TVec* Sections, TVec* Z, TVec* P, double K) {
+  NilCheck(Sections, "Sections = nil");
+  NeedZP(Z, P);
+  if (P->Length() == 0) ERaise("p.Length = 0");
+  if (Z->Length() > P->Length()) ERaise("z.Length > p.Length");
+  std::vector<RealFactor> poles = RealFactors(GetC(P)), zeros = RealFactors(GetC(Z));
+  std::stable_sort(poles.begin(), poles.end(), [](const RealFactor& a, const RealFactor& b) {
+    return UnitCircleDistance(a) > UnitCircleDistance(b);
+  });
+  zeros.resize(poles.size(), RealFactor{{}, {1.0}});  // zeros at infinity: delays
+  // The first-order pole (at most one, of the last real pole) chooses first: it holds no zero pair.
+  std::vector<size_t> turn(poles.size());
+  for (size_t i = 0; i < turn.size(); ++i) turn[i] = turn.size() - 1 - i;
+  std::stable_partition(turn.begin(), turn.end(), [&](size_t i) { return poles[i].Roots.size() == 1; });
+  std::vector<bool> taken(zeros.size(), false);
+  RVec sos(6 * poles.size(), 0.0);
+  for (size_t i : turn) {
+    const size_t degree = poles[i].Coeffs.size() - 1;
+    size_t best = zeros.size();
+    for (size_t j = 0; j < zeros.size(); ++j) {
+      if (taken[j] || zeros[j].Coeffs.size() - 1 > degree) continue;
+      if (best == zeros.size() || FactorDistance(zeros[j], poles[i]) < FactorDistance(zeros[best], poles[i]))
+        best = j;
+    }
+    if (best == zeros.size()) ERaise("Roots not in conjugate pairs");
+    taken[best] = true;
+    // Both factors times z^-degree: the numerator right-aligned to the denominator's degree.
+    double* s = sos.data() + 6 * i;
+    const RVec& b = zeros[best].Coeffs;
+    std::copy(b.begin(), b.end(), s + (degree + 1 - b.size()));
+    std::copy(poles[i].Coeffs.begin(), poles[i].Coeffs.end(), s + 3);
+  }
+  for (int k = 0; k < 3; ++k) sos[k] *= K;
+  PutR(Sections, sos);
 }
 
 void StateSpaceToTransferFun(TVec* Num, TVec* Den, TZundra* A, TVec* B, TVec* C, double D) {

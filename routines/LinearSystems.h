@@ -83,6 +83,14 @@ void TransferFunToZeroPole(TVec* Z, TVec* P, double& K, TVec* Num, TVec* Den);
 // Den := polynomial with roots P (real parts); Num, as long as Den, ends with K times the one of Z.
 // Raises "p.Length = 0", "z.Length > p.Length".
 void ZeroPoleToTransferFun(TVec* Num, TVec* Den, TVec* Z, TVec* P, double K);
+// Second-order sections with the transfer function of (Z, P, K): Sections (real) holds six values
+// per section, b0 b1 b2 a0 a1 a2 with a0 = 1, the coefficients of z^0, z^-1, z^-2; their product is
+// the transfer function. Conjugate pairs share a section, real roots go two by two (an odd one alone,
+// first order); each pole pair, the one nearest the unit circle first, takes the nearest zeros
+// left, and the sections are ordered by their poles' distance from the unit circle, the nearest
+// last. K multiplies the first section's numerator; fewer zeros than poles add delays. Raises
+// "p.Length = 0", "z.Length > p.Length", "Roots not in conjugate pairs" (a complex system).
+void ZeroPoleToSos(TVec* Sections, TVec* Z, TVec* P, double K);
 // Den := charpoly(A); Num := charpoly(A - B*C') + (D - 1)*Den, or [D] without B and C.
 void StateSpaceToTransferFun(TVec* Num, TVec* Den, TZundra* A, TVec* B, TVec* C, double D);
 // Transmission zeros and gain of a SISO system. Raises "a.Rows <> b.Length", "b.Length <> c.Length".

@@ -69,6 +69,14 @@ struct TIirState {
   bool Initialized = false;
 };
 
+// State of a cascade of real second-order sections.
+struct TSosState {
+  TSampleArray Coeffs;  // b0 b1 b2 a1 a2 per section, divided by a0
+  TSampleArray Delays;  // two per section; complex data keep the real parts' first, then the imaginary
+  bool DataComplex = false;
+  bool Initialized = false;
+};
+
 // State of the median filter and of the delay line.
 struct TMedianState {
   int Length = 0;        // mask size (odd) or delay in samples
@@ -129,6 +137,19 @@ void IirFilter(TVec* Data, TIirState& State, bool ZeroPhase);
 // In place in one call with a temporary state made from Num and Den.
 void IirFilter(TVec* Data, TVec* Num, TVec* Den, bool ZeroPhase);
 void IirFree(TIirState& State);
+
+// --- Second-order sections ------------------------------------------------------------------------
+// A high-order recursive filter run as one numerator and denominator loses its poles to rounding
+// (they may leave the unit circle); run as a cascade of second-order sections it keeps them.
+
+// Sections: six real values per section, b0 b1 b2 a0 a1 a2 (coefficients of z^0, z^-1, z^-2), as
+// ZeroPoleToSos makes them; the delays start at zero. Raises "Sections = nil", "Sections.Length = 0",
+// "(Sections.Length mod 6) <> 0", "Sections.Complex = True" and "a0 = 0".
+void SosInit(TVec* Sections, TSosState& State, bool ComplexData);
+// Filters one block through the sections in order (transposed direct form II); Dst takes Src's
+// length and kind, Src may be Dst. Raises "not SosState.Initialized" and "Src.Complex <> ComplexData".
+void SosFilter(TVec* Src, TVec* Dst, TSosState& State);
+void SosFree(TSosState& State);
 
 // --- Median filter and delay line ------------------------------------------------------------------
 

@@ -67,11 +67,15 @@ void RunFir(NSPFirState* S, TVec* Src, TVec* Dst, int n) {
 
 // --- Checks of the streaming block filters ------------------------------------------------------------
 
-// The record of a FIR or IIR filter (TFirState, TIirState) must be live and made for Src's kind.
+bool DataComplexOf(const TFirState& S) { return S.NspState.DataComplex; }
+bool DataComplexOf(const TIirState& S) { return S.NspState.DataComplex; }
+bool DataComplexOf(const TSosState& S) { return S.DataComplex; }
+
+// The record of a FIR, IIR or section filter must be live and made for Src's kind.
 template <class TState>
 void CheckLiveFor(const TVec* Src, const TState& State, const char* NotLiveMsg) {
   if (!State.Initialized) ERaise(NotLiveMsg);
-  if (Src->Complex() != State.NspState.DataComplex) ERaise("Src.Complex <> ComplexData");
+  if (Src->Complex() != DataComplexOf(State)) ERaise("Src.Complex <> ComplexData");
 }
 
 // The checks a block filter runs before it filters Src into Dst. An empty Src empties Dst (with
@@ -122,6 +126,59 @@ void InitNspIir(TVec* Taps, bool ComplexData, NSPIirState* S) {
 
 void RunIir(NSPIirState* S, TVec* Src, TVec* Dst, int n) {
   RunKernel<NSPIirState, nspzbIir, nspdzbIir, nspzdbIir, nspdbIir>(S, Src, Dst, n);
+}
+
+// --- Second-order sections --------------------------------------------------------------------------
+
+// NS sections (NS > 0 fixes the count at compile time, which keeps coefficients and delays in
+// registers; 0 takes Count) over n samples of stride STRIDE. Each section is transposed direct form
+// II: y = b0 x + d0; d0 = b1 x - a1 y + d1; d1 = b2 x - a2 y. The loop runs sample by sample through
+// every section, so the sections' recursions overlap in the pipeline.
+template <int NS, int STRIDE>
+void SosRun(const double* Coeffs, double* Delays, int Count, const double* Src, double* Dst, int n) {
+  constexpr int kLocal = NS > 0 ? NS : 1;
+  double cLocal[5 * kLocal], dLocal[2 * kLocal];
+  std::vector<double> cHeap, dHeap;
+  const int m = NS > 0 ? NS : Count;
+  double* c = cLocal;
+  double* d = dLocal;
+  if (NS == 0) {
+    cHeap.assign(Coeffs, Coeffs + 5 * m);
+    dHeap.assign(Delays, Delays + 2 * m);
+    c = cHeap.data();
+    d = dHeap.data();
+  } else {
+    std::copy(Coeffs, Coeffs + 5 * m, c);
+    std::copy(Delays, Delays + 2 * m, d);
+  }
+  for (int k = 0; k < n; ++k) {
+    double x = Src[k * STRIDE];
+    for (int s = 0; s < m; ++s) {
+      const double* q = c + 5 * s;
+      double* z = d + 2 * s;
+      const double y = q[0] * x + z[0];
+      z[0] = (q[1] * x + z[1]) - q[3] * y;
+      z[1] = q[2] * x - q[4] * y;
+      x = y;
+    }
+    Dst[k * STRIDE] = x;
+  }
+  std::copy(d, d + 2 * m, Delays);
+}
+
+template <int STRIDE>
+void SosRunAny(TSosState& S, double* Delays, const double* Src, double* Dst, int n) {
+  const int m = static_cast<int>(S.Coeffs.size() / 5);
+  const double* c = S.Coeffs.data();
+  switch (m) {
+    case 1: return SosRun<1, STRIDE>(c, Delays, m, Src, Dst, n);
+    case 2: return SosRun<2, STRIDE>(c, Delays, m, Src, Dst, n);
+    case 3: return SosRun<3, STRIDE>(c, Delays, m, Src, Dst, n);
+    case 4: return SosRun<4, STRIDE>(c, Delays, m, Src, Dst, n);
+    case 5: return SosRun<5, STRIDE>(c, Delays, m, Src, Dst, n);
+    case 6: return SosRun<6, STRIDE>(c, Delays, m, Src, Dst, n);
+    default: return SosRun<0, STRIDE>(c, Delays, m, Src, Dst, n);
+  }
 }
 
 // --- Circular buffer ---------------------------------------------------------------------------------
@@ -368,6 +425,47 @@ void IirFree(TIirState& State) {
   if (State.Initialized) nspIirFree(&State.NspState);
   State.Initialized = false;
 }
+
+// ===================================================================================================
+// Second-order sections
+// ===================================================================================================
+
+void SosInit(TVec* Sections, TSosState& State, bool ComplexData) {
+  NilCheck(Sections, "Sections = nil");
+  const int n = Sections->Length();
+  if (n == 0) ERaise("Sections.Length = 0");
+  if (n % 6 != 0) ERaise("(Sections.Length mod 6) <> 0");
+  if (Sections->Complex()) ERaise("Sections.Complex = True");
+  const double* v = Sections->Values();
+  TSampleArray coeffs;
+  coeffs.reserve(static_cast<size_t>(n / 6 * 5));
+  for (int s = 0; s < n; s += 6) {
+    const double a0 = v[s + 3];
+    if (a0 == 0) ERaise("a0 = 0");
+    for (int k : {0, 1, 2, 4, 5}) coeffs.push_back(v[s + k] / a0);
+  }
+  State.Coeffs = std::move(coeffs);
+  State.Delays.assign(static_cast<size_t>(n / 6 * 2 * (ComplexData ? 2 : 1)), 0.0);
+  State.DataComplex = ComplexData;
+  State.Initialized = true;
+}
+
+void SosFilter(TVec* Src, TVec* Dst, TSosState& State) {
+  if (!BlockFilterReady(Src, Dst, State, "not SosState.Initialized")) return;
+  const int n = Src->Length();
+  // In place is fine: each sample is read before it is written.
+  FilterInto(Dst, n, Src->Complex(), false, [&](TVec* Out) {
+    if (!State.DataComplex) return SosRunAny<1>(State, State.Delays.data(), Src->Values(), Out->Values(), n);
+    // Real sections filter the real and the imaginary parts apart.
+    const double* src = &Src->CValues()->Re;
+    double* dst = &Out->CValues()->Re;
+    double* delays = State.Delays.data();
+    SosRunAny<2>(State, delays, src, dst, n);
+    SosRunAny<2>(State, delays + State.Delays.size() / 2, src + 1, dst + 1, n);
+  });
+}
+
+void SosFree(TSosState& State) { State = TSosState{}; }
 
 // ===================================================================================================
 // Median filter and delay line

@@ -291,14 +291,24 @@ TEST_F(SignalFilterTest, ProcessSampleRefusesComplexTaps) {
 
 // ---- Failures, rates and the mended faults ----
 
-TEST_F(SignalFilterTest, FailedDesignPassesTheInputThroughAtItsRate) {
+TEST_F(SignalFilterTest, FilterThatCannotRunRaisesInsteadOfCopying) {
   SetBands({Pass(0, 0.5)});
   Filter.SetResponse(rstFIR);
-  Filter.SetDownSample(2);
-  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "Windowed filter design: 2 or 3 bands required!");
-  EXPECT_EQ(Run(TestSignal(64)), TestSignal(64));
+  const std::string why = "Windowed filter design: 2 or 3 bands required!";
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), why);
+  TVec src, dst;
+  src.SetIt(false, {1, 2, 3});
+  dst.SetIt(false, {7});
+  EXPECT_EQ(MessageOf([&] { Filter.Process(&src, &dst); }), why);
+  EXPECT_EQ(RealOf(dst), std::vector<double>{7});
+  EXPECT_EQ(MessageOf([&] { Filter.ProcessSample(1); }), why);
+  EXPECT_NE(MessageOf([&] { Filter.Update(); }).find(why), std::string::npos);
   EXPECT_FALSE(Filter.Prepared());
-  EXPECT_DOUBLE_EQ(Filter.SamplingFrequency(), 1000);
+  Filter.Prepare();  // tells through Prepared alone
+  EXPECT_FALSE(Filter.Prepared());
+
+  Filter.SetExternalTaps(true);  // no taps to run
+  EXPECT_EQ(MessageOf([&] { Filter.Process(&src, &dst); }), "Taps.Length = 0");
 }
 
 TEST_F(SignalFilterTest, FailedDesignKeepsThePreviousTaps) {
@@ -608,4 +618,248 @@ TEST_F(SignalFilterTest, EquirippleWithFixedLengthMakesAHighPassOdd) {
   Filter.SetFirLength(40);
   Filter.ApplyChanges();
   EXPECT_EQ(Filter.Taps()->Length(), 41);
+}
+
+// ---- IIR designs run as second-order sections ----
+
+// Reference: scipy.signal.ellip(4, 1, 40, 0.2) (scipy 1.10). The discrete zero-pole route sets the
+// gain at DC to 1 where the others keep the prototype's 1/sqrt(1 + eps^2) = 10^(-1/20) of an even
+// order, so its taps are the reference's times 10^(1/20).
+TEST_F(SignalFilterTest, EllipticDesignsTheReferenceOnEveryRoute) {
+  const std::vector<double> b = {0.019674359744325104, -0.01713698420597406, 0.033289895940996836,
+                                 -0.017136984205974058, 0.019674359744325104};
+  const std::vector<double> a = {1.0, -3.0330095394988, 3.8117951737434783, -2.2910967316076407, 0.5553569393096014};
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetIirMethod(fimElliptic);
+  for (TIirFrequencyTransform route : {ftStateSpaceAnalog, ftZeroPoleAnalog, ftZeroPoleDiscrete}) {
+    SCOPED_TRACE(route);
+    Filter.SetIIRFrequencyTransform(route);
+    Filter.ApplyChanges();
+    EXPECT_EQ(Filter.Order(), 4);
+    const std::vector<double> taps = RealOf(*Filter.Taps());
+    ASSERT_EQ(taps.size(), 10u);
+    const double gain = route == ftZeroPoleDiscrete ? std::pow(10.0, 1.0 / 20) : 1.0;
+    std::vector<double> want = b;
+    for (double& v : want) v *= gain;
+    ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), want, 1e-10);
+    ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-9);
+  }
+}
+
+struct SectionCase {
+  const char* Name;
+  std::vector<TBandFilterRecord> Bands;
+  TIirFilterMethod Method;
+  int Order;  // 0: automatic
+  double Fs;  // 0: edges relative to the Nyquist frequency
+  int TapCount;
+  std::vector<double> Impulse;  // at ImpulseAt
+};
+
+const int ImpulseAt[] = {0, 5, 20, 60, 150, 400, 1000, 2500};
+
+class IirSections : public SignalFilterTest, public ::testing::WithParamInterface<SectionCase> {};
+
+// References: scipy.signal.sosfilt (scipy 1.10) of the same designs in second-order sections, on a
+// unit impulse of 3000 samples: butter(43, Wn) with the order and cutoff that meet 50 dB at 3500 Hz
+// exactly (WA = tan(pi 3500/48000) / tan(pi 3000/48000), order ceil(log10((10^5 - 1) / (10^0.05 - 1))
+// / (2 log10 WA)) = 43, Wn = (2/pi) atan(tan(pi 3000/48000) WA / (10^5 - 1)^(1/86)) =
+// 0.1280832760143482; the roots of its one numerator and denominator reach magnitude 1.85),
+// cheby1(15, 0.5, 0.2) and butter(20, [0.25, 0.35], 'bandpass').
+TEST_P(IirSections, ImpulseResponseMatchesTheReferenceSections) {
+  const SectionCase& c = GetParam();
+  SetBands(c.Bands);
+  Filter.SetResponse(rstIIR);
+  Filter.SetIirMethod(c.Method);
+  Filter.SetAutoFilterOrder(c.Order == 0);
+  Filter.SetOrder(c.Order);
+  if (c.Fs > 0) {
+    Source.SetSamplingFrequency(c.Fs);
+    Filter.SetUseNormalizedFrequency(false);
+  }
+  std::vector<double> impulse(3000, 0.0);
+  impulse[0] = 1;
+  const std::vector<double> y = Run(impulse);
+  EXPECT_EQ(Filter.Taps()->Length(), c.TapCount);  // numerator, then denominator
+  double peak = 0;
+  for (double v : y) peak = std::max(peak, std::fabs(v));
+  for (size_t i = 0; i < c.Impulse.size(); ++i)
+    EXPECT_NEAR(y[ImpulseAt[i]], c.Impulse[i], 1e-11 * peak) << ImpulseAt[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, IirSections,
+    ::testing::Values(
+        SectionCase{"ButterworthOrder43", {Pass(0, 3000, 0.5), Stop(3500, 24000, 50)}, fimButter, 0, 48000, 88,
+                    {7.861731125535933e-33, 1.4980003288849825e-25, 6.392441602468057e-14, 0.01809333100997825,
+                     0.007600059759587351, 0.0003065510064323554, -7.321564569014886e-08, -3.5132774728047336e-17}},
+        SectionCase{"ChebyshevIOrder15", {Pass(0, 0.2, 0.5), Stop(0.3, 1, 60)}, fimChebyshevI, 15, 0, 32,
+                    {3.970136533293294e-12, 5.185190073131127e-07, 0.08270023304396572, 0.02705447389963567,
+                     0.00203049931175665, 0.0006009356046788004, 1.0597224501198305e-05, 9.844366303374434e-11}},
+        SectionCase{"ButterworthBandPassOrder20", {Stop(0, 0.2), Pass(0.25, 0.35), Stop(0.4, 1)}, fimButter, 20, 0, 82,
+                    {1.3182164400170731e-17, 2.10426166498286e-14, -2.945895055930626e-08, 0.004252200201660746,
+                     -0.009608760820808988, -0.0007552189321657765, -6.735144793541829e-07, -2.874141422171517e-15}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SignalFilterTest, OrderAboveFiftyIsNamedNotClamped) {
+  // scipy.signal.buttord(3000/24000, 3500/24000, 0.5, 60) needs order 51.
+  SetBands({Pass(0, 3000, 0.5), Stop(3500, 24000, 60)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetUseNormalizedFrequency(false);
+  Source.SetSamplingFrequency(48000);
+  const std::string why = "IIR filter design: the template needs order 51, above the largest order 50!";
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), why);
+  EXPECT_EQ(Filter.Order(), 0);
+  EXPECT_EQ(Filter.Taps()->Length(), 0);
+  EXPECT_NE(MessageOf([&] { Filter.Update(); }).find(why), std::string::npos);
+}
+
+// Reference: scipy.signal.cheby2(4, 40, 0.3): the cutoff of Chebyshev II is its stop-band edge.
+TEST_F(SignalFilterTest, ChebyshevIIWithAFixedOrderStartsItsStopBandAtTheStopEdge) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetIirMethod(fimChebyshevII);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  Filter.ApplyChanges();
+  EXPECT_NEAR(Filter.Taps()->Values()[0], 0.018267424020139672, 1e-11);
+  EXPECT_NEAR(Filter.Taps()->Values()[1], -0.009311100530913257, 1e-11);
+}
+
+// Reference: the impulse response of scipy.signal.butter(4, 0.2) through scipy.signal.lfilter.
+TEST_F(SignalFilterTest, ProcessWithoutInputFiltersSrc) {
+  const std::vector<double> h = {0.004824343357716231, 0.0307287177680858, 0.09059468195488292, 0.16794482184473725,
+                                 0.22464127134402817,  0.23345718786760045, 0.19351255216280505, 0.12376524357101498};
+  TSignalFilter filter(nullptr);
+  filter.Filters()->AddTemplate("Low pass");
+  filter.Filters()->Template()->Add(Pass(0, 100, 1));
+  filter.Filters()->Template()->Add(Stop(150, 500, 40));
+  filter.SetResponse(rstIIR);
+  filter.SetAutoFilterOrder(false);
+  filter.SetOrder(4);
+  filter.SetUseNormalizedFrequency(false);
+  filter.SetSamplingFrequency(1000);  // the design rate without an input
+  TVec src, dst;
+  src.SetIt(false, {1, 0, 0, 0, 0, 0, 0, 0});
+  filter.Process(&src, &dst);
+  ExpectNear(RealOf(dst), h, 1e-13);
+
+  // A complex block: real and imaginary parts filtered alike.
+  filter.SetPrepared(false);
+  src.SetCplx({{1, -2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+  filter.Process(&src, &dst);
+  ASSERT_TRUE(dst.Complex());
+  std::vector<TCplx> want;
+  for (double v : h) want.push_back({v, -2 * v});
+  ExpectNear(CplxOf(dst), want, 1e-13);
+}
+
+struct RateCase {
+  const char* Name;
+  int UpSample;
+  int DownSample;
+  double DesignRate;  // the rate the taps run at, for an input at 1000 Hz
+};
+
+class FirDesignRate : public SignalFilterTest, public ::testing::WithParamInterface<RateCase> {};
+
+// Edges in Hz: the taps are those of the normalised design at the rate they run at.
+TEST_P(FirDesignRate, TapsAreDesignedAtTheRateTheyRunAt) {
+  const RateCase& c = GetParam();
+  SetBands({Pass(0, 100), Stop(150, 500)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(21);
+  Filter.SetNormalizedFrequency(c.DesignRate);
+  Filter.ApplyChanges();
+  const std::vector<double> expected = RealOf(*Filter.Taps());
+
+  Filter.SetUseNormalizedFrequency(false);
+  Filter.SetNormalizedFrequency(2);
+  Filter.SetUpSample(c.UpSample);
+  Filter.SetDownSample(c.DownSample);
+  Filter.SetPrepared(false);
+  Run(TestSignal(60));
+  Run(TestSignal(60));  // the output rate differs now; the design must not follow it
+  Filter.SetPrepared(false);
+  Run(TestSignal(60));
+  EXPECT_EQ(RealOf(*Filter.Taps()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, FirDesignRate,
+                         ::testing::Values(RateCase{"DownSampling", 1, 2, 1000}, RateCase{"UpSampling", 3, 1, 3000},
+                                           RateCase{"Both", 3, 2, 3000}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// ---- Non-finite bands ----
+
+struct BadBandCase {
+  const char* Name;
+  TBandFilterRecord Band;  // the stop band of a low pass
+  TFilterError Error;
+};
+
+class NonFiniteBand : public SignalFilterTest, public ::testing::WithParamInterface<BadBandCase> {};
+
+TEST_P(NonFiniteBand, IsRefusedWhereSetOrLoadedAndNeverDesigned) {
+  const BadBandCase& c = GetParam();
+  const std::string refused = "Filter band: Start, End, Gain and AttRipple must be finite";
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  TBandFilterList& bands = *Filter.Filters()->Template();
+  EXPECT_EQ(MessageOf([&] { bands.Add(c.Band); }), refused);
+  TBandFilterRecord mine = c.Band;
+  EXPECT_EQ(MessageOf([&] { bands.AddPointer(&mine); }), refused);
+  EXPECT_EQ(bands.Count(), 2);
+
+  // A stream holding the band: the load raises and keeps the list.
+  TBandFilterList other;
+  other.AddPointer(&bands.Items(0));
+  TBandFilterRecord raw = Pass(0, 1);
+  other.AddPointer(&raw);
+  raw = c.Band;
+  TMemoryStream stream;
+  other.SaveToStream(stream);
+  stream.SetPosition(0);
+  EXPECT_EQ(MessageOf([&] { bands.LoadFromStream(stream); }), refused);
+  EXPECT_EQ(bands.Count(), 2);
+
+  // Written in place: the check reports it and the design raises the check's message.
+  bands.Items(1) = c.Band;
+  int index = -1;
+  EXPECT_EQ(bands.CheckFilter(index), c.Error);
+  EXPECT_EQ(index, 1);
+  for (TResponseType r : {rstFIR, rstIIR}) {
+    SCOPED_TRACE(r);
+    Filter.SetResponse(r);
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), FilterErrorMessage(c.Error, 1));
+    EXPECT_NE(MessageOf([&] { Run(TestSignal(16)); }), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NonFiniteBand,
+                         ::testing::Values(BadBandCase{"NanEdge", {0.3, NAN, 0, 40, 0, true}, ferInvalidBand},
+                                           BadBandCase{"InfiniteEdge", {0.3, INFINITY, 0, 40, 0, true}, ferRangeError},
+                                           BadBandCase{"InfiniteGain", {0.3, 1, INFINITY, 0.5, 0, true}, ferGainRipple},
+                                           BadBandCase{"NanAttenuation", {0.3, 1, 0, NAN, 0, true}, ferGainRipple}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SignalFilterTest, DesignFromBandsThatFailTheCheckRaisesItsMessage) {
+  SetBands({Pass(0, 0.3), Stop(0.2, 1)});
+  Filter.SetResponse(rstIIR);
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "End of filter band 1 overlaps start of filter band 2!");
+  EXPECT_EQ(Filter.Taps()->Length(), 0);
+}
+
+// ---- Loads that fail ----
+
+TEST_F(SignalFilterTest, FailedLoadKeepsTheOrder) {
+  for (int order : {0, 7}) {
+    SCOPED_TRACE(order);
+    TSignalFilter filter(nullptr);
+    if (order > 0) filter.SetOrder(order);
+    TMemoryStream empty;
+    EXPECT_NE(MessageOf([&] { filter.LoadFromStream(empty); }), "");
+    EXPECT_EQ(filter.Order(), order);
+  }
 }

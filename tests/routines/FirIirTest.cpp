@@ -1,5 +1,6 @@
 // Streaming FIR and IIR filters against references of the same coefficients.
 
+#include "routines/LinearSystems.h"
 #include "routines/SignalUtils.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
@@ -347,3 +348,87 @@ TEST(IirFilter, Checks) {
 }
 
 }  // namespace
+
+namespace {
+
+// H(z) = 0.1 (z + 1)^3 / ((z^2 - z + 0.34)(z + 0.2)): poles 0.5 +- 0.3i and -0.2.
+void ThirdOrder(TVec& Z, TVec& P, double& K) {
+  SetCplx(Z, {{-1, 0}, {-1, 0}, {-1, 0}});
+  SetCplx(P, {{0.5, 0.3}, {-0.2, 0}, {0.5, -0.3}});
+  K = 0.1;
+}
+
+}  // namespace
+
+// By hand: the first-order pole takes the lone zero, the pair takes the double zero, and the pair
+// (nearer the unit circle) comes last; K scales the first numerator.
+TEST(SecondOrderSections, SectionsOfZerosAndPoles) {
+  TVec z, p, sos;
+  double k = 0;
+  ThirdOrder(z, p, k);
+  ZeroPoleToSos(&sos, &z, &p, k);
+  ExpectNear(RealOf(sos), {0.1, 0.1, 0, 1, 0.2, 0, 1, 2, 1, 1, -1, 0.34}, 1e-15);
+  // Fewer zeros than poles: 2 / (z - 0.5) = 2 z^-1 / (1 - 0.5 z^-1).
+  SetCplx(z, {});
+  SetCplx(p, {{0.5, 0}});
+  ZeroPoleToSos(&sos, &z, &p, 2);
+  ExpectNear(RealOf(sos), {0, 2, 0, 1, -0.5, 0}, 1e-15);
+}
+
+// The cascade is the transfer function of ZeroPoleToTransferFun (checked against Octave above as
+// one numerator and denominator), in split blocks too, and filters complex data part by part.
+TEST(SecondOrderSections, CascadeIsTheTransferFunction) {
+  TVec z, p, sos, num, den;
+  double k = 0;
+  ThirdOrder(z, p, k);
+  ZeroPoleToSos(&sos, &z, &p, k);
+  ZeroPoleToTransferFun(&num, &den, &z, &p, k);
+  const std::vector<double> x = Noise(300, 3);
+  TVec data;
+  SetReal(data, x);
+  IirFilter(&data, &num, &den, false);
+  const std::vector<double> want = RealOf(data);
+
+  TSosState st;
+  SosInit(&sos, st, false);
+  std::vector<double> joined;
+  for (auto [from, len] : {std::pair{0, 7}, {7, 1}, {8, 292}}) {
+    SetReal(data, Slice(x, from, len));
+    SosFilter(&data, &data, st);  // in place
+    const auto part = RealOf(data);
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  ExpectNear(joined, want, 1e-14);
+
+  std::vector<TCplx> xc;
+  for (size_t i = 0; i < x.size(); ++i) xc.push_back({x[i], -3 * x[i]});
+  TSosState sc;
+  SosInit(&sos, sc, true);
+  TVec src, dst;
+  SetCplx(src, xc);
+  SosFilter(&src, &dst, sc);
+  std::vector<TCplx> wantc;
+  for (double v : want) wantc.push_back({v, -3 * v});
+  ExpectNear(CplxOf(dst), wantc, 1e-13);
+  SosFree(st);
+  SosFree(sc);
+}
+
+TEST(SecondOrderSections, Checks) {
+  TVec z, p, sos, x, y;
+  SetCplx(z, {});
+  SetCplx(p, {{0.5, 0.3}});
+  ExpectRaise([&] { ZeroPoleToSos(&sos, &z, &p, 1); }, "Roots not in conjugate pairs");
+  ExpectRaise([&] { ZeroPoleToSos(&sos, &p, &z, 1); }, "p.Length = 0");
+  TSosState st;
+  ExpectRaise([&] { SosInit(&sos, st, false); }, "Sections.Length = 0");
+  SetReal(sos, {1, 0, 0, 1, 0});
+  ExpectRaise([&] { SosInit(&sos, st, false); }, "(Sections.Length mod 6) <> 0");
+  SetReal(sos, {1, 0, 0, 0, 0.5, 0});
+  ExpectRaise([&] { SosInit(&sos, st, false); }, "a0 = 0");
+  SetReal(x, {1});
+  ExpectRaise([&] { SosFilter(&x, &y, st); }, "not SosState.Initialized");
+  SetReal(sos, {2, 0, 0, 2, 1, 0});
+  SosInit(&sos, st, true);
+  ExpectRaise([&] { SosFilter(&x, &y, st); }, "Src.Complex <> ComplexData");
+}

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace ltitest;
@@ -432,4 +434,38 @@ TEST(IIRFilters, ExactZerosAndNames) {
   EXPECT_EQ(IirFilterMethodToString(fimChebyshevII), "Chebyshev type II");
   EXPECT_EQ(IirFilterMethodToString(fimBessel), "Bessel filter");
   EXPECT_EQ(IirFilterMethodToString(fimNotch), "Notch filter");
+}
+
+// High orders: the gain of every route is the reference's. References: the k of scipy.signal's
+// zpk output (scipy 1.10): butter(20, [0.25, 0.35], 'bandpass'), cheby1(25, 0.5, 0.6, 'highpass'),
+// butter(43, 0.1280832760143482). The state-space route once lost these digits in its zero deflation.
+// Every route's zeros and poles also pair into second-order sections.
+TEST(IIRFilters, HighOrderGainsOnEveryRoute) {
+  struct Case {
+    const char* Name;
+    std::function<void(TVec&, TVec&, double&, TIirFrequencyTransform)> Design;
+    double K;
+  };
+  const Case cases[] = {
+      {"ButterworthBandPass20",
+       [](TVec& z, TVec& p, double& k, TIirFrequencyTransform r) { ButterFilter(20, {0.25, 0.35}, ftBandPass, false, &z, &p, k, r); },
+       1.3182164400170731e-17},
+      {"ChebyshevIHighPass25",
+       [](TVec& z, TVec& p, double& k, TIirFrequencyTransform r) { ChebyshevIFilter(25, 0.5, {0.6}, ftHighPass, false, &z, &p, k, r); },
+       1.7525498176544226e-12},
+      {"ButterworthLowPass43",
+       [](TVec& z, TVec& p, double& k, TIirFrequencyTransform r) { ButterFilter(43, {0.1280832760143482}, ftLowPass, false, &z, &p, k, r); },
+       7.861731125535933e-33}};
+  for (const Case& c : cases) {
+    for (TIirFrequencyTransform route : {ftStateSpaceAnalog, ftZeroPoleAnalog, ftZeroPoleDiscrete}) {
+      SCOPED_TRACE(std::string(c.Name) + " route " + std::to_string(route));
+      TVec z, p;
+      double k = 0;
+      c.Design(z, p, k, route);
+      EXPECT_NEAR(k, c.K, 1e-9 * c.K);
+      TVec sos;  // the roots of every route pair into real sections
+      ZeroPoleToSos(&sos, &z, &p, k);
+      EXPECT_EQ(sos.Length(), 6 * ((p.Length() + 1) / 2));
+    }
+  }
 }
