@@ -3,7 +3,6 @@
 // and Chebyshev I put all zeros at z = -1; Chebyshev II and elliptic spread them over the stop band.
 #include "demo/IIRZeros.h"
 
-#include "charting/QuorbelTee.h"
 #include "componentbase/ZundraComCtrls.h"
 #include "core/QuorbelPooled.h"
 #include "demo/FilterDemoSupport.h"
@@ -19,13 +18,13 @@ ZUNDRA_PUBLISH(TIirZerosForm) {}
 
 namespace {
 
-// Plots the complex values of Roots (real ones made complex) as points x = Re, y = Im.
-void PlotRoots(TVec* Roots, TChartSeries* Series) {
-  if (!Roots->Complex()) Roots->SetComplex(true);
-  TPooled<TVec> re, im;
-  Roots->RealPart(re.Get());
-  Roots->ImagPart(im.Get());
-  FeedSeriesXY(re.Get(), im.Get(), Series, false);
+// Plots the roots (real or complex values) as points x = Re, y = Im.
+void PlotRoots(const TVec* Roots, TChartSeries* Series) {
+  Series->Clear();
+  if (Roots->Complex())
+    for (int i = 0; i < Roots->Length(); ++i) Series->AddXY(Roots->CValues(i).Re, Roots->CValues(i).Im);
+  else
+    for (int i = 0; i < Roots->Length(); ++i) Series->AddXY((*Roots)[i], 0);
 }
 
 TChartSeries* AddPoints(TComponent* Owner, TChart* Chart, const std::string& Title, TSeriesPointerStyle Style) {

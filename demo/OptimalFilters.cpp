@@ -50,9 +50,10 @@ void TOptimalFiltersForm::Design(double Ripple, double Width) {
   // Sampling frequency 2, so 1 is the Nyquist frequency: stop band, transition, pass band from
   // 0.1 + Width to 0.22 - Width, transition, stop band.
   TPooled<TVec> taps;
-  if (!RemezImpulse(taps.Get(), {0.1, 0.1 + Width, 0.22 - Width, 0.22}, Ripple, ftBandPass, 1, 2))
-    ERaise("The Parks-McClellan design of " + std::to_string(taps->Length()) +
-           " taps did not converge: change the attenuation or the transition width.");
-  FirLengthLabel->setText(QString::fromStdString("Fir length = " + std::to_string(taps->Length())));
+  const bool converged = RemezImpulse(taps.Get(), {0.1, 0.1 + Width, 0.22 - Width, 0.22}, Ripple, ftBandPass, 1, 2);
+  // A design whose exchange did not converge is drawn all the same, and the label says so.
+  std::string text = "Fir length = " + std::to_string(taps->Length());
+  if (!converged) text += NotConverged;
+  FirLengthLabel->setText(QString::fromStdString(text));
   SpectrumAnalyzer->Process(taps.Get(), nullptr, nullptr, nullptr, 2);
 }

@@ -19,10 +19,12 @@ public:
   TZundraFloatEdit* AttEdit;
 
   // Designs the band pass 0.1 + Width to 0.22 - Width (1 = Nyquist) with pass- and stop-band ripple
-  // Ripple and draws its response. A design whose exchange does not converge raises and leaves the
-  // chart and the label as they were.
+  // Ripple and draws its response; the label tells the length, and NotConverged after it when the
+  // exchange did not converge.
   void Design(double Ripple, double Width);
   void EditChange();
+
+  static constexpr const char* NotConverged = " (the design did not converge)";
 };
 
 inline const TFormClassRegistration<TOptimalFiltersForm> OptimalFiltersFormRegistration{"TOptimalFiltersForm"};
