@@ -19,7 +19,7 @@ TOptimalFiltersForm::TOptimalFiltersForm(TComponent* AOwner, QWidget* Parent) : 
   SpectrumAnalyzer = new TSpectrumAnalyzer(this);
   SpectrumAnalyzer->SetName("SpectrumAnalyzer");
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", false);
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", true);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   UseAnalyzer(SpectrumAnalyzer, false);
 
