@@ -21,6 +21,7 @@ TOptimalFiltersForm::TOptimalFiltersForm(TComponent* AOwner, QWidget* Parent) : 
 
   SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", true);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  SpectrumChart->Legend().Visible = false;  // one response: nothing to tell apart
   UseAnalyzer(SpectrumAnalyzer, false);
 
   FirLengthLabel = AddLabel("FIR length:");
