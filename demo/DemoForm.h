@@ -30,6 +30,8 @@
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
+class QToolButton;
 class QVBoxLayout;
 class TSignal;
 class TSignalRead;
@@ -87,6 +89,8 @@ protected:
   QComboBox* AddComboBox(const char* Name, const std::string& Label, const std::vector<std::string>& Items,
                          std::function<void()> Change);
   QCheckBox* AddCheckBox(const char* Name, const std::string& Caption, bool Checked);
+  // A text label of the tool bar.
+  QLabel* AddLabel(const std::string& Label);
 
   // The description: each paragraph a line; a heading's bullet lines indented and bulleted.
   void Describe(const std::vector<std::string>& Paragraphs);
@@ -99,7 +103,6 @@ protected:
   QVBoxLayout* ChartArea;
 
 private:
-  void AddLabel(const std::string& Label);
   void AdoptChart(TAnalysisChart* Chart);
   QHBoxLayout* FToolBar;
 };

@@ -1,0 +1,78 @@
+// Pole-Zero demo. A digital filter is stable when all its poles lie inside the unit circle; zeros on
+// the circle null the frequencies at their angles (angle pi is the Nyquist frequency). Butterworth
+// and Chebyshev I put all zeros at z = -1; Chebyshev II and elliptic spread them over the stop band.
+#include "demo/IIRZeros.h"
+
+#include "componentbase/ZundraComCtrls.h"
+#include "core/QuorbelPooled.h"
+#include "demo/FilterDemoSupport.h"
+#include "platform/chart/Series.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+#include <cmath>
+#include <numbers>
+
+ZUNDRA_PUBLISH(TIirZerosForm) {}
+
+namespace {
+
+// Plots the roots (real or complex values) as points x = Re, y = Im.
+void PlotRoots(const TVec* Roots, TChartSeries* Series) {
+  Series->Clear();
+  if (Roots->Complex())
+    for (int i = 0; i < Roots->Length(); ++i) Series->AddXY(Roots->CValues(i).Re, Roots->CValues(i).Im);
+  else
+    for (int i = 0; i < Roots->Length(); ++i) Series->AddXY((*Roots)[i], 0);
+}
+
+TChartSeries* AddPoints(TComponent* Owner, TChart* Chart, const std::string& Title, TSeriesPointerStyle Style) {
+  auto* series = new TPointSeries(Owner);
+  series->SetTitle(Title);
+  series->Pointer().Style = Style;
+  series->SetParentChart(Chart);
+  return series;
+}
+
+}  // namespace
+
+TIirZerosForm::TIirZerosForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  SpectrumEditButton->hide();  // no analyzer here: the chart button only
+
+  ZeroPoleChart = AddSignalChart("ZeroPoleChart", "Pole-zero plot");
+  ZeroPoleChart->BottomAxis().Title().Caption = "Real";
+  ZeroPoleChart->LeftAxis().Title().Caption = "Imaginary";
+  ZeroPoleChart->BottomAxis().SetMinMax(-1.2, 1.2);
+  ZeroPoleChart->LeftAxis().SetMinMax(-1.2, 1.2);
+  UnitCircle = new TFastLineSeries(this);
+  UnitCircle->SetTitle("Unit circle");
+  UnitCircle->SetParentChart(ZeroPoleChart);
+  for (int i = 0; i <= 360; i += 5) {
+    const double a = i * std::numbers::pi / 180;
+    UnitCircle->AddXY(std::cos(a), std::sin(a));
+  }
+  Series1 = AddPoints(this, ZeroPoleChart, "Zeros", psCircle);
+  Series2 = AddPoints(this, ZeroPoleChart, "Poles", psCross);
+  ZeroPoleChart->Legend().Visible = true;
+
+  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {5, 1, 1, 45, true}, [this] { EditChange(); });
+  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {40, 1, 1, 200, true}, [this] { EditChange(); });
+  FilterBox = AddComboBox("FilterBox", "Filter:", {"Butterworth", "Chebyshev I", "Chebyshev II", "Elliptic"},
+                          [this] { EditChange(); });
+
+  Describe({"DSP for Quorbel features 4 different filter design methods for infinite impulse response filters: "
+            "Butterworth, Chebyshev type I and type II and elliptic filters. Change the order and attenuation in "
+            "the stop band of a low-pass IIR filter designed with all 4 methods."});
+  RunCreation([this] { Design(5, 40); });
+}
+
+void TIirZerosForm::EditChange() { Design(OrderEdit->IntPosition(), AttEdit->IntPosition()); }
+
+void TIirZerosForm::Design(int Order, double Att) {
+  TPooled<TVec> zeros, poles;
+  const auto method = static_cast<TIirFilterMethod>(FilterBox->currentIndex());
+  DesignIirLowPassZP(method, Order, Att, 0.2, zeros.Get(), poles.Get());
+  PlotRoots(zeros.Get(), Series1);
+  PlotRoots(poles.Get(), Series2);
+}
