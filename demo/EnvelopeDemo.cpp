@@ -1,0 +1,61 @@
+// Envelope detection demo. The decimator with envelope factor 1 takes the absolute value of the
+// signal before its low-pass stages: rectifying moves the modulation of a carrier down to its own
+// frequency, and decimating 64 times keeps only that slow envelope. Eleven decimated blocks are
+// joined, so the envelope's spectrum resolves low frequencies finely.
+#include "demo/EnvelopeDemo.h"
+
+#include "components/SignalMultiRate.h"
+#include "components/SignalRead.h"
+#include "components/SignalRouting.h"
+#include "components/SpectrumAnalyzer.h"
+
+ZUNDRA_PUBLISH(TEnvelopeDemoForm) {}
+
+TEnvelopeDemoForm::TEnvelopeDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(1024);
+
+  // reader -> envelope and 64-fold decimation -> the last 11 blocks -> spectrum
+  SignalDecimator1 = new TSignalDecimator(this);
+  SignalDecimator1->SetName("SignalDecimator1");
+  SignalDecimator1->SetInput(SignalRead1);
+  SignalDecimator1->SetEnvelopeFactor(1);
+  SignalDecimator1->SetRipple(0.0001);
+  SignalDecimator1->SetFactor(64);
+  SignalIncBuffer1 = new TSignalIncBuffer(this);
+  SignalIncBuffer1->SetName("SignalIncBuffer1");
+  SignalIncBuffer1->SetInput(SignalDecimator1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalIncBuffer1);
+  SpectrumAnalyzer->SetWindowType(wtHanning);
+
+  // reader -> the last 13 blocks -> time chart
+  SignalIncBuffer2 = new TSignalIncBuffer(this);
+  SignalIncBuffer2->SetName("SignalIncBuffer2");
+  SignalIncBuffer2->SetInput(SignalRead1);
+
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum of the envelope", true);
+  SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  SignalChart1 = AddSignalChart("SignalChart1", "Original time signal");
+  SignalChart1->BottomAxis().Title().Caption = "Time [s]";
+  (new TFastLineSeries(this))->SetParentChart(SignalChart1);
+  SignalChart1->Signals()->Add()->SetInput(SignalIncBuffer2);
+  UseAnalyzer(SpectrumAnalyzer, false);
+
+  RunCreation([this] {
+    SignalRead1->SetFileName(DemoSignalFile());
+    SignalIncBuffer2->SetSuspendNotifyUpdate(true);  // the time chart draws once, at the end
+    SignalIncBuffer2->SetFactor(13);
+    SignalIncBuffer1->SetFactor(11);
+    // Each pull reads a block and decimates it; the time buffer joins the same block without reading.
+    while (SignalIncBuffer1->Pull()) SignalIncBuffer2->Update();
+    SpectrumAnalyzer->SetZeroPadding(4);
+    SpectrumAnalyzer->Update();
+    SignalIncBuffer2->UpdateNotify();
+  });
+  Describe({"The strongest peak in the spectrum shows the frequency of the envelope. That frequency is noticed on the "
+            "bottom chart when looking at the peaks of the time signal only. The sampling frequency is reduced by 64 "
+            "times."});
+}

@@ -1,0 +1,159 @@
+// Decimation/interpolation demo. A low-pass with a transition band far narrower than one FIR filter
+// could afford: the signal is decimated 32 times by a cascade of half-band stages, each halving the
+// rate, then interpolated 32 times back by the mirror cascade. Each stage is a short filter at a low
+// rate, so the whole costs a small fraction of one long filter, and what lay above the new band is
+// attenuated by the filters' stop band (ripple 0.0001, 80 dB).
+#include "demo/InterpolateDecimate.h"
+
+#include "componentbase/ZundraComCtrls.h"
+#include "components/SignalMultiRate.h"
+#include "components/SignalRead.h"
+#include "components/SignalWrite.h"
+#include "components/SpectrumAnalyzer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+ZUNDRA_PUBLISH(TInterpolateDecimateForm) {}
+
+std::string DemoOutputFile(const std::string& Name, const std::string& Folder) {
+  const QFileInfo folder(QString::fromStdString(Folder));
+  if (folder.isDir() && folder.isWritable()) return Folder + "/" + Name;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (cache.isEmpty() || !QDir().mkpath(cache)) ERaise("Cannot create the folder " + cache.toStdString());
+  return cache.toStdString() + "/" + Name;
+}
+
+TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  // The filtering chain: reader -> decimator -> interpolator -> writer.
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(1024);
+  SignalDecimator1 = new TSignalDecimator(this);
+  SignalDecimator1->SetName("SignalDecimator1");
+  SignalDecimator1->SetInput(SignalRead1);
+  SignalDecimator1->SetEnvelopeFactor(0);
+  SignalDecimator1->SetRipple(0.0001);
+  SignalDecimator1->SetFactor(32);
+  SignalInterpolator1 = new TSignalInterpolator(this);
+  SignalInterpolator1->SetName("SignalInterpolator1");
+  SignalInterpolator1->SetInput(SignalDecimator1);
+  SignalInterpolator1->SetRipple(0.0001);
+  SignalInterpolator1->SetFactor(32);
+  SignalWrite1 = new TSignalWrite(this);
+  SignalWrite1->SetName("SignalWrite1");
+  SignalWrite1->SetInput(SignalInterpolator1);
+
+  // The comparison: the original and the filtered file, each read into its own analyzer.
+  SignalRead2 = new TSignalRead(this);
+  SignalRead2->SetName("SignalRead2");
+  SignalRead3 = new TSignalRead(this);
+  SignalRead3->SetName("SignalRead3");
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalRead2);
+  SpectrumAnalyzer1 = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer1->SetName("SpectrumAnalyzer1");
+  SpectrumAnalyzer1->SetInput(SignalRead3);
+
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", false);
+  for (auto [analyzer, title] : {std::pair{SpectrumAnalyzer, "Original signal"}, {SpectrumAnalyzer1, "Filtered signal"}}) {
+    auto* series = new TFastLineSeries(this);
+    series->SetTitle(title);
+    series->SetParentChart(SpectrumChart);
+    SpectrumChart->Spectrums()->Add()->SetInput(analyzer);
+  }
+  SpectrumChart->Legend().Visible = true;
+  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzer->OnParameterUpdate = [this](TObject*) { SpectrumAnalyzerParameterUpdate(); };
+  SpectrumAnalyzer1->OnParameterUpdate = SpectrumAnalyzer->OnParameterUpdate;
+
+  FilePositionEdit1 = AddFloatEdit("FilePositionEdit1", "File position 1:", {0, 100, 0, 0, true},
+                                   [this] { FilePositionEdit1Change(); });
+  FilePositionEdit2 = AddFloatEdit("FilePositionEdit2", "File position 2:", {0, 100, 0, 0, true},
+                                   [this] { FilePositionEdit2Change(); });
+
+  Describe({"High speed low-pass filter. When it is neccessary to obtain extremely narrow transition bands, eliptic "
+            "IIR and ParksMcClellan FIR filters fail to perform. An alternative in such cases is to employ multi-rate "
+            "multi-stage FIR decimation and then interpolation. In the example below, the signal has a cutoff at 73 "
+            "Hz and stopband attenuation of 80dB. The width of the transition region is only 3 Hz. The sampling "
+            "frequency of the signal is 4666Hz. 3 Hz is less then 0.1% of the bandwidth. Examine the chart and notice "
+            "that in the pass band both frequency spectrums have an exact match. This type of low-pass filtering "
+            "takes only a small fraction of time of a single FIR low pass filter whose length would exceed 3600 "
+            "taps. To processing time required is about the same as filtering the original signal 4x with a 30 taps "
+            "long filter. To make the strong attenuation in the passband evident, Kaiser window has been employed "
+            "with sidelobe attenuation of 130dB. Try lowering the sidelobe attenuation in the spectrum analyzer "
+            "dialog and observe what happens. The transition band is not as narrow as was the filter specification, "
+            "but this is only because the Kaiser has a very wide mainlobe (frequency spectrum does not show the true "
+            "reality). With TSignalDemodulator and TSignalModulator components this filtering approach can be used "
+            "for any lowpass, bandpass, highpass filter specification."});
+  RunCreation([this] {
+    FilterDemoSignal();
+    ShowSpectra();
+  });
+}
+
+// Runs the whole demo signal through the chain into "bz.dat", beside the program when that folder is
+// writable, else in the user's cache folder. The file is written under a name of its own and then
+// renamed, so a reader of an earlier "bz.dat" never sees a half-written one.
+void TInterpolateDecimateForm::FilterDemoSignal() {
+  const std::string target = DemoOutputFile("bz.dat", ProgramFolder());
+  const std::string partial = target.substr(0, target.size() - 4) + "." + std::to_string(QCoreApplication::applicationPid()) + ".dat";
+  SignalRead1->SetFileName(DemoSignalFile());
+  SignalWrite1->SetFileName(partial);
+  while (SignalWrite1->Pull()) {
+  }
+  SignalRead1->CloseFile();
+  SignalWrite1->CloseFile();
+  std::error_code error;
+  std::filesystem::rename(partial, target, error);
+  if (error) {
+    std::filesystem::remove(partial, error);
+    ERaise("Cannot write " + target);
+  }
+  SignalWrite1->SetFileName(target);
+}
+
+// Both files from their edits' positions; the filtered one is read 1650 samples on, which is the
+// delay of the two filter cascades, so the two frames show the same stretch of the signal.
+void TInterpolateDecimateForm::ShowSpectra() {
+  SignalRead2->SetLength(1024);
+  SignalRead3->SetLength(1024);
+  SignalRead2->SetFileName(SignalRead1->FileName());
+  SignalRead3->SetFileName(SignalWrite1->FileName());
+  SignalRead2->SetRecordPosition(0);
+  FilePositionEdit2->SetPosition(1650);
+
+  // Kaiser window with 130 dB side lobes, so the stop band is not hidden by leakage.
+  SpectrumAnalyzer->SetDCDump(false);
+  SpectrumAnalyzer->SetLogType(ltRelative);
+  SpectrumAnalyzer->SetLogSpan(ls150);
+  SpectrumAnalyzer->SetLogarithmic(true);
+  SpectrumAnalyzer->SetWindowType(wtKaiser);
+  SpectrumAnalyzer->SetSidelobeAtt(130);
+  SpectrumAnalyzer1->AssignTemplate(SpectrumAnalyzer);
+  SpectrumAnalyzer->Update();
+  SpectrumAnalyzer1->Update();
+}
+
+// Each edit reads its file's frame at the position given.
+void TInterpolateDecimateForm::FilePositionEdit1Change() {
+  SignalRead2->SetRecordPosition(FilePositionEdit1->IntPosition());
+  SpectrumAnalyzer->Update();
+}
+
+void TInterpolateDecimateForm::FilePositionEdit2Change() {
+  SignalRead3->SetRecordPosition(FilePositionEdit2->IntPosition());
+  SpectrumAnalyzer1->Update();
+}
+
+// The dialog edits the first analyzer; the second follows its settings.
+void TInterpolateDecimateForm::SpectrumAnalyzerParameterUpdate() {
+  SpectrumAnalyzer->Update();
+  SpectrumAnalyzer1->AssignTemplate(SpectrumAnalyzer);
+  SpectrumAnalyzer1->Update();
+}
