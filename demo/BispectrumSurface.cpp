@@ -1,7 +1,8 @@
 // Bicoherence surface demo. The bicoherence b(f1, f2) of every frequency pair of the signal is
-// computed (or of a few lines f1 only) and drawn as a surface: f1 along the front, f2 in depth, b as
+// computed (or of a few lines f1 only) and drawn as a surface: f2 along the front, f1 in depth, b as
 // the height. Peaks near 1 mark pairs whose sum frequency is their product (modulation); the rest of
-// the plane stays near 0. The surface is drawn as a waterfall, one slice per f2.
+// the plane stays near 0. The surface is drawn as a waterfall: each line f1 is one slice, the lines
+// standing one behind the other.
 #include "demo/BispectrumSurface.h"
 
 #include "components/BiSpectrumAnalyzer.h"
@@ -80,7 +81,7 @@ void TBiSpectrumSurfaceForm::Recalculate() {
 }
 
 // Line k of the plane (f1 = k df) is decoded into a vector over f2; its non-zero values become the
-// surface's points (f1, b, f2).
+// surface's points (f2, b) at depth f1.
 void TBiSpectrumSurfaceForm::DrawSurface() {
   Series1->Clear();
   TBiAnalyzer* bi = BiSpectrumAnalyzer->BiAnalyzer();
@@ -94,6 +95,6 @@ void TBiSpectrumSurfaceForm::DrawSurface() {
       bi->DecodeBispectrumMatrix(line.Get());
     const TVec& v = *line.Get();
     for (int b = 0; b < std::min(v.Length(), BiSpectrumAnalyzer->Length()); ++b)
-      if (v[b] != 0) Series1->AddXYZ(k * df, v[b], b * df);
+      if (v[b] != 0) Series1->AddXYZ(b * df, v[b], k * df);
   }
 }

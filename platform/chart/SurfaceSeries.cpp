@@ -121,7 +121,7 @@ void TSurfaceSeries::Draw(QPainter& Painter) {
 }
 
 // The depth axis runs from the front slice's right end at the base to the back slice's; its labels
-// stand to its right.
+// stand to its right, its title below them.
 void TSurfaceSeries::DrawDepthAxis(QPainter& Painter, QPointF Front, QPointF Shift) const {
   const double zMin = FZ.MinValue(), zMax = FZ.MaxValue();
   Painter.setPen(QPen(Qt::black, 1));
@@ -136,9 +136,11 @@ void TSurfaceSeries::DrawDepthAxis(QPainter& Painter, QPointF Front, QPointF Shi
     }
   }
   if (!FDepthTitle.empty()) {
-    const QPointF mid = Front + Shift * 0.5;
+    // Beside the middle of the axis, past its labels, on the side away from the plot.
+    const double length = std::hypot(Shift.x(), Shift.y());
+    const QPointF away = length > 0 ? QPointF(-Shift.y(), Shift.x()) / length : QPointF(0, 1);
     Painter.save();
-    Painter.translate(mid + QPointF(40, 0));
+    Painter.translate(Front + Shift * 0.5 + away * 36);
     Painter.rotate(std::atan2(Shift.y(), Shift.x()) * 180 / 3.141592653589793);
     Painter.drawText(QPointF(-Painter.fontMetrics().horizontalAdvance(QString::fromStdString(FDepthTitle)) / 2.0, 0),
                      QString::fromStdString(FDepthTitle));

@@ -115,8 +115,8 @@ TEST_F(TBicoherenceDemoTest, SurfacePlotsTheNonZeroValuesOfTheWholePlane) {
   EXPECT_TRUE(form.BiSpectrumAnalyzer->BiAnalyzer()->SingleLinesOnly());
   ASSERT_GT(s.Count(), 0);
   const double df = form.SignalRead1->HzRes();
-  EXPECT_GE(s.XValues().MinValue(), 15 * df);
-  EXPECT_LE(s.XValues().MaxValue(), 48 * df);
+  EXPECT_GE(s.ZValues().MinValue(), 15 * df);  // the lines 16 df .. 47 df
+  EXPECT_LE(s.ZValues().MaxValue(), 48 * df);
 }
 
 TEST_F(TBicoherenceDemoTest, GridShowsThePlaneOfTheListedLines) {
