@@ -38,6 +38,19 @@ void UseLineRamp(TBiAnalyzer& Bi, int Count, double First, double Step) {
   for (int i = 0; i < Count; ++i) lines->SetValues(i, First + i * Step);
 }
 
+void AverageFile(TBiSpectrumAnalyzer& Analyzer, TSignalRead& Reader, double OverlappingPercent, bool Lines,
+                 const TLineRamp& Ramp, QLabel& Label, QWidget& Window) {
+  Reader.SetRecordPosition(0);
+  Reader.SetOverlappingPercent(OverlappingPercent);
+  if (Lines)
+    UseLineRamp(*Analyzer.BiAnalyzer(), Ramp.Count, Ramp.First, Ramp.Step);
+  else
+    Analyzer.BiAnalyzer()->SetSingleLinesOnly(false);
+  Analyzer.ResetAveraging();
+  PullWithProgress(Analyzer, Reader, Label, Window);
+  Analyzer.BiAnalyzer()->Update();
+}
+
 void UsePeakHold(TChart& Chart) {
   for (int i = 0; i < Chart.Tools().Count(); ++i)
     if (auto* scale = dynamic_cast<TAxisScaleTool*>(Chart.Tools()[i])) scale->SetAxisScaleMode(amPeakHold);

@@ -30,6 +30,18 @@ void PullWithProgress(TBiSpectrumAnalyzer& Analyzer, const TSignalRead& Reader, 
 // Single lines on, with Count lines at First, First + Step, First + 2 Step, ...
 void UseLineRamp(TBiAnalyzer& Bi, int Count, double First, double Step);
 
+// Evenly spaced frequency lines: Count lines from First in steps of Step.
+struct TLineRamp {
+  int Count;
+  double First, Step;
+};
+
+// The bicoherence of the whole file: Reader rewound with OverlappingPercent, the lines of Lines
+// only (or the whole plane when Lines is off), the averaging restarted, every block pulled with its
+// progress on Label, and the result computed.
+void AverageFile(TBiSpectrumAnalyzer& Analyzer, TSignalRead& Reader, double OverlappingPercent, bool Lines,
+                 const TLineRamp& Ramp, QLabel& Label, QWidget& Window);
+
 // The axis scale tool of Chart holds the largest range seen.
 void UsePeakHold(TChart& Chart);
 

@@ -59,16 +59,9 @@ TBiSpectrumGridForm::~TBiSpectrumGridForm() { Series1->SetMatrix(nullptr); }
 
 void TBiSpectrumGridForm::Recalculate() {
   TWaitCursor wait;
-  SignalRead1->SetRecordPosition(0);
-  SignalRead1->SetOverlappingPercent(50);
   // A few lines: the 128 lines from 64 df on (df the file's resolution).
   const double df = SignalRead1->HzRes();
-  if (SingleLinesOnlyBox->isChecked())
-    UseLineRamp(*BiSpectrumAnalyzer->BiAnalyzer(), 128, 64 * df, df);
-  else
-    BiSpectrumAnalyzer->BiAnalyzer()->SetSingleLinesOnly(false);
-  BiSpectrumAnalyzer->ResetAveraging();
-  PullWithProgress(*BiSpectrumAnalyzer, *SignalRead1, *ProgressLabel, *this);
-  BiSpectrumAnalyzer->BiAnalyzer()->Update();
+  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, 50, SingleLinesOnlyBox->isChecked(), {128, 64 * df, df},
+              *ProgressLabel, *this);
   ShowBicoherenceGrid(*BiSpectrumAnalyzer, *FMatrix, *Series1);
 }

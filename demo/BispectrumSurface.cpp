@@ -64,18 +64,11 @@ TBiSpectrumSurfaceForm::TBiSpectrumSurfaceForm(TComponent* AOwner, QWidget* Pare
 }
 
 void TBiSpectrumSurfaceForm::Recalculate() {
-  SignalRead1->SetRecordPosition(0);
-  SignalRead1->SetOverlappingPercent(50);
   TWaitCursor wait;
   // A few lines: the 32 lines from 16 df on (df the file's resolution).
   const double df = SignalRead1->HzRes();
-  if (SingleLinesOnlyBox->isChecked())
-    UseLineRamp(*BiSpectrumAnalyzer->BiAnalyzer(), 32, 16 * df, df);
-  else
-    BiSpectrumAnalyzer->BiAnalyzer()->SetSingleLinesOnly(false);
-  BiSpectrumAnalyzer->ResetAveraging();
-  PullWithProgress(*BiSpectrumAnalyzer, *SignalRead1, *ProgressLabel, *this);
-  BiSpectrumAnalyzer->BiAnalyzer()->Update();
+  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, 50, SingleLinesOnlyBox->isChecked(), {32, 16 * df, df},
+              *ProgressLabel, *this);
   ClearFPU();
   DrawSurface();
 }

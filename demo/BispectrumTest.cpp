@@ -82,19 +82,12 @@ TBiSpectrumTestForm::TBiSpectrumTestForm(TComponent* AOwner, QWidget* Parent) : 
 
 void TBiSpectrumTestForm::Recalculate() {
   TWaitCursor wait;
-  SignalRead1->SetRecordPosition(0);
-  SignalRead1->SetOverlappingPercent(75);
   SpectrumAnalyzer->Update();
   // Single lines: only the lines 0, df, 2 df, ... up to 145 Hz (df the resolution) are computed,
   // instead of the whole plane: far less time and memory.
   const double df = SpectrumAnalyzer->HzRes();
-  if (SingleLinesOnlyBox->isChecked())
-    UseLineRamp(*BiSpectrumAnalyzer->BiAnalyzer(), TruncToInt(SingleLinesUpTo / df) + 1, 0, df);
-  else
-    BiSpectrumAnalyzer->BiAnalyzer()->SetSingleLinesOnly(false);
-  BiSpectrumAnalyzer->ResetAveraging();
-  PullWithProgress(*BiSpectrumAnalyzer, *SignalRead1, *ProgressLabel, *this);
-  BiSpectrumAnalyzer->BiAnalyzer()->Update();
+  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, 75, SingleLinesOnlyBox->isChecked(),
+              {TruncToInt(SingleLinesUpTo / df) + 1, 0, df}, *ProgressLabel, *this);
   FreqEdit->SetIncrement(SampleToStr(df, 15));
   FreqEditChange();
 }
