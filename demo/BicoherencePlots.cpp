@@ -38,10 +38,13 @@ void UseLineRamp(TBiAnalyzer& Bi, int Count, double First, double Step) {
   for (int i = 0; i < Count; ++i) lines->SetValues(i, First + i * Step);
 }
 
-void AverageFile(TBiSpectrumAnalyzer& Analyzer, TSignalRead& Reader, double OverlappingPercent, bool Lines,
-                 const TLineRamp& Ramp, QLabel& Label, QWidget& Window) {
+void Rewind(TSignalRead& Reader, double OverlappingPercent) {
   Reader.SetRecordPosition(0);
   Reader.SetOverlappingPercent(OverlappingPercent);
+}
+
+void AverageFile(TBiSpectrumAnalyzer& Analyzer, const TSignalRead& Reader, bool Lines, const TLineRamp& Ramp,
+                 QLabel& Label, QWidget& Window) {
   if (Lines)
     UseLineRamp(*Analyzer.BiAnalyzer(), Ramp.Count, Ramp.First, Ramp.Step);
   else

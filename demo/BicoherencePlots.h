@@ -36,11 +36,14 @@ struct TLineRamp {
   double First, Step;
 };
 
-// The bicoherence of the whole file: Reader rewound with OverlappingPercent, the lines of Lines
-// only (or the whole plane when Lines is off), the averaging restarted, every block pulled with its
-// progress on Label, and the result computed.
-void AverageFile(TBiSpectrumAnalyzer& Analyzer, TSignalRead& Reader, double OverlappingPercent, bool Lines,
-                 const TLineRamp& Ramp, QLabel& Label, QWidget& Window);
+// Reader at its first frame, with frames overlapping by OverlappingPercent.
+void Rewind(TSignalRead& Reader, double OverlappingPercent);
+
+// The bicoherence of the rest of the file: the lines of Ramp only (or the whole plane when Lines is
+// off), the averaging restarted, every block pulled with its progress on Label, and the result
+// computed.
+void AverageFile(TBiSpectrumAnalyzer& Analyzer, const TSignalRead& Reader, bool Lines, const TLineRamp& Ramp,
+                 QLabel& Label, QWidget& Window);
 
 // The axis scale tool of Chart holds the largest range seen.
 void UsePeakHold(TChart& Chart);

@@ -59,9 +59,10 @@ TBiSpectrumGridForm::~TBiSpectrumGridForm() { Series1->SetMatrix(nullptr); }
 
 void TBiSpectrumGridForm::Recalculate() {
   TWaitCursor wait;
+  Rewind(*SignalRead1, 50);
   // A few lines: the 128 lines from 64 df on (df the file's resolution).
   const double df = SignalRead1->HzRes();
-  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, 50, SingleLinesOnlyBox->isChecked(), {128, 64 * df, df},
+  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, SingleLinesOnlyBox->isChecked(), {128, 64 * df, df},
               *ProgressLabel, *this);
   ShowBicoherenceGrid(*BiSpectrumAnalyzer, *FMatrix, *Series1);
 }

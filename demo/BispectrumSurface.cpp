@@ -65,9 +65,10 @@ TBiSpectrumSurfaceForm::TBiSpectrumSurfaceForm(TComponent* AOwner, QWidget* Pare
 
 void TBiSpectrumSurfaceForm::Recalculate() {
   TWaitCursor wait;
+  Rewind(*SignalRead1, 50);
   // A few lines: the 32 lines from 16 df on (df the file's resolution).
   const double df = SignalRead1->HzRes();
-  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, 50, SingleLinesOnlyBox->isChecked(), {32, 16 * df, df},
+  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, SingleLinesOnlyBox->isChecked(), {32, 16 * df, df},
               *ProgressLabel, *this);
   ClearFPU();
   DrawSurface();

@@ -82,11 +82,12 @@ TBiSpectrumTestForm::TBiSpectrumTestForm(TComponent* AOwner, QWidget* Parent) : 
 
 void TBiSpectrumTestForm::Recalculate() {
   TWaitCursor wait;
+  Rewind(*SignalRead1, 75);
   SpectrumAnalyzer->Update();
   // Single lines: only the lines 0, df, 2 df, ... up to 145 Hz (df the resolution) are computed,
   // instead of the whole plane: far less time and memory.
   const double df = SpectrumAnalyzer->HzRes();
-  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, 75, SingleLinesOnlyBox->isChecked(),
+  AverageFile(*BiSpectrumAnalyzer, *SignalRead1, SingleLinesOnlyBox->isChecked(),
               {TruncToInt(SingleLinesUpTo / df) + 1, 0, df}, *ProgressLabel, *this);
   FreqEdit->SetIncrement(SampleToStr(df, 15));
   FreqEditChange();
