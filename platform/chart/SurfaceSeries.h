@@ -1,0 +1,65 @@
+#pragma once
+// TSurfaceSeries: a surface over an irregular grid of points (X, Y, Z), Y being the height, drawn
+// in two dimensions as a waterfall: the points of each Z value form one slice, a curve over X, and
+// the slices stand one behind the other, shifted right and up by their depth. The slices are
+// painted from the back to the front, each filled down to the base with the chart's colour, so a
+// nearer slice hides what lies behind it; the curve is coloured by height from LowColor to HighColor.
+//
+// The horizontal and vertical axes keep their scale for the front slice (the smallest Z): the series
+// widens their automatic ranges so that the front slice takes 100 - DepthPercent / 2 percent of the
+// plot and the depth shift the rest, and it draws a depth axis with ticks and DepthTitle along the
+// base's right end.
+//
+// Choices:
+// - A 2-D projection instead of a 3-D rendering: it needs no OpenGL and draws offscreen and on any
+//   display.
+// - Within a slice the points are joined in X order; a missing point (an irregular grid) is bridged
+//   by the line between its neighbours.
+
+#include "platform/chart/Series.h"
+
+#include <string>
+
+// Published: DepthPercent (65), DepthTitle (""), LowColor (clBlue), HighColor (clRed)
+class TSurfaceSeries : public TChartSeries {
+  ZUNDRA_CLASS(TSurfaceSeries, TChartSeries)
+public:
+  explicit TSurfaceSeries(TComponent* AOwner);
+
+  // The depth: Z of each point (the third value list).
+  int ValuesListCount() const override { return 3; }
+  TChartValueList& ValuesList(int Index) override;
+  TChartValueList& ZValues() { return FZ; }
+  const TChartValueList& ZValues() const { return FZ; }
+  int AddXYZ(double X, double Y, double Z);
+  void Clear() override;
+
+  // The share of the plot (0..100, halved) given to the depth; clamped to 0..100.
+  int DepthPercent() const { return FDepthPercent; }
+  void SetDepthPercent(int Value);
+  const std::string& DepthTitle() const { return FDepthTitle; }
+  void SetDepthTitle(const std::string& Value);
+  TColor LowColor() const { return FLowColor; }
+  void SetLowColor(TColor Value);
+  TColor HighColor() const { return FHighColor; }
+  void SetHighColor(TColor Value);
+
+  // Widened by the depth (see the header comment).
+  double MaxXValue() const override;
+  double MaxYValue() const override;
+  int LegendItemCount() const override { return 0; }
+  void Draw(QPainter& Painter) override;
+
+private:
+  // The share of the plot taken by the depth shift (0 .. 0.5).
+  double DepthShare() const { return FDepthPercent / 200.0; }
+  // The colour of height Y between the vertical range's ends.
+  QColor HeightColor(double Y, double Low, double High) const;
+  void DrawDepthAxis(QPainter& Painter, QPointF Front, QPointF Shift) const;
+
+  TChartValueList FZ;
+  int FDepthPercent = 65;
+  std::string FDepthTitle;
+  TColor FLowColor = 0xFF0000;  // blue
+  TColor FHighColor = clRed;
+};

@@ -1,0 +1,67 @@
+// The colour line and the waterfall surface: where they draw and what they leave to the axes.
+#include "platform/chart/ColorLine.h"
+#include "platform/chart/SurfaceSeries.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+struct TChartWith {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  TChartWith() {
+    MakePlain(*Chart);
+    Chart->resize(400, 300);
+  }
+};
+
+}  // namespace
+
+// The line stands at its value over the plot's height; the other series keep the axes and the legend.
+TEST(ColorLineSeries, MarksItsValueAndLeavesTheAxesAlone) {
+  TChartWith f;
+  auto* data = new TFastLineSeries(&f.Owner);
+  data->SetParentChart(f.Chart);
+  data->AddXY(0, 0);
+  data->AddXY(10, 5);
+  auto* line = new TColorLineSeries(&f.Owner);
+  line->SetParentChart(f.Chart);
+  line->SetValue(4);
+  const QImage img = f.Chart->ToImage();
+  EXPECT_EQ(f.Chart->BottomAxis().Max(), 10);
+  EXPECT_EQ(f.Chart->LeftAxis().Max(), 5);
+  const int x = f.Chart->BottomAxis().CalcPosValue(4);
+  const QRect plot = f.Chart->ChartRect();
+  for (int y : {plot.top() + 3, plot.center().y(), plot.bottom() - 3}) EXPECT_TRUE(NearColor(img, x, y, clRed)) << y;
+  line->SetValue(20);  // off the axis: nothing drawn
+  EXPECT_FALSE(NearColor(f.Chart->ToImage(), x, plot.center().y(), clRed));
+}
+
+// With DepthPercent 50 a quarter of the plot goes to the depth: the front slice's X range [0, 30]
+// takes three quarters of the axis (max 40), its heights [0, 3] likewise (max 4). The back slice
+// is shifted by a quarter of the plot right and up.
+TEST(SurfaceSeries, FrontSliceKeepsTheAxisScaleAndTheBackStandsBehind) {
+  TChartWith f;
+  auto* s = new TSurfaceSeries(&f.Owner);
+  s->SetParentChart(f.Chart);
+  s->SetDepthPercent(50);
+  s->SetLowColor(clRed);
+  s->SetHighColor(clRed);
+  for (double z : {0.0, 1.0})
+    for (double x : {0.0, 10.0, 20.0, 30.0}) s->AddXYZ(x, 3, z);
+  const QImage img = f.Chart->ToImage();
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Max(), 40);
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 4);
+  const TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
+  // The front slice's top edge lies on the axes' scale.
+  EXPECT_TRUE(NearColor(img, h.CalcPosValue(15), v.CalcPosValue(3), clRed));
+  // The back slice's top edge, a quarter of the plot up and right.
+  const int dx = h.IAxisSize() / 4, dy = (v.IEndPos() - v.IStartPos()) / 4;
+  EXPECT_TRUE(NearColor(img, h.CalcPosValue(15) + dx, v.CalcPosValue(3) - dy, clRed));
+  EXPECT_EQ(s->ZValues().Count(), 8);
+  s->Clear();
+  EXPECT_EQ(s->ZValues().Count(), 0);
+}

@@ -1,0 +1,129 @@
+// The bicoherence demos: each opens from its tree node and computes; the test signal's coupled
+// frequency pairs stand out, and the Bicoherence demo's controls do what they say.
+#include "tests/demo/DemoTestSupport.h"
+
+#include "charting/ZundraGridSeries.h"
+#include "componentbase/ZundraComCtrls.h"
+#include "components/BiSpectrumAnalyzer.h"
+#include "components/SignalRead.h"
+#include "demo/BicoherenceTest.h"
+#include "demo/BispectrumColorGrid.h"
+#include "demo/BispectrumSurface.h"
+#include "demo/BispectrumTest.h"
+#include "platform/chart/ColorLine.h"
+#include "platform/chart/SurfaceSeries.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <cmath>
+
+namespace {
+
+int NodeOf(const std::string& ClassName) {
+  const std::vector<TDemoLine> lines = ParseDemoList(DemoListLines());
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (SameText(lines[i].ClassName, ClassName)) return static_cast<int>(i);
+  ADD_FAILURE() << ClassName << " is not in the tree";
+  return -1;
+}
+
+class TBicoherenceDemoTest : public TDemoTest {
+protected:
+  template <class F>
+  F& Open(const std::string& ClassName) {
+    TfrmMain& main = MakeMain();
+    Messages.clear();
+    main.SelectNode(NodeOf(ClassName));
+    auto* form = dynamic_cast<F*>(main.DemoWindow());
+    if (!form) throw std::runtime_error(ClassName + " did not open");
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    return *form;
+  }
+};
+
+// The bicoherence of the pair (f, g) in Hz in the test demo's plane: row f (counted from the
+// bottom), column g; the 1 Hz bins make both indices whole numbers.
+double Pair(const TBicoherenceTestForm& Form, int F, int G) {
+  const TZundra& m = *Form.Matrix();
+  return const_cast<TZundra&>(m).Values()[(m.Rows() - 1 - F) * m.Cols() + G];
+}
+
+}  // namespace
+
+// sin(w1) + sin(w2) + sin(w1) sin(w2): the product's lines at w2 - w1 and w2 + w1 carry the
+// difference and the sum of the tones' phases, so the pairs (w1, w2 - w1) and (w1, w2) are coupled
+// (bicoherence 1 in the noise-free limit). The tones w2 - w1 and w2 have no line at their sum
+// 2 w2 - w1: that pair is not coupled, and 26 blocks of random phase average to about 1/26.
+TEST_F(TBicoherenceDemoTest, TestSignalShowsTheCoupledPairsOnly) {
+  auto& form = Open<TBicoherenceTestForm>("TBicoherenceTestForm");
+  const struct {
+    int F1, F2;
+  } cases[] = {{20, 80}, {30, 70}, {10, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.F1) + " Hz and " + std::to_string(c.F2) + " Hz");
+    form.Freq1Edit->SetPosition(c.F1);
+    form.Freq2Edit->SetPosition(c.F2);
+    EXPECT_GT(Pair(form, c.F1, c.F2 - c.F1), 0.9);
+    EXPECT_GT(Pair(form, c.F1, c.F2), 0.9);
+    EXPECT_LT(Pair(form, c.F2 - c.F1, c.F2), 0.4);
+    EXPECT_LT(Pair(form, c.F1, c.F1), 0.4);  // 2 w1 is not in the signal
+  }
+}
+
+// The bispectrum analyzer's Kaiser window holds through every recalculation, whatever window the
+// spectrum analyzer's editor sets.
+TEST_F(TBicoherenceDemoTest, TestKeepsTheBispectrumWindowAcrossRecalculations) {
+  auto& form = Open<TBicoherenceTestForm>("TBicoherenceTestForm");
+  form.SpectrumAnalyzer->SetWindowType(wtBlackman);
+  for (double f : {25.0, 35.0}) {
+    form.Freq1Edit->SetPosition(f);
+    EXPECT_EQ(form.BiSpectrumAnalyzer->Window(), wtKaiser);
+    EXPECT_EQ(form.BiSpectrumAnalyzer->SidelobeAtt(), 60);
+  }
+  EXPECT_EQ(form.SpectrumAnalyzer->Window(), wtBlackman);
+}
+
+// The demo signal's 97 Hz harmonic series is amplitude modulated at 20 Hz, so its lines and
+// sidebands have phases that add up: the 97 Hz line of the plane is near 1 at 97 Hz (97 + 97 = 194,
+// the second harmonic), 117 Hz (97 + 117 = 214, its upper sideband) and 194 Hz (97 + 194 = 291, the
+// third harmonic). There is no line at 97 + 150 = 247 Hz, nor at 97 + 615 = 712 Hz (615 Hz is a tone
+// of its own): those pairs stay low.
+TEST_F(TBicoherenceDemoTest, BicoherenceLineShowsTheCoupledHarmonicsAndSidebands) {
+  auto& form = Open<TBiSpectrumTestForm>("TBiSpectrumTestForm");
+  const double df = form.SpectrumAnalyzer->HzRes();
+  EXPECT_DOUBLE_EQ(std::stod(form.FreqEdit->Increment()), df);
+  EXPECT_EQ(form.FreqLine->Value(), 20);
+  form.SingleLinesOnlyBox->setChecked(true);
+  form.FreqEdit->SetPosition(97);
+  EXPECT_EQ(form.FreqLine->Value(), 97);
+  EXPECT_EQ(form.BiSpectrumAnalyzer->BiAnalyzer()->Frequency(), 97);
+  const TVec& line = *form.BiSpectrumAnalyzer->Amplt();
+  auto at = [&](double F) { return line[static_cast<int>(std::lround(F / df))]; };
+  for (double f : {97.0, 117.0, 194.0}) EXPECT_GT(at(f), 0.9) << f;
+  for (double f : {150.0, 615.0}) EXPECT_LT(at(f), 0.3) << f;
+}
+
+// Unchecked, the whole plane of 256-sample blocks is computed and only its non-zero values plotted.
+TEST_F(TBicoherenceDemoTest, SurfacePlotsTheNonZeroValuesOfTheWholePlane) {
+  auto& form = Open<TBiSpectrumSurfaceForm>("TBiSpectrumSurfaceForm");
+  EXPECT_FALSE(form.BiSpectrumAnalyzer->BiAnalyzer()->SingleLinesOnly());
+  const TSurfaceSeries& s = *form.Series1;
+  ASSERT_GT(s.Count(), 0);
+  for (int i = 0; i < s.Count(); ++i) ASSERT_NE(s.YValue(i), 0) << i;
+  EXPECT_EQ(s.ZValues().Count(), s.Count());
+  form.SingleLinesOnlyBox->click();  // recalculates with 32 lines
+  EXPECT_TRUE(form.BiSpectrumAnalyzer->BiAnalyzer()->SingleLinesOnly());
+  ASSERT_GT(s.Count(), 0);
+  const double df = form.SignalRead1->HzRes();
+  EXPECT_GE(s.ZValues().MinValue(), 15 * df);  // the lines 16 df .. 47 df
+  EXPECT_LE(s.ZValues().MaxValue(), 48 * df);
+}
+
+TEST_F(TBicoherenceDemoTest, GridShowsThePlaneOfTheListedLines) {
+  auto& form = Open<TBiSpectrumGridForm>("TBiSpectrumGridForm");
+  EXPECT_EQ(form.Series1->Matrix(), form.Matrix());
+  EXPECT_EQ(form.Matrix()->Rows(), form.BiSpectrumAnalyzer->Length() / 2);
+  EXPECT_EQ(form.Series1->TopColor(), 0xFF0000);
+  EXPECT_GT(form.Series1->PaletteMax(), 0.9);
+  EXPECT_EQ(form.ProgressLabel->text(), "Progress: 100 [%]");
+}
