@@ -126,12 +126,10 @@ std::string ProcessorName() {
   return "generic";
 }
 
-// First line of a wisdom file of this FFTW build on this processor. Never destroyed: the detached
-// measuring thread may save wisdom while the process runs its exit handlers.
+// First line of a wisdom file of this FFTW build on this processor.
 std::string WisdomHeader() {
-  static const std::string* const header =
-      new std::string(std::string("zundra fftw wisdom; ") + fftw_version + "; " + ProcessorName());
-  return *header;
+  static const std::string header = std::string("zundra fftw wisdom; ") + fftw_version + "; " + ProcessorName();
+  return header;
 }
 
 // Merges the wisdom of file into FFTW's. Under the planner lock.
