@@ -113,9 +113,10 @@ QToolButton* TDemoForm::AddToolButton(const char* Name, const std::string& Capti
   return button;
 }
 
-void TDemoForm::AddLabel(const std::string& Label) {
+QLabel* TDemoForm::AddLabel(const std::string& Label) {
   auto* label = new QLabel(QString::fromStdString(Label), BottomPanel);
   FToolBar->insertWidget(FToolBar->count() - 1, label);
+  return label;
 }
 
 TZundraFloatEdit* TDemoForm::AddFloatEdit(const char* Name, const std::string& Label, const TEditRange& Range,

@@ -27,6 +27,7 @@
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class TSpectrumAnalyzer;
@@ -85,11 +86,12 @@ protected:
 
   // Runs the creation step guarded: a failure is shown and the window stays usable.
   void RunCreation(const std::function<void()>& Step);
+  // A label in the tool bar, after the controls made before it.
+  QLabel* AddLabel(const std::string& Label);
 
   QVBoxLayout* ChartArea;
 
 private:
-  void AddLabel(const std::string& Label);
   void AdoptChart(TAnalysisChart* Chart);
   QHBoxLayout* FToolBar;
 };
