@@ -57,19 +57,13 @@ const TDiffItem Items[] = {
     {"Integrate in frequency 2x", "Integrator applied twice in frequency domain.", dsNone, 0, ftLowPass, inTwice},
 };
 
-std::vector<std::string> Captions() {
-  std::vector<std::string> captions;
-  for (const TDiffItem& item : Items) captions.push_back(item.Caption);
-  return captions;
-}
-
 // Every design: ripple 0.0001, gain 1.
 constexpr double Ripple = 0.0001;
 
 }  // namespace
 
 TDifferentiatorForm::TDifferentiatorForm(TComponent* AOwner, QWidget* Parent)
-    : TFirResponseDemoForm(AOwner, Parent, Captions(), 8) {
+    : TFirResponseDemoForm(AOwner, Parent, CaptionsOf(Items), 8) {
   SpectrumAnalyzer->SetUnwrapPhase(true);
   PhaseBox = AddCheckBox("PhaseBox", "Phase", false);
   QObject::connect(PhaseBox, &QCheckBox::clicked, this, Guarded([this] { PhaseBoxClick(); }));

@@ -17,6 +17,14 @@
 class QComboBox;
 class QLabel;
 
+// The captions of a table of items, in its order.
+template <class TItem, size_t N>
+std::vector<std::string> CaptionsOf(const TItem (&Items)[N]) {
+  std::vector<std::string> captions;
+  for (const TItem& item : Items) captions.push_back(item.Caption);
+  return captions;
+}
+
 class TFirResponseDemoForm : public TDemoForm {
   ZUNDRA_CLASS(TFirResponseDemoForm, TDemoForm)
 public:

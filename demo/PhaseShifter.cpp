@@ -32,19 +32,13 @@ const THilbertItem Items[] = {
      [](double B) { return TSampleArray{B, 1}; }, ftHilbertIV},
 };
 
-std::vector<std::string> Captions() {
-  std::vector<std::string> captions;
-  for (const THilbertItem& item : Items) captions.push_back(item.Caption);
-  return captions;
-}
-
 // Every design: ripple 0.02, gain 1.
 constexpr double Ripple = 0.02;
 
 }  // namespace
 
 TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
-    : TFirResponseDemoForm(AOwner, Parent, Captions(), 16) {
+    : TFirResponseDemoForm(AOwner, Parent, CaptionsOf(Items), 16) {
   FindSpectrumMarkTool(*SpectrumChart).SetMarkMode(mmFreeStyle);
   RunCreation([this] {
     DiffBox->setCurrentIndex(0);
