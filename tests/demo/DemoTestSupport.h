@@ -39,6 +39,15 @@ private:
   bool FRegistered = false;
 };
 
+// The node of the demo tree that names ClassName, -1 (and a test failure) when none does.
+inline int DemoNodeOf(const std::string& ClassName) {
+  const std::vector<TDemoLine> lines = ParseDemoList(DemoListLines());
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].ClassName == ClassName) return static_cast<int>(i);
+  ADD_FAILURE() << ClassName << " is not in the tree";
+  return -1;
+}
+
 class TDemoTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -59,6 +68,17 @@ protected:
   }
 
   std::string Folder() const { return Dir.path().toStdString(); }
+
+  // A new main window opened on the demo of ClassName; the start-up notice is cleared from Messages.
+  template <class F>
+  F& OpenDemo(const std::string& ClassName) {
+    TfrmMain& main = MakeMain();
+    Messages.clear();
+    main.SelectNode(DemoNodeOf(ClassName));
+    auto* form = dynamic_cast<F*>(main.DemoWindow());
+    if (!form) throw std::runtime_error(ClassName + " did not open");
+    return *form;
+  }
 
   // A new main window that finds demo sources only where the test says.
   TfrmMain& MakeMain() {

@@ -1,0 +1,74 @@
+#include "demo/FirResponseDemo.h"
+
+#include "charting/QuorbelTee.h"
+#include "componentbase/ZundraComCtrls.h"
+#include "core/QuorbelPooled.h"
+#include "platform/chart/Series.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+ZUNDRA_PUBLISH(TFirResponseDemoForm) {}
+
+TFirResponseDemoForm::TFirResponseDemoForm(TComponent* AOwner, QWidget* Parent, const std::vector<std::string>& Items,
+                                           int ZeroPadding)
+    : TDemoForm(AOwner, Parent), FZeroPadding(ZeroPadding) {
+  // No input: every response comes from Process.
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetWindowType(wtHanning);
+
+  // Series 0 is the analyzer's ("Response", with the mark tool), the point series shows the marks,
+  // "Error" is fed by hand.
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response of optimal FIR filter", true);
+  SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  ResponseSeries = SpectrumChart->Series(0);
+  ResponseSeries->SetTitle("Response");
+  SpectrumChart->Series(1)->SetTitle("Marks");
+  ErrorSeries = new TFastLineSeries(this);
+  ErrorSeries->SetTitle("Error");
+  ErrorSeries->SetParentChart(SpectrumChart);
+  UseAnalyzer(SpectrumAnalyzer, false);
+
+  FirLengthLabel = AddLabel("FIR length:");
+  TransBWEdit = AddFloatEdit("TransBWEdit", "Transition BW:", {0.05, 0.001, 0.01, 0.49}, [this] { Recalculate(); });
+  DiffBox = AddComboBox("DiffBox", "Filter:", Items, [this] { Recalculate(); });
+}
+
+TFirResponseDemoForm::~TFirResponseDemoForm() = default;
+
+void TFirResponseDemoForm::Recalculate() {
+  const double b = TransBWEdit->Position();
+  if (!(b > 0 && b < 0.5)) ERaise("Transition BW must lie between 0 and 0.5");
+  TPooled<TVec> h, e;
+  Design(std::max(0, DiffBox->currentIndex()), b, h.Get(), e.Get());
+  Taps.assign(h->Values(), h->Values() + h->Length());
+  FeedSeries(e.Get(), ErrorSeries, false, 0, SpectrumAnalyzer->HzRes());
+}
+
+void TFirResponseDemoForm::ProcessResponse(TVec* H) {
+  SpectrumAnalyzer->SetDCDump(false);
+  SpectrumAnalyzer->SetWindowType(wtRectangular);
+  SpectrumAnalyzer->SetZeroPadding(FZeroPadding);
+  SpectrumAnalyzer->Process(H, nullptr, nullptr, nullptr, Fs);
+}
+
+// The ideal response is the analyzer's answer to a scaled unit impulse: flat for the Hilbert
+// transformer, the frequency-domain differentiation or integration of Mode for the others.
+void TFirResponseDemoForm::ResponseError(TVec* H, double Height, TIntegration Mode, TVec* E) {
+  TPooled<TVec> impulse, ideal;
+  impulse->Size(H->Length(), false);
+  impulse->SetVal(0);
+  impulse->SetValues(0, Height);
+  const TIntegration kept = SpectrumAnalyzer->Integration();
+  SpectrumAnalyzer->SetIntegration(Mode);
+  ProcessResponse(impulse.Get());
+  ideal->Copy(SpectrumAnalyzer->Amplt());
+  SpectrumAnalyzer->SetIntegration(inNone);
+  ProcessResponse(H);
+  E->Copy(ideal.Get());
+  E->Sub(SpectrumAnalyzer->Amplt());
+  SpectrumAnalyzer->SetIntegration(kept);
+}
+
+void TFirResponseDemoForm::ShowLength(int N) { FirLengthLabel->setText(QString("Fir length = %1").arg(N)); }

@@ -1,0 +1,82 @@
+// Peak interpolation demo. A sine rarely falls on a bin of the transform: its peak then sits between
+// two bins and the bins' amplitudes are too low. Numeric interpolation climbs the spectrum between
+// the bins (the windowed transform evaluated at any frequency) to the true maximum, and reads the
+// amplitude and phase there. Peak tracing ptLargest marks the largest peak after every update, so
+// the mark follows the sine when its frequency changes.
+#include "demo/PeakInterpolate.h"
+
+#include "components/SpectrumAnalyzer.h"
+#include "componentbase/ZundraComCtrls.h"
+#include "demo/PeakDemoTools.h"
+#include "platform/chart/Series.h"
+#include "routines/SignalUtilsTones.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <numbers>
+
+ZUNDRA_PUBLISH(TPeakInterpolateForm) {}
+
+TPeakInterpolateForm::TPeakInterpolateForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  // 512 samples at a sampling frequency of 1: frequencies read as cycles per sample.
+  Signal1 = new TSignal(this);
+  Signal1->SetName("Signal1");
+  Signal1->SetLength(512);
+  Signal1->SetSamplingFrequency(1);
+  Signal1->SetUsesInputs(false);  // filled by Signal1AfterUpdate
+  Signal1->OnAfterUpdate = [this](TObject*) { Signal1AfterUpdate(); };
+
+  // The Kaiser window with 60 dB side lobes keeps leakage from other lines low; interpolation works
+  // with any window and any zero padding.
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(Signal1);
+  SpectrumAnalyzer->SetWindowType(wtKaiser);
+  SpectrumAnalyzer->SetSidelobeAtt(60);
+  SpectrumAnalyzer->Peaks()->Interpolation()->SetMethod(imNumeric);
+  SpectrumAnalyzer->Peaks()->SetTraceMethod(ptLargest);
+
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  FindAxisScaleTool(*SpectrumChart).SetAxisScaleMode(amPeakHold);
+  FindSpectrumMarkTool(*SpectrumChart).SetMarkType(mtAmpltPhase);
+  SignalChart = AddSignalChart("SignalChart", "Signal");
+  SignalChart->Signals()->Add()->SetInput(Signal1);
+  (new TFastLineSeries(this))->SetParentChart(SignalChart);
+  ChartArea->setStretch(0, 5);  // the spectrum chart 1/1.8 of the height
+  ChartArea->setStretch(1, 4);
+  UseAnalyzer(SpectrumAnalyzer, true);
+
+  SignalChartEditor = new TChartEditor(this);
+  SignalChartEditor->SetChart(SignalChart);
+  ChartEditButton->setText("Spectrum chart");
+  SignalChartButton = AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {0.01, 0.0002}, [this] { EditChange(); });
+  FreqEdit->SetReFormat("0.0000;-0.0000");
+  PhaseEdit = AddFloatEdit("PhaseEdit", "Phase:", {0, 1}, [this] { EditChange(); });
+  PhaseEdit->SetReFormat("0");
+  AmpltEdit = AddFloatEdit("AmpltEdit", "Amplt:", {1.0, 0.1}, [this] { EditChange(); });
+  AmpltEdit->SetReFormat("0.0");
+
+  RunCreation([this] {
+    SpectrumAnalyzer->SetPhaseMode(pm360);
+    SpectrumAnalyzer->Pull();
+    Describe({"Numeric peak interpolation works with any window and any zero padding setting. Change the value "
+              "of frequency, amplitude and phase and compare value measured on the marked peak with the actual "
+              "sine parameter. Notice also that marked peak follows the frequency. This feature is called peak "
+              "tracing. In the example below, peak tracking is set to always find and mark the largest peak."});
+  });
+}
+
+void TPeakInterpolateForm::EditChange() {
+  if (!AmpltEdit) return;  // an edit's first value, while the tool bar is being made
+  SpectrumAnalyzer->Pull();
+}
+
+// The sine of the edits: the phase is edited in degrees, the tone wants radians.
+void TPeakInterpolateForm::Signal1AfterUpdate() {
+  TToneState tone;
+  ToneInit(FreqEdit->Position(), PhaseEdit->Position() * std::numbers::pi / 180, AmpltEdit->Position(), tone, false);
+  Tone(Signal1->Data(), tone);
+}

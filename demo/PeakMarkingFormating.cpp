@@ -1,0 +1,55 @@
+// Peak formating demo. Each marked peak carries two labels: the mark tool writes amplitude and
+// phase ("A=", "P=") into the mark series' labels, and the chart draws them with the series' own
+// marks formatting. "Chart series" opens the chart editor (series colours, point styles, label
+// frames); "Mark tool" opens the mark tool's editor window (number formats, label headers).
+#include "demo/PeakMarkingFormating.h"
+
+#include "components/SignalRead.h"
+#include "components/SpectrumAnalyzer.h"
+#include "demo/PeakDemoTools.h"
+#include "charting/SpectrumMarkToolEdit.h"
+
+#include <QToolButton>
+
+ZUNDRA_PUBLISH(TPeakMarkingFormatingForm) {}
+
+TPeakMarkingFormatingForm::TPeakMarkingFormatingForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(1024);
+
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalRead1);
+
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  TSpectrumMarkTool& marks = FindSpectrumMarkTool(*SpectrumChart);
+  marks.SetMarkType(mtAmpltPhase);
+  marks.SetAmpltFormat("0.000#");
+  marks.SetPhaseFormat("0.000#");
+  marks.SetFreqFormat("0.000#");
+  marks.SetLabelHeaders(true);
+  marks.SetDoubleClickClear(true);
+  UseAnalyzer(SpectrumAnalyzer, false);
+
+  // The pattern's "Chart" button becomes "Chart series"; "Mark tool" follows it.
+  SeriesButton = ChartEditButton;
+  SeriesButton->setText("Chart series");
+  MarkToolButton = AddToolButton("MarkToolButton", "Mark tool", [this] { MarkToolButtonClick(); });
+
+  RunCreation([this] {
+    SignalRead1->SetFileName(DemoSignalFile());
+    SpectrumAnalyzer->Pull();
+    DescribeWithBullets("Marked peaks can be formated in many ways:",
+                        {"Change the formating of the associated chart series2 by clicking on the Chart button.",
+                         "Change the formating of displayed amplitude labels, by clicking on the Mark tool."},
+                        {});
+  });
+}
+
+void TPeakMarkingFormatingForm::MarkToolButtonClick() {
+  TSpectrumMarkToolEditor editor(nullptr);
+  editor.SetEditedObject(&FindSpectrumMarkTool(*SpectrumChart));
+  editor.ShowModal();
+}

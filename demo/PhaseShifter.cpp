@@ -1,0 +1,71 @@
+// Phase shifters demo. A Hilbert transformer passes every frequency with gain 1 and shifts it by 90
+// degrees; its ideal taps 2/(pi n) for odd n are antisymmetric, so the FIR approximation has an
+// exactly linear phase on top of the shift. A type III filter (odd length) has zeros at DC and at
+// the Nyquist frequency, its band is [b, 1 - b]; a type IV filter (even length) only at DC, its
+// band is [b, 1].
+#include "demo/PhaseShifter.h"
+
+#include "routines/OptimalFIR.h"
+#include "demo/PeakDemoTools.h"
+#include "routines/SignalUtilsWindows.h"
+
+ZUNDRA_PUBLISH(TPhaseShifterForm) {}
+
+namespace {
+
+struct THilbertItem {
+  const char* Caption;
+  const char* Title;
+  bool Remez;  // else Kaiser
+  TSampleArray (*Edges)(double B);
+  TFilterType Kind;
+};
+
+const THilbertItem Items[] = {
+    {"Hilbert type III (window)", "Frequency response of a type III Hilbert filter (Kaiser).", false,
+     [](double B) { return TSampleArray{1 - B, 1}; }, ftHilbertIII},
+    {"Hilbert type IV (window)", "Frequency response of a type IV Hilbert filter (Kaiser).", false,
+     [](double B) { return TSampleArray{1 - B, 1}; }, ftHilbertIV},
+    {"Hilbert type III (remez)", "Frequency response of a type III Hilbert filter (remez).", true,
+     [](double B) { return TSampleArray{B, 1 - B}; }, ftHilbertIII},
+    {"Hilbert type IV (remez)", "Frequency response of a type IV Hilbert filter (remez).", true,
+     [](double B) { return TSampleArray{B, 1}; }, ftHilbertIV},
+};
+
+// Every design: ripple 0.02, gain 1.
+constexpr double Ripple = 0.02;
+
+}  // namespace
+
+TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
+    : TFirResponseDemoForm(AOwner, Parent, CaptionsOf(Items), 16) {
+  FindSpectrumMarkTool(*SpectrumChart).SetMarkMode(mmFreeStyle);
+  RunCreation([this] {
+    DiffBox->setCurrentIndex(0);
+    Recalculate();
+    SpectrumChart->Legend().Visible = true;
+    Describe({"Hilbert transformers are used to obtain analytical representation of a real signal. Analytical signal "
+              "is a complex signal. Hilbert transformers generate a 90 degree phase shifted version of the original "
+              "signal. The original signal becomes the real part and hilbert transformer becomes the imaginary part "
+              "of the new analytical signal. Hilbert transformes can be left out in many cases, if the signal is "
+              "multiplied with a complex exponential (a complex sine function), which of course also results in a "
+              "complex signal.",
+              ""});
+  });
+}
+
+// The taps are scaled by half their length, so that the response reads 1 in the pass band; the
+// ideal is then an impulse of that same height.
+void TPhaseShifterForm::Design(int Index, double B, TVec* H, TVec* E) {
+  const THilbertItem& item = Items[std::min<size_t>(Index, std::size(Items) - 1)];
+  if (item.Remez)
+    RemezImpulse(H, item.Edges(B), Ripple, item.Kind, 1, Fs);
+  else
+    KaiserImpulse(H, item.Edges(B), Ripple, item.Kind, 1, Fs);
+  SpectrumAnalyzer->SetIntegration(inNone);
+  H->Scale(H->Length() / 2.0);
+  ShowLength(H->Length());
+  ResponseError(H, H->Length() / 2.0, inNone, E);
+  SpectrumChart->Title().Text = item.Title;
+  ProcessResponse(H);
+}

@@ -1,0 +1,133 @@
+// The differentiator and phase shifter demos: the designs they draw, the length the equiripple
+// estimate gives them, and transition widths that define no filter.
+#include "tests/demo/DemoTestSupport.h"
+
+#include "componentbase/ZundraComCtrls.h"
+#include "demo/Differentiator.h"
+#include "demo/PhaseShifter.h"
+#include "platform/chart/Series.h"
+#include "routines/OptimalFIR.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+
+class TFirResponseDemoTest : public TDemoTest {};
+
+// Whether Taps are antisymmetric about their centre: h[n] = -h[N-1-n], within Tolerance of the
+// largest tap.
+::testing::AssertionResult Antisymmetric(const std::vector<double>& Taps) {
+  if (Taps.size() < 3) return ::testing::AssertionFailure() << "only " << Taps.size() << " taps";
+  double largest = 0;
+  for (double t : Taps) largest = std::max(largest, std::abs(t));
+  for (size_t n = 0; n < Taps.size(); ++n)
+    if (std::abs(Taps[n] + Taps[Taps.size() - 1 - n]) > 1e-9 * largest)
+      return ::testing::AssertionFailure() << "tap " << n << ": " << Taps[n] << " vs " << Taps[Taps.size() - 1 - n];
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Every Hilbert transformer has antisymmetric taps, odd in number for type III and even for type
+// IV; its response is 1 in the middle of the band (the error curve near 0 there).
+TEST_F(TFirResponseDemoTest, PhaseShifterTapsAreAntisymmetric) {
+  auto& form = OpenDemo<TPhaseShifterForm>("TPhaseShifterForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    form.DiffBox->setCurrentIndex(index);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    EXPECT_TRUE(Antisymmetric(form.Taps));
+    EXPECT_EQ(form.Taps.size() % 2, index % 2 == 0 ? 1u : 0u);
+    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "Fir length = " + std::to_string(form.Taps.size()));
+    ASSERT_GT(form.ErrorSeries->Count(), 0);
+  }
+  // Remez type III, b = 0.05: the band [0.05, 0.95] with ripple 0.02.
+  form.DiffBox->setCurrentIndex(2);
+  EXPECT_EQ(form.SpectrumChart->Title().Text, "Frequency response of a type III Hilbert filter (remez).");
+  const TChartSeries& response = *form.ResponseSeries;
+  const auto& x = response.XValues().Data();
+  const auto& y = response.YValues().Data();
+  for (size_t i = 0; i < x.size(); ++i)
+    if (x[i] >= 0.05 && x[i] <= 0.95) {
+      EXPECT_NEAR(y[i], 1, 0.03) << x[i];
+    }
+}
+
+// The equiripple designs take the length of the Herrmann-Rabiner-Chan estimate for ripple 0.0001
+// and the item's band; the window designs are antisymmetric too.
+TEST_F(TFirResponseDemoTest, DifferentiatorLengthFollowsTheEquirippleEstimate) {
+  auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const double b = 0.05;
+  const struct {
+    int Index;
+    TSampleArray Edges;
+    TFilterType Kind;
+  } cases[] = {{2, {0, 1 - b}, ftDifferentiatorIII},
+               {3, {0, 1 - b}, ftDifferentiatorIV},
+               {4, {b, 1 - b}, ftDoubleDifferentiatorIII},
+               {7, {b, 1}, ftIntegratorIV}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    form.DiffBox->setCurrentIndex(c.Index);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    const int estimate = RemezFirLength(c.Edges, 0.0001, c.Kind, 2);
+    EXPECT_EQ(static_cast<int>(form.Taps.size()), estimate);
+    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "Fir length = " + std::to_string(estimate));
+    EXPECT_TRUE(Antisymmetric(form.Taps));
+  }
+  form.DiffBox->setCurrentIndex(0);
+  EXPECT_TRUE(Antisymmetric(form.Taps));
+}
+
+TEST_F(TFirResponseDemoTest, DifferentiatorInFrequencyHasNoFilterAndNoError) {
+  auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
+  for (int index = 10; index < 14; ++index) {
+    form.DiffBox->setCurrentIndex(index);
+    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "Fir length = 0");
+    EXPECT_EQ(form.ErrorSeries->Count(), 0);
+    EXPECT_GT(form.ResponseSeries->Count(), 0);
+  }
+  EXPECT_EQ(form.SpectrumAnalyzer->Integration(), inTwice);  // the last item's mode stays
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+TEST_F(TFirResponseDemoTest, DifferentiatorPhaseHidesTheError) {
+  auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
+  form.PhaseBox->click();
+  EXPECT_FALSE(form.ErrorSeries->Active());
+  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Phase [degress]");
+  form.PhaseBox->click();
+  EXPECT_TRUE(form.ErrorSeries->Active());
+  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Amplitude");
+}
+
+// A transition width of 0 or below leaves no transition band, one of 0.5 or above no band: the
+// edit does not go there, and a width that reaches the design all the same is refused with a message
+// while the design drawn before stays.
+TEST_F(TFirResponseDemoTest, TransitionWidthOutsideTheBandsIsRefused) {
+  for (const char* name : {"TDifferentiatorForm", "TPhaseShifterForm"}) {
+    SCOPED_TRACE(name);
+    auto& form = OpenDemo<TFirResponseDemoForm>(name);
+    form.DiffBox->setCurrentIndex(2);  // an equiripple design
+    EXPECT_GT(std::stod(form.TransBWEdit->MinValue()), 0);
+    EXPECT_LT(std::stod(form.TransBWEdit->MaxValue()), 0.5);
+    const std::vector<double> taps = form.Taps;
+    const std::vector<double> response = form.ResponseSeries->YValues().Data();
+    ASSERT_FALSE(taps.empty());
+    form.TransBWEdit->SetMinValue("-1");
+    form.TransBWEdit->SetMaxValue("1");
+    for (double b : {0.0, -0.1, 0.5}) {
+      Messages.clear();
+      form.TransBWEdit->SetPosition(b);
+      EXPECT_EQ(Messages, std::vector<std::string>{"Transition BW must lie between 0 and 0.5"}) << b;
+      EXPECT_EQ(form.Taps, taps) << b;
+      EXPECT_EQ(form.ResponseSeries->YValues().Data(), response) << b;
+    }
+  }
+}

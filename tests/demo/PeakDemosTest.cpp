@@ -1,0 +1,181 @@
+// The peak analysis demos: clicks on the spectrum mark, filter and rescale the peak under the mouse,
+// and the traced peak of a sine between two bins reads its interpolated frequency.
+#include "tests/demo/DemoTestSupport.h"
+
+#include "components/SignalRead.h"
+#include "components/SpectrumAnalyzer.h"
+#include "componentbase/ZundraComCtrls.h"
+#include "demo/AmpltRatios.h"
+#include "demo/PeakFiltering.h"
+#include "demo/PeakInterpolate.h"
+#include "demo/PeakMarkingBasic.h"
+#include "demo/PeakMarkingFormating.h"
+#include "demo/PeakMarkingOrder.h"
+#include "demo/PeakDemoTools.h"
+#include "platform/chart/Series.h"
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace {
+
+// The demo signal (written by MakeDemoSignal, 2048 Hz): a 97 Hz series whose fundamental has
+// amplitude 1, and a lone 615 Hz tone of amplitude 0.3.
+constexpr double Fundamental = 97;
+constexpr double LoneTone = 615;
+
+class TPeakDemoTest : public TDemoTest {
+protected:
+  // Opens the demo of ClassName from its tree node, shown at a size where a click finds the peaks.
+  template <class F>
+  F& Open(const std::string& ClassName) {
+    F& form = OpenDemo<F>(ClassName);
+    Main->resize(1200, 800);
+    Main->show();
+    QApplication::processEvents();
+    return form;
+  }
+  // A left click on Chart at frequency X (axis units), half-way up the plot.
+  static void ClickAt(TSpectrumChart& Chart, double X) {
+    Chart.ToImage();  // lays out the axes
+    const QPoint at(Chart.BottomAxis().CalcPosValue(X), (Chart.ChartRect().top() + Chart.ChartRect().bottom()) / 2);
+    QTest::mouseMove(&Chart, at);
+    QTest::mouseClick(&Chart, Qt::LeftButton, {}, at);
+  }
+  static std::vector<double> MarkedFrequencies(const TSpectrum& S) {
+    std::vector<double> f;
+    for (int i = 0; i < S.Marks().Count(); ++i) f.push_back(S.Marks().GetValue(i).Frequency);
+    return f;
+  }
+  // The spectrum's amplitude at the bin nearest to F.
+  static double AmpltAt(const TSpectrumAnalyzer& S, double F) {
+    return S.Amplt()->Values(static_cast<int>(std::lround(F / S.HzRes())));
+  }
+};
+
+}  // namespace
+
+// A click a few bins beside a peak marks the peak itself: the mark lies within a bin (2 Hz, 1024
+// samples at 2048 Hz) of the tone.
+TEST_F(TPeakDemoTest, PeakMarkingMarksThePeakUnderTheMouse) {
+  auto& form = Open<TPeakMarkingBasicForm>("TPeakMarkingBasicForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const double hzRes = 2;
+  for (double tone : {LoneTone, Fundamental}) {
+    ClickAt(*form.SpectrumChart, tone + 1.5 * hzRes);
+    const std::vector<double> marked = MarkedFrequencies(*form.SpectrumAnalyzer);
+    ASSERT_FALSE(marked.empty()) << tone;
+    const double nearest = *std::min_element(marked.begin(), marked.end(), [tone](double a, double b) {
+      return std::abs(a - tone) < std::abs(b - tone);
+    });
+    EXPECT_NEAR(nearest, tone, hzRes) << tone;
+  }
+  EXPECT_EQ(form.SpectrumAnalyzer->Marks().Count(), 2);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+TEST_F(TPeakDemoTest, PeakMarkingShowsPhaseAndSetsTheMarkMode) {
+  auto& form = Open<TPeakMarkingBasicForm>("TPeakMarkingBasicForm");
+  form.PhaseBox->click();
+  EXPECT_EQ(form.SpectrumChart->SpectrumPart(), sppPhase);
+  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Phase [degress]");
+  form.PhaseBox->click();
+  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Amplitude");
+  form.ComboBox1->setCurrentIndex(1);
+  EXPECT_EQ(FindSpectrumMarkTool(*form.SpectrumChart).MarkMode(), mmHarmonic);
+}
+
+TEST_F(TPeakDemoTest, PeakFormatingOpensTheMarkToolEditor) {
+  std::vector<std::string> modal;
+  TDialogSeams seams = DialogSeams();
+  seams.ShowModal = [&](TForm& F) {
+    modal.push_back(F.ClassName());
+    return static_cast<int>(mrOk);
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  auto& form = Open<TPeakMarkingFormatingForm>("TPeakMarkingFormatingForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  form.MarkToolButton->click();
+  form.SeriesButton->click();
+  EXPECT_EQ(modal, (std::vector<std::string>{"TSpectrumMarkToolEditor", "TChartEditorForm"}));
+  EXPECT_EQ(FindSpectrumMarkTool(*form.SpectrumChart).MarkType(), mtAmpltPhase);
+}
+
+// Two unit sines at 0.1 and 0.12 of the sampling frequency: a click on the first subtracts it, the
+// second keeps its amplitude.
+TEST_F(TPeakDemoTest, PeakFilteringRemovesTheMarkedOfTwoSines) {
+  auto& form = Open<TPeakFilteringForm>("TPeakFilteringForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  form.ComboBox1->setCurrentIndex(1);
+  TSpectrumAnalyzer& s = *form.SpectrumAnalyzer;
+  const double before1 = AmpltAt(s, 0.1), before2 = AmpltAt(s, 0.12);
+  ASSERT_GT(before1, 0.3);
+  ASSERT_GT(before2, 0.3);
+  ClickAt(*form.SpectrumChart, 0.1);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  EXPECT_LT(AmpltAt(s, 0.1), before1 / 100);
+  EXPECT_NEAR(AmpltAt(s, 0.12), before2, before2 / 100);
+  EXPECT_EQ(s.Marks().Count(), 0);  // filtered, not marked
+  // The next pull generates both again.
+  s.Pull();
+  EXPECT_NEAR(AmpltAt(s, 0.1), before1, before1 / 1000);
+}
+
+// A tone between two bins: the bin frequency is off by up to half a bin, the interpolated peak by
+// less than a tenth of that; the amplitude of the unit sine reads 1.
+TEST_F(TPeakDemoTest, PeakInterpolationIsCloserToTheToneThanTheBin) {
+  auto& form = Open<TPeakInterpolateForm>("TPeakInterpolateForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  for (double f : {0.0123, 0.1234, 0.3071}) {
+    form.FreqEdit->SetPosition(f);
+    const TSpectrumAnalyzer& s = *form.SpectrumAnalyzer;
+    ASSERT_EQ(s.Marks().Count(), 1) << f;
+    const TMarkRecord mark = s.Marks().GetValue(0);
+    const double bin = std::round(f / s.HzRes()) * s.HzRes();
+    ASSERT_GT(std::abs(bin - f), s.HzRes() / 10) << f;  // the case is off-bin
+    EXPECT_LT(std::abs(mark.Frequency - f), std::abs(bin - f) / 10) << f;
+    EXPECT_NEAR(mark.Amplitude, 1, 0.01) << f;
+  }
+}
+
+// The first click at the fundamental makes it the order frequency: it reads order 1, the lone
+// tone then lies at order 615/97.
+TEST_F(TPeakDemoTest, OrderTrackingTakesTheFirstPeakAsTheOrder) {
+  auto& form = Open<TPeakMarkingOrderForm>("TPeakMarkingOrderForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ClickAt(*form.SpectrumChart, Fundamental);
+  EXPECT_NEAR(form.SpectrumAnalyzer->Peaks()->OrderFrequency(), Fundamental, 2);
+  ASSERT_EQ(form.SpectrumAnalyzer->Marks().Count(), 1);
+  EXPECT_NEAR(form.SpectrumAnalyzer->Marks().GetValue(0).Frequency, 1, 0.02);
+  // The order frequency is the marked bin's (2 Hz apart), so the tone reads within a bin of it.
+  const double order = form.SpectrumAnalyzer->Peaks()->OrderFrequency();
+  ClickAt(*form.SpectrumChart, LoneTone / order);
+  ASSERT_EQ(form.SpectrumAnalyzer->Marks().Count(), 2);
+  EXPECT_NEAR(form.SpectrumAnalyzer->Marks().GetValue(1).Frequency, LoneTone / order, 2 / order);
+}
+
+// The first peak clicked reads 1; the fundamental then reads its ratio to the lone tone. The demo
+// signal is x(n) + 0.5 x(n - 50) at 2048 Hz with the fundamental's amplitude 1 and the tone's 0.3, so
+// the closed form of the ratio is |1 + 0.5 exp(-j 2 pi 97 50/2048)| / (0.3 |1 + 0.5 exp(-j 2 pi 615
+// 50/2048)|) = 1.686. Both lie half-way between bins, so the window's scalloping cancels.
+TEST_F(TPeakDemoTest, AmpltRatiosMakesTheFirstPeakOne) {
+  auto& form = Open<TAmpltRatiosForm>("TAmpltRatiosForm");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ClickAt(*form.SpectrumChart, LoneTone);
+  TSpectrumAnalyzer& s = *form.SpectrumAnalyzer;
+  ASSERT_EQ(s.Marks().Count(), 1);
+  EXPECT_NEAR(s.Marks().GetValue(0).Amplitude, 1, 1e-6);
+  const double scale = s.ScaleFactor();
+  ClickAt(*form.SpectrumChart, Fundamental);
+  ASSERT_EQ(s.Marks().Count(), 2);
+  const auto echo = [](double F) { return std::abs(1.0 + 0.5 * std::polar(1.0, -2 * std::numbers::pi * F * 50 / 2048)); };
+  EXPECT_NEAR(s.Marks().GetValue(0).Amplitude, echo(Fundamental) / (0.3 * echo(LoneTone)), 0.1);
+  EXPECT_EQ(s.ScaleFactor(), scale);  // later marks change nothing
+}
