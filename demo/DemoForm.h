@@ -99,8 +99,6 @@ protected:
 
   // Runs the creation step guarded: a failure is shown and the window stays usable.
   void RunCreation(const std::function<void()>& Step);
-  // A label in the tool bar, after the controls made before it.
-  QLabel* AddLabel(const std::string& Label);
 
   QVBoxLayout* ChartArea;
 
