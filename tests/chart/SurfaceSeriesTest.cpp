@@ -31,8 +31,9 @@ TEST(ColorLineSeries, MarksItsValueAndLeavesTheAxesAlone) {
   line->SetParentChart(f.Chart);
   line->SetValue(4);
   const QImage img = f.Chart->ToImage();
-  EXPECT_EQ(f.Chart->BottomAxis().Max(), 10);
-  EXPECT_EQ(f.Chart->LeftAxis().Max(), 5);
+  // The automatic ends are the data's with the chart's margin: the line adds nothing.
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Max(), 10 * (1 + TChartAxis::AutoMargin));
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 5 * (1 + TChartAxis::AutoMargin));
   const int x = f.Chart->BottomAxis().CalcPosValue(4);
   const QRect plot = f.Chart->ChartRect();
   for (int y : {plot.top() + 3, plot.center().y(), plot.bottom() - 3}) EXPECT_TRUE(NearColor(img, x, y, clRed)) << y;
@@ -41,8 +42,9 @@ TEST(ColorLineSeries, MarksItsValueAndLeavesTheAxesAlone) {
 }
 
 // With DepthPercent 50 a quarter of the plot goes to the depth: the front slice's X range [0, 30]
-// takes three quarters of the axis (max 40), its heights [0, 3] likewise (max 4). The back slice
-// is shifted by a quarter of the plot right and up.
+// takes three quarters of the axis (40 before the chart's margin), its heights [0, 3] likewise (4,
+// which the surface keeps without a margin).
+// The back slice is shifted by a quarter of the plot right and up.
 TEST(SurfaceSeries, FrontSliceKeepsTheAxisScaleAndTheBackStandsBehind) {
   TChartWith f;
   auto* s = new TSurfaceSeries(&f.Owner);
@@ -53,7 +55,7 @@ TEST(SurfaceSeries, FrontSliceKeepsTheAxisScaleAndTheBackStandsBehind) {
   for (double z : {0.0, 1.0})
     for (double x : {0.0, 10.0, 20.0, 30.0}) s->AddXYZ(x, 3, z);
   const QImage img = f.Chart->ToImage();
-  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Max(), 40);
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Max(), 40 * (1 + TChartAxis::AutoMargin));
   EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 4);
   const TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
   // The front slice's top edge lies on the axes' scale.

@@ -47,13 +47,15 @@ double ValueNear(const TChartSeries& S, double X) {
   return S.YValues().Data()[it - x.begin()];
 }
 
-// The highest side lobe below the main lobe, in dB, of a response in dB whose main lobe is at the
-// first point: past the first local minimum, the largest value, less the main lobe's peak.
+// The highest side lobe below the main lobe's peak, in dB. The peak is the largest value: the 0 Hz
+// bin of an amplitude spectrum reads the mean, half of the one-sided scale of the others.
 double SideLobeLevel(const TChartSeries& S) {
   const auto& y = S.YValues().Data();
-  size_t i = 1;
-  while (i < y.size() && y[i] <= y[i - 1]) ++i;
-  return *std::max_element(y.begin() + i, y.end()) - y.front();
+  const auto peak = std::max_element(y.begin(), y.end());
+  if (peak == y.end()) return 0;
+  auto lobe = peak + 1;  // the first value after the main lobe's fall
+  while (lobe != y.end() && *lobe <= *(lobe - 1)) ++lobe;
+  return lobe == y.end() ? -HUGE_VAL : *std::max_element(lobe, y.end()) - *peak;
 }
 
 TChartSeries* SeriesTitled(TChart& Chart, const std::string& Title) {
