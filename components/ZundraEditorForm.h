@@ -100,7 +100,7 @@ public:
   bool Live() const;
   const TEditorFormSpec& Spec() const { return FSpec; }
 
-  // Takes the component from the edited object (nothing more when that is not one of the spec's
+  // Takes the component from the edited object (nothing more when that is not one of the window's
   // class), with Snapshot first copies it for Cancel, then loads every control from it.
   void UpdateEditor(bool Snapshot);
   // ParamUpdate when Live is checked and the line list's updates are enabled.
@@ -137,10 +137,10 @@ public:
   QPushButton* NewButton;             // "&New.."
   QPushButton* DeleteTemplateButton;  // "&Delete"
   QPushButton* SaveAsButton;          // "&Save As.."
-  TZundraGridView* LineList;          // objectName from the spec
+  TZundraGridView* LineList;          // objectName from the window's TEditorFormSpec
   QFrame* EditPanel;
   QWidget* EditBar;                   // a flat bar of tool buttons that show captions
-  QToolButton* OKButton;              // "OK"; objectName from the spec
+  QToolButton* OKButton;              // "OK"; objectName from the window's TEditorFormSpec
   QToolButton* CancelButton;          // "Cancel"
   QToolButton* OptionsButton;         // "        Options    "
   QToolButton* ToolButton1;           // "Update"
