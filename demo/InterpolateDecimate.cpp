@@ -48,7 +48,7 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
   SignalWrite1->SetName("SignalWrite1");
   SignalWrite1->SetInput(SignalInterpolator1);
 
-  // The comparison: the original and the filtered file, each read into its own analyzer.
+  // The comparison: the unfiltered and the filtered file, each read into its own analyzer.
   SignalRead2 = new TSignalRead(this);
   SignalRead2->SetName("SignalRead2");
   SignalRead3 = new TSignalRead(this);
@@ -84,13 +84,13 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
             "frequency of the signal is 4666Hz. 3 Hz is less then 0.1% of the bandwidth. Examine the chart and notice "
             "that in the pass band both frequency spectrums have an exact match. This type of low-pass filtering "
             "takes only a small fraction of time of a single FIR low pass filter whose length would exceed 3600 "
-            "taps. To processing time required is about the same as filtering the original signal 4x with a 30 taps "
+            "taps. To processing time required is about the same as filtering the input signal 4x with a 30 taps "
             "long filter. To make the strong attenuation in the passband evident, Kaiser window has been employed "
             "with sidelobe attenuation of 130dB. Try lowering the sidelobe attenuation in the spectrum analyzer "
-            "dialog and observe what happens. The transition band is not as narrow as was the filter specification, "
+            "dialog and observe what happens. The transition band is not as narrow as the filter asked for, "
             "but this is only because the Kaiser has a very wide mainlobe (frequency spectrum does not show the true "
             "reality). With TSignalDemodulator and TSignalModulator components this filtering approach can be used "
-            "for any lowpass, bandpass, highpass filter specification."});
+            "for any lowpass, bandpass, highpass filter design."});
   RunCreation([this] {
     FilterDemoSignal();
     ShowSpectra();

@@ -1,6 +1,6 @@
 #pragma once
 // Decimation/interpolation demo: a very narrow low-pass built from 32-fold decimation followed by
-// 32-fold interpolation, compared with the original in one spectrum chart.
+// 32-fold interpolation, compared with the unfiltered signal in one spectrum chart.
 
 #include "demo/DemoForm.h"
 
