@@ -1,0 +1,170 @@
+// Filter editor demo. TSignalFilter designs a filter from a template of bands (pass bands with
+// their gain and ripple, stop bands with their attenuation) and filters its input block by block.
+// Here its input is a scaled impulse: the filtered block is the impulse response, and its spectrum
+// the filter's frequency response. The design window edits the filter; every change designs it
+// again, filters the impulse again and redraws the response and the taps.
+#include "demo/FiltersDemo.h"
+
+#include "charting/SignalSeriesTee.h"
+#include "components/SignalFilter.h"
+#include "components/SpectrumAnalyzer.h"
+#include "components/WavorasDialogs.h"
+#include "core/ScalarMath.h"
+#include "demo/PeakDemoTools.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+ZUNDRA_PUBLISH(TFiltersDemoForm) {}
+
+namespace {
+
+// A widget that reports its resizes, for a hand-made layout of its children.
+class TResizePanel : public QWidget {
+public:
+  using QWidget::QWidget;
+  std::function<void()> OnResize;
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override {
+    QWidget::resizeEvent(Event);
+    if (OnResize) OnResize();
+  }
+};
+
+// An active band from Start to End (1 = Nyquist) with Gain (0 marks a stop band) and AttRipple: the
+// attenuation of a stop band or the ripple of a pass band, in dB.
+TBandFilterRecord Band(double Start, double End, double Gain, double AttRipple) {
+  return {Start, End, Gain, AttRipple, 0, true};
+}
+
+// Stores a new band template of the filter.
+void AddBands(TSignalFilter* Filter, const std::string& Name, std::initializer_list<TBandFilterRecord> Bands) {
+  Filter->Filters()->AddTemplate(Name);
+  for (const TBandFilterRecord& band : Bands) Filter->Filters()->Template()->Add(band);
+}
+
+}  // namespace
+
+TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  // The impulse, filled once below; nothing computes it.
+  Signal1 = new TSignal(this);
+  Signal1->SetName("Signal1");
+  Signal1->SetSamplingFrequency(2);
+  Signal1->SetUsesInputs(false);
+
+  // The filter works on the impulse as it is (not continuous: it never pulls Signal1). Frequencies
+  // are normalised to a design frequency of 2, so 1 is the Nyquist frequency. The equiripple method
+  // chooses the length from the bands' ripples and attenuations (AutoFilterOrder).
+  SignalFilter1 = new TSignalFilter(this);
+  SignalFilter1->SetName("SignalFilter1");
+  SignalFilter1->SetInput(Signal1);
+  SignalFilter1->SetContinuous(false);
+  SignalFilter1->SetSamplingFrequency(2);
+  SignalFilter1->SetFirMethod(fimParksMcClellan);
+  SignalFilter1->SetIirMethod(fimButter);
+  SignalFilter1->SetWindow(wtKaiser);
+  SignalFilter1->SetResponse(rstFIR);
+  SignalFilter1->SetBeta(4);
+  SignalFilter1->SetGridDensity(16);
+  SignalFilter1->SetOrder(6);
+  SignalFilter1->SetNormalizedFrequency(2);
+  SignalFilter1->SetUseNormalizedFrequency(true);
+  SignalFilter1->SetAutoFilterOrder(true);
+  SignalFilter1->SetFirLength(49);
+  AddBands(SignalFilter1, "Lowpass", {Band(0, 0.35, 1, 0.005), Band(0.65, 1, 0, 62)});
+  AddBands(SignalFilter1, "Highpass", {Band(0, 0.3, 0, 62), Band(0.5, 1, 1, 0.005)});
+  AddBands(SignalFilter1, "Comb filter", {Band(0, 0.1, 5, 0.005), Band(0.2, 0.4, 1, 0.005), Band(0.6, 1, 3, 0.005)});
+  AddBands(SignalFilter1, "Hilbert", {Band(0.1, 0.9, 1, 0.005)});
+  AddBands(SignalFilter1, "Bandstop", {Band(0, 0.3, 1, 0.005), Band(0.5, 0.6, 0, 62), Band(0.8, 1, 1, 0.005)});
+  AddBands(SignalFilter1, "Bandpass", {Band(0, 0.35, 0, 62), Band(0.5, 0.6, 1, 0.005), Band(0.75, 1, 0, 62)});
+  SignalFilter1->Filters()->SetTemplateIndex(0);
+  SignalFilter1->OnParameterUpdate = [this](TObject*) { SignalFilter1ParameterUpdate(); };
+  SignalFilter1->OnAfterUpdate = [this](TObject*) { SignalFilter1AfterUpdate(); };
+
+  // The response in dB, with the peaks of the marks interpolated between the lines.
+  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalFilter1);
+  SpectrumAnalyzer->SetLogarithmic(true);
+  SpectrumAnalyzer->SetDCDump(false);  // the response at 0 Hz is part of the filter
+  SpectrumAnalyzer->Peaks()->Interpolation()->SetMethod(imNumeric);
+  SpectrumAnalyzer->SetSidelobeAtt(60);
+
+  Signal2 = new TSignal(this);  // filled by SignalFilter1AfterUpdate
+  Signal2->SetName("Signal2");
+  Signal2->SetLength(512);
+  Signal2->SetUsesInputs(false);
+
+  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", true);
+  SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
+  FindAxisScaleTool(*SpectrumChart).SetAxisScaleMode(amPeakHold);
+  FindSpectrumMarkTool(*SpectrumChart).SetMarkMode(mmFreeStyle);
+
+  // The taps as stems from zero; the largest one marked.
+  SignalChart = AddSignalChart("SignalChart", "Filter taps");
+  SignalChart->Signals()->Add()->SetInput(Signal2);
+  TapsSeries = new TSignalDiscreteSeries(this);
+  TapsSeries->SetUseYOrigin(true);
+  TapsSeries->SetYOrigin(0);
+  TapsSeries->SetParentChart(SignalChart);
+  auto* tapMarks = new TSignalMarkTool(this);
+  tapMarks->SetMarkMode(tmMaximum);
+  tapMarks->SetParentChart(SignalChart);
+  tapMarks->SetSeries(TapsSeries);
+
+  // Both charts in one panel that shares its height between them.
+  auto* panel = new TResizePanel(this);
+  panel->setObjectName("ChartPanel");
+  for (QWidget* chart : {static_cast<QWidget*>(SpectrumChart), static_cast<QWidget*>(SignalChart)}) {
+    ChartArea->removeWidget(chart);
+    chart->setParent(panel);
+  }
+  ChartArea->addWidget(panel, 1);
+  ChartPanel = panel;
+  panel->OnResize = [this] { ChartPanelResize(); };
+
+  UseAnalyzer(SpectrumAnalyzer, false);
+  SignalFilterDialog1 = new TSignalFilterDialog(this);
+  SignalFilterDialog1->SetName("SignalFilterDialog1");
+  SignalFilterDialog1->SetSource(SignalFilter1);
+  SignalFilterDialog1->SetShowLive(false);
+
+  SignalChartEditor = new TChartEditor(this);
+  SignalChartEditor->SetName("SignalChartEditor");
+  SignalChartEditor->SetChart(SignalChart);
+  ChartEditButton->setText("Spectrum chart");
+  SignalChartButton = AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
+  FilterEditButton = AddToolButton("FilterEditButton", "Filter editor", [this] { FilterEditButtonClick(); });
+
+  Describe({"A filter designer component is available. Click on the Filter editor in the example below to display a "
+            "filter design window. The TSignalFilter component can be used to design almost any filter that comes "
+            "with the package and provides a convinient user interface. The component can also be used for "
+            "on-line filtering. All filter setups can be saved on disk as templates."});
+  RunCreation([this] {
+    // An impulse of height N/2: the analyzer scales a line of amplitude A to A (0 dB for 1), and the
+    // transform of the impulse is N/2 at every line, so the chart shows the response at unit gain.
+    Signal1->SetLength(4096);
+    Signal1->Data()->SetZero();
+    Signal1->SetValues(0, Signal1->Length() / 2);
+    SpectrumAnalyzer->SetPhaseMode(pm360);
+    SpectrumAnalyzer->Pull();  // pulls the filter, which designs and filters the impulse
+  });
+}
+
+void TFiltersDemoForm::FilterEditButtonClick() { SignalFilterDialog1->Execute(false); }
+
+void TFiltersDemoForm::SignalFilter1ParameterUpdate() { SpectrumAnalyzer->Pull(); }
+
+void TFiltersDemoForm::SignalFilter1AfterUpdate() {
+  Signal2->SetData(SignalFilter1->Taps());
+  Signal2->UpdateNotify();
+}
+
+void TFiltersDemoForm::ChartPanelResize() {
+  const int top = TruncToInt(ChartPanel->height() / 1.8);
+  SpectrumChart->setGeometry(0, 0, ChartPanel->width(), top);
+  SignalChart->setGeometry(0, top, ChartPanel->width(), ChartPanel->height() - top);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Filter editor demo: a signal filter designed in its editor window, with its frequency response
+// (the spectrum of a filtered impulse) above its taps.
+//
+// Choices:
+// - The analyzer's DCDump is off: removing the mean of the filtered impulse would cut the response
+//   at 0 Hz out of the chart.
+// - The spectrum chart is titled "Frequency response".
+// - The taps are not stored with the window: the filter starts unprepared, so its first block designs
+//   the taps of the selected template.
+// - The description is written before the first computation, so that a failing design leaves it
+//   in place.
+
+#include "demo/DemoForm.h"
+
+class QToolButton;
+class TSignal;
+class TSignalDiscreteSeries;
+class TSignalFilter;
+class TSignalFilterDialog;
+class TSpectrumAnalyzer;
+
+class TFiltersDemoForm : public TDemoForm {
+  ZUNDRA_CLASS(TFiltersDemoForm, TDemoForm)
+public:
+  explicit TFiltersDemoForm(TComponent* AOwner, QWidget* Parent = nullptr);
+
+  TSignal* Signal1;  // the impulse the filter filters
+  TSignalFilter* SignalFilter1;
+  TSpectrumAnalyzer* SpectrumAnalyzer;
+  TSpectrumChart* SpectrumChart;
+  TSignal* Signal2;  // the taps
+  TSignalChart* SignalChart;
+  TSignalDiscreteSeries* TapsSeries;
+  TChartEditor* SignalChartEditor;
+  TSignalFilterDialog* SignalFilterDialog1;
+  QToolButton* SignalChartButton;  // "Signal chart"
+  QToolButton* FilterEditButton;   // "Filter editor"
+  QWidget* ChartPanel;             // the spectrum chart on top, the taps chart below
+
+  // The filter design window, modeless.
+  void FilterEditButtonClick();
+  // Every change made in the design window: the response again.
+  void SignalFilter1ParameterUpdate();
+  // After every block of the filter: its taps into the taps chart.
+  void SignalFilter1AfterUpdate();
+  // The spectrum chart gets the panel's height / 1.8 (truncated), the taps chart the rest.
+  void ChartPanelResize();
+};
+
+inline const TFormClassRegistration<TFiltersDemoForm> FiltersDemoFormRegistration{"TFiltersDemoForm"};

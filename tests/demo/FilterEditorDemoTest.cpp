@@ -1,0 +1,239 @@
+// The filter editor demo: the stored band templates design the filters they describe, every change
+// made through the filter redraws the response and the taps, the design window works on the demo's
+// filter, and the two charts share the panel's height.
+#include "tests/demo/DemoTestSupport.h"
+
+#include "charting/SignalSeriesTee.h"
+#include "components/FIRDesign.h"
+#include "components/SignalFilter.h"
+#include "components/WavorasDialogs.h"
+#include "core/ScalarMath.h"
+#include "demo/FiltersDemo.h"
+#include "platform/chart/Series.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// Extremes of a response (dB) over [From, To], the line at 0 Hz left out (see DcLineIsHalfTheGain).
+struct TExtremes {
+  double Min = 1e300;
+  double Max = -1e300;
+};
+TExtremes Extremes(const TChartSeries& S, double From, double To) {
+  TExtremes e;
+  for (int i = 0; i < S.Count(); ++i) {
+    const double x = S.XValue(i);
+    if (x <= 0 || x < From || x > To) continue;
+    e.Min = std::min(e.Min, S.YValue(i));
+    e.Max = std::max(e.Max, S.YValue(i));
+  }
+  return e;
+}
+
+// What an equiripple design of a template gives: its length and, per band, the peak-to-peak ripple
+// of a pass band or the highest level of a stop band, in dB below the response's maximum (the
+// analyzer shows decibels relative to the largest line).
+struct TBandWant {
+  double Start, End;
+  bool Pass;
+  double Db;
+};
+struct TTemplateWant {
+  const char* Name;
+  int Length;
+  std::vector<TBandWant> Bands;
+};
+
+// Lengths: the estimate of Herrmann, Rabiner and Chan (Rabiner & Gold, "Theory and application of
+// digital signal processing", 1975), D(dp, ds) / df - f(dp, ds) df + 1 rounded up, for the pass
+// deviation dp = (1 - 10^(-0.005/20)) / 2, the stop deviation ds = 10^(-62/20) and the narrowest
+// transition df (fractions of the sampling frequency), made odd for a response that passes at the
+// Nyquist frequency: 24.002 -> 25, 36.85 -> 37, 36.85 -> 37, 49.43 -> 50.
+// Levels from scipy 1.10.1: signal.remez(N, bands, gains, weight=max(d)/d, fs=2, grid_density=16)
+// with d the deviations above, then signal.freqz(h, worN=8192, fs=2) in dB below its maximum.
+const TTemplateWant Lowpass{"Lowpass", 25, {{0, 0.35, true, 0.0063188}, {0.65, 1, false, -60.0534}}};
+const TTemplateWant OtherTemplates[] = {
+    {"Highpass", 37, {{0, 0.3, false, -58.9707}, {0.5, 1, true, 0.0070863}}},
+    {"Bandstop", 37, {{0, 0.3, true, 0.0051265}, {0.5, 0.6, false, -61.8136}, {0.8, 1, true, 0.0051247}}},
+    {"Bandpass", 50, {{0, 0.35, false, -60.6782}, {0.5, 0.6, true, 0.0058010}, {0.75, 1, false, -60.6965}}},
+};
+
+// The design on the demo's charts matches Want; the margins are ten times what this design and
+// scipy's differ by (their grids differ).
+void ExpectDesign(const TFiltersDemoForm& Form, const TTemplateWant& Want) {
+  SCOPED_TRACE(Want.Name);
+  EXPECT_EQ(Form.SignalFilter1->Filters()->TemplateName(), Want.Name);
+  EXPECT_EQ(Form.SignalFilter1->Taps()->Length(), Want.Length);
+  const TChartSeries& response = *Form.SpectrumChart->Series(0);
+  for (const TBandWant& band : Want.Bands) {
+    const TExtremes e = Extremes(response, band.Start, band.End);
+    if (band.Pass) {
+      EXPECT_NEAR(e.Max - e.Min, band.Db, 0.001) << band.Start;
+    } else {
+      EXPECT_NEAR(e.Max, band.Db, 1.5) << band.Start;
+    }
+  }
+}
+
+// The taps chart shows the filter's taps, one stem per tap at its index.
+void ExpectTapsDrawn(const TFiltersDemoForm& Form) {
+  const TVec& taps = *Form.SignalFilter1->Taps();
+  const TChartSeries& stems = *Form.TapsSeries;
+  ASSERT_EQ(stems.Count(), taps.Length());
+  for (int i = 0; i < taps.Length(); ++i) {
+    EXPECT_DOUBLE_EQ(stems.XValue(i), i);
+    EXPECT_DOUBLE_EQ(stems.YValue(i), taps.Values(i));
+  }
+}
+
+// A template chosen in the design window's list, as a click on it does.
+void ChooseTemplate(TFIRDesignForm& Window, const std::string& Name) {
+  const int index = Window.TemplateCombo->findText(QString::fromStdString(Name));
+  ASSERT_GE(index, 0) << Name;
+  Window.TemplateCombo->setCurrentIndex(index);
+  Q_EMIT Window.TemplateCombo->activated(index);
+}
+
+class FilterEditorDemoTest : public TDemoTest {
+protected:
+  void SetUp() override {
+    TDemoTest::SetUp();
+    Form = std::make_unique<TFiltersDemoForm>(nullptr);
+  }
+  // The design window of the "Filter editor" button.
+  TFIRDesignForm& OpenDesignWindow() {
+    Form->FilterEditButton->click();
+    auto* window = dynamic_cast<TFIRDesignForm*>(Form->SignalFilterDialog1->EditorForm());
+    if (!window) throw std::runtime_error("the design window did not open");
+    return *window;
+  }
+  std::unique_ptr<TFiltersDemoForm> Form;
+};
+
+}  // namespace
+
+// The first block designs the selected template "Lowpass": the length the estimate gives and the
+// taps of the equiripple design, which replace whatever taps the filter held.
+TEST_F(FilterEditorDemoTest, FirstDesignIsTheLowpassTemplate) {
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ExpectDesign(*Form, Lowpass);
+  // scipy 1.10.1: signal.remez(25, [0, 0.35, 0.65, 1], [1, 0], weight=[2.76057336, 1], fs=2), the
+  // first half of the symmetric taps. Both designs are equiripple; their grids differ by 1.2e-4 at most.
+  const double want[13] = {0.000652333763, -0.0021223142, -0.00161327396, 0.00728065448, 0.00309476314,
+                           -0.0185671791,  -0.00488836964, 0.0410551567,  0.00662981614, -0.0909508492,
+                           -0.00790351085, 0.312967725,    0.508371846};
+  const TVec& taps = *Form->SignalFilter1->Taps();
+  ASSERT_EQ(taps.Length(), 25);
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_NEAR(taps.Values(i), want[i], 1.2e-3) << i;
+    EXPECT_DOUBLE_EQ(taps.Values(24 - i), taps.Values(i)) << i;
+  }
+  ExpectTapsDrawn(*Form);
+}
+
+// The impulse of height N/2 gives every line the filter's gain, but the line at 0 Hz, which the
+// analyzer does not double, shows half of it: 20 log10(0.5) = -6.02 dB for the low pass. Removing
+// the mean of the filtered impulse (DCDump) would put it at the floor instead.
+TEST_F(FilterEditorDemoTest, DcLineIsHalfTheGain) {
+  const TChartSeries& response = *Form->SpectrumChart->Series(0);
+  ASSERT_GT(response.Count(), 0);
+  EXPECT_EQ(response.XValue(0), 0);
+  EXPECT_NEAR(response.YValue(0), -6.02, 0.05);
+}
+
+// A change made through the filter, as the design window makes it: 90 dB in the stop band of the
+// current template, then ParamUpdate. Herrmann's estimate gives 30.29 -> 31 taps; scipy 1.10.1,
+// signal.remez(31, [0, 0.35, 0.65, 1], [1, 0], weight=[1, 9.0991], fs=2): stop band -86.75 dB,
+// pass-band ripple 0.0070319 dB.
+TEST_F(FilterEditorDemoTest, FilterChangeRedrawsTapsAndResponse) {
+  Form->SignalFilter1->Filters()->Template()->Items(1).AttRipple = 90;
+  Form->SignalFilter1->ParamUpdate(nullptr);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ExpectDesign(*Form, {"Lowpass", 31, {{0, 0.35, true, 0.0070319}, {0.65, 1, false, -86.7526}}});
+  ExpectTapsDrawn(*Form);
+}
+
+// "Filter editor" opens the design window modeless on the demo's filter; with Live off a template
+// chosen there is designed by its Update button.
+TEST_F(FilterEditorDemoTest, DesignWindowDesignsTheChosenTemplate) {
+  TFIRDesignForm& window = OpenDesignWindow();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isModal());
+  EXPECT_EQ(window.Filter(), Form->SignalFilter1);
+  EXPECT_TRUE(window.ToolButton1->isVisibleTo(&window));  // Live off: the Update button shows
+  for (const TTemplateWant& want : OtherTemplates) {
+    const std::vector<double> shown = Form->TapsSeries->YValues().Data();
+    ChooseTemplate(window, want.Name);
+    EXPECT_EQ(Form->TapsSeries->YValues().Data(), shown) << "designed before Update";
+    window.ToolButton1->click();
+    ExpectDesign(*Form, want);
+    ExpectTapsDrawn(*Form);
+  }
+  ChooseTemplate(window, "Lowpass");
+  window.ToolButton1->click();
+  ExpectDesign(*Form, Lowpass);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// A design that fails (the window method takes two or three bands, "Hilbert" has one) shows its
+// message and changes nothing; the window stays open and the next design works.
+TEST_F(FilterEditorDemoTest, FailedDesignShowsItsMessage) {
+  TFIRDesignForm& window = OpenDesignWindow();
+  const std::vector<double> before = Form->TapsSeries->YValues().Data();
+  ChooseTemplate(window, "Hilbert");
+  window.FirMethodEdit->setCurrentIndex(fimWindow);
+  window.ToolButton1->click();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("Windowed filter design: 2 or 3 bands required!"), std::string::npos) << Messages[0];
+  EXPECT_EQ(Form->TapsSeries->YValues().Data(), before);
+  EXPECT_EQ(Form->SignalFilterDialog1->EditorForm(), &window);
+  EXPECT_TRUE(window.isVisible());
+
+  Messages.clear();
+  window.FirMethodEdit->setCurrentIndex(fimParksMcClellan);
+  ChooseTemplate(window, "Lowpass");
+  window.ToolButton1->click();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ExpectDesign(*Form, Lowpass);
+  ExpectTapsDrawn(*Form);
+}
+
+// The spectrum chart takes the panel's height / 1.8, truncated; the taps chart the rest below it.
+TEST_F(FilterEditorDemoTest, ChartsShareThePanelHeight) {
+  Form->show();
+  for (int height : {400, 469, 600, 1001}) {
+    Form->resize(700, height);
+    QCoreApplication::processEvents();
+    const int panel = Form->ChartPanel->height();
+    SCOPED_TRACE(panel);
+    ASSERT_GT(panel, 100);
+    EXPECT_EQ(Form->SpectrumChart->geometry(), QRect(0, 0, Form->ChartPanel->width(), TruncToInt(panel / 1.8)));
+    EXPECT_EQ(Form->SignalChart->geometry(),
+              QRect(0, TruncToInt(panel / 1.8), Form->ChartPanel->width(), panel - TruncToInt(panel / 1.8)));
+  }
+}
+
+// Pictures of the demo in the main window and of its design window, at the scale the test runs with
+// (QT_SCALE_FACTOR); the names carry the scale in percent.
+TEST_F(FilterEditorDemoTest, Pictures) {
+  auto& demo = OpenDemo<TFiltersDemoForm>("TFiltersDemoForm");
+  Main->show();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(Main->devicePixelRatioF() * 100));
+  EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(Main->grab().toImage(), "demo_filter_editor_" + scale + ".png")));
+  demo.FilterEditButton->click();
+  auto* window = demo.SignalFilterDialog1->EditorForm();
+  ASSERT_NE(window, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(std::filesystem::exists(
+      SaveTestPicture(window->grab().toImage(), "demo_filter_editor_design_" + scale + ".png")));
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
