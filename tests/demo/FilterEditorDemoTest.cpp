@@ -229,11 +229,18 @@ TEST_F(FilterEditorDemoTest, Pictures) {
   QCoreApplication::processEvents();
   const std::string scale = std::to_string(RoundToInt(Main->devicePixelRatioF() * 100));
   EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(Main->grab().toImage(), "demo_filter_editor_" + scale + ".png")));
-  demo.FilterEditButton->click();
-  auto* window = demo.SignalFilterDialog1->EditorForm();
-  ASSERT_NE(window, nullptr);
+  Main->resize(1100, 750);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(std::filesystem::exists(
-      SaveTestPicture(window->grab().toImage(), "demo_filter_editor_design_" + scale + ".png")));
+  EXPECT_TRUE(
+      std::filesystem::exists(SaveTestPicture(Main->grab().toImage(), "demo_filter_editor_large_" + scale + ".png")));
+  demo.FilterEditButton->click();
+  auto* window = dynamic_cast<TFIRDesignForm*>(demo.SignalFilterDialog1->EditorForm());
+  ASSERT_NE(window, nullptr);
+  for (int page : {0, 1}) {
+    window->PageControl->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    const std::string name = std::string("demo_filter_editor_") + (page == 0 ? "parameters_" : "designer_") + scale + ".png";
+    EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(window->grab().toImage(), name)));
+  }
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
