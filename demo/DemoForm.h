@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ struct TEditRange {
   double Max = 0;
   bool Integer = false;
 };
+
+// Stores a new template Name in Store (the template store of a signal component: a generator's
+// formulas, a filter's bands) holding Records, and makes it current.
+template <class TStore, class TRecord>
+void AddStoredTemplate(TStore* Store, const std::string& Name, std::initializer_list<TRecord> Records) {
+  Store->AddTemplate(Name);
+  for (const TRecord& record : Records) Store->Template()->Add(record);
+}
 
 class TDemoForm : public TBasicForm3 {
   ZUNDRA_CLASS(TDemoForm, TBasicForm3)

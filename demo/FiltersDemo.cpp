@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 ZUNDRA_PUBLISH(TFiltersDemoForm) {}
@@ -40,12 +39,6 @@ protected:
 // attenuation of a stop band or the ripple of a pass band, in dB.
 TBandFilterRecord Band(double Start, double End, double Gain, double AttRipple) {
   return {Start, End, Gain, AttRipple, 0, true};
-}
-
-// Stores a new band template of the filter.
-void AddBands(TSignalFilter* Filter, const std::string& Name, std::initializer_list<TBandFilterRecord> Bands) {
-  Filter->Filters()->AddTemplate(Name);
-  for (const TBandFilterRecord& band : Bands) Filter->Filters()->Template()->Add(band);
 }
 
 }  // namespace
@@ -76,13 +69,15 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SignalFilter1->SetUseNormalizedFrequency(true);
   SignalFilter1->SetAutoFilterOrder(true);
   SignalFilter1->SetFirLength(49);
-  AddBands(SignalFilter1, "Lowpass", {Band(0, 0.35, 1, 0.005), Band(0.65, 1, 0, 62)});
-  AddBands(SignalFilter1, "Highpass", {Band(0, 0.3, 0, 62), Band(0.5, 1, 1, 0.005)});
-  AddBands(SignalFilter1, "Comb filter", {Band(0, 0.1, 5, 0.005), Band(0.2, 0.4, 1, 0.005), Band(0.6, 1, 3, 0.005)});
-  AddBands(SignalFilter1, "Hilbert", {Band(0.1, 0.9, 1, 0.005)});
-  AddBands(SignalFilter1, "Bandstop", {Band(0, 0.3, 1, 0.005), Band(0.5, 0.6, 0, 62), Band(0.8, 1, 1, 0.005)});
-  AddBands(SignalFilter1, "Bandpass", {Band(0, 0.35, 0, 62), Band(0.5, 0.6, 1, 0.005), Band(0.75, 1, 0, 62)});
-  SignalFilter1->Filters()->SetTemplateIndex(0);
+  // The stored band templates: Start, End, Gain, AttRipple.
+  TFilterList* bands = SignalFilter1->Filters();
+  AddStoredTemplate(bands, "Lowpass", {Band(0, 0.35, 1, 0.005), Band(0.65, 1, 0, 62)});
+  AddStoredTemplate(bands, "Highpass", {Band(0, 0.3, 0, 62), Band(0.5, 1, 1, 0.005)});
+  AddStoredTemplate(bands, "Comb filter", {Band(0, 0.1, 5, 0.005), Band(0.2, 0.4, 1, 0.005), Band(0.6, 1, 3, 0.005)});
+  AddStoredTemplate(bands, "Hilbert", {Band(0.1, 0.9, 1, 0.005)});
+  AddStoredTemplate(bands, "Bandstop", {Band(0, 0.3, 1, 0.005), Band(0.5, 0.6, 0, 62), Band(0.8, 1, 1, 0.005)});
+  AddStoredTemplate(bands, "Bandpass", {Band(0, 0.35, 0, 62), Band(0.5, 0.6, 1, 0.005), Band(0.75, 1, 0, 62)});
+  bands->SetTemplateIndex(0);
   SignalFilter1->OnParameterUpdate = [this](TObject*) { SignalFilter1ParameterUpdate(); };
   SignalFilter1->OnAfterUpdate = [this](TObject*) { SignalFilter1AfterUpdate(); };
 

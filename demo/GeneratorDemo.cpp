@@ -35,12 +35,6 @@ TFuncSignalRecord Operator(TOperSignalType Op) {
   return line;
 }
 
-// Stores a new formula template of the generator.
-void AddFormula(TSignalGenerator* Generator, const std::string& Name, std::initializer_list<TFuncSignalRecord> Lines) {
-  Generator->Sounds()->AddTemplate(Name);
-  for (const TFuncSignalRecord& line : Lines) Generator->Sounds()->Template()->Add(line);
-}
-
 }  // namespace
 
 TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
@@ -48,11 +42,11 @@ TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TD
   SignalGenerator1->SetName("SignalGenerator1");
   SignalGenerator1->SetPhaseUnits(puRad);
   // Sine: frequency [Hz], phase, amplitude. Impulse: high, low, rise and fall times [s], amplitude.
-  AddFormula(SignalGenerator1, "Simple sine", {Function(funSine, {10, 0, 1})});
-  AddFormula(SignalGenerator1, "Gaussian noise", {Function(funRandGauss, {0, 1})});
-  AddFormula(SignalGenerator1, "Modulation",
-             {Function(funSine, {10, 0, 1}), Function(funSine, {20, 0, 1}), Operator(opMul)});
-  AddFormula(SignalGenerator1, "Pulses", {Function(funImpulse, {0.05, 0.01, 0.01, 0.1, 1})});
+  AddStoredTemplate(SignalGenerator1->Sounds(), "Simple sine", {Function(funSine, {10, 0, 1})});
+  AddStoredTemplate(SignalGenerator1->Sounds(), "Gaussian noise", {Function(funRandGauss, {0, 1})});
+  AddStoredTemplate(SignalGenerator1->Sounds(), "Modulation",
+                    {Function(funSine, {10, 0, 1}), Function(funSine, {20, 0, 1}), Operator(opMul)});
+  AddStoredTemplate(SignalGenerator1->Sounds(), "Pulses", {Function(funImpulse, {0.05, 0.01, 0.01, 0.1, 1})});
   SignalGenerator1->Sounds()->SetTemplateIndex(0);
   SignalGenerator1->OnParameterUpdate = [this](TObject*) { SignalGeneratorParameterUpdate(); };
 

@@ -239,7 +239,8 @@ TEST_F(FilterEditorDemoTest, Pictures) {
   for (int page : {0, 1}) {
     window->PageControl->setCurrentIndex(page);
     QCoreApplication::processEvents();
-    const std::string name = std::string("demo_filter_editor_") + (page == 0 ? "parameters_" : "designer_") + scale + ".png";
+    const std::string name =
+        std::string("demo_filter_editor_") + (page == 0 ? "parameters_" : "designer_") + scale + ".png";
     EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(window->grab().toImage(), name)));
   }
   EXPECT_EQ(Messages, std::vector<std::string>{});
