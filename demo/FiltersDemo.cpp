@@ -139,8 +139,10 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
             "with the package and provides a convinient user interface. The component can also be used for "
             "on-line filtering. All filter setups can be saved on disk as templates."});
   RunCreation([this] {
-    // An impulse of height N/2: the analyzer scales a line of amplitude A to A (0 dB for 1), and the
-    // transform of the impulse is N/2 at every line, so the chart shows the response at unit gain.
+    // An impulse of height N/2 has the transform N/2 at every line, which the analyzer's amplitude
+    // scale (2/N) turns into 1: the spectrum of the filtered impulse is the filter's gain at every
+    // line (half of it at 0 Hz, the one line the scale does not double). The chart shows it in dB
+    // below its largest line.
     Signal1->SetLength(4096);
     Signal1->Data()->SetZero();
     Signal1->SetValues(0, Signal1->Length() / 2);

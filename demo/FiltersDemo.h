@@ -4,7 +4,10 @@
 //
 // Choices:
 // - The analyzer's DCDump is off: removing the mean of the filtered impulse would cut the response
-//   at 0 Hz out of the chart.
+//   at 0 Hz out of the chart. The line at 0 Hz shows half the gain there (-6 dB for a gain of 1):
+//   the analyzer's single-sided amplitude scale does not double it.
+// - The two charts sit in a panel of their own that places them by hand on every resize, so that
+//   the spectrum chart's height is exactly the panel's height / 1.8, truncated.
 // - The spectrum chart is titled "Frequency response".
 // - The taps are not stored with the window: the filter starts unprepared, so its first block designs
 //   the taps of the selected template.
