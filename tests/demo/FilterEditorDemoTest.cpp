@@ -206,6 +206,26 @@ TEST_F(FilterEditorDemoTest, FailedDesignShowsItsMessage) {
   ExpectTapsDrawn(*Form);
 }
 
+// The tool bar: the analyzer's window, the chart editors of both charts, the design window.
+TEST_F(FilterEditorDemoTest, ToolBarOpensTheEditors) {
+  std::vector<std::string> captions;
+  for (QToolButton* b : Form->BottomPanel->findChildren<QToolButton*>())
+    captions.push_back(b->text().trimmed().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Spectrum", "Spectrum chart", "Signal chart", "Filter editor"}));
+  EXPECT_EQ(Form->ChartEditor->Chart(), Form->SpectrumChart);
+  EXPECT_EQ(Form->SignalChartEditor->Chart(), Form->SignalChart);
+  std::vector<std::string> modal;
+  TDialogSeams seams = DialogSeams();
+  seams.ShowModal = [&](TForm& F) {
+    modal.push_back(F.ClassName());
+    return static_cast<int>(mrOk);
+  };
+  TDialogSeamsScope scope(std::move(seams));
+  Form->SignalChartButton->click();
+  EXPECT_EQ(modal, std::vector<std::string>{"TChartEditorForm"});
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
 // The spectrum chart takes the panel's height / 1.8, truncated; the taps chart the rest below it.
 TEST_F(FilterEditorDemoTest, ChartsShareThePanelHeight) {
   Form->show();
