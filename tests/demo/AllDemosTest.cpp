@@ -40,13 +40,7 @@ bool EveryChartDraws(const QWidget& Window) {
 }  // namespace
 
 TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
-  std::vector<std::string> modal;
-  TDialogSeams seams = DialogSeams();
-  seams.ShowModal = [&](TForm& F) {
-    modal.push_back(F.ClassName());
-    return static_cast<int>(mrOk);
-  };
-  TDialogSeamsScope scope(std::move(seams));
+  TModalRecorder modal;
   TfrmMain& main = MakeMain();
   main.SourceFolderCandidates = {std::filesystem::path(ZUNDRA_TEST_DATA).parent_path().parent_path().parent_path() / "demo"};
   const std::vector<int> nodes = DemoNodes(main);
@@ -66,10 +60,10 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
     // The buttons of the pattern: the analyzer's window may not be part of this build, which shows
     // as a message at most; the chart editor opens modally.
     if (auto* demo = dynamic_cast<TDemoForm*>(window.data())) {
-      modal.clear();
+      modal.Shown.clear();
       if (demo->SpectrumEditButton->isVisibleTo(demo)) demo->SpectrumEditButton->click();
       demo->ChartEditButton->click();
-      EXPECT_EQ(modal, std::vector<std::string>{"TChartEditorForm"});
+      EXPECT_EQ(modal.Shown, std::vector<std::string>{"TChartEditorForm"});
     }
 
     main.PageControl1->setCurrentWidget(main.TabSource);

@@ -39,6 +39,28 @@ private:
   bool FRegistered = false;
 };
 
+// While it lives, windows opened modally are not shown: each answers OK and its class name goes to
+// Shown, in order.
+class TModalRecorder {
+public:
+  TModalRecorder() : FScope(RecordingSeams(Shown)) {}
+  TModalRecorder(const TModalRecorder&) = delete;
+  TModalRecorder& operator=(const TModalRecorder&) = delete;
+
+  std::vector<std::string> Shown;
+
+private:
+  static TDialogSeams RecordingSeams(std::vector<std::string>& Names) {
+    TDialogSeams seams = DialogSeams();
+    seams.ShowModal = [&Names](TForm& F) {
+      Names.push_back(F.ClassName());
+      return static_cast<int>(mrOk);
+    };
+    return seams;
+  }
+  TDialogSeamsScope FScope;  // after Shown, which it records into
+};
+
 // The node of the demo tree that names ClassName, -1 (and a test failure) when none does.
 inline int DemoNodeOf(const std::string& ClassName) {
   const std::vector<TDemoLine> lines = ParseDemoList(DemoListLines());

@@ -214,15 +214,9 @@ TEST_F(FilterEditorDemoTest, ToolBarOpensTheEditors) {
   EXPECT_EQ(captions, (std::vector<std::string>{"Spectrum", "Spectrum chart", "Signal chart", "Filter editor"}));
   EXPECT_EQ(Form->ChartEditor->Chart(), Form->SpectrumChart);
   EXPECT_EQ(Form->SignalChartEditor->Chart(), Form->SignalChart);
-  std::vector<std::string> modal;
-  TDialogSeams seams = DialogSeams();
-  seams.ShowModal = [&](TForm& F) {
-    modal.push_back(F.ClassName());
-    return static_cast<int>(mrOk);
-  };
-  TDialogSeamsScope scope(std::move(seams));
+  TModalRecorder modal;
   Form->SignalChartButton->click();
-  EXPECT_EQ(modal, std::vector<std::string>{"TChartEditorForm"});
+  EXPECT_EQ(modal.Shown, std::vector<std::string>{"TChartEditorForm"});
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 

@@ -93,18 +93,12 @@ TEST_F(TPeakDemoTest, PeakMarkingShowsPhaseAndSetsTheMarkMode) {
 }
 
 TEST_F(TPeakDemoTest, PeakFormatingOpensTheMarkToolEditor) {
-  std::vector<std::string> modal;
-  TDialogSeams seams = DialogSeams();
-  seams.ShowModal = [&](TForm& F) {
-    modal.push_back(F.ClassName());
-    return static_cast<int>(mrOk);
-  };
-  TDialogSeamsScope scope(std::move(seams));
+  TModalRecorder modal;
   auto& form = Open<TPeakMarkingFormatingForm>("TPeakMarkingFormatingForm");
   EXPECT_EQ(Messages, std::vector<std::string>{});
   form.MarkToolButton->click();
   form.SeriesButton->click();
-  EXPECT_EQ(modal, (std::vector<std::string>{"TSpectrumMarkToolEditor", "TChartEditorForm"}));
+  EXPECT_EQ(modal.Shown, (std::vector<std::string>{"TSpectrumMarkToolEditor", "TChartEditorForm"}));
   EXPECT_EQ(FindSpectrumMarkTool(*form.SpectrumChart).MarkType(), mtAmpltPhase);
 }
 
