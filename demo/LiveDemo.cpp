@@ -2,6 +2,7 @@
 
 #include "components/AudioSignalBase.h"
 #include "components/SignalTimer.h"
+#include "components/SpectrumAnalyzer.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -37,15 +38,48 @@ void TLiveDemoForm::ShowDeviceError(const std::string& Text) {
   DeviceLabel->setVisible(!Text.empty());
 }
 
+bool TLiveDemoForm::RunDeviceStep(const std::function<void()>& Step) {
+  try {
+    Step();
+    ShowDeviceError("");
+    FTickShown = false;
+    return true;
+  } catch (const std::exception& E) {
+    ShowDeviceError(E.what());
+    FTickShown = false;
+    return false;
+  }
+}
+
 void TLiveDemoForm::TimerTick() {
   try {
     Tick();
-    ShowDeviceError("");
+    if (FTickShown) ShowDeviceError("");
+    FTickShown = false;
   } catch (const std::exception& E) {
     ShowDeviceError(E.what());
+    FTickShown = true;
   }
 }
 
 void TLiveDemoForm::EnsureStarted(TAudioSignal* Device) {
   if (!Device->Active()) Device->Start();
+}
+
+TLiveDemoForm::TMonitorCharts TLiveDemoForm::AddMonitorCharts(int Length, const std::string& TimeTitle) {
+  auto* signal = new TSignal(this);  // filled from the device's buffers
+  signal->SetName("Signal1");
+  signal->SetUsesInputs(false);
+  signal->SetLength(Length);
+  signal->Data()->SetVal(0.0);
+  TSpectrumAnalyzer* analyzer = NewAnalyzer("SpectrumAnalyzer", signal);
+  analyzer->SetWindowType(wtHanning);
+  UseAnalyzer(analyzer, true);
+
+  TSpectrumChart* spectrum = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  spectrum->Spectrums()->Add()->SetInput(analyzer);
+  TSignalChart* time = AddSignalChart("SignalChart1", TimeTitle);
+  (new TFastLineSeries(this))->SetParentChart(time);
+  time->Signals()->Add()->SetInput(signal);
+  return {signal, analyzer, spectrum, time};
 }

@@ -3,17 +3,27 @@
 // (20 ticks a second) whose ticks run on the GUI thread, and a line above the charts that shows why
 // the sound device did not start. Every tick runs guarded: a failure (no sound card, a device that
 // is busy, a format it refuses) shows its message on that line, the window stays usable and the next
-// tick tries again; a tick that succeeds hides the line. The destructor stops the timer before any
-// component of the window goes; a derived window whose destructor does more stops it first itself
-// (StopTicks).
+// tick tries again; a tick that succeeds hides the line. A device step outside the ticks (playback
+// started from a button) runs guarded the same way through RunDeviceStep; its failure stays on the
+// line until the next device step succeeds, since ticks that find no device running hide only what
+// a tick showed. The destructor stops the timer before any component of the window goes; a derived
+// window whose destructor does more stops it first itself (StopTicks).
+//
+// Most sound demos watch one signal the same way, built by AddMonitorCharts: the monitor signal
+// (filled by hand from the device: UsesInputs off) feeds a spectrum analyzer with the Hanning window,
+// whose spectrum chart takes the top half of the chart area, and the signal's time chart the other.
 
 #include "demo/DemoForm.h"
 
 #include <string>
 
+#include <functional>
+
 class QLabel;
 class TAudioSignal;
+class TSignal;
 class TSignalTimer;
+class TSpectrumAnalyzer;
 
 class TLiveDemoForm : public TDemoForm {
   ZUNDRA_CLASS(TLiveDemoForm, TDemoForm)
@@ -28,6 +38,9 @@ public:
   std::string DeviceError() const;
   // One tick of the timer, guarded as the class comment says (the timer calls it; tests may too).
   void TimerTick();
+  // Runs Step guarded: a failure shows on the device line, success hides the line. Answers whether
+  // Step succeeded.
+  bool RunDeviceStep(const std::function<void()>& Step);
 
 protected:
   // The work of one tick; raise to show a message on the device line.
@@ -38,4 +51,18 @@ protected:
   void ShowDeviceError(const std::string& Text);
   // Disables the timer: no tick runs after it.
   void StopTicks();
+
+  // The monitor chain of the class comment: "Signal1" of Length zeros, "SpectrumAnalyzer" (the
+  // "Spectrum" button's, Hanning window), "SpectrumChart" on top and "SignalChart1" titled
+  // TimeTitle below. Nothing is computed yet.
+  struct TMonitorCharts {
+    TSignal* Signal;
+    TSpectrumAnalyzer* Analyzer;
+    TSpectrumChart* SpectrumChart;
+    TSignalChart* SignalChart;
+  };
+  TMonitorCharts AddMonitorCharts(int Length, const std::string& TimeTitle);
+
+private:
+  bool FTickShown = false;  // the line shows a tick's failure
 };
