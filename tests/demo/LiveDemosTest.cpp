@@ -1,0 +1,519 @@
+// The sound demos on the fake wave device, driven tick by tick (TimerTick) with the timer off, and
+// on ALSA's own "file" plug-in, where the devices and the timer run their threads (those suites
+// carry "Threads" in their names for the ThreadSanitizer run).
+#include "tests/demo/DemoTestSupport.h"
+
+#include "components/AudioSignal.h"
+#include "components/SignalRead.h"
+#include "components/SpectrumAnalyzer.h"
+#include "demo/MonitorDemo.h"
+#include "demo/PlaybackDemo.h"
+#include "demo/RichEdit.h"
+#include "demo/TriggerDemo.h"
+#include "platform/chart/Series.h"
+#include "platform/mm/FakeWave.h"
+#include "tests/components/AudioTestUtil.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// Runs the calls posted to the GUI thread (the devices' messages among them), also those posted
+// meanwhile.
+void DeliverPosted() {
+  for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents();
+}
+
+// Runs the event loop until Done answers true; a minute without that is a failure (a hang guard:
+// the plug-ins run as fast as the machine, without a sound clock).
+bool RunUntil(const std::function<bool()>& Done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// The threads of this process.
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Little-endian 16-bit stereo PCM of Frames frames whose left sample of frame i is Left(i) and
+// right sample Right(i).
+std::vector<uint8_t> StereoPcm(int Frames, const std::function<int(int)>& Left, const std::function<int(int)>& Right) {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < Frames; ++i) {
+    samples.push_back(static_cast<int16_t>(Left(i)));
+    samples.push_back(static_cast<int16_t>(Right(i)));
+  }
+  return PcmBytes(samples);
+}
+
+// Channel C (0 left, 1 right) of 16-bit stereo PCM, frames First .. First + Count - 1.
+std::vector<double> ChannelOf(const std::vector<uint8_t>& Pcm, int C, int First, int Count) {
+  std::vector<double> x;
+  for (int i = First; i < First + Count; ++i) {
+    int16_t v;
+    std::memcpy(&v, Pcm.data() + (static_cast<size_t>(i) * 2 + static_cast<size_t>(C)) * 2, 2);
+    x.push_back(v);
+  }
+  return x;
+}
+
+std::vector<double> ValuesOf(const TSignal& S) { return DataOf(S); }
+
+// The bytes of the "data" chunk of the ".wav" file FileName (written with the 44 bytes of header
+// before it).
+std::string WavData(const std::string& FileName) {
+  const std::string bytes = FileBytes(FileName);
+  if (bytes.size() < 44 || bytes.substr(36, 4) != "data") return "(no data chunk)";
+  uint32_t size;
+  std::memcpy(&size, bytes.data() + 40, 4);
+  return bytes.substr(44, size);
+}
+
+// Whether Chart's first series has points.
+bool Draws(const TChart& Chart) { return Chart.SeriesCount() > 0 && Chart.Series(0)->Count() > 0; }
+
+// The demos of this file, with the dialogs answered by the test and the data folder in the test's
+// folder.
+class LiveDemoTest : public TDemoTest {
+protected:
+  void SetUp() override {
+    TDemoTest::SetUp();
+    DataHome = std::make_unique<EnvOverride>("XDG_DATA_HOME", (Folder() + "/data").c_str());
+    TDialogSeams seams = DialogSeams();
+    seams.FileDialog = [this](TFileDialogRequest& R) {
+      FileRequests.push_back(R);
+      if (!FileAnswer) return false;
+      R.FileName = *FileAnswer;
+      return true;
+    };
+    FileSeams = std::make_unique<TDialogSeamsScope>(std::move(seams));
+  }
+  void TearDown() override {
+    Main.reset();
+    DeliverPosted();
+    SetWaveDeviceName("");
+  }
+
+  // The demo of ClassName, its timer off: the test ticks.
+  template <class F>
+  F& Open(const std::string& ClassName) {
+    F& form = OpenDemo<F>(ClassName);
+    form.SignalTimer1->SetEnabled(false);
+    return form;
+  }
+
+  std::unique_ptr<EnvOverride> DataHome;
+  std::vector<TFileDialogRequest> FileRequests;
+  std::optional<std::string> FileAnswer;
+  std::unique_ptr<TDialogSeamsScope> FileSeams;
+};
+
+// The wave mapper opens the fake device.
+class FakeDeviceDemoTest : public LiveDemoTest {
+protected:
+  void SetUp() override {
+    LiveDemoTest::SetUp();
+    DeliverPosted();
+    ResetFakeWaveSetup();
+    SetWaveDeviceName(FakeWaveDeviceName);
+  }
+  void TearDown() override {
+    LiveDemoTest::TearDown();
+    ResetFakeWaveSetup();
+  }
+};
+
+// Monitor recording's buffers: 32000 bytes, 8000 frames of 16-bit stereo.
+constexpr int RecordFrames = 8000;
+
+// Hands the recorder's oldest queued buffer back filled with Pcm's frames from First on.
+void Record(const std::vector<uint8_t>& Pcm, int First, int Frames) {
+  ASSERT_NE(TFakeWave::Input(), nullptr);
+  const std::span<const uint8_t> bytes(Pcm.data() + static_cast<size_t>(First) * 4, static_cast<size_t>(Frames) * 4);
+  ASSERT_TRUE(TFakeWave::Input()->Complete(bytes));
+  DeliverPosted();
+}
+
+}  // namespace
+
+// ---- Monitor playback ----
+
+TEST_F(FakeDeviceDemoTest, PlaybackBeforeAnyFileShowsEmptyChartsAndNoError) {
+  auto& demo = Open<TPlaybackDemoForm>("TPlaybackDemoForm");
+  demo.TimerTick();
+  EXPECT_EQ(TFakeWave::Output(), nullptr);
+  EXPECT_FALSE(Draws(*demo.SpectrumChart));
+  EXPECT_FALSE(Draws(*demo.SignalChart1));
+  EXPECT_EQ(demo.DeviceError(), "");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// The file's bytes reach the device whole and in order, in buffers of 30000 bytes, and the monitor
+// shows the samples being played.
+TEST_F(FakeDeviceDemoTest, PlaybackOfTheOpenedFileReachesTheDeviceInOrder) {
+  auto& demo = Open<TPlaybackDemoForm>("TPlaybackDemoForm");
+  const std::string file = Folder() + "/take.wav";
+  const std::vector<uint8_t> pcm = WriteStereoWav(file, 40000);  // 160000 bytes: 5.3 buffers
+  FileAnswer = file;
+  QTest::mouseClick(demo.OpenFileButton, Qt::LeftButton);
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_EQ(FileRequests[0].Filter, "Uncompressed PCM wav|*.wav");
+  TFakeWave* device = TFakeWave::Output();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Format().Channels, 2);
+  EXPECT_EQ(device->Format().SamplesPerSec, 44100u);
+  DeliverPosted();
+
+  // Nothing played yet: the monitor copies from the first sample of the playing buffer.
+  for (int channel : {0, 1}) {
+    demo.ChannelBox->setCurrentIndex(channel);
+    demo.TimerTick();
+    EXPECT_EQ(ValuesOf(*demo.Signal1), ChannelOf(pcm, channel, 0, 2048)) << channel;
+  }
+  EXPECT_TRUE(Draws(*demo.SpectrumChart));
+  EXPECT_TRUE(Draws(*demo.SignalChart1));
+
+  ASSERT_TRUE(device->Complete());
+  EXPECT_EQ(device->Played().size(), 30000u);
+  DeliverPosted();
+  while (device->Complete()) DeliverPosted();
+  EXPECT_TRUE(device->Played() == ZeroPadded(pcm, 30000));
+  EXPECT_FALSE(demo.SignalOut1->Active());
+  EXPECT_EQ(demo.DeviceError(), "");
+}
+
+// A file opened while another plays: the player stops at once and the new file starts only from
+// the call posted behind the device's close report, not inside the button's handler.
+TEST_F(FakeDeviceDemoTest, OpeningAFileWhilePlayingStartsItAfterTheDeviceClosed) {
+  auto& demo = Open<TPlaybackDemoForm>("TPlaybackDemoForm");
+  const std::string first = Folder() + "/first.wav", second = Folder() + "/second.wav";
+  WriteStereoWav(first, 100000);
+  const std::vector<uint8_t> pcm = StereoPcm(20000, [](int i) { return i % 1000; }, [](int i) { return -(i % 1000); });
+  WriteBytes(second, WavImage(1, 2, 22050, 16, std::string(pcm.begin(), pcm.end())));
+  demo.Play(first);
+  TFakeWave* device = TFakeWave::Output();
+  ASSERT_NE(device, nullptr);
+  DeliverPosted();
+  ASSERT_TRUE(device->Complete());
+  DeliverPosted();
+
+  demo.Play(second);
+  EXPECT_EQ(device->Resets(), 1);
+  EXPECT_EQ(TFakeWave::Output(), device);  // the old device still waits for its close report
+  EXPECT_EQ(demo.PendingFile(), second);
+  DeliverPosted();
+  EXPECT_EQ(demo.PendingFile(), "");
+  TFakeWave* next = TFakeWave::Output();
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next, device);
+  EXPECT_EQ(next->Format().SamplesPerSec, 22050u);
+  ASSERT_TRUE(next->Complete());
+  EXPECT_TRUE(next->Played() == std::vector<uint8_t>(pcm.begin(), pcm.begin() + 30000));
+}
+
+// The window goes while the new file waits for the old device's close: nothing starts afterwards.
+TEST_F(FakeDeviceDemoTest, ClosingTheWindowWhileAFileWaitsStartsNothing) {
+  auto& demo = Open<TPlaybackDemoForm>("TPlaybackDemoForm");
+  const std::string file = Folder() + "/take.wav";
+  WriteStereoWav(file, 100000);
+  demo.Play(file);
+  DeliverPosted();
+  demo.Play(file);
+  Main->SelectNode(0);
+  DeliverPosted();
+  EXPECT_EQ(TFakeWave::Output(), nullptr);
+}
+
+// ---- Monitor recording ----
+
+TEST_F(FakeDeviceDemoTest, RecordingShowsTheSelectedChannelOfTheInput) {
+  auto& demo = Open<TMonitorDemoForm>("TMonitorDemoForm");
+  EXPECT_TRUE(Draws(*demo.SpectrumChart));  // the zeros before the first tick
+  demo.TimerTick();
+  TFakeWave* device = TFakeWave::Input();
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->Started());
+  EXPECT_EQ(device->Format().Channels, 2);
+  EXPECT_EQ(device->Format().SamplesPerSec, 44100u);
+  DeliverPosted();
+  const std::vector<uint8_t> pcm = StereoPcm(4 * RecordFrames, [](int i) { return i % 30000 - 15000; },
+                                             [](int i) { return 7 * (i % 4000); });
+  Record(pcm, 0, RecordFrames);
+  Record(pcm, RecordFrames, RecordFrames);
+  // The newest 4096 samples up to half a buffer before the device's position.
+  const int end = 2 * RecordFrames - RecordFrames / 2;
+  for (int channel : {0, 1}) {
+    demo.ChannelBox->setCurrentIndex(channel);
+    demo.TimerTick();
+    EXPECT_EQ(ValuesOf(*demo.Signal1), ChannelOf(pcm, channel, end - 4096, 4096)) << channel;
+  }
+  const TChartSeries& time = *demo.SignalChart1->Series(0);
+  ASSERT_EQ(time.Count(), 4096);
+  EXPECT_EQ(time.YValue(0), ChannelOf(pcm, 1, end - 4096, 1)[0]);
+  EXPECT_EQ(demo.DeviceError(), "");
+}
+
+// "Record to file" asks for the file, proposing "test.wav" in the user's data folder; the ".wav"
+// holds the recorded buffers from then on, and clearing the box closes it.
+TEST_F(FakeDeviceDemoTest, RecordToFileWritesTheChosenWav) {
+  auto& demo = Open<TMonitorDemoForm>("TMonitorDemoForm");
+  EXPECT_EQ(demo.RecordFile().rfind(Folder() + "/data/", 0), 0u) << demo.RecordFile();
+  EXPECT_EQ(std::filesystem::path(demo.RecordFile()).filename(), "test.wav");
+  EXPECT_FALSE(demo.RichEdit1->toPlainText().contains("C:\\test.wav"));
+  EXPECT_TRUE(demo.RichEdit1->toPlainText().contains(QString::fromStdString(demo.RecordFile())));
+
+  demo.TimerTick();
+  DeliverPosted();
+  const std::vector<uint8_t> pcm = StereoPcm(4 * RecordFrames, [](int i) { return (i * 37) % 60000 - 30000; },
+                                             [](int i) { return -(i % 25000); });
+  Record(pcm, 0, RecordFrames);  // before the box: not in the file
+
+  // Cancelled: the box stays clear and nothing is written.
+  QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
+  ASSERT_EQ(FileRequests.size(), 1u);
+  EXPECT_EQ(FileRequests[0].Mode, fdmSave);
+  EXPECT_EQ(FileRequests[0].FileName, demo.RecordFile());
+  EXPECT_TRUE(std::filesystem::is_directory(FileRequests[0].InitialDir));
+  EXPECT_FALSE(demo.RecordToFileBox->isChecked());
+
+  const std::string file = Folder() + "/take.wav";
+  FileAnswer = file;
+  QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
+  EXPECT_TRUE(demo.RecordToFileBox->isChecked());
+  EXPECT_EQ(demo.RecordFile(), file);
+  EXPECT_TRUE(demo.RichEdit1->toPlainText().contains(QString::fromStdString(file)));
+  Record(pcm, RecordFrames, RecordFrames);
+  Record(pcm, 2 * RecordFrames, RecordFrames);
+  QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
+  EXPECT_FALSE(demo.RecordToFileBox->isChecked());
+  Record(pcm, 3 * RecordFrames, RecordFrames);  // after the box: not in the file
+
+  const std::vector<uint8_t> want(pcm.begin() + RecordFrames * 4, pcm.begin() + 3 * RecordFrames * 4);
+  EXPECT_EQ(WavData(file), std::string(want.begin(), want.end()));
+  // The format: PCM, 2 channels, 44100 Hz, 16 bits.
+  EXPECT_EQ(FileBytes(file).substr(8, 28), WavImage(1, 2, 44100, 16, "").substr(8, 28));
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// ---- Recording trigger ----
+
+// The frame placed around the first sample at or above the level, frozen until "Reset trigger".
+// The search starts once the ring (10 buffers) has filled; its first call skips what came before
+// (one catch-up).
+TEST_F(FakeDeviceDemoTest, TriggerFiresAtTheLevelAndFreezesUntilReset) {
+  auto& demo = Open<TTriggerDemoForm>("TTriggerDemoForm");
+  EXPECT_EQ(demo.CountLabel->text(), "Count:");
+  demo.TimerTick();
+  TFakeWave* device = TFakeWave::Input();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Format().SamplesPerSec, 11025u);
+  DeliverPosted();
+  constexpr int Frames = 4000;  // 16000 bytes of 16-bit stereo
+  // On the left, 20000 at frames 45000, 61000, 77000, ... and a ramp below the level elsewhere;
+  // the right channel crosses often, but it is not the trigger channel.
+  auto left = [](int i) { return i >= 40000 && i % 16000 == 13000 ? 20000 : i % 1000; };
+  const std::vector<uint8_t> pcm = StereoPcm(40 * Frames, left, [](int i) { return i % 100 == 0 ? 16000 : 0; });
+  int recorded = 0;
+  // Records and ticks buffer by buffer until the count shows Count; answers whether it did.
+  auto recordUntilCount = [&](int Count) {
+    const QString want = QString::fromStdString("Count = " + std::to_string(Count));
+    while (recorded < 40 && demo.CountLabel->text() != want) {
+      Record(pcm, recorded++ * Frames, Frames);
+      demo.TimerTick();
+    }
+    return demo.CountLabel->text() == want;
+  };
+
+  struct Case {
+    int Position;  // PositionEdit's index
+    int First;     // the frame at Signal1's first sample
+  };
+  const std::vector<Case> cases = {{0, 45000 - 1}, {1, 61000 - 4095}, {2, 77000 - 2048}};
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.Position);
+    demo.PositionEdit->setCurrentIndex(c.Position);
+    ASSERT_TRUE(recordUntilCount(static_cast<int>(k) + 1));
+    std::vector<double> want;
+    for (int i = c.First; i < c.First + 4096; ++i) want.push_back(left(i));
+    EXPECT_EQ(ValuesOf(*demo.Signal1), want);
+    EXPECT_EQ(demo.SignalChart1->Title().Text, "Signal just after the sample, which triggered (Catch ups =1)");
+    EXPECT_TRUE(Draws(*demo.SpectrumChart));
+
+    // Fired: later samples change nothing until the reset.
+    Record(pcm, recorded++ * Frames, Frames);
+    demo.TimerTick();
+    EXPECT_EQ(ValuesOf(*demo.Signal1), want);
+    QTest::mouseClick(demo.findChild<QToolButton*>("ResetTriggerButton"), Qt::LeftButton);
+  }
+  EXPECT_EQ(demo.DeviceError(), "");
+}
+
+// ---- No sound device ----
+
+// ALSA without any device: the device's text shows in the window, no message box opens, and the
+// window stays usable, trying again at every tick.
+TEST_F(LiveDemoTest, WithoutADeviceTheErrorShowsInTheWindow) {
+  std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
+  EnvOverride config("ALSA_CONFIG_PATH", (Folder() + "/empty.conf").c_str());
+  SetWaveDeviceName("");
+  const std::string file = Folder() + "/take.wav";
+  WriteStereoWav(file, 1000);
+  for (const char* name : {"TPlaybackDemoForm", "TMonitorDemoForm", "TTriggerDemoForm"}) {
+    SCOPED_TRACE(name);
+    auto& demo = Open<TLiveDemoForm>(name);
+    if (auto* playback = dynamic_cast<TPlaybackDemoForm*>(&demo)) playback->Play(file);
+    demo.TimerTick();
+    const std::string error = demo.DeviceError();
+    EXPECT_EQ(error.rfind("No such sound device", 0), 0u) << error;
+    EXPECT_TRUE(demo.DeviceLabel->isVisibleTo(&demo));
+    demo.TimerTick();
+    EXPECT_EQ(demo.DeviceError(), error);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+  }
+}
+
+// A device that comes back: the next tick that starts it hides the error.
+TEST_F(FakeDeviceDemoTest, AFailedStartShowsUntilTheDeviceStarts) {
+  auto& demo = Open<TMonitorDemoForm>("TMonitorDemoForm");
+  FakeWaveSetup().OpenResult = wrAllocated;
+  demo.TimerTick();
+  EXPECT_EQ(demo.DeviceError(), WaveInErrorText(wrAllocated));
+  ResetFakeWaveSetup();
+  demo.TimerTick();
+  EXPECT_EQ(demo.DeviceError(), "");
+  EXPECT_NE(TFakeWave::Input(), nullptr);
+}
+
+// ---- On ALSA's file plug-in, with the devices' and the timer's threads ----
+
+namespace {
+
+// A temporary ALSA configuration with the PCMs "zundra_play" (into out.raw) and "zundra_rec"
+// (from in.raw).
+class LiveDemoThreads : public LiveDemoTest {
+protected:
+  void SetUp() override {
+    LiveDemoTest::SetUp();
+    std::ofstream(Folder() + "/asound.conf")
+        << "pcm.zundra_play { type file slave.pcm { type null } file \"" << OutFile() << "\" format \"raw\" }\n"
+        << "pcm.zundra_rec { type file slave.pcm { type null } file \"" << Folder() << "/rec.raw\" infile \""
+        << InFile() << "\" format \"raw\" }\n";
+    AlsaConfig = std::make_unique<EnvOverride>("ALSA_CONFIG_PATH", (Folder() + "/asound.conf").c_str());
+  }
+  std::string OutFile() const { return Folder() + "/out.raw"; }
+  std::string InFile() const { return Folder() + "/in.raw"; }
+
+  std::unique_ptr<EnvOverride> AlsaConfig;
+};
+
+// Paces the devices of Demo as a sound clock would, a few milliseconds per buffer: the null
+// plug-in streams as fast as it is asked.
+void Pace(TForm& Demo) {
+  auto wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  for (int i = 0; i < Demo.ComponentCount(); ++i) {
+    if (auto* in = dynamic_cast<TSignalIn*>(Demo.Components(i))) in->OnBufferFilled = [wait] {
+        wait();
+        return true;
+      };
+    if (auto* reader = dynamic_cast<TSignalRead*>(Demo.Components(i))) reader->OnBeforeUpdate = [wait](TObject*) { wait(); };
+  }
+}
+
+}  // namespace
+
+TEST_F(LiveDemoThreads, PlaybackPlaysTheWholeFileWhileTheChartsFollow) {
+  SetWaveDeviceName("zundra_play");
+  const int threads = ThreadCount();
+  auto& demo = OpenDemo<TPlaybackDemoForm>("TPlaybackDemoForm");
+  const std::string file = Folder() + "/take.wav";
+  const std::vector<uint8_t> pcm = WriteStereoWav(file, 44100 * 3);
+  const std::vector<uint8_t> want = ZeroPadded(pcm, 30000);
+  Pace(demo);
+  int ticks = 0;
+  demo.SignalTimer1->SetOnTimer([&](TObject*) {
+    ++ticks;
+    demo.TimerTick();
+  });
+  demo.Play(file);
+  ASSERT_TRUE(RunUntil([&] {
+    return !demo.SignalOut1->Active() && std::filesystem::exists(OutFile()) && std::filesystem::file_size(OutFile()) >= want.size();
+  }));
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(FileBytes(OutFile()) == std::string(want.begin(), want.end()));
+  EXPECT_EQ(demo.DeviceError(), "");
+  Main->SelectNode(0);
+  DeliverPosted();
+  EXPECT_EQ(ThreadCount(), threads);
+}
+
+// Recording from the plug-in's input file: the monitor shows consecutive samples of it, and the
+// chosen ".wav" holds a run of its frames.
+TEST_F(LiveDemoThreads, RecordingShowsAndWritesTheInputFile) {
+  SetWaveDeviceName("zundra_rec");
+  const int frames = 44100 * 20;
+  const std::vector<uint8_t> in = StereoPcm(frames, [](int i) { return i % 30000 - 15000; }, [](int i) { return -(i % 30000); });
+  WriteBytes(InFile(), std::string(in.begin(), in.end()));
+  auto& demo = OpenDemo<TMonitorDemoForm>("TMonitorDemoForm");
+  Pace(demo);
+  FileAnswer = Folder() + "/take.wav";
+  QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
+  ASSERT_TRUE(demo.RecordToFileBox->isChecked());
+  auto shows = [&] {
+    const std::vector<double> x = ValuesOf(*demo.Signal1);
+    for (size_t i = 1; i < x.size(); ++i)
+      if (x[i] != x[i - 1] + 1 && !(x[i] == -15000 && x[i - 1] == 14999)) return false;
+    return x[0] != 0 || x[1] != 0;
+  };
+  ASSERT_TRUE(RunUntil(shows));
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::file_size(*FileAnswer) > 44 + 3 * 32000; }));
+  QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
+  const std::string written = WavData(*FileAnswer);
+  ASSERT_EQ(written.size() % 32000, 0u);
+  const std::string input(in.begin(), in.end());
+  EXPECT_NE(input.find(written), std::string::npos);
+  EXPECT_EQ(demo.DeviceError(), "");
+}
+
+// The window goes while the device streams and the timer ticks: every thread it started ends.
+TEST_F(LiveDemoThreads, ClosingWhileStreamingLeavesNoThreadRunning) {
+  const std::string file = Folder() + "/take.wav";
+  WriteStereoWav(file, 44100 * 60);
+  WriteBytes(InFile(), std::string(44100 * 4 * 60, '\x01'));
+  for (const char* name : {"TPlaybackDemoForm", "TMonitorDemoForm", "TTriggerDemoForm"}) {
+    SCOPED_TRACE(name);
+    SetWaveDeviceName(std::string(name) == "TPlaybackDemoForm" ? "zundra_play" : "zundra_rec");
+    const int threads = ThreadCount();
+    auto& demo = OpenDemo<TLiveDemoForm>(name);
+    Pace(demo);
+    if (auto* playback = dynamic_cast<TPlaybackDemoForm*>(&demo)) playback->Play(file);
+    int ticks = 0;
+    demo.SignalTimer1->SetOnTimer([&](TObject*) {
+      ++ticks;
+      demo.TimerTick();
+    });
+    ASSERT_TRUE(RunUntil([&] { return ticks >= 5; }));
+    EXPECT_EQ(demo.DeviceError(), "");
+    EXPECT_GT(ThreadCount(), threads);
+    Main->SelectNode(0);
+    DeliverPosted();
+    EXPECT_EQ(ThreadCount(), threads);
+  }
+}
