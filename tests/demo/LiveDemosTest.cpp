@@ -11,6 +11,7 @@
 #include "demo/RichEdit.h"
 #include "demo/TriggerDemo.h"
 #include "platform/chart/Series.h"
+#include "platform/gui/Gui.h"
 #include "platform/mm/FakeWave.h"
 #include "tests/components/AudioTestUtil.h"
 #include "tests/support/GuiTestHelpers.h"
@@ -28,25 +29,35 @@
 
 namespace {
 
-// Runs the calls posted to the GUI thread (the devices' messages among them), also those posted
-// meanwhile.
+// Runs the calls queued for the main thread (the devices' messages and the timer's ticks: in the
+// TMainThreadCalls of the threaded tests, else posted to the application) and those they post.
 void DeliverPosted() {
-  for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents();
+  for (int i = 0; i < 4; ++i) {
+    RunGuarded([] {
+      while (CheckSynchronize()) {
+      }
+    });
+    QCoreApplication::sendPostedEvents();
+  }
 }
 
-// Runs the event loop until Done answers true; a minute without that is a failure (a hang guard:
-// the plug-ins run as fast as the machine, without a sound clock).
+// Runs the queued calls and the event loop until Done answers true; a minute without that is a
+// failure (a hang guard). A streaming device queues its next message at once, so each round runs
+// only what was queued before it.
 bool RunUntil(const std::function<bool()>& Done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (!Done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunGuarded([] { CheckSynchronize(10); });
+    QCoreApplication::processEvents();
   }
   return true;
 }
 
-// The threads of this process.
+// The threads of this process. ThreadSanitizer starts a thread of its own with the first thread
+// made, so one is made and ended first.
 int ThreadCount() {
+  std::thread([] {}).join();
   int n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
@@ -407,21 +418,29 @@ TEST_F(FakeDeviceDemoTest, AFailedStartShowsUntilTheDeviceStarts) {
 namespace {
 
 // A temporary ALSA configuration with the PCMs "zundra_play" (into out.raw) and "zundra_rec"
-// (from in.raw).
+// (from in.raw). The devices' messages and the timer's ticks reach the main thread through a
+// TMainThreadCalls instead of the application's event queue: Qt's queue synchronises where
+// ThreadSanitizer cannot see it.
 class LiveDemoThreads : public LiveDemoTest {
 protected:
   void SetUp() override {
     LiveDemoTest::SetUp();
+    Calls = std::make_unique<TMainThreadCalls>();
     std::ofstream(Folder() + "/asound.conf")
         << "pcm.zundra_play { type file slave.pcm { type null } file \"" << OutFile() << "\" format \"raw\" }\n"
         << "pcm.zundra_rec { type file slave.pcm { type null } file \"" << Folder() << "/rec.raw\" infile \""
         << InFile() << "\" format \"raw\" }\n";
     AlsaConfig = std::make_unique<EnvOverride>("ALSA_CONFIG_PATH", (Folder() + "/asound.conf").c_str());
   }
+  void TearDown() override {
+    LiveDemoTest::TearDown();
+    Calls.reset();
+  }
   std::string OutFile() const { return Folder() + "/out.raw"; }
   std::string InFile() const { return Folder() + "/in.raw"; }
 
   std::unique_ptr<EnvOverride> AlsaConfig;
+  std::unique_ptr<TMainThreadCalls> Calls;
 };
 
 // Paces the devices of Demo as a sound clock would, a few milliseconds per buffer: the null
