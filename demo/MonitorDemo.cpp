@@ -59,6 +59,7 @@ TMonitorDemoForm::TMonitorDemoForm(TComponent* AOwner, QWidget* Parent)
 
   RunCreation([this] {
     ChannelBox->setCurrentIndex(0);
+    Signal1->SetSamplingFrequency(SignalIn1->SamplingFrequency());
     DescribeRecording();
     SpectrumAnalyzer->Pull();
   });

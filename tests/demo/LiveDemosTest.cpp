@@ -536,3 +536,88 @@ TEST_F(LiveDemoThreads, ClosingWhileStreamingLeavesNoThreadRunning) {
     EXPECT_EQ(ThreadCount(), threads);
   }
 }
+
+// ---- Pictures ----
+
+namespace {
+
+// Two tones on the left (440 Hz and 1250 Hz), one on the right (700 Hz), at Rate samples a second,
+// with a peak of 20000 at frame Peak.
+std::vector<uint8_t> Tones(int Frames, double Rate, int Peak = -1) {
+  auto tone = [Rate](int i, double f, double a) { return a * std::sin(2 * M_PI * f * i / Rate); };
+  return StereoPcm(
+      Frames, [&](int i) { return i == Peak ? 20000 : RoundToInt(tone(i, 440, 8000) + tone(i, 1250, 3000)); },
+      [&](int i) { return RoundToInt(tone(i, 700, 6000)); });
+}
+
+// Renders Demo in Main at 1000 x 700 as "live_<Name>_<scale in percent>.png" and checks that every
+// named control gets its size.
+void Picture(TfrmMain& Main, TForm& Demo, const std::string& Name) {
+  Main.resize(1000, 700);
+  Main.show();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(Demo.devicePixelRatioF() * 100));
+  SaveTestPicture(Demo.grab().toImage(), "live_" + Name + "_" + scale + ".png");
+  for (QWidget* c : Demo.findChildren<QWidget*>()) {
+    if (!c->isVisible() || c->objectName().isEmpty()) continue;
+    EXPECT_GE(c->width(), c->minimumSizeHint().width()) << Name << " " << c->objectName().toStdString();
+    EXPECT_GE(c->height(), c->minimumSizeHint().height()) << Name << " " << c->objectName().toStdString();
+  }
+}
+
+}  // namespace
+
+// The three windows with data in their charts, at the scale the test runs with (QT_SCALE_FACTOR).
+TEST_F(FakeDeviceDemoTest, PicturesWithData) {
+  {
+    auto& demo = Open<TPlaybackDemoForm>("TPlaybackDemoForm");
+    const std::vector<uint8_t> pcm = Tones(40000, 22050);
+    WriteBytes(Folder() + "/tones.wav", WavImage(1, 2, 22050, 16, std::string(pcm.begin(), pcm.end())));
+    demo.Play(Folder() + "/tones.wav");
+    DeliverPosted();
+    demo.TimerTick();
+    const std::vector<double> x = ValuesOf(*demo.Signal1);
+    EXPECT_GT(*std::max_element(x.begin(), x.end()), 5000);
+    Picture(*Main, demo, "playback");
+  }
+  {
+    auto& demo = Open<TMonitorDemoForm>("TMonitorDemoForm");
+    demo.TimerTick();
+    DeliverPosted();
+    const std::vector<uint8_t> pcm = Tones(2 * RecordFrames, 44100);
+    Record(pcm, 0, RecordFrames);
+    Record(pcm, RecordFrames, RecordFrames);
+    demo.TimerTick();
+    Picture(*Main, demo, "monitor");
+  }
+  {
+    auto& demo = Open<TTriggerDemoForm>("TTriggerDemoForm");
+    demo.TimerTick();
+    DeliverPosted();
+    const std::vector<uint8_t> pcm = Tones(16 * 4000, 11025, 45000);
+    for (int k = 0; k < 16 && demo.CountLabel->text() == "Count:"; ++k) {
+      Record(pcm, k * 4000, 4000);
+      demo.TimerTick();
+    }
+    EXPECT_EQ(demo.CountLabel->text(), "Count = 1");
+    Picture(*Main, demo, "trigger");
+  }
+}
+
+// The three windows on a machine without a sound device.
+TEST_F(LiveDemoTest, PicturesWithoutADevice) {
+  std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
+  EnvOverride config("ALSA_CONFIG_PATH", (Folder() + "/empty.conf").c_str());
+  SetWaveDeviceName("");
+  const std::string file = Folder() + "/take.wav";
+  WriteStereoWav(file, 1000);
+  for (const auto& [name, picture] : std::vector<std::pair<std::string, std::string>>{
+           {"TPlaybackDemoForm", "playback_nodevice"}, {"TMonitorDemoForm", "monitor_nodevice"},
+           {"TTriggerDemoForm", "trigger_nodevice"}}) {
+    auto& demo = Open<TLiveDemoForm>(name);
+    if (auto* playback = dynamic_cast<TPlaybackDemoForm*>(&demo)) playback->Play(file);
+    demo.TimerTick();
+    ASSERT_NE(demo.DeviceError(), "");
+    Picture(*Main, demo, picture);
+  }
+}
