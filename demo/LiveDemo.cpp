@@ -66,20 +66,20 @@ void TLiveDemoForm::EnsureStarted(TAudioSignal* Device) {
   if (!Device->Active()) Device->Start();
 }
 
-TLiveDemoForm::TMonitorCharts TLiveDemoForm::AddMonitorCharts(int Length, const std::string& TimeTitle) {
-  auto* signal = new TSignal(this);  // filled from the device's buffers
-  signal->SetName("Signal1");
-  signal->SetUsesInputs(false);
-  signal->SetLength(Length);
-  signal->Data()->SetVal(0.0);
-  TSpectrumAnalyzer* analyzer = NewAnalyzer("SpectrumAnalyzer", signal);
-  analyzer->SetWindowType(wtHanning);
-  UseAnalyzer(analyzer, true);
+void TLiveDemoForm::AddMonitorCharts(int Length, const std::string& TimeTitle, TSignal*& Signal,
+                                     TSpectrumAnalyzer*& Analyzer, TSpectrumChart*& Spectrum, TSignalChart*& Time) {
+  Signal = new TSignal(this);  // filled from the device's buffers
+  Signal->SetName("Signal1");
+  Signal->SetUsesInputs(false);
+  Signal->SetLength(Length);
+  Signal->Data()->SetVal(0.0);
+  Analyzer = NewAnalyzer("SpectrumAnalyzer", Signal);
+  Analyzer->SetWindowType(wtHanning);
+  UseAnalyzer(Analyzer, true);
 
-  TSpectrumChart* spectrum = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
-  spectrum->Spectrums()->Add()->SetInput(analyzer);
-  TSignalChart* time = AddSignalChart("SignalChart1", TimeTitle);
-  (new TFastLineSeries(this))->SetParentChart(time);
-  time->Signals()->Add()->SetInput(signal);
-  return {signal, analyzer, spectrum, time};
+  Spectrum = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  Spectrum->Spectrums()->Add()->SetInput(Analyzer);
+  Time = AddSignalChart("SignalChart1", TimeTitle);
+  (new TFastLineSeries(this))->SetParentChart(Time);
+  Time->Signals()->Add()->SetInput(Signal);
 }

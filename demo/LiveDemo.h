@@ -52,16 +52,12 @@ protected:
   // Disables the timer: no tick runs after it.
   void StopTicks();
 
-  // The monitor chain of the class comment: "Signal1" of Length zeros, "SpectrumAnalyzer" (the
-  // "Spectrum" button's, Hanning window), "SpectrumChart" on top and "SignalChart1" titled
-  // TimeTitle below. Nothing is computed yet.
-  struct TMonitorCharts {
-    TSignal* Signal;
-    TSpectrumAnalyzer* Analyzer;
-    TSpectrumChart* SpectrumChart;
-    TSignalChart* SignalChart;
-  };
-  TMonitorCharts AddMonitorCharts(int Length, const std::string& TimeTitle);
+  // The monitor chain of the class comment, into the window's members: Signal ("Signal1", Length
+  // zeros), Analyzer ("SpectrumAnalyzer", the "Spectrum" button's, Hanning window), Spectrum
+  // ("SpectrumChart", on top) and Time ("SignalChart1", titled TimeTitle, below). Nothing is
+  // computed yet.
+  void AddMonitorCharts(int Length, const std::string& TimeTitle, TSignal*& Signal, TSpectrumAnalyzer*& Analyzer,
+                        TSpectrumChart*& Spectrum, TSignalChart*& Time);
 
 private:
   bool FTickShown = false;  // the line shows a tick's failure

@@ -46,11 +46,7 @@ TMonitorDemoForm::TMonitorDemoForm(TComponent* AOwner, QWidget* Parent)
   SignalWrite1->SetInput(SignalIn1);
   SignalIn1->SetInput(SignalWrite1);
 
-  const TMonitorCharts charts = AddMonitorCharts(4096, "Time signal");
-  Signal1 = charts.Signal;
-  SpectrumAnalyzer = charts.Analyzer;
-  SpectrumChart = charts.SpectrumChart;
-  SignalChart1 = charts.SignalChart;
+  AddMonitorCharts(4096, "Time signal", Signal1, SpectrumAnalyzer, SpectrumChart, SignalChart1);
   SpectrumAnalyzer->SetRunningPhase(rpDefault);
 
   ChannelBox = AddComboBox("ChannelBox", "Channel:", {"Left", "Right"}, [] {});

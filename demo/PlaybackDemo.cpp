@@ -30,11 +30,7 @@ TPlaybackDemoForm::TPlaybackDemoForm(TComponent* AOwner, QWidget* Parent) : TLiv
   SignalRead1->SetLength(SignalOut1->BufferSize() / (SignalOut1->Quantization() / 8));
   SignalOut1->OnStop = [this](TObject*) { SignalOut1Stop(); };
 
-  const TMonitorCharts charts = AddMonitorCharts(2048, "Time signal");
-  Signal1 = charts.Signal;
-  SpectrumAnalyzer = charts.Analyzer;
-  SpectrumChart = charts.SpectrumChart;
-  SignalChart1 = charts.SignalChart;
+  AddMonitorCharts(2048, "Time signal", Signal1, SpectrumAnalyzer, SpectrumChart, SignalChart1);
   UsePeakHold(*SpectrumChart);
   SignalChart1->BottomAxis().Title().Caption = "Time [s]";
 

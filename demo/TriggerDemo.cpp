@@ -25,11 +25,8 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
   SignalIn1->SetBufferSize(16000);
   SignalIn1->SetUsesInputs(false);
 
-  const TMonitorCharts charts = AddMonitorCharts(4096, "Time signal just after the sample, which triggered");
-  Signal1 = charts.Signal;
-  SpectrumAnalyzer = charts.Analyzer;
-  SpectrumChart = charts.SpectrumChart;
-  SignalChart1 = charts.SignalChart;
+  AddMonitorCharts(4096, "Time signal just after the sample, which triggered", Signal1, SpectrumAnalyzer,
+                   SpectrumChart, SignalChart1);
 
   ChartEditButton->hide();  // buttons "Spectrum" and "Reset trigger"
   ChannelBox = AddComboBox("ChannelBox", "Ch:", {"Left", "Right"}, [] {});

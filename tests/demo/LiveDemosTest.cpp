@@ -379,19 +379,40 @@ TEST_F(FakeDeviceDemoTest, TriggerFiresAtTheLevelAndFreezesUntilReset) {
 
 // ---- No sound device ----
 
-// ALSA without any device: the device's text shows in the window, no message box opens, and the
-// window stays usable, trying again at every tick.
-TEST_F(LiveDemoTest, WithoutADeviceTheErrorShowsInTheWindow) {
-  std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
-  EnvOverride config("ALSA_CONFIG_PATH", (Folder() + "/empty.conf").c_str());
-  SetWaveDeviceName("");
-  const std::string file = Folder() + "/take.wav";
-  WriteStereoWav(file, 1000);
+namespace {
+
+// ALSA without any device, as on a machine without a sound card.
+class NoDeviceDemoTest : public LiveDemoTest {
+protected:
+  void SetUp() override {
+    LiveDemoTest::SetUp();
+    std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
+    AlsaConfig = std::make_unique<EnvOverride>("ALSA_CONFIG_PATH", (Folder() + "/empty.conf").c_str());
+    SetWaveDeviceName("");
+    WriteStereoWav(File(), 1000);
+  }
+  std::string File() const { return Folder() + "/take.wav"; }
+
+  // The demo of ClassName after its first try to start the device: the first tick, after "Open
+  // file" for playback.
+  TLiveDemoForm& OpenAndStart(const std::string& ClassName) {
+    auto& demo = Open<TLiveDemoForm>(ClassName);
+    if (auto* playback = dynamic_cast<TPlaybackDemoForm*>(&demo)) playback->Play(File());
+    demo.TimerTick();
+    return demo;
+  }
+
+  std::unique_ptr<EnvOverride> AlsaConfig;
+};
+
+}  // namespace
+
+// The device's text shows in the window, no message box opens, and the window stays usable,
+// trying again at every tick.
+TEST_F(NoDeviceDemoTest, TheErrorShowsInTheWindow) {
   for (const char* name : {"TPlaybackDemoForm", "TMonitorDemoForm", "TTriggerDemoForm"}) {
     SCOPED_TRACE(name);
-    auto& demo = Open<TLiveDemoForm>(name);
-    if (auto* playback = dynamic_cast<TPlaybackDemoForm*>(&demo)) playback->Play(file);
-    demo.TimerTick();
+    TLiveDemoForm& demo = OpenAndStart(name);
     const std::string error = demo.DeviceError();
     EXPECT_EQ(error.rfind("No such sound device", 0), 0u) << error;
     EXPECT_TRUE(demo.DeviceLabel->isVisibleTo(&demo));
@@ -605,18 +626,11 @@ TEST_F(FakeDeviceDemoTest, PicturesWithData) {
 }
 
 // The three windows on a machine without a sound device.
-TEST_F(LiveDemoTest, PicturesWithoutADevice) {
-  std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
-  EnvOverride config("ALSA_CONFIG_PATH", (Folder() + "/empty.conf").c_str());
-  SetWaveDeviceName("");
-  const std::string file = Folder() + "/take.wav";
-  WriteStereoWav(file, 1000);
+TEST_F(NoDeviceDemoTest, Pictures) {
   for (const auto& [name, picture] : std::vector<std::pair<std::string, std::string>>{
            {"TPlaybackDemoForm", "playback_nodevice"}, {"TMonitorDemoForm", "monitor_nodevice"},
            {"TTriggerDemoForm", "trigger_nodevice"}}) {
-    auto& demo = Open<TLiveDemoForm>(name);
-    if (auto* playback = dynamic_cast<TPlaybackDemoForm*>(&demo)) playback->Play(file);
-    demo.TimerTick();
+    TLiveDemoForm& demo = OpenAndStart(name);
     ASSERT_NE(demo.DeviceError(), "");
     Picture(*Main, demo, picture);
   }
