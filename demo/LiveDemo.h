@@ -15,9 +15,8 @@
 
 #include "demo/DemoForm.h"
 
-#include <string>
-
 #include <functional>
+#include <string>
 
 class QLabel;
 class TAudioSignal;
