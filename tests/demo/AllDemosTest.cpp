@@ -1,9 +1,11 @@
 // Every demo window of the tree in turn: it opens from its node, computes on the demo signal, draws,
 // answers its "Spectrum" and "Chart" buttons, shows its own source, and goes when the next opens.
+// The sound demos open on the fake wave device.
 #include "tests/demo/DemoTestSupport.h"
 
 #include "demo/DemoForm.h"
 #include "platform/chart/Series.h"
+#include "platform/mm/FakeWave.h"
 
 #include <QTabWidget>
 #include <QTextEdit>
@@ -41,6 +43,8 @@ bool EveryChartDraws(const QWidget& Window) {
 
 TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
   TModalRecorder modal;
+  SetWaveDeviceName(FakeWaveDeviceName);
+  TScopeExit realDevices([] { SetWaveDeviceName(""); });
   TfrmMain& main = MakeMain();
   main.SourceFolderCandidates = {std::filesystem::path(ZUNDRA_TEST_DATA).parent_path().parent_path().parent_path() / "demo"};
   const std::vector<int> nodes = DemoNodes(main);
@@ -53,7 +57,8 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
     QPointer<TForm> window = main.DemoWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Messages, std::vector<std::string>{});
-    if (unit != "BrowseDemo") {  // browsing reads nothing until a file is opened
+    // Browsing reads nothing, and playback plays nothing, until a file is opened.
+    if (unit != "BrowseDemo" && unit != "PlaybackDemo") {
       EXPECT_TRUE(EveryChartDraws(*window));
     }
 

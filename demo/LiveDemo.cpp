@@ -1,0 +1,85 @@
+#include "demo/LiveDemo.h"
+
+#include "components/AudioSignalBase.h"
+#include "components/SignalTimer.h"
+#include "components/SpectrumAnalyzer.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ZUNDRA_PUBLISH(TLiveDemoForm) {}
+
+TLiveDemoForm::TLiveDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  DeviceLabel = new QLabel(this);
+  DeviceLabel->setObjectName("DeviceLabel");
+  DeviceLabel->setWordWrap(true);
+  DeviceLabel->setContentsMargins(6, 3, 6, 3);
+  DeviceLabel->setStyleSheet("QLabel { color: rgb(160, 0, 0); background: rgb(255, 240, 240); }");
+  DeviceLabel->hide();
+  ChartArea->addWidget(DeviceLabel);
+
+  SignalTimer1 = new TSignalTimer(this);
+  SignalTimer1->SetName("SignalTimer1");
+  SignalTimer1->SetInterval(50);
+  SignalTimer1->SetOnTimer([this](TObject*) { TimerTick(); });
+  SignalTimer1->SetEnabled(true);
+}
+
+TLiveDemoForm::~TLiveDemoForm() { StopTicks(); }
+
+void TLiveDemoForm::StopTicks() { SignalTimer1->SetEnabled(false); }
+
+std::string TLiveDemoForm::DeviceError() const {
+  return DeviceLabel->isHidden() ? std::string() : DeviceLabel->text().toStdString();
+}
+
+void TLiveDemoForm::ShowDeviceError(const std::string& Text) {
+  DeviceLabel->setText(QString::fromStdString(Text));
+  DeviceLabel->setVisible(!Text.empty());
+}
+
+bool TLiveDemoForm::RunDeviceStep(const std::function<void()>& Step) {
+  try {
+    Step();
+    ShowDeviceError("");
+    FTickShown = false;
+    return true;
+  } catch (const std::exception& E) {
+    ShowDeviceError(E.what());
+    FTickShown = false;
+    return false;
+  }
+}
+
+void TLiveDemoForm::TimerTick() {
+  try {
+    Tick();
+    if (FTickShown) ShowDeviceError("");
+    FTickShown = false;
+  } catch (const std::exception& E) {
+    ShowDeviceError(E.what());
+    FTickShown = true;
+  }
+}
+
+void TLiveDemoForm::EnsureStarted(TAudioSignal* Device) {
+  if (!Device->Active()) Device->Start();
+}
+
+void TLiveDemoForm::AddMonitorCharts(int Length, const std::string& TimeTitle, TSignal*& Signal,
+                                     TSpectrumAnalyzer*& Analyzer, TSpectrumChart*& Spectrum, TSignalChart*& Time) {
+  Signal = new TSignal(this);  // filled from the device's buffers
+  Signal->SetName("Signal1");
+  Signal->SetUsesInputs(false);
+  Signal->SetLength(Length);
+  Signal->Data()->SetVal(0.0);
+  Analyzer = NewAnalyzer("SpectrumAnalyzer", Signal);
+  Analyzer->SetWindowType(wtHanning);
+  UseAnalyzer(Analyzer, true);
+
+  Spectrum = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  Spectrum->Spectrums()->Add()->SetInput(Analyzer);
+  Time = AddSignalChart("SignalChart1", TimeTitle);
+  (new TFastLineSeries(this))->SetParentChart(Time);
+  Time->Signals()->Add()->SetInput(Signal);
+}
