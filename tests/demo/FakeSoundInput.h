@@ -1,0 +1,74 @@
+#pragma once
+// The live demos on the fake wave device: the wave mapper opens it while a TFakeSoundScope lives,
+// the device's messages run on the GUI queue, and a TFakeStereoInput records chosen 16-bit stereo
+// samples into the recorder's buffers.
+
+#include "demo/LiveDemo.h"
+#include "platform/mm/FakeWave.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+// Runs what the devices (and the timers) queued for the GUI thread.
+inline void DeliverDeviceMessages() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The wave mapper opens the fake device, its setup clean, for the life of the object.
+class TFakeSoundScope {
+public:
+  TFakeSoundScope() {
+    ResetFakeWaveSetup();
+    SetWaveDeviceName(FakeWaveDeviceName);
+  }
+  ~TFakeSoundScope() {
+    DeliverDeviceMessages();
+    ResetFakeWaveSetup();
+    SetWaveDeviceName("");
+  }
+  TFakeSoundScope(const TFakeSoundScope&) = delete;
+  TFakeSoundScope& operator=(const TFakeSoundScope&) = delete;
+};
+
+// Frame i of the recording holds (Left(i), Right(i)) as 16-bit samples.
+class TFakeStereoInput {
+public:
+  using TWave = std::function<double(int64_t)>;
+  TFakeStereoInput(TWave Left, TWave Right) : FLeft(std::move(Left)), FRight(std::move(Right)) {}
+
+  // Fills the next Buffers buffers (of BufferBytes bytes: the recorder's BufferSize) of the open
+  // fake input and delivers its messages.
+  void Record(int Buffers, int BufferBytes) {
+    TFakeWave* device = TFakeWave::Input();
+    ASSERT_NE(device, nullptr) << "no fake input is open";
+    ASSERT_EQ(device->Format().BitsPerSample, 16);
+    ASSERT_EQ(device->Format().Channels, 2);
+    for (int b = 0; b < Buffers; ++b) {
+      const int frames = BufferBytes / 4;
+      std::vector<int16_t> samples;
+      for (int j = 0; j < frames; ++j, ++FNext) {
+        samples.push_back(static_cast<int16_t>(FLeft(FNext)));
+        samples.push_back(static_cast<int16_t>(FRight(FNext)));
+      }
+      std::vector<uint8_t> bytes(samples.size() * 2);
+      std::memcpy(bytes.data(), samples.data(), bytes.size());
+      ASSERT_TRUE(device->Complete(bytes));
+      DeliverDeviceMessages();
+    }
+  }
+  // Frames recorded so far.
+  int64_t Frames() const { return FNext; }
+  // Value i of a channel as recorded (16-bit).
+  double Left(int64_t i) const { return static_cast<int16_t>(FLeft(i)); }
+  double Right(int64_t i) const { return static_cast<int16_t>(FRight(i)); }
+
+private:
+  TWave FLeft, FRight;
+  int64_t FNext = 0;
+};
