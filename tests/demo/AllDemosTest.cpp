@@ -1,6 +1,7 @@
 // Every demo window of the tree in turn: it opens from its node, computes on the demo signal, draws,
 // answers its "Spectrum" and "Chart" buttons, shows its own source, and goes when the next opens.
 #include "tests/demo/DemoTestSupport.h"
+#include "tests/demo/FakeSoundInput.h"
 
 #include "demo/DemoForm.h"
 #include "platform/chart/Series.h"
@@ -47,6 +48,7 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
     return static_cast<int>(mrOk);
   };
   TDialogSeamsScope scope(std::move(seams));
+  const TFakeSoundScope sound;  // the live demos record from the fake device
   TfrmMain& main = MakeMain();
   main.SourceFolderCandidates = {std::filesystem::path(ZUNDRA_TEST_DATA).parent_path().parent_path().parent_path() / "demo"};
   const std::vector<int> nodes = DemoNodes(main);
@@ -59,6 +61,7 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
     QPointer<TForm> window = main.DemoWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Messages, std::vector<std::string>{});
+    if (auto* live = dynamic_cast<TLiveDemoForm*>(window.data())) FeedLiveDemo(*live);
     if (unit != "BrowseDemo") {  // browsing reads nothing until a file is opened
       EXPECT_TRUE(EveryChartDraws(*window));
     }

@@ -3,6 +3,8 @@
 // the device's messages run on the GUI queue, and a TFakeStereoInput records chosen 16-bit stereo
 // samples into the recorder's buffers.
 
+#include "components/SignalIn.h"
+#include "components/SignalTimer.h"
 #include "demo/LiveDemo.h"
 #include "platform/mm/FakeWave.h"
 
@@ -10,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -72,3 +75,25 @@ private:
   TWave FLeft, FRight;
   int64_t FNext = 0;
 };
+
+// The recorder of a live demo window, or nullptr.
+inline TSignalIn* RecorderOf(const TComponent& Form) {
+  for (int i = 0; i < Form.ComponentCount(); ++i)
+    if (auto* in = dynamic_cast<TSignalIn*>(Form.Components(i))) return in;
+  return nullptr;
+}
+
+// Stops the window's timer and gives it what it needs to draw: a tick that opens its recorder,
+// a tone of 1 kHz left and 1.5 kHz right recorded into two buffers, and the tick that shows them.
+inline void FeedLiveDemo(TLiveDemoForm& Form) {
+  Form.SignalTimer1->SetEnabled(false);
+  Form.TimerTick();
+  DeliverDeviceMessages();
+  TSignalIn* in = RecorderOf(Form);
+  if (!in || !TFakeWave::Input()) return;
+  const double fs = in->SamplingFrequency();
+  TFakeStereoInput tones([fs](int64_t i) { return 8000 * std::sin(2 * 3.141592653589793 * 1000 * i / fs); },
+                         [fs](int64_t i) { return 6000 * std::sin(2 * 3.141592653589793 * 1500 * i / fs); });
+  tones.Record(2, in->BufferSize());
+  Form.TimerTick();
+}

@@ -304,7 +304,7 @@ TEST_F(LiveScopeDemoTest, ClosingWhileStreamingLeavesNoDeviceNorTickThreads) {
     ASSERT_TRUE(form.SignalTimer1->Enabled());
     form.TimerTick();
     TFakeStereoInput in([](int64_t i) { return Noise(i, 7); }, [](int64_t i) { return Noise(i, 8); });
-    in.Record(1, static_cast<TSignalIn*>(form.FindComponent("SignalIn1"))->BufferSize());
+    in.Record(1, RecorderOf(form)->BufferSize());
     ASSERT_TRUE(TFakeWave::Input() && TFakeWave::Input()->Started());
 
     Main->SelectNode(0);
