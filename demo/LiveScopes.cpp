@@ -48,9 +48,9 @@ TPolarSeries* AddPolarChart(TComponent* Owner, QWidget* Parent, const char* Name
     scale->SetUpperMargin(0);
     scale->SetLowerMargin(0);
     scale->SetDataIsSpectrum(false);
+    scale->SetParentChart(chart);  // first: a tool that changes charts forgets its axis
     scale->SetAxis(axes[i]);
     axes[i]->SetAutomatic(false);  // the tool scales it
-    scale->SetParentChart(chart);
   }
   return series;
 }

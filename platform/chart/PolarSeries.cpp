@@ -31,7 +31,16 @@ void TPolarSeries::SetAngleIncrement(double Value) {
 }
 
 double TPolarSeries::Reach() const {
-  return std::max(std::abs(YValues().MaxValue()), std::abs(YValues().MinValue()));
+  const double r = std::max(std::abs(YValues().MaxValue()), std::abs(YValues().MinValue()));
+  return r > 0 ? r : 1;
+}
+
+double TPolarSeries::Aspect(bool Horizontal) const {
+  if (!FCircled || !ParentChart()) return 1;
+  const QRect plot = ParentChart()->ChartRect();
+  if (plot.width() < 2 || plot.height() < 2) return 1;
+  const double ratio = Horizontal ? double(plot.width()) / plot.height() : double(plot.height()) / plot.width();
+  return std::max(1.0, ratio);
 }
 
 TPolarSeries::TMapping TPolarSeries::Mapping() const {
@@ -67,39 +76,48 @@ void TPolarSeries::DrawGrid(QPainter& Painter, const TMapping& M) {
   if (!(r > 0)) return;
   const QPointF centre(M.Cx, M.Cy);
   Painter.setBrush(Qt::NoBrush);
-  QPen inner(ToQColor(GridColor), 1, Qt::DotLine);
-  Painter.setPen(inner);
+  Painter.setPen(QPen(ToQColor(GridColor), 1, Qt::DotLine));
   for (int k = 1; k < GridCircles; ++k)
     Painter.drawEllipse(centre, r * k / GridCircles * M.Px, r * k / GridCircles * M.Py);
-  const QFontMetrics metrics(Painter.font());
-  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) {
-    Painter.setPen(inner);
-    Painter.drawLine(centre, ToPixel(M, a, r));
-    // The angle's label on the spoke, just inside the outer circle.
-    const QString text = QString::number(a, 'g', 4);
-    const QPointF at = ToPixel(M, a, 0.88 * r);
-    Painter.setPen(ToQColor(clGray));
-    Painter.drawText(at + QPointF(-metrics.horizontalAdvance(text) / 2.0, metrics.ascent() / 2.0), text);
-  }
+  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) Painter.drawLine(centre, ToPixel(M, a, r));
   Painter.setPen(MakePen(FCirclePen, FCirclePen.Color));
   Painter.drawEllipse(centre, r * M.Px, r * M.Py);
 }
 
-void TPolarSeries::Draw(QPainter& Painter) {
-  const TMapping m = Mapping();
-  DrawGrid(Painter, m);
-  const int n = Count();
-  if (n == 0) return;
+// Each spoke's angle just inside the outer circle, under the points: the data stays on top.
+void TPolarSeries::DrawAngleLabels(QPainter& Painter, const TMapping& M) {
+  const double r = GridRadius();
+  if (!(r > 0)) return;
+  QFont font = Painter.font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  Painter.setFont(font);
+  const QFontMetrics metrics(font);
+  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) {
+    const QString text = QString::number(a, 'g', 4);
+    QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
+    box.moveCenter(ToPixel(M, a, 0.85 * r));
+    Painter.setPen(ToQColor(clGray));
+    Painter.drawText(box, Qt::AlignCenter, text);
+  }
+}
+
+void TPolarSeries::DrawPoints(QPainter& Painter, const TMapping& M) {
   const TSmoothDrawing smooth(Painter);
   QPen pen = MakePen(Pen(), SeriesColor());
   pen.setCapStyle(Qt::RoundCap);
   Painter.setPen(pen);
   QPolygonF points;
-  points.reserve(n);
+  points.reserve(Count());
   const double* angle = XValues().Data().data();
   const double* radius = YValues().Data().data();
-  for (int i = 0; i < n; ++i) {
-    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) points.append(ToPixel(m, angle[i], radius[i]));
-  }
+  for (int i = 0; i < Count(); ++i)
+    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) points.append(ToPixel(M, angle[i], radius[i]));
   Painter.drawPoints(points);
+}
+
+void TPolarSeries::Draw(QPainter& Painter) {
+  const TMapping m = Mapping();
+  DrawGrid(Painter, m);
+  DrawAngleLabels(Painter, m);
+  DrawPoints(Painter, m);
 }

@@ -5,11 +5,14 @@
 // spoke every AngleIncrement degrees labelled with its angle.
 //
 // Choices:
-// - The series spans -R .. R on both axes, R the largest |radius| (0 without points), so automatic
-//   axes and the axis scale tools centre the origin in the plot.
-// - Circled: both axes get the same pixels per unit (the smaller of the two), the origin at the
-//   plot's centre, so circles stay round whatever the plot's shape. Otherwise each axis maps its own
-//   range.
+// - The series spans -R .. R on both axes, R the largest |radius| (1 when every point lies at the
+//   origin, so that a silent scope still shows its unit circle), so automatic axes and the axis
+//   scale tools centre the origin in the plot.
+// - Circled: circles stay round whatever the plot's shape. The series then spans the longer side
+//   of the plot (as laid out at the last drawing) in proportion, -R W/H .. R W/H across a wide plot,
+//   so that both axes show the same units per pixel and their labels measure the circles; drawing
+//   uses the smaller pixels per unit of the two axes with the origin at the plot's centre, should
+//   the ranges still differ (a first drawing, a held range). Otherwise each axis maps its own range.
 // - Points are dots without a connecting line: a scope shows a cloud, not a path. Every point is
 //   drawn (the angle list need not ascend, and its range is not the horizontal axis').
 // - The outermost circle is drawn with CirclePen (hide it to leave only the inner rings and the
@@ -31,10 +34,10 @@ public:
   // The pen of the outermost circle.
   TChartPen& CirclePen() { return FCirclePen; }
 
-  double MaxXValue() const override { return Reach(); }
-  double MinXValue() const override { return -Reach(); }
-  double MaxYValue() const override { return Reach(); }
-  double MinYValue() const override { return -Reach(); }
+  double MaxXValue() const override { return Reach() * Aspect(true); }
+  double MinXValue() const override { return -MaxXValue(); }
+  double MaxYValue() const override { return Reach() * Aspect(false); }
+  double MinYValue() const override { return -MaxYValue(); }
 
   void Draw(QPainter& Painter) override;
 
@@ -42,8 +45,11 @@ public:
   QPointF PolarToPixel(double Angle, double Radius) const;
 
 private:
-  // The largest |radius| of the points.
+  // The largest |radius| of the points, 1 when it is 0.
   double Reach() const;
+  // With Circled, how much longer the plot's horizontal (else vertical) side is than the other
+  // one, at least 1; 1 without Circled.
+  double Aspect(bool Horizontal) const;
   // The pixels per unit of each axis and the origin's pixel, as Circled asks.
   struct TMapping {
     double Cx, Cy, Px, Py;
@@ -53,6 +59,8 @@ private:
   // The radius of the outermost grid circle: the largest both axes show around the origin.
   double GridRadius() const;
   void DrawGrid(QPainter& Painter, const TMapping& M);
+  void DrawPoints(QPainter& Painter, const TMapping& M);
+  void DrawAngleLabels(QPainter& Painter, const TMapping& M);
 
   bool FCircled = false;
   double FAngleIncrement = 45;
