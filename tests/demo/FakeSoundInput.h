@@ -7,6 +7,7 @@
 #include "components/SignalTimer.h"
 #include "demo/LiveDemo.h"
 #include "platform/mm/FakeWave.h"
+#include "platform/vcl/MainThreadCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,12 @@
 #include <functional>
 #include <vector>
 
-// Runs what the devices (and the timers) queued for the GUI thread.
+// Runs what the devices (and the timers) queued for the GUI thread: on the application's event
+// queue, or in the TMainThreadCalls that stands in for it.
 inline void DeliverDeviceMessages() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  while (CheckSynchronize()) {
+  }
 }
 
 // The wave mapper opens the fake device, its setup clean, for the life of the object.

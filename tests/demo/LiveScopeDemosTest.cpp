@@ -19,6 +19,7 @@
 #include "platform/chart/PolarSeries.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -295,17 +296,26 @@ TEST_F(LiveScopeDemoTest, WithoutADeviceTheErrorShowsInTheWindowAndTheNextTickRe
 }
 
 // Closing while the timer runs and the recorder streams: the device closes with the window and no
-// tick reaches the window afterwards.
+// tick reaches the window afterwards. The timer's ticks and the device's messages wait in a queue of
+// our own while the test runs (Qt's event queue hands them over through locks that ThreadSanitizer
+// cannot see).
 TEST_F(LiveScopeDemoTest, ClosingWhileStreamingLeavesNoDeviceNorTickThreads) {
   for (const char* name : LiveScopeDemos) {
     SCOPED_TRACE(name);
     auto& form = OpenDemo<TLiveDemoForm>(name);
     QPointer<TForm> window = &form;
     ASSERT_TRUE(form.SignalTimer1->Enabled());
+    const TMainThreadCalls calls;
     form.TimerTick();
     TFakeStereoInput in([](int64_t i) { return Noise(i, 7); }, [](int64_t i) { return Noise(i, 8); });
     in.Record(1, RecorderOf(form)->BufferSize());
     ASSERT_TRUE(TFakeWave::Input() && TFakeWave::Input()->Started());
+    // The timer's own ticks run for a while, queued from its thread.
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 150) CheckSynchronize(10);
+    TVec* monitored = static_cast<TSignal*>(form.FindComponent("Signal1"))->Data();
+    EXPECT_GT(monitored->Max() - monitored->Min(), 0);  // a tick showed the recording
 
     Main->SelectNode(0);
     EXPECT_TRUE(window.isNull());
