@@ -272,6 +272,16 @@ TEST_F(LiveScopeDemoTest, LissajousSamplesBoxSetsTheBlockLength) {
   EXPECT_EQ(form.PhaseSeries->Count(), 4000);
 }
 
+// A silent block (nothing recorded yet) has largest magnitude 0: its points stay at the origin
+// instead of becoming 0/0 and vanishing.
+TEST_F(LiveScopeDemoTest, LissajousOfSilenceDrawsItsPointsAtTheOrigin) {
+  auto& form = OpenLive<TLissajousScopeForm>("TLissajousScopeForm");
+  StartRecording(form);
+  form.TimerTick();
+  ASSERT_EQ(form.PhaseSeries->Count(), 1000);
+  EXPECT_EQ(form.PhaseSeries->YValues().MaxValue(), 0);
+}
+
 // ---- All four ----
 
 const char* const LiveScopeDemos[] = {"TOnLineCoherenceForm", "TOnLineBicoherenceForm", "TPhaseScopeForm",
