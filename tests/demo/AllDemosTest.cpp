@@ -2,6 +2,7 @@
 // answers its "Spectrum" and "Chart" buttons, shows its own source, and goes when the next opens.
 // The sound demos open on the fake wave device.
 #include "tests/demo/DemoTestSupport.h"
+#include "tests/demo/FakeSoundInput.h"
 
 #include "demo/DemoForm.h"
 #include "platform/chart/Series.h"
@@ -43,8 +44,7 @@ bool EveryChartDraws(const QWidget& Window) {
 
 TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
   TModalRecorder modal;
-  SetWaveDeviceName(FakeWaveDeviceName);
-  TScopeExit realDevices([] { SetWaveDeviceName(""); });
+  const TFakeSoundScope sound;  // the live demos record from the fake device
   TfrmMain& main = MakeMain();
   main.SourceFolderCandidates = {std::filesystem::path(ZUNDRA_TEST_DATA).parent_path().parent_path().parent_path() / "demo"};
   const std::vector<int> nodes = DemoNodes(main);
@@ -57,6 +57,7 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
     QPointer<TForm> window = main.DemoWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Messages, std::vector<std::string>{});
+    if (auto* live = dynamic_cast<TLiveDemoForm*>(window.data())) FeedLiveDemo(*live);
     // Browsing reads nothing, and playback plays nothing, until a file is opened.
     if (unit != "BrowseDemo" && unit != "PlaybackDemo") {
       EXPECT_TRUE(EveryChartDraws(*window));

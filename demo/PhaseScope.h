@@ -1,0 +1,38 @@
+#pragma once
+// Phase scope demo: the analytic signal of each recorded channel drawn in polar form, beside the
+// time signal of the channel chosen.
+
+#include "demo/LiveDemo.h"
+
+class QComboBox;
+class TChart;
+class TPolarSeries;
+class TSignal;
+class TSignalIn;
+
+class TPhaseScopeForm : public TLiveDemoForm {
+  ZUNDRA_CLASS(TPhaseScopeForm, TLiveDemoForm)
+public:
+  explicit TPhaseScopeForm(TComponent* AOwner, QWidget* Parent = nullptr);
+  ~TPhaseScopeForm() override;
+
+  TSignalIn* SignalIn1;
+  TSignal* Signal1;  // left
+  TSignal* Signal2;  // right
+  QWidget* TopPanel;
+  TChart* LeftPhaseChart;
+  TChart* RightPhaseChart;
+  TPolarSeries* LeftPhaseSeries;
+  TPolarSeries* RightPhaseSeries;
+  TSignalChart* SignalChart1;
+  QComboBox* ChannelBox;
+
+protected:
+  void Tick() override;
+
+private:
+  // The time chart shows the channel of ChannelBox.
+  void ShowTimeSignal();
+};
+
+inline const TFormClassRegistration<TPhaseScopeForm> PhaseScopeFormRegistration{"TPhaseScopeForm"};

@@ -1,0 +1,123 @@
+#include "platform/chart/PolarSeries.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+ZUNDRA_PUBLISH(TPolarSeries) {
+  P.Prop("Circled", &TPolarSeries::Circled, &TPolarSeries::SetCircled).Default(false);
+  P.Prop("AngleIncrement", &TPolarSeries::AngleIncrement, &TPolarSeries::SetAngleIncrement).Default(45.0);
+}
+
+namespace {
+constexpr double DegToRad = std::numbers::pi / 180;
+constexpr int GridCircles = 4;
+constexpr TColor GridColor = 0xC0C0C0;
+}  // namespace
+
+TPolarSeries::TPolarSeries(TComponent* AOwner) : TChartSeries(AOwner) { Pen().Width = 3; }
+
+void TPolarSeries::SetCircled(bool Value) {
+  FCircled = Value;
+  Repaint();
+}
+
+void TPolarSeries::SetAngleIncrement(double Value) {
+  FAngleIncrement = std::isfinite(Value) ? std::max(1.0, Value) : 45.0;
+  Repaint();
+}
+
+double TPolarSeries::Reach() const {
+  const double r = std::max(std::abs(YValues().MaxValue()), std::abs(YValues().MinValue()));
+  return r > 0 ? r : 1;
+}
+
+double TPolarSeries::Aspect(bool Horizontal) const {
+  if (!FCircled || !ParentChart()) return 1;
+  const QRect plot = ParentChart()->ChartRect();
+  if (plot.width() < 2 || plot.height() < 2) return 1;
+  const double ratio = Horizontal ? double(plot.width()) / plot.height() : double(plot.height()) / plot.width();
+  return std::max(1.0, ratio);
+}
+
+TPolarSeries::TMapping TPolarSeries::Mapping() const {
+  const TChartAxis* h = NeedHorizAxis();
+  const TChartAxis* v = NeedVertAxis();
+  const TAxisScale sx = h->Scale(), sy = v->Scale();
+  const double spanX = h->Max() - h->Min(), spanY = v->Max() - v->Min();
+  TMapping m{sx(0), sy(0), spanX > 0 ? h->IAxisSize() / spanX : 0, spanY > 0 ? v->IAxisSize() / spanY : 0};
+  if (FCircled) {
+    const double p = std::min(m.Px, m.Py);
+    m.Cx = (h->IStartPos() + h->IEndPos()) / 2.0 - (h->Min() + h->Max()) / 2 * p;
+    m.Cy = (v->IStartPos() + v->IEndPos()) / 2.0 + (v->Min() + v->Max()) / 2 * p;
+    m.Px = m.Py = p;
+  }
+  return m;
+}
+
+QPointF TPolarSeries::ToPixel(const TMapping& M, double Angle, double Radius) {
+  const double a = Angle * DegToRad;
+  return {M.Cx + Radius * std::cos(a) * M.Px, M.Cy - Radius * std::sin(a) * M.Py};
+}
+
+QPointF TPolarSeries::PolarToPixel(double Angle, double Radius) const { return ToPixel(Mapping(), Angle, Radius); }
+
+double TPolarSeries::GridRadius() const {
+  const TChartAxis* h = NeedHorizAxis();
+  const TChartAxis* v = NeedVertAxis();
+  return std::max(0.0, std::min({h->Max(), -h->Min(), v->Max(), -v->Min()}));
+}
+
+void TPolarSeries::DrawGrid(QPainter& Painter, const TMapping& M) {
+  const double r = GridRadius();
+  if (!(r > 0)) return;
+  const QPointF centre(M.Cx, M.Cy);
+  Painter.setBrush(Qt::NoBrush);
+  Painter.setPen(QPen(ToQColor(GridColor), 1, Qt::DotLine));
+  for (int k = 1; k < GridCircles; ++k)
+    Painter.drawEllipse(centre, r * k / GridCircles * M.Px, r * k / GridCircles * M.Py);
+  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) Painter.drawLine(centre, ToPixel(M, a, r));
+  Painter.setPen(MakePen(FCirclePen, FCirclePen.Color));
+  Painter.drawEllipse(centre, r * M.Px, r * M.Py);
+}
+
+// Each spoke's angle just inside the outer circle, under the points: the data stays on top.
+void TPolarSeries::DrawAngleLabels(QPainter& Painter, const TMapping& M) {
+  const double r = GridRadius();
+  if (!(r > 0)) return;
+  QFont font = Painter.font();
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  Painter.setFont(font);
+  const QFontMetrics metrics(font);
+  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) {
+    const QString text = QString::number(a, 'g', 4);
+    QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
+    box.moveCenter(ToPixel(M, a, 0.85 * r));
+    Painter.setPen(ToQColor(clGray));
+    Painter.drawText(box, Qt::AlignCenter, text);
+  }
+}
+
+void TPolarSeries::DrawPoints(QPainter& Painter, const TMapping& M) {
+  const TSmoothDrawing smooth(Painter);
+  QPen pen = MakePen(Pen(), SeriesColor());
+  pen.setCapStyle(Qt::RoundCap);
+  Painter.setPen(pen);
+  QPolygonF points;
+  points.reserve(Count());
+  const double* angle = XValues().Data().data();
+  const double* radius = YValues().Data().data();
+  for (int i = 0; i < Count(); ++i)
+    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) points.append(ToPixel(M, angle[i], radius[i]));
+  Painter.drawPoints(points);
+}
+
+void TPolarSeries::Draw(QPainter& Painter) {
+  const TMapping m = Mapping();
+  DrawGrid(Painter, m);
+  DrawAngleLabels(Painter, m);
+  DrawPoints(Painter, m);
+}

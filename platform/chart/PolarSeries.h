@@ -1,0 +1,68 @@
+#pragma once
+// TPolarSeries: points given by an angle in degrees (the X values, counterclockwise from the
+// positive horizontal axis) and a radius (the Y values), drawn as dots at (r cos a, r sin a) against
+// the chart's axes, over a polar grid: four circles up to the largest radius both axes show, and a
+// spoke every AngleIncrement degrees labelled with its angle.
+//
+// Choices:
+// - The series spans -R .. R on both axes, R the largest |radius| (1 when every point lies at the
+//   origin, so that a silent scope still shows its unit circle), so automatic axes and the axis
+//   scale tools centre the origin in the plot.
+// - Circled: circles stay round whatever the plot's shape. The series then spans the longer side
+//   of the plot (as laid out at the last drawing) in proportion, -R W/H .. R W/H across a wide plot,
+//   so that both axes show the same units per pixel and their labels measure the circles; drawing
+//   uses the smaller pixels per unit of the two axes with the origin at the plot's centre, should
+//   the ranges still differ (a first drawing, a held range). Otherwise each axis maps its own range.
+// - Points are dots without a connecting line: a scope shows a cloud, not a path. Every point is
+//   drawn (the angle list need not ascend, and its range is not the horizontal axis').
+// - The outermost circle is drawn with CirclePen (hide it to leave only the inner rings and the
+//   spokes); the inner circles and the spokes in a light dotted pen.
+
+#include "platform/chart/Series.h"
+
+// Published: Circled (false), AngleIncrement (45)
+class TPolarSeries : public TChartSeries {
+  ZUNDRA_CLASS(TPolarSeries, TChartSeries)
+public:
+  explicit TPolarSeries(TComponent* AOwner);
+
+  bool Circled() const { return FCircled; }
+  void SetCircled(bool Value);
+  // Degrees between two spokes of the grid; values below 1 are taken as 1.
+  double AngleIncrement() const { return FAngleIncrement; }
+  void SetAngleIncrement(double Value);
+  // The pen of the outermost circle.
+  TChartPen& CirclePen() { return FCirclePen; }
+
+  double MaxXValue() const override { return Reach() * Aspect(true); }
+  double MinXValue() const override { return -MaxXValue(); }
+  double MaxYValue() const override { return Reach() * Aspect(false); }
+  double MinYValue() const override { return -MaxYValue(); }
+
+  void Draw(QPainter& Painter) override;
+
+  // The pixel of the point at Angle degrees and radius Radius, valid after a layout of the chart.
+  QPointF PolarToPixel(double Angle, double Radius) const;
+
+private:
+  // The largest |radius| of the points, 1 when it is 0.
+  double Reach() const;
+  // With Circled, how much longer the plot's horizontal (else vertical) side is than the other
+  // one, at least 1; 1 without Circled.
+  double Aspect(bool Horizontal) const;
+  // The pixels per unit of each axis and the origin's pixel, as Circled asks.
+  struct TMapping {
+    double Cx, Cy, Px, Py;
+  };
+  TMapping Mapping() const;
+  static QPointF ToPixel(const TMapping& M, double Angle, double Radius);
+  // The radius of the outermost grid circle: the largest both axes show around the origin.
+  double GridRadius() const;
+  void DrawGrid(QPainter& Painter, const TMapping& M);
+  void DrawPoints(QPainter& Painter, const TMapping& M);
+  void DrawAngleLabels(QPainter& Painter, const TMapping& M);
+
+  bool FCircled = false;
+  double FAngleIncrement = 45;
+  TChartPen FCirclePen{clGray, 1, psSolid, true};
+};

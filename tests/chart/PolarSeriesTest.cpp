@@ -1,0 +1,69 @@
+// The polar series: where its points land, round circles on any plot, and the ranges it gives the
+// axes.
+#include "platform/chart/PolarSeries.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+struct TPolarChart {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  TPolarSeries* Series = new TPolarSeries(&Owner);
+  explicit TPolarChart(bool Circled) {
+    MakePlain(*Chart, 500, 250);
+    Series->SetParentChart(Chart);
+    Series->SetSeriesColor(clRed);
+    Series->SetCircled(Circled);
+    for (double a : {0.0, 90.0, 180.0, 270.0}) Series->AddXY(a, 2);
+    Chart->ToImage();  // lays the plot out; the circled ranges follow its shape from now on
+  }
+};
+
+}  // namespace
+
+// On a plot twice as wide as high the circled series spans twice the radius across, so both axes
+// show the same units per pixel: the circle is round and the axis labels measure it.
+TEST(PolarSeries, CircledKeepsCirclesRoundAndTheAxesInProportion) {
+  TPolarChart f(true);
+  const QImage img = f.Chart->ToImage();
+  const QRect plot = f.Chart->ChartRect();
+  const double aspect = double(plot.width()) / plot.height();
+  EXPECT_NEAR(f.Chart->BottomAxis().Max() / f.Chart->LeftAxis().Max(), aspect, 0.05 * aspect);
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Min(), -f.Chart->BottomAxis().Max());
+
+  const QPointF centre = f.Series->PolarToPixel(0, 0);
+  const QPointF east = f.Series->PolarToPixel(0, 2), north = f.Series->PolarToPixel(90, 2);
+  EXPECT_NEAR(east.x() - centre.x(), centre.y() - north.y(), 1.0);
+  EXPECT_NEAR(east.y(), centre.y(), 1e-9);
+  // The axes place the points too: radius 2 at 0 degrees is at 2 on the bottom axis.
+  EXPECT_NEAR(east.x(), f.Chart->BottomAxis().CalcPosValue(2), 2.0);
+  for (const QPointF p : {east, north, f.Series->PolarToPixel(180, 2), f.Series->PolarToPixel(270, 2)})
+    EXPECT_TRUE(NearColor(img, static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())), clRed, 2,
+                          SmoothInk))
+        << p.x() << "," << p.y();
+}
+
+// Not circled: each axis maps its own range, -2 .. 2 with the chart's margin on both.
+TEST(PolarSeries, UncircledMapsEachAxisOnItsOwn) {
+  TPolarChart f(false);
+  f.Chart->ToImage();
+  EXPECT_DOUBLE_EQ(f.Chart->BottomAxis().Max(), f.Chart->LeftAxis().Max());
+  const QPointF east = f.Series->PolarToPixel(0, 2), north = f.Series->PolarToPixel(90, 2);
+  EXPECT_NEAR(east.x(), f.Chart->BottomAxis().CalcPosValue(2), 1.0);
+  EXPECT_NEAR(north.y(), f.Chart->LeftAxis().CalcPosValue(2), 1.0);
+}
+
+// Points at the origin only (a silent input): the unit circle, not an empty range.
+TEST(PolarSeries, PointsAtTheOriginSpanTheUnitCircle) {
+  TComponent owner(nullptr);
+  TPolarSeries s(&owner);
+  s.AddXY(45, 0);
+  EXPECT_EQ(s.MaxYValue(), 1);
+  EXPECT_EQ(s.MinXValue(), -1);
+}
