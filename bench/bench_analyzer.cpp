@@ -16,6 +16,7 @@
 #include "components/SignalWrite.h"
 #include "components/SignalAnalysis.h"
 #include "components/SignalProcessing.h"
+#include "platform/pellan/Pellan.h"
 #include "routines/SignalUtils.h"
 #include "tests/support/TestSignals.h"
 
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -146,14 +146,14 @@ void BM_AnalyzerWelch(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(analyzer.Amplt()->Values());
   };
-  // Warm for a second and a half: the FFT plan of 1024 values is measured on a background thread
-  // once it has served 16 transforms, and the timed runs should meet the plan that results.
-  static const bool warm = [&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until) all();
+  // The transform's plan is measured once it exists (what a program asks for with
+  // nspFftFinishPlanning, or finds in the wisdom file), so the timed runs use it.
+  static const bool planned = [&] {
+    all();
+    nspFftFinishPlanning();
     return true;
   }();
-  benchmark::DoNotOptimize(warm);
+  benchmark::DoNotOptimize(planned);
   all();
   for (auto _ : st) all();
   st.counters["frames/s"] = benchmark::Counter(static_cast<double>(Frames) * st.iterations(), benchmark::Counter::kIsRate);
