@@ -9,8 +9,9 @@
 // speed_ratios.py times welch beside it). BM_FileChainHour: one hour of 48 kHz mono 16-bit ".wav"
 // read by TSignalRead in blocks of 4096, through a 64-tap FIR (TSignalFilter) into the analyzer
 // (4096-point Hann frames, power, linear averaging); its CPU time is one core's, and "peak MB" the
-// process' largest resident size, the same at the end as half-way: flat in the file's length. The file is written once
-// under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept for later runs.
+// process' largest resident size, the same at the end as half-way: flat in the file's length. The
+// file is written once under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept
+// for later runs. Both measure the plan of their transform before they time it.
 
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
@@ -61,6 +62,20 @@ constexpr int Frames = (Samples - Frame) / Hop + 1;
 const std::vector<double>& Data() {
   static const std::vector<double> data = Noise(Samples, 11);
   return data;
+}
+
+// Measures the plan of the analyzer's transform of Length samples (what a program asks for with
+// nspFftFinishPlanning, or finds in the wisdom file), so that the timed runs use it whatever earlier
+// programs left in that file.
+void MeasurePlans(int Length) {
+  TSignal signal(nullptr);
+  signal.SetUsesInputs(false);
+  signal.SetLength(Length);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetInput(&signal);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.Update();
+  nspFftFinishPlanning();
 }
 
 // Runs Body over all frames once per iteration; the first pass sizes everything.
@@ -146,13 +161,7 @@ void BM_AnalyzerWelch(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(analyzer.Amplt()->Values());
   };
-  // The transform's plan is measured once it exists (what a program asks for with
-  // nspFftFinishPlanning, or finds in the wisdom file), so the timed runs use it.
-  static const bool planned = [&] {
-    all();
-    nspFftFinishPlanning();
-    return true;
-  }();
+  static const bool planned = (MeasurePlans(Frame), true);
   benchmark::DoNotOptimize(planned);
   all();
   for (auto _ : st) all();
@@ -221,6 +230,7 @@ void BM_FileChainHour(benchmark::State& st) {
     st.SkipWithError("cannot write the hour's .wav");
     return;
   }
+  MeasurePlans(HourBlock);
   int64_t frames = 0;
   double halfwayMb = 0;
   for (auto _ : st) {

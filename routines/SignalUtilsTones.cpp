@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pellan/Pellan.h"
+#include "platform/pellan/PellanDispatch.h"
 
 namespace {
 
@@ -228,8 +229,8 @@ void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState
 // ---- Elementary routines ----
 
 // Four running sums keep the additions independent (and the loop fast); the mean differs from one
-// sequential sum only by rounding.
-double DCLevel(const double* V, int Len, int Stride) {
+// sequential sum only by rounding. Built for AVX2 too: each sum takes the same values in the same order.
+NSP_ELEMENTWISE double DCLevel(const double* V, int Len, int Stride) {
   if (Len <= 0) return 0;
   double sums[4] = {0, 0, 0, 0};
   int k = 0;
