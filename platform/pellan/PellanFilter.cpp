@@ -19,8 +19,9 @@ namespace {
 
 constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
 constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
-// Outputs side by side in the AVX2 kernel of real taps on real data: eight accumulators of four, enough
-// independent sums to hide the latency of the additions (sixteen outputs leave it waiting half the time).
+// Outputs side by side in the AVX2 kernel of real taps on real data (single rate and decimating): eight
+// accumulators of four, enough independent sums to hide the latency of the additions (sixteen outputs
+// leave it waiting half the time).
 constexpr int kFirWide = 32;
 constexpr int kPhaseChunk = 4096;  // inputs per pass through the phase split of a decimating filter
 
@@ -95,6 +96,7 @@ inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int 
 struct TSlide {
   const double* X;
   const double* operator()(int l) const { return X - l; }
+  TSlide Later(int b) const { return TSlide{X + b}; }  // for the outputs b later
 };
 // Decimation: the work values split by phase, and per tap the offset of its first input there.
 struct TPhaseTable {
@@ -102,6 +104,7 @@ struct TPhaseTable {
   const int64_t* TapAt;
   int64_t Out;  // the block's first output
   const double* operator()(int l) const { return Base + TapAt[l] + Out; }
+  TPhaseTable Later(int b) const { return TPhaseTable{Base, TapAt, Out + b}; }
 };
 
 // BranchSum and BranchSumCplx over taps 0, 1, ... whose inputs at(l)[0] finds.
@@ -191,8 +194,9 @@ template <typename TAt>
 [[gnu::target("avx2")]] void BlockSumAvx(const double* h, int tapsLen, TAt at, double* out) {
   BlockSumT<TVec4, 4>(h, tapsLen, at, out);
 }
-[[gnu::target("avx2")]] void BlockSumWideAvx(const double* h, int tapsLen, TSlide at, double* out) {
-  BlockSumT<TVec4, 4, TSlide, kFirWide>(h, tapsLen, at, out);
+template <typename TAt>
+[[gnu::target("avx2")]] void BlockSumWideAvx(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumT<TVec4, 4, TAt, kFirWide>(h, tapsLen, at, out);
 }
 template <typename TAt>
 [[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen, TAt atRe,
@@ -205,13 +209,14 @@ inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
   NspHasAvx2() ? BlockSumAvx(h, tapsLen, at, out) : BlockSumSse(h, tapsLen, at, out);
 }
 
-// kFirWide single-rate outputs; without AVX2 as blocks of kFirBlock, which sum alike.
-inline void BlockSumWide(const double* h, int tapsLen, TSlide at, double* out) {
+// kFirWide outputs; without AVX2 as blocks of kFirBlock, which sum alike.
+template <typename TAt>
+inline void BlockSumWide(const double* h, int tapsLen, TAt at, double* out) {
   if (NspHasAvx2()) {
     BlockSumWideAvx(h, tapsLen, at, out);
     return;
   }
-  for (int b = 0; b < kFirWide; b += kFirBlock) BlockSumSse(h, tapsLen, TSlide{at.X + b}, out + b);
+  for (int b = 0; b < kFirWide; b += kFirBlock) BlockSumSse(h, tapsLen, at.Later(b), out + b);
 }
 
 template <typename TAt>
@@ -226,8 +231,9 @@ inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
   BlockSumSse(h, tapsLen, at, out);
 }
 
-inline void BlockSumWide(const double* h, int tapsLen, TSlide at, double* out) {
-  for (int b = 0; b < kFirWide; b += kFirBlock) BlockSumSse(h, tapsLen, TSlide{at.X + b}, out + b);
+template <typename TAt>
+inline void BlockSumWide(const double* h, int tapsLen, TAt at, double* out) {
+  for (int b = 0; b < kFirWide; b += kFirBlock) BlockSumSse(h, tapsLen, at.Later(b), out + b);
 }
 
 template <typename TAt>
@@ -442,6 +448,9 @@ struct TFirKind {
     if (total > 0) {
       SplitPhases(s, src, len, q);
       int count = 0;
+      if constexpr (!CplxOut)  // real taps on real data: the wide kernel, in place
+        for (; count + kFirWide <= total; count += kFirWide)
+          BlockSumWide(s.TapsRe.data(), s.TapsLen, TPhaseTable{s.PhasesRe.data(), s.TapPhaseAt.data(), count}, dst + count);
       for (; count + kFirBlock <= total; count += kFirBlock) {
         const TPhaseTable re{s.PhasesRe.data(), s.TapPhaseAt.data(), count};
         if constexpr (DC) Block(s, re, TPhaseTable{s.PhasesIm.data(), s.TapPhaseAt.data(), count}, dst + count);
