@@ -228,21 +228,25 @@ void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState
 
 // ---- Elementary routines ----
 
-// Four running sums keep the additions independent (and the loop fast); the mean differs from one
-// sequential sum only by rounding. Built for AVX2 too: each sum takes the same values in the same order.
+// Sixteen running sums keep the additions independent (and the loop fast: four vectors of four with
+// AVX2); they meet pairwise in a fixed order, so the mean differs from one sequential sum only by
+// rounding, and both builds (PellanDispatch.h) give the same value.
 NSP_ELEMENTWISE double DCLevel(const double* V, int Len, int Stride) {
   if (Len <= 0) return 0;
-  double sums[4] = {0, 0, 0, 0};
+  constexpr int Lanes = 16;
+  double sums[Lanes] = {};
   int k = 0;
   if (Stride == 1) {
-    for (; k + 4 <= Len; k += 4)
-      for (int j = 0; j < 4; ++j) sums[j] += V[k + j];
+    for (; k + Lanes <= Len; k += Lanes)
+      for (int j = 0; j < Lanes; ++j) sums[j] += V[k + j];
   } else {
-    for (; k + 4 <= Len; k += 4)
-      for (int j = 0; j < 4; ++j) sums[j] += V[int64_t(k + j) * Stride];
+    for (; k + Lanes <= Len; k += Lanes)
+      for (int j = 0; j < Lanes; ++j) sums[j] += V[int64_t(k + j) * Stride];
   }
-  for (; k < Len; ++k) sums[0] += V[int64_t(k) * Stride];
-  return ((sums[0] + sums[1]) + (sums[2] + sums[3])) / Len;
+  for (; k < Len; ++k) sums[k % Lanes] += V[int64_t(k) * Stride];
+  for (int width = Lanes / 2; width > 0; width /= 2)
+    for (int j = 0; j < width; ++j) sums[j] += sums[j + width];
+  return sums[0] / Len;
 }
 
 namespace {
