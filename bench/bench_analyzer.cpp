@@ -9,13 +9,15 @@
 // speed_ratios.py times welch beside it). BM_FileChainHour: one hour of 48 kHz mono 16-bit ".wav"
 // read by TSignalRead in blocks of 4096, through a 64-tap FIR (TSignalFilter) into the analyzer
 // (4096-point Hann frames, power, linear averaging); its CPU time is one core's, and "peak MB" the
-// process' largest resident size, the same at the end as half-way: flat in the file's length. The file is written once
-// under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept for later runs.
+// process' largest resident size, the same at the end as half-way: flat in the file's length. The
+// file is written once under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept
+// for later runs. Both measure the plan of their transform before they time it.
 
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
 #include "components/SignalAnalysis.h"
 #include "components/SignalProcessing.h"
+#include "platform/pellan/Pellan.h"
 #include "routines/SignalUtils.h"
 #include "tests/support/TestSignals.h"
 
@@ -23,7 +25,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,20 @@ constexpr int Frames = (Samples - Frame) / Hop + 1;
 const std::vector<double>& Data() {
   static const std::vector<double> data = Noise(Samples, 11);
   return data;
+}
+
+// Measures the plan of the analyzer's transform of Length samples (what a program asks for with
+// nspFftFinishPlanning, or finds in the wisdom file), so that the timed runs use it whatever earlier
+// programs left in that file.
+void MeasurePlans(int Length) {
+  TSignal signal(nullptr);
+  signal.SetUsesInputs(false);
+  signal.SetLength(Length);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetInput(&signal);
+  analyzer.SetWindowType(wtHanning);
+  analyzer.Update();
+  nspFftFinishPlanning();
 }
 
 // Runs Body over all frames once per iteration; the first pass sizes everything.
@@ -146,14 +161,8 @@ void BM_AnalyzerWelch(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(analyzer.Amplt()->Values());
   };
-  // Warm for a second and a half: the FFT plan of 1024 values is measured on a background thread
-  // once it has served 16 transforms, and the timed runs should meet the plan that results.
-  static const bool warm = [&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until) all();
-    return true;
-  }();
-  benchmark::DoNotOptimize(warm);
+  static const bool planned = (MeasurePlans(Frame), true);
+  benchmark::DoNotOptimize(planned);
   all();
   for (auto _ : st) all();
   st.counters["frames/s"] = benchmark::Counter(static_cast<double>(Frames) * st.iterations(), benchmark::Counter::kIsRate);
@@ -221,6 +230,7 @@ void BM_FileChainHour(benchmark::State& st) {
     st.SkipWithError("cannot write the hour's .wav");
     return;
   }
+  MeasurePlans(HourBlock);
   int64_t frames = 0;
   double halfwayMb = 0;
   for (auto _ : st) {

@@ -435,6 +435,7 @@ public:
     FInfo.Precision = PrecisionOf(FKind);
     // A data chunk that claims more than the file holds (a writer that stopped) has what is there.
     const int64_t dataBytes = std::min<int64_t>(FData.Size, FFile.Size() - FData.DataOffset);
+    FDataEnd = FData.DataOffset + dataBytes;
     if (dataBytes < FData.Size)
       FDamage = FileName + ": the data chunk is cut short: it holds " + std::to_string(dataBytes) + " of " +
                 std::to_string(FData.Size) + " bytes";
@@ -448,10 +449,7 @@ public:
     const int n = Count * FInfo.Channels;
     if (int64_t{n} * FBytes > INT_MAX) ERaise("Error reading wav file: the frame is too long");
     const int bytes = n * FBytes;
-    if (FBuffer.size() < static_cast<size_t>(bytes)) FBuffer.resize(static_cast<size_t>(bytes));
-    const int64_t offset = FData.DataOffset + int64_t{Pos} * FInfo.Channels * FBytes;
-    if (FFile.ReadAt(offset, FBuffer.data(), bytes) != bytes) ERaise("Error reading wav file: mmioRead!");
-    const uint8_t* src = FBuffer.data();
+    const uint8_t* src = Bytes(FData.DataOffset + int64_t{Pos} * FInfo.Channels * FBytes, bytes);
     switch (FKind) {
       case skUnsigned8: Unsigned8ToDouble(src, Dst, n); break;
       case skInt16: nspdbIntToFloat(src, Dst, n, 16, 0); break;
@@ -463,6 +461,25 @@ public:
   }
 
 private:
+  // Bytes read ahead at a time: a file read frame by frame costs one system call per 256 KB instead
+  // of one per frame, and the memory stays that size whatever the file's length.
+  static constexpr int ReadAhead = 1 << 18;
+
+  // Count bytes at Offset, from the bytes read ahead when they hold them, else read afresh from Offset
+  // on (at least ReadAhead bytes, up to the end of the data chunk).
+  const uint8_t* Bytes(int64_t Offset, int Count) {
+    if (Offset >= FBufferAt && Offset + Count <= FBufferAt + FBuffered) return FBuffer.data() + (Offset - FBufferAt);
+    const int64_t rest = FDataEnd - Offset;
+    const int want = static_cast<int>(std::max<int64_t>(Count, std::min<int64_t>(ReadAhead, rest)));
+    if (FBuffer.size() < static_cast<size_t>(want)) FBuffer.resize(static_cast<size_t>(want));
+    FBuffered = 0;
+    const int got = FFile.ReadAt(Offset, FBuffer.data(), want);
+    if (got < Count) ERaise("Error reading wav file: mmioRead!");
+    FBufferAt = Offset;
+    FBuffered = got;
+    return FBuffer.data();
+  }
+
   // The tag, or for an extensible format the tag of its sub-format (0 when that is not one of the
   // tag-based GUIDs).
   uint16_t FormatTag(const TRiffChunk& Fmt, uint16_t Tag) {
@@ -497,7 +514,10 @@ private:
   TSampleKind FKind = skInt16;
   int FBytes = 2;
   TRecordInfo FInfo;
+  int64_t FDataEnd = 0;  // the end of the data the file holds
   std::vector<uint8_t> FBuffer;
+  int64_t FBufferAt = 0;  // file offset of FBuffer's first byte
+  int FBuffered = 0;      // bytes of FBuffer read from there
 };
 
 }  // namespace

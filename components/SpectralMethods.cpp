@@ -6,6 +6,7 @@
 
 #include "core/ScalarMath.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanDispatch.h"
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
@@ -24,6 +25,19 @@ int PaddedLength(int N, int ZeroPadding) {
   const int64_t n = int64_t{LargestExp2(N)} * ZeroPadding;
   if (n > (int64_t{1} << 30)) ERaise("ZeroPadding*Length > 2^30");
   return static_cast<int>(n);
+}
+
+// v[k] := (x[k] - Mean) * window[k] over Len values Stride doubles apart (Window nil: x[k] - Mean),
+// the k-th window value WindowStep doubles apart. Built for AVX2 too: the same two IEEE operations.
+NSP_ELEMENTWISE void CenterAndWindow(const double* x, double Mean, const double* Window, int WindowStep,
+                                     double* v, int Len, int Stride) {
+  if (!Window) {
+    for (int k = 0; k < Len; ++k) v[int64_t(k) * Stride] = x[int64_t(k) * Stride] - Mean;
+  } else if (Stride == 1 && WindowStep == 1) {
+    for (int k = 0; k < Len; ++k) v[k] = (x[k] - Mean) * Window[k];
+  } else {
+    for (int k = 0; k < Len; ++k) v[int64_t(k) * Stride] = (x[int64_t(k) * Stride] - Mean) * Window[int64_t(k) * WindowStep];
+  }
 }
 
 }  // namespace
@@ -70,16 +84,28 @@ void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
   FAmpltScale = length > 0 ? WindowScaleFactor() * FScaleFactor * FRatio / length : 0;
 }
 
-// The input's Data at the front of Length values, zeros after, DC removed, windowed.
+// The input's Data at the front of Length values, zeros after, DC removed, windowed: one pass for
+// the mean of each part and one that writes (x - mean) * window, which gives what subtracting and
+// then multiplying in place gives.
 void TSpectrumAnalyzer::Prepare(TVec* V, int Length) {
   const TVec* data = Source()->Data();
   const int len = data->Length();
-  const int w = data->Width();
+  const int parts = data->Width();
+  EnsureWindow();
+  const double* window = nullptr;
+  int step = 0;
+  if (FWindow != wtRectangular) {
+    const TVec* w = SourceWindow().Values.get();
+    if (len > w->Length()) ERaise("Len > Window.Length");
+    window = w->Values();
+    step = w->Width();
+  }
   V->Size(Length, data->Complex());
-  std::copy_n(data->Values(), static_cast<size_t>(w) * len, V->Values());
-  std::fill(V->Values() + static_cast<size_t>(w) * len, V->Values() + static_cast<size_t>(w) * Length, 0.0);
-  if (FDCDump) RemoveDC(V, 0, len);
-  WindowInto(V, 0, len);
+  const double* x = data->Values();
+  double* v = V->Values();
+  for (int p = 0; p < parts; ++p)
+    CenterAndWindow(x + p, FDCDump ? DCLevel(x + p, len, parts) : 0, window, step, v + p, len, parts);
+  std::fill(v + static_cast<size_t>(parts) * len, v + static_cast<size_t>(parts) * Length, 0.0);
 }
 
 void TSpectrumAnalyzer::RefreshGoertzel(TVec* Prepared) {
@@ -88,11 +114,14 @@ void TSpectrumAnalyzer::RefreshGoertzel(TVec* Prepared) {
   if (FHasGoertz) FGoertz->Copy(Prepared);
 }
 
+// The block is prepared in FScratch and transformed out of place into V: FFTW's in-place real plans
+// run through a buffer of their own, which costs a copy and an allocation per transform.
 void TSpectrumAnalyzer::FftMethod(TVec* V, int TargetLength) {
   const int n = PaddedLength(TargetLength, ZeroPadding());
-  Prepare(V, n);
-  RefreshGoertzel(V);
-  V->FFT();
+  TVec* block = FScratch.get();
+  Prepare(block, n);
+  RefreshGoertzel(block);
+  V->FFT(block);
   FTransformLength = n;
   FRatio = static_cast<double>(n) / Source()->Length();
 }

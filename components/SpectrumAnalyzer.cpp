@@ -3,6 +3,7 @@
 #include "components/SpectrumAnalyzer.h"
 
 #include "core/ScalarMath.h"
+#include "platform/pellan/PellanDispatch.h"
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
@@ -29,8 +30,8 @@ void HookOr(const TNotifyEvent& Hook, TObject* Sender, F&& Default) {
 
 bool IsComplexMode(TAveraging A) { return A == avCplxLinear || A == avCplxLinearInf || A == avCplxExponentInf; }
 
-// a := (a (p - 1) + x) / p over n Doubles.
-void MeanStep(double* a, const double* x, int n, double p) {
+// a := (a (p - 1) + x) / p over n Doubles (built for AVX2 too: the same IEEE operations).
+NSP_ELEMENTWISE void MeanStep(double* a, const double* x, int n, double p) {
   const double keep = p - 1, inv = 1 / p;
   for (int i = 0; i < n; ++i) a[i] = (a[i] * keep + x[i]) * inv;
 }

@@ -393,9 +393,9 @@ private:
   bool FRealCepstrum = false;
 
   bool FInterpolatedEstimates = true;
-  std::unique_ptr<TVec> FWork;         // time data in, complex spectrum out
+  std::unique_ptr<TVec> FWork;         // the complex spectrum (InitPeakAnalysis: the prepared block)
   std::unique_ptr<TVec> FOutSpectrum;  // the output's spectrum (with Output)
-  std::unique_ptr<TVec> FScratch;      // method temporaries
+  std::unique_ptr<TVec> FScratch;      // method temporaries: the FFT method's prepared block
   std::unique_ptr<TVec> FScratch2;
   TBuiltWindow FInputWindow;
   TBuiltWindow FOutputWindow;

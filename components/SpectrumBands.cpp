@@ -165,7 +165,7 @@ void TSpectrumBands::LoadFromStream(TStream& Stream) {
 }
 
 void TSpectrumBands::Update() {
-  if (!FBands || !FBands->Analyzer()) return;
+  if (!FBands || !FBands->Analyzer() || Count() == 0) return;  // no band: no work vector either
   TSpectrumAnalyzer& analyzer = *FBands->Analyzer();
   TPooled<TVec> work;
   for (int i = 0; i < Count(); ++i) {

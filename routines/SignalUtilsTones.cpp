@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/pellan/Pellan.h"
+#include "platform/pellan/PellanDispatch.h"
 
 namespace {
 
@@ -227,19 +228,36 @@ void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState
 
 // ---- Elementary routines ----
 
+// Sixteen running sums keep the additions independent (and the loop fast: four vectors of four with
+// AVX2); they meet pairwise in a fixed order, so the mean differs from one sequential sum only by
+// rounding, and both builds (PellanDispatch.h) give the same value.
+NSP_ELEMENTWISE double DCLevel(const double* V, int Len, int Stride) {
+  if (Len <= 0) return 0;
+  constexpr int Lanes = 16;
+  double sums[Lanes] = {};
+  int k = 0;
+  if (Stride == 1) {
+    for (; k + Lanes <= Len; k += Lanes)
+      for (int j = 0; j < Lanes; ++j) sums[j] += V[k + j];
+  } else {
+    for (; k + Lanes <= Len; k += Lanes)
+      for (int j = 0; j < Lanes; ++j) sums[j] += V[int64_t(k + j) * Stride];
+  }
+  for (; k < Len; ++k) sums[k % Lanes] += V[int64_t(k) * Stride];
+  for (int width = Lanes / 2; width > 0; width /= 2)
+    for (int j = 0; j < width; ++j) sums[j] += sums[j + width];
+  return sums[0] / Len;
+}
+
 namespace {
 
-// Subtracts the mean of Len values Stride apart. Four running sums keep the additions independent
-// (and the loop fast); the mean differs from one sequential sum only by rounding.
-template <int Stride>
-void RemoveMean(double* V, int Len) {
-  double sums[4] = {0, 0, 0, 0};
-  int k = 0;
-  for (; k + 4 <= Len; k += 4)
-    for (int j = 0; j < 4; ++j) sums[j] += V[(k + j) * Stride];
-  for (; k < Len; ++k) sums[0] += V[k * Stride];
-  const double mean = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / Len;
-  for (k = 0; k < Len; ++k) V[k * Stride] -= mean;
+// Subtracts the mean of Len values Stride apart.
+void RemoveMean(double* V, int Len, int Stride) {
+  const double mean = DCLevel(V, Len, Stride);
+  if (Stride == 1)
+    for (int k = 0; k < Len; ++k) V[k] -= mean;
+  else
+    for (int k = 0; k < Len; ++k) V[int64_t(k) * Stride] -= mean;
 }
 
 }  // namespace
@@ -256,12 +274,7 @@ TVec* RemoveDC(TVec* Vec, int Index, int Len) {
   if (static_cast<int64_t>(Index) + Len > Vec->Length()) ERaise("(Index + Len) > Src.Length");
   const int parts = Vec->Width();
   double* v = Vec->Values() + static_cast<int64_t>(Index) * parts;
-  if (parts == 1) {
-    RemoveMean<1>(v, Len);
-  } else {
-    RemoveMean<2>(v, Len);
-    RemoveMean<2>(v + 1, Len);
-  }
+  for (int p = 0; p < parts; ++p) RemoveMean(v + p, Len, parts);
   return Vec;
 }
 

@@ -115,6 +115,9 @@ void WaveletReconstruct(TVec* SrcApprox, TVec* SrcDetail, TVec* Dst, TNSPWtState
 // Subtracts the mean of Len values from Index (Len -1: to the end; 0: nothing). Raises "Index < 0",
 // "Len < -1", "(Index + Len) > Src.Length". Returns Vec.
 TVec* RemoveDC(TVec* Vec, int Index, int Len);
+// The mean RemoveDC subtracts: of Len values Stride doubles apart from V (Stride 2 for one part of
+// complex values); 0 for Len <= 0.
+double DCLevel(const double* V, int Len, int Stride);
 // Central difference (Src[k] - Src[k-2]) / (2*dt) continuing from State; returns Src.
 TVec* Differentiate(TVec* Src, TVec* Dst, TDiffState& State, double dt);
 // Simpson-rule running integral continuing from State.

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(NSP_HAS_AVX2_KERNELS)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -193,14 +196,40 @@ bool RootOfSquaresHolds(double SquaredMag) {
   return SquaredMag >= kRootOfSquaresLow && SquaredMag <= kRootOfSquaresHigh;
 }
 
+#if defined(NSP_HAS_AVX2_KERNELS)
+// The loop of nspzbMag four values a step; returns where it stopped and clears Inside when a square
+// sum lies outside the range. hadd adds re^2 and im^2 of each value in the scalar form's order.
+[[gnu::target("avx2")]] int64_t MagAvx2(const TCplx* src, double* mag, int64_t n, bool& Inside) {
+  const __m256d low = _mm256_set1_pd(kRootOfSquaresLow), high = _mm256_set1_pd(kRootOfSquaresHigh);
+  __m256d inside = _mm256_cmp_pd(low, low, _CMP_EQ_OQ);  // all bits set
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d a = _mm256_loadu_pd(&src[i].Re), b = _mm256_loadu_pd(&src[i + 2].Re);
+    const __m256d sums = _mm256_hadd_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b));  // values 0, 2, 1, 3
+    const __m256d q = _mm256_permute4x64_pd(sums, 0xD8);
+    _mm256_storeu_pd(mag + i, _mm256_sqrt_pd(q));
+    inside = _mm256_and_pd(inside, _mm256_and_pd(_mm256_cmp_pd(q, low, _CMP_GE_OQ), _mm256_cmp_pd(q, high, _CMP_LE_OQ)));
+  }
+  Inside = _mm256_movemask_pd(inside) == 0xF;
+  return i;
+}
+#endif
+
 }  // namespace
 
-// A vector loop of sqrt(re^2 + im^2), two values a step (SSE2, every x86-64 has it); the values it
-// cannot hold go through hypot afterwards. Each value is the same IEEE operations as the scalar
-// form, so the two paths agree bit for bit.
+// A vector loop of sqrt(re^2 + im^2), four values a step with AVX2, else two (SSE2, every x86-64 has
+// it); the values it cannot hold go through hypot afterwards. Each value is the same IEEE operations
+// as the scalar form, so the paths agree bit for bit.
 void nspzbMag(const TCplx* src, double* mag, int64_t n) {
   bool outside = false;
   int64_t i = 0;
+#if defined(NSP_HAS_AVX2_KERNELS)
+  if (NspHasAvx2()) {
+    bool inside = true;
+    i = MagAvx2(src, mag, n, inside);
+    outside = !inside;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128d low = _mm_set1_pd(kRootOfSquaresLow), high = _mm_set1_pd(kRootOfSquaresHigh);
   __m128d inside = _mm_cmpeq_pd(low, low);  // all bits set
@@ -211,7 +240,7 @@ void nspzbMag(const TCplx* src, double* mag, int64_t n) {
     _mm_storeu_pd(mag + i, _mm_sqrt_pd(q));
     inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(q, low), _mm_cmple_pd(q, high)));
   }
-  outside = _mm_movemask_pd(inside) != 3;
+  outside = outside || _mm_movemask_pd(inside) != 3;
 #endif
   for (; i < n; ++i) {
     const double q = SquaredMagnitude(src[i]);

@@ -13,3 +13,16 @@
 #else
 #define NSP_ELEMENTWISE
 #endif
+
+// For kernels written with intrinsics, which a target clone cannot hold: true when the processor runs
+// AVX2, so that a [[gnu::target("avx2")]] form may be called.
+#if defined(__x86_64__) || defined(__i386__)
+#define NSP_HAS_AVX2_KERNELS 1
+inline bool NspHasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif

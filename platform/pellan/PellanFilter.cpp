@@ -4,6 +4,7 @@
 // which makes streaming exact.
 
 #include "platform/pellan/Pellan.h"
+#include "platform/pellan/PellanDispatch.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kFirChunk = 1024;  // inputs per pass through the work buffer
 constexpr int kFirBlock = 16;    // outputs summed side by side in the single-rate kernel
+// Outputs side by side in the AVX2 kernel of real taps on real data (single rate and decimating): eight
+// accumulators of four, enough independent sums to hide the latency of the additions (sixteen outputs
+// leave it waiting half the time).
+constexpr int kFirWide = 32;
 constexpr int kPhaseChunk = 4096;  // inputs per pass through the phase split of a decimating filter
 
 
@@ -91,6 +96,7 @@ inline TCplx BranchSumCplx(const double* hr, const double* hi, int tapsLen, int 
 struct TSlide {
   const double* X;
   const double* operator()(int l) const { return X - l; }
+  TSlide Later(int b) const { return TSlide{X + b}; }  // for the outputs b later
 };
 // Decimation: the work values split by phase, and per tap the offset of its first input there.
 struct TPhaseTable {
@@ -98,6 +104,7 @@ struct TPhaseTable {
   const int64_t* TapAt;
   int64_t Out;  // the block's first output
   const double* operator()(int l) const { return Base + TapAt[l] + Out; }
+  TPhaseTable Later(int b) const { return TPhaseTable{Base, TapAt, Out + b}; }
 };
 
 // BranchSum and BranchSumCplx over taps 0, 1, ... whose inputs at(l)[0] finds.
@@ -119,7 +126,7 @@ inline TCplx AtSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe
   return TCplx{re, im};
 }
 
-// kFirBlock consecutive outputs y[b] = sum_l h[l] x_l[b], x_l = at(l), each summed in the same order as
+// Outs (kFirBlock) consecutive outputs y[b] = sum_l h[l] x_l[b], x_l = at(l), each summed in the same order as
 // BranchSum. Written with the compiler's vector types so that the outputs, not the taps, go side by
 // side (left alone, the compiler vectorises over the taps and spends its time shuffling). V holds W
 // doubles; the same source serves a 2-wide SSE2 build and a 4-wide AVX2 build chosen at run time. Both
@@ -127,9 +134,9 @@ inline TCplx AtSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe
 typedef double TVec2 __attribute__((vector_size(16)));
 typedef double TVec4 __attribute__((vector_size(32)));
 
-template <typename V, int W, typename TAt>
+template <typename V, int W, typename TAt, int Outs = kFirBlock>
 [[gnu::always_inline]] inline void BlockSumT(const double* h, int tapsLen, TAt at, double* out) {
-  constexpr int n = kFirBlock / W;
+  constexpr int n = Outs / W;
   V acc[n] = {};
   for (int l = 0; l < tapsLen; ++l) {
     const double* xs = at(l);
@@ -188,34 +195,45 @@ template <typename TAt>
   BlockSumT<TVec4, 4>(h, tapsLen, at, out);
 }
 template <typename TAt>
+[[gnu::target("avx2")]] void BlockSumWideAvx(const double* h, int tapsLen, TAt at, double* out) {
+  BlockSumT<TVec4, 4, TAt, kFirWide>(h, tapsLen, at, out);
+}
+template <typename TAt>
 [[gnu::target("avx2")]] void BlockSumCplxAvx(const double* hr, const double* hi, int tapsLen, TAt atRe,
                                              TAt atIm, double* outRe, double* outIm) {
   BlockSumCplxT<TVec4, 4>(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
 template <typename TAt>
 inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
-  HasAvx2() ? BlockSumAvx(h, tapsLen, at, out) : BlockSumSse(h, tapsLen, at, out);
+  NspHasAvx2() ? BlockSumAvx(h, tapsLen, at, out) : BlockSumSse(h, tapsLen, at, out);
+}
+
+// kFirWide outputs; without AVX2 as blocks of kFirBlock, which sum alike.
+template <typename TAt>
+inline void BlockSumWide(const double* h, int tapsLen, TAt at, double* out) {
+  if (NspHasAvx2()) {
+    BlockSumWideAvx(h, tapsLen, at, out);
+    return;
+  }
+  for (int b = 0; b < kFirWide; b += kFirBlock) BlockSumSse(h, tapsLen, at.Later(b), out + b);
 }
 
 template <typename TAt>
 inline void BlockSumCplx(const double* hr, const double* hi, int tapsLen, TAt atRe, TAt atIm, double* outRe,
                          double* outIm) {
-  HasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, atRe, atIm, outRe, outIm)
+  NspHasAvx2() ? BlockSumCplxAvx(hr, hi, tapsLen, atRe, atIm, outRe, outIm)
             : BlockSumCplxSse(hr, hi, tapsLen, atRe, atIm, outRe, outIm);
 }
 #else
 template <typename TAt>
 inline void BlockSum(const double* h, int tapsLen, TAt at, double* out) {
   BlockSumSse(h, tapsLen, at, out);
+}
+
+template <typename TAt>
+inline void BlockSumWide(const double* h, int tapsLen, TAt at, double* out) {
+  for (int b = 0; b < kFirWide; b += kFirBlock) BlockSumSse(h, tapsLen, at.Later(b), out + b);
 }
 
 template <typename TAt>
@@ -257,7 +275,7 @@ template <typename V>
 }
 void DealEightsSse(double* const* rows, const double* x, int groups) { DealEightsT<TVec4>(rows, x, groups); }
 inline void DealEights(double* const* rows, const double* x, int groups) {
-  HasAvx2() ? DealEightsAvx(rows, x, groups) : DealEightsSse(rows, x, groups);
+  NspHasAvx2() ? DealEightsAvx(rows, x, groups) : DealEightsSse(rows, x, groups);
 }
 #else
 inline void DealEights(double* const* rows, const double* x, int groups) { DealEightsT<TVec4>(rows, x, groups); }
@@ -430,6 +448,9 @@ struct TFirKind {
     if (total > 0) {
       SplitPhases(s, src, len, q);
       int count = 0;
+      if constexpr (!CplxOut)  // real taps on real data: the wide kernel, in place
+        for (; count + kFirWide <= total; count += kFirWide)
+          BlockSumWide(s.TapsRe.data(), s.TapsLen, TPhaseTable{s.PhasesRe.data(), s.TapPhaseAt.data(), count}, dst + count);
       for (; count + kFirBlock <= total; count += kFirBlock) {
         const TPhaseTable re{s.PhasesRe.data(), s.TapPhaseAt.data(), count};
         if constexpr (DC) Block(s, re, TPhaseTable{s.PhasesIm.data(), s.TapPhaseAt.data(), count}, dst + count);
@@ -448,6 +469,11 @@ struct TFirKind {
     int count = 0;
     if (u == 1 && d == 1) {
       int m = 0;
+      if constexpr (!CplxOut) {
+        // Real taps on real data: the wide kernel writes its outputs in place.
+        const double* x = s.WorkRe.data() + s.SubLen;
+        for (; m + kFirWide <= len; m += kFirWide) BlockSumWide(s.TapsRe.data(), s.TapsLen, TSlide{x + m}, dst + m);
+      }
       for (; m + kFirBlock <= len; m += kFirBlock) SlideBlock(s, m, dst + m);
       for (; m < len; ++m) dst[m] = One(s, 0, m);
       count = len;

@@ -1,49 +1,64 @@
 // Extrema, mean and norms: plain loops over contiguous arrays.
 
 #include "platform/pellan/PellanStats.h"
+#include "platform/pellan/PellanDispatch.h"
 #include "platform/vcl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
+typedef double TLanes __attribute__((vector_size(32)));
+constexpr int kLaneSets = 4;                  // independent lanes, so no comparison waits for the last
+constexpr int kScanStep = 4 * kLaneSets;      // values per pass of the vector scan
+
 // The value a scan "if (A[i] > best) best = A[i]" (Larger) or "<" ends with, from best = A[0]: a
-// NaN is never taken, except as A[0]. Two lanes of SSE2 max/min, whose ">" ("<") select is that
-// scan's; the lanes meet by the same select.
-double ScanExtremum(const double* A, int N, bool Larger) {
+// NaN is never taken, except as A[0]. Sixteen lanes, each starting at A[0], keep their own extremum by
+// that scan's select; the lanes meet by the same select. A NaN at A[0] stays in every lane; else no
+// lane takes one. Built for AVX2 too (PellanDispatch.h): a select copies a value, so both builds agree.
+NSP_ELEMENTWISE double ScanExtremum(const double* A, int N, bool Larger) {
   double best = A[0];
   int i = 1;
-#if defined(__SSE2__)
-  if (N >= 5) {
-    __m128d lane = _mm_set1_pd(A[0]);
-    for (; i + 2 <= N; i += 2) {
-      const __m128d x = _mm_loadu_pd(A + i);
-      lane = Larger ? _mm_max_pd(x, lane) : _mm_min_pd(x, lane);
-    }
-    double pair[2];
-    _mm_storeu_pd(pair, lane);
-    best = pair[0];
-    if (Larger ? pair[1] > best : pair[1] < best) best = pair[1];
+  if (N > kScanStep) {
+    TLanes lanes[kLaneSets];
+    for (auto& l : lanes) l = TLanes{} + A[0];
+    for (; i + kScanStep <= N; i += kScanStep)
+      for (int k = 0; k < kLaneSets; ++k) {
+        TLanes x;
+        std::memcpy(&x, A + i + 4 * k, sizeof x);
+        lanes[k] = Larger ? (x > lanes[k] ? x : lanes[k]) : (x < lanes[k] ? x : lanes[k]);
+      }
+    for (const auto& l : lanes)
+      for (int j = 0; j < 4; ++j)
+        if (Larger ? l[j] > best : l[j] < best) best = l[j];
   }
-#endif
   for (; i < N; ++i)
     if (Larger ? A[i] > best : A[i] < best) best = A[i];
   return best;
+}
+
+// First i with A[i] == Value, -1 when there is none: four comparisons at a time.
+NSP_ELEMENTWISE int FirstEqual(const double* A, int N, double Value) {
+  int i = 0;
+  for (; i + 4 <= N; i += 4) {
+    TLanes x;
+    std::memcpy(&x, A + i, sizeof x);
+    const auto hit = x == Value;
+    if (hit[0] | hit[1] | hit[2] | hit[3]) break;
+  }
+  for (; i < N; ++i)
+    if (A[i] == Value) return i;
+  return -1;
 }
 
 // Position of the first largest (Larger set) or smallest value of A[0 .. N-1], -1 for N < 1: the
 // first position that holds the scan's extremum (0 when that is a NaN at A[0]).
 int ExtremumOf(const double* A, int N, bool Larger) {
   if (N < 1) return -1;
-  const double best = ScanExtremum(A, N, Larger);
-  for (int i = 0; i < N; ++i)
-    if (A[i] == best) return i;
-  return 0;
+  return std::max(FirstEqual(A, N, ScanExtremum(A, N, Larger)), 0);
 }
 
 double ValueAt(const double* A, int I) { return I < 0 ? NAN : A[I]; }

@@ -186,6 +186,33 @@ TEST_F(SignalReadTest, WavEightAndSixteenBits) {
   EXPECT_EQ(DataOf(Reader), (std::vector<double>{-32768, 7, 0, 0}));
 }
 
+// A file longer than the reader's read-ahead (256 KB): frames read in order across its windows, then
+// back and forth and across a window's edge, each hold the samples of their position.
+TEST_F(SignalReadTest, WavFramesAcrossReadAheadWindows) {
+  const int count = 300001;
+  auto sample = [](int i) { return static_cast<int16_t>(int64_t{i} * 7919 % 65536 - 32768); };
+  std::string data;
+  for (int i = 0; i < count; ++i) data += Bytes(sample(i));
+  const std::string name = Temp.File("long.wav");
+  WriteBytes(name, WavImage(1, 1, 48000, 16, data));
+  const int length = 3000;
+  Reader.SetFileName(name);
+  Reader.SetLength(length);
+  auto expectFrameAt = [&](int pos) {
+    SCOPED_TRACE(pos);
+    const std::vector<double> got = DataOf(Reader);
+    for (int k = 0; k < length; ++k) ASSERT_EQ(got[static_cast<size_t>(k)], pos + k < count ? sample(pos + k) : 0) << k;
+  };
+  for (int pos = 0; pos < count; pos += length) {
+    ASSERT_TRUE(Reader.Pull());
+    expectFrameAt(pos);
+  }
+  for (int pos : {131000, 0, (1 << 17) - 1500, 250000, 100, count - 10}) {
+    Reader.SetRecordPosition(pos);
+    expectFrameAt(pos);
+  }
+}
+
 // Chunks are found behind others, and three channels stay three.
 TEST_F(SignalReadTest, WavChunksAnywhereAndThreeChannels) {
   const std::string name = Temp.File("three.wav");

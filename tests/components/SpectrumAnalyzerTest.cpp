@@ -278,6 +278,35 @@ TEST_F(AnalyzerTest, ComplexToneReadsItsAmplitudeAtItsFrequency) {
   EXPECT_NEAR(A(128 + 32), 0.5, 1e-12);
 }
 
+// A complex tone of amplitude 0.5 at 64 Hz over the offset 3 - 4i, windowed: with DCDump the mean of
+// each part is removed, so 0 Hz reads only the tone's leakage through the window (about 1e-7 for Hann,
+// none for the rectangle) and the tone its amplitude; without it 0 Hz reads the offset's magnitude 5
+// (up to the window's correction, which its mean makes exact for the rectangle).
+TEST_F(AnalyzerTest, ComplexOffsetIsRemovedPartByPart) {
+  std::vector<Cx> x(1024);
+  for (int k = 0; k < 1024; ++k)
+    x[static_cast<size_t>(k)] = Cx(3, -4) + 0.5 * std::exp(Cx(0, 2 * Pi * 64 * k / 1024.0));
+  FeedComplex(x, 1024);
+  analyzer.SetConjFlip(false);
+  struct Case {
+    TSignalWindowType Window;
+    double Tol;   // of the read amplitudes, relative
+    double Leak;  // at 0 Hz without the offset
+  };
+  for (const Case& c : {Case{wtRectangular, 1e-12, 1e-12}, Case{wtHanning, 3e-3, 1e-6}, Case{wtBlackman, 3e-3, 1e-6}}) {
+    SCOPED_TRACE(SignalWindowToString(c.Window));
+    analyzer.SetWindowType(c.Window);
+    analyzer.SetDCDump(true);
+    analyzer.Update();
+    EXPECT_NEAR(A(0), 0, c.Leak);
+    EXPECT_NEAR(A(64), 0.5, 0.5 * c.Tol);
+    analyzer.SetDCDump(false);
+    analyzer.Update();
+    EXPECT_NEAR(A(0), 5, 5 * c.Tol);
+    EXPECT_NEAR(A(64), 0.5, 0.5 * c.Tol);
+  }
+}
+
 TEST_F(AnalyzerTest, ZeroPaddingLengthensTheTransform) {
   Feed(Noise(1000, 3), 1000);
   analyzer.SetZeroPadding(2);

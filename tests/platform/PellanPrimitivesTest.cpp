@@ -90,7 +90,7 @@ TEST(PellanStats, NanInFirstPlaceStaysLaterNanIsNeverChosen) {
   EXPECT_EQ(nspdMin(later, 3), -1);
 }
 
-// Extrema of longer arrays (the two-lane loop and its tail) against the plain scan that keeps the
+// Extrema of longer arrays (the lane loop and its tail) against the plain scan that keeps the
 // first strictly larger (smaller) value: NaNs skipped unless first, ties and signed zeros included.
 TEST(PellanStats, LongExtremaEqualThePlainScan) {
   auto scan = [](const std::vector<double>& a, bool larger) {
@@ -99,7 +99,7 @@ TEST(PellanStats, LongExtremaEqualThePlainScan) {
       if (larger ? a[i] > a[b] : a[i] < a[b]) b = i;
     return static_cast<int>(b);
   };
-  for (size_t n : {5u, 6u, 7u, 8u, 9u, 16u, 17u, 1001u}) {
+  for (size_t n : {5u, 6u, 7u, 8u, 9u, 16u, 17u, 33u, 48u, 1001u}) {
     for (int variant = 0; variant < 4; ++variant) {
       SCOPED_TRACE(std::to_string(n) + " variant " + std::to_string(variant));
       std::vector<double> a = Noise(n, static_cast<uint32_t>(n));

@@ -308,6 +308,32 @@ TEST(RemoveDC, RangesRealAndComplex) {
   EXPECT_EQ(v[0], 5.0);
 }
 
+// Long blocks (the running sums and their tail): offsets plus eighths that cancel in pairs, whose sums
+// are exact in any order, so the mean is the offset exactly and what remains the eighths.
+TEST(RemoveDC, LongBlocksLeaveExactlyTheDeviations) {
+  for (int n : {16, 17, 1000, 1001}) {
+    SCOPED_TRACE(n);
+    auto deviation = [n](int k, double sign) {
+      if (k == n - 1 && n % 2) return 0.0;  // the one without a partner
+      return sign * (k / 2 % 19) / 8.0 * (k % 2 ? -1 : 1);
+    };
+    TVec v, c;
+    v.Size(n, false);
+    c.Size(n, true);
+    for (int k = 0; k < n; ++k) {
+      v.Values()[k] = 7 + deviation(k, 1);
+      c.CValues()[k] = TCplx{-3 + deviation(k, 1), 5 + deviation(k, -1)};
+    }
+    RemoveDC(&v, 0, -1);
+    RemoveDC(&c, 0, -1);
+    for (int k = 0; k < n; ++k) {
+      ASSERT_EQ(v.Values()[k], deviation(k, 1)) << k;
+      ASSERT_EQ(c.CValues()[k].Re, deviation(k, 1)) << k;
+      ASSERT_EQ(c.CValues()[k].Im, deviation(k, -1)) << k;
+    }
+  }
+}
+
 TEST(Hilbert, CosineGivesSineAndTheEdgesGiveNothing) {
   // 3 periods of a cosine over 32 samples, plus DC and the alternating term, which have no quadrature.
   TVec v;
