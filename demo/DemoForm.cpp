@@ -84,8 +84,8 @@ TSpectrumChart* TDemoForm::AddSpectrumChart(const char* Name, const std::string&
   scale->SetLowerMargin(5);
   scale->SetAxisScaleMode(amAuto);
   scale->SetDataIsSpectrum(true);
+  scale->SetParentChart(chart);  // first: a new chart clears the tool's axis
   scale->SetAxis(&chart->LeftAxis());
-  scale->SetParentChart(chart);
   auto* marks = new TSpectrumMarkTool(this);
   marks->SetMarkMode(mmSingle);
   marks->SetMarkType(mtAmplt);
