@@ -52,9 +52,9 @@ void FillXY(TChartSeries* Series, const double* Y, int Length, XOf X) {
 }
 
 // FillXY for X0 + j * Dx when every value is finite (the usual case): one pass copies Y and finds
-// its extremes and block ranges, and X is written only when it is not already these values; the
-// extremes and the order of X follow from its ends. False when a value is not finite (FillXY then rewrites both
-// lists).
+// its extremes and block ranges, and X is written only when it does not hold these values yet;
+// its extremes and order follow from its ends. False when a value is not finite (FillXY then
+// writes both lists again).
 bool FillUniform(TChartSeries* Series, const double* Y, int Length, double X0, double Dx) {
   const double xLast = X0 + (Length - 1) * Dx;
   if (Length <= 0 || !std::isfinite(X0) || !std::isfinite(Dx) || !std::isfinite(xLast)) return false;

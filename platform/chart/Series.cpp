@@ -189,6 +189,10 @@ namespace {
 // The pixel column of coordinate X under the smooth drawing's half-pixel shift.
 inline double ColumnOf(double X) { return std::floor(X + 0.5); }
 
+// A column is filled as a bar from this height on (in pixels, between its highest and its lowest
+// point); lower columns are stroked, which keeps shallow stretches of a line smooth.
+constexpr double BarRows = 3;
+
 // Whether the painter's pen strokes a line one pixel wide in one plain colour: only such a stroke
 // covers a column's rows as its bar does.
 bool HairlinePen(const QPen& Pen) {
@@ -199,12 +203,11 @@ bool HairlinePen(const QPen& Pen) {
 
 void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
   const QPen pen = Painter.pen();
-  if (pen.style() == Qt::NoPen || Line.size() < 2) return;
-  if (!HairlinePen(pen)) return Painter.drawPolyline(Line);
+  if (!HairlinePen(pen) || Line.size() < 3) return Painter.drawPolyline(Line);
   QPainterPath& joints = Scratch.Joints;
-  std::vector<QRectF>& spans = Scratch.Spans;
+  std::vector<QRectF>& bars = Scratch.Bars;
   joints.clear();
-  spans.clear();
+  bars.clear();
   const qsizetype n = Line.size();
   bool open = false;  // whether joints has a stretch to continue
   auto to = [&](const QPointF& P) {
@@ -216,17 +219,17 @@ void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
   };
   for (qsizetype i = 0; i < n;) {
     const double col = ColumnOf(Line[i].x());
-    QPointF lo = Line[i], hi = lo;  // the column's points' bounds
+    double top = Line[i].y(), bottom = top;
     qsizetype j = i + 1;
     for (; j < n && ColumnOf(Line[j].x()) == col; ++j) {
-      lo = QPointF(std::min(lo.x(), Line[j].x()), std::min(lo.y(), Line[j].y()));
-      hi = QPointF(std::max(hi.x(), Line[j].x()), std::max(hi.y(), Line[j].y()));
+      top = std::min(top, Line[j].y());
+      bottom = std::max(bottom, Line[j].y());
     }
-    if (j - i >= 3 && hi.y() - lo.y() >= DenseSpanRows) {
-      // The bar: what the column's strokes cover, the points' bounds widened by half the pen's
-      // width. Filled without anti-aliasing it takes the device pixels it covers more than half,
-      // as the strokes ink them more than half: on a plain image exactly column col.
-      spans.emplace_back(QPointF(col - 0.5, lo.y()), QPointF(col + 0.5, hi.y()));
+    if (j - i >= 3 && bottom - top >= BarRows) {
+      // The bar: the column from the highest to the lowest point. Filled without anti-aliasing it
+      // takes the device pixels it covers more than half, as the strokes ink those rows more than
+      // half: on a plain image exactly column col.
+      bars.emplace_back(QPointF(col - 0.5, top), QPointF(col + 0.5, bottom));
       if (open) joints.lineTo(Line[i]);  // the joint from the previous column ends at the first point
       joints.moveTo(Line[j - 1]);        // and the next one starts at the last
       open = true;
@@ -235,12 +238,12 @@ void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
     }
     i = j;
   }
-  if (spans.empty()) return Painter.drawPolyline(Line);  // no dense column: the plain stroke
+  if (bars.empty()) return Painter.drawPolyline(Line);
   Painter.strokePath(joints, pen);
   Painter.save();
   Painter.setRenderHint(QPainter::Antialiasing, false);  // the bars' edges are whole pixels
   const QColor color = pen.color();
-  for (const QRectF& bar : spans) Painter.fillRect(bar, color);
+  for (const QRectF& bar : bars) Painter.fillRect(bar, color);
   Painter.restore();
 }
 
@@ -292,7 +295,7 @@ bool TChartValueList::Assign(const double* V, int N) {
   FData.resize(static_cast<size_t>(std::max(0, N)));
   const bool finite = FindBlockRanges(V, N, FData.data(), FBlocks);
   FBlocked = true;
-  if (finite) Extremes();  // from the block ranges just found
+  Extremes();  // from the block ranges just found
   return finite;
 }
 

@@ -9,7 +9,8 @@
 // only the visible stretch is drawn, and a line of many more points than the plot has pixel columns
 // is drawn through a per-pixel-column reduction: for each column the first, lowest, highest and last
 // point, which covers the pixels of the full line. Points with a NaN or infinite value are never
-// drawn (no line runs to the plot's edge for them). Lines and markers are drawn anti-aliased.
+// drawn (no line runs to the plot's edge for them). Lines and markers are drawn anti-aliased; a
+// dense line's crowded pixel columns as bars (DrawLine).
 
 #include "platform/chart/Chart.h"
 
@@ -48,8 +49,7 @@ public:
   }
   const std::vector<double>& Data() const { return FData; }
   // Copies V[0 .. N-1] (N >= 0) into the list in one pass that also finds its extremes and block
-  // ranges; false when a value is NaN or infinite (the list holds the copy all the same, and its
-  // ranges are found when asked for).
+  // ranges; answers whether every value is finite.
   bool Assign(const double* V, int N);
   // Makes the list X0 + j * Dx for j < Count (finite X0 and Dx), with its extremes. A list that
   // already holds exactly these, untouched since, is left as it is: new Y values on the same X
@@ -65,6 +65,7 @@ public:
     FMax = Max;
     FCached = true;
   }
+  // The block ranges of the values, found at the first call after a change unless kept.
   const TBlockRanges& BlockRanges() const;
 
 private:
@@ -84,19 +85,17 @@ private:
 // What drawing a line needs besides its points, kept by a series between paintings so that a
 // painting allocates nothing.
 struct TLineScratch {
-  QPolygonF Line;       // the line's pixels
-  QPainterPath Joints;  // the stretches stroked anti-aliased
-  std::vector<QRectF> Spans;  // the dense columns' bars
+  QPolygonF Line;            // the line's pixels
+  QPainterPath Joints;       // the stretches stroked anti-aliased
+  std::vector<QRectF> Bars;  // the crowded columns' bars
 };
 
-// Draws Line (pixels, under a TSmoothDrawing) with the painter's pen. A pixel column that the line
-// crosses with three or more points over at least DenseSpanRows rows (what a per-column reduction
-// of a dense line gives) is filled as one pixel-aligned bar from the row of its highest point to
-// the row of its lowest: the rows the line covers there, with the exact edges a one-pixel column
-// has, while a stroke of its steep segments anti-aliased costs many times more. The joints between
-// such columns, and every other stretch of the line, are stroked anti-aliased as before. Pens wider
-// than a pixel and patterned pens stroke the whole line.
-constexpr double DenseSpanRows = 3;
+// Draws Line (pixels, under a TSmoothDrawing) with the painter's pen, anti-aliased. A pixel column
+// that the line crosses with three or more points over three rows or more (a per-column reduction
+// of a dense line gives such columns) is filled as one bar, one pixel wide, from its highest to its
+// lowest point: the rows its strokes ink, with the exact edges of a whole pixel, at a fraction of
+// the cost of stroking its steep segments. The joints between such columns and the rest of the
+// line are stroked. A pen wider than a pixel or with a pattern strokes the whole line.
 void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch);
 
 enum THorizAxis { aBottomAxis, aTopAxis };
@@ -256,7 +255,7 @@ protected:
 private:
   friend class TChart;
   void CheckAscending();
-  void SizeExtras();
+  void SizeExtras();  // sizes Y and the colour and label lists to X
 
   TChart* FChart = nullptr;
   std::string FTitle;

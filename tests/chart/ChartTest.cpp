@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -243,6 +244,36 @@ TEST(ChartSeries, DenseLinesDrawTheSameColumnsAsTheFullPolyline) {
     EXPECT_LE(apart, columns / 100) << "columns apart from the full line's";
     if (k.Scale == 1) {
       EXPECT_LE(beyond, columns / 100) << "columns inked beyond the full line's";
+    }
+  }
+}
+
+// The reduction takes a run's extremes from the block ranges inside it and reads only the run's
+// ends: the line is the one a scan of every value gives, for runs shorter and longer than a block,
+// on an axis either way round, with NaN and infinite values among them.
+TEST(ChartSeries, BlockRangesReduceALineAsAFullScanDoes) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  std::mt19937 rng(5);
+  std::normal_distribution<double> noise(0, 1);
+  const int n = 40000;
+  TChartValueList x, y;
+  for (int i = 0; i < n; ++i) {
+    x.Data().push_back(i);
+    // Repeated values put extremes at several places; a stretch of NaN empties whole blocks.
+    const double v = std::round(noise(rng) * 8) / 4;
+    y.Data().push_back(i % 997 == 5 ? NaN : i % 1499 == 7 ? -Inf : i > 20000 && i < 20200 ? NaN : v);
+  }
+  for (int width : {30, 200, 1500, 9000}) {  // runs of about 1333 down to 4 values
+    for (double b : {1.0, -1.0}) {
+      SCOPED_TRACE(testing::Message() << width << " columns, axis " << b);
+      const TAxisScale sx{b > 0 ? 0.0 : width - 1.0, b * (width - 1.0) / n, false}, sy{100, -10, false};
+      QPolygonF scanned, blocked;
+      TChartSeries::BuildPolyline(x.Data().data(), y.Data().data(), 3, n - 2, sx, sy, width, true, scanned);
+      TChartSeries::BuildPolyline(x.Data().data(), y.Data().data(), 3, n - 2, sx, sy, width, true, blocked,
+                                  &y.BlockRanges());
+      EXPECT_EQ(blocked, scanned);
+      EXPECT_GT(scanned.size(), width);
     }
   }
 }
