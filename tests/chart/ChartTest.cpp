@@ -211,8 +211,10 @@ TEST(ChartSeries, DenseLinesDrawTheSameColumnsAsTheFullPolyline) {
     TChartSeries::BuildPolyline(x.data(), y.data(), 0, n - 1, sx, sy, f.Chart->BottomAxis().IAxisSize() + 1, true,
                                 reduced);
     const QImage ours = render(nullptr), full = render(&all);
-    if (k.Scale == 1 && k.Width == 613)
-      SaveTestPicture(ours, "dense_line_noise_" + std::to_string(static_cast<int>(k.Noise * 100)) + ".png");
+    if (k.Width != 1000)
+      SaveTestPicture(ours, "dense_line_" + std::to_string(k.Width) + "_noise_" +
+                                std::to_string(static_cast<int>(k.Noise * 100)) + "_scale_" + std::to_string(k.Scale) +
+                                ".png");
     if (k.Noise == 0) {
       // (Inside the plot's frame, which the references draw over.)
       const QRect inside = f.Chart->ChartRect().adjusted(2, 2, -2, -2);
