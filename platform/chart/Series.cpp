@@ -151,12 +151,11 @@ int FirstAt(const double* Y, int I, int J, double V, bool Lowest, const TChartVa
   return read(inner.B1 * B, J);
 }
 
-// std::partition_point over [From, To) for an answer expected near Guess: steps of growing length
-// from Guess bracket it first. A column's run is about as long as the previous column's, so X is
-// read at a few places near the run's end instead of across the whole array.
+// std::partition_point over [From, To) for an answer expected near Guess (in [From, To]): steps
+// of growing length from Guess bracket it first. A column's run is about as long as the previous
+// column's, so X is read at a few places near the run's end instead of across the whole array.
 template <class Pred>
 const double* PartitionPointNear(const double* From, const double* To, const double* Guess, Pred Before) {
-  Guess = std::clamp(Guess, From, To);
   std::ptrdiff_t step = 1;
   if (Guess < To && Before(*Guess)) {  // the answer lies in (Guess, To]
     const double* left = Guess + 1;
@@ -631,7 +630,7 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
     // The run of column col: up to the first X whose pixel leaves it.
     const double bound = ((b > 0 ? col + 0.5 : col - 0.5) - a) / b;
     // (lower_bound for X growing with the pixel, upper_bound for X falling.)
-    const double* stop = PartitionPointNear(xs + i, xEnd, xs + i + run,
+    const double* stop = PartitionPointNear(xs + i, xEnd, xs + std::min(i + run, Last + 1),
                                             [&](double x) { return b > 0 ? x < bound : x <= bound; });
     const int j = std::max(i + 1, static_cast<int>(stop - xs));
     run = j - i;
