@@ -51,20 +51,18 @@ void FillXY(TChartSeries* Series, const double* Y, int Length, XOf X) {
   Series->RefreshSeries(known);
 }
 
-// FillXY for X0 + j * Dx when every value is finite (the usual case): a copy and a fill whose
-// extremes and order follow from the ends; false, with nothing changed, otherwise.
+// FillXY for X0 + j * Dx when every value is finite (the usual case): one pass copies Y and finds
+// its extremes and block ranges, and X is written only when it does not hold these values yet;
+// its extremes and order follow from its ends. False when a value is not finite (FillXY then
+// writes both lists again).
 bool FillUniform(TChartSeries* Series, const double* Y, int Length, double X0, double Dx) {
   const double xLast = X0 + (Length - 1) * Dx;
-  double lo = 0, hi = 0;
-  if (Length <= 0 || !std::isfinite(X0) || !std::isfinite(Dx) || !std::isfinite(xLast) ||
-      !FiniteMinMax(Y, Length, lo, hi))
-    return false;
-  std::vector<double>& xs = Series->XValues().Data();
-  xs.resize(static_cast<size_t>(Length));
-  for (int j = 0; j < Length; ++j) xs[static_cast<size_t>(j)] = X0 + j * Dx;
-  Series->YValues().Data().assign(Y, Y + Length);
-  // j * Dx rounds monotonically in j, so the ends are the extremes.
-  Series->RefreshSeries({std::min(X0, xLast), std::max(X0, xLast), lo, hi, Dx >= 0});
+  if (Length <= 0 || !std::isfinite(X0) || !std::isfinite(Dx) || !std::isfinite(xLast)) return false;
+  TChartValueList& ys = Series->YValues();
+  if (!ys.Assign(Y, Length)) return false;
+  TChartValueList& xs = Series->XValues();
+  xs.SetUniform(Length, X0, Dx);
+  Series->RefreshSeries({xs.MinValue(), xs.MaxValue(), ys.MinValue(), ys.MaxValue(), Dx >= 0});
   return true;
 }
 

@@ -115,7 +115,7 @@ void TSignalHighLowSeries::Draw(QPainter& Painter) {
     TChartPen pen = Pen();
     pen.Style = psSolid;
     Painter.setPen(MakePen(pen, SeriesColor()));
-    Painter.drawPolyline(upper);
+    DrawLine(Painter, upper, FScratch);
     return;
   }
   QPolygonF lower;

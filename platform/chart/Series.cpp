@@ -9,6 +9,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 [[noreturn]] void IndexError(int Index) {
@@ -17,27 +21,159 @@ namespace {
 
 }  // namespace
 
-bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi) {
-  // Four independent accumulators keep the loop free of one long dependency chain; v * 0 is NaN
-  // exactly for a NaN or an infinity, and a NaN stays in the sum.
-  double lo[4] = {A[0], A[0], A[0], A[0]}, hi[4] = {A[0], A[0], A[0], A[0]}, bad[4] = {A[0] * 0, 0, 0, 0};
-  int k = 1;
-  for (; k + 4 <= N; k += 4)
-    for (int u = 0; u < 4; ++u) {
-      const double v = A[k + u];
-      lo[u] = v < lo[u] ? v : lo[u];
-      hi[u] = v > hi[u] ? v : hi[u];
-      bad[u] += v * 0;
-    }
-  for (; k < N; ++k) {
-    lo[0] = A[k] < lo[0] ? A[k] : lo[0];
-    hi[0] = A[k] > hi[0] ? A[k] : hi[0];
-    bad[0] += A[k] * 0;
+namespace {
+
+// FiniteMinMax, copying A to Copy on the way when Copy is set (the copy costs little more than the
+// reading). Eight values a step in four pairs of lanes keep the loop free of one long dependency
+// chain: SSE2's min/max select as "v < lo ? v : lo" does, and v * 0 is NaN exactly for a NaN or an
+// infinity, which stays in the sum.
+template <bool Copying>
+bool MinMaxOf(const double* A, int N, double* Copy, double& Lo, double& Hi) {
+  double lo = A[0], hi = A[0], bad = A[0] * 0;
+  int k = 0;
+#if defined(__SSE2__)
+  if (N >= 16) {
+    const __m128d zero = _mm_setzero_pd();
+    __m128d l[4], h[4], b[4];
+    for (int u = 0; u < 4; ++u) l[u] = h[u] = _mm_set1_pd(A[0]), b[u] = zero;
+    for (; k + 8 <= N; k += 8)
+      for (int u = 0; u < 4; ++u) {
+        const __m128d v = _mm_loadu_pd(A + k + 2 * u);
+        if constexpr (Copying) _mm_storeu_pd(Copy + k + 2 * u, v);
+        l[u] = _mm_min_pd(v, l[u]);
+        h[u] = _mm_max_pd(v, h[u]);
+        b[u] = _mm_add_pd(b[u], _mm_mul_pd(v, zero));
+      }
+    const __m128d l2 = _mm_min_pd(_mm_min_pd(l[0], l[1]), _mm_min_pd(l[2], l[3]));
+    const __m128d h2 = _mm_max_pd(_mm_max_pd(h[0], h[1]), _mm_max_pd(h[2], h[3]));
+    const __m128d b2 = _mm_add_pd(_mm_add_pd(b[0], b[1]), _mm_add_pd(b[2], b[3]));
+    double lanes[6];
+    _mm_storeu_pd(lanes, l2);
+    _mm_storeu_pd(lanes + 2, h2);
+    _mm_storeu_pd(lanes + 4, b2);
+    lo = std::min(lanes[0], lanes[1]);
+    hi = std::max(lanes[2], lanes[3]);
+    bad += lanes[4] + lanes[5];
   }
-  Lo = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
-  Hi = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
-  return !std::isnan(bad[0] + bad[1] + bad[2] + bad[3]);
+#endif
+  for (; k < N; ++k) {
+    const double v = A[k];
+    if constexpr (Copying) Copy[k] = v;
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+    bad += v * 0;
+  }
+  Lo = lo;
+  Hi = hi;
+  return !std::isnan(bad);
 }
+
+}  // namespace
+
+bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi, double* Copy) {
+  return Copy ? MinMaxOf<true>(A, N, Copy, Lo, Hi) : MinMaxOf<false>(A, N, nullptr, Lo, Hi);
+}
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+// The extremes of the finite values of A[0 .. N-1] (N >= 1), copied to Copy when set; Lo = +inf
+// and Hi = -inf when none is finite. Answers whether all are.
+bool FiniteRange(const double* A, int N, double& Lo, double& Hi, double* Copy = nullptr) {
+  if (FiniteMinMax(A, N, Lo, Hi, Copy)) return true;
+  Lo = Inf;
+  Hi = -Inf;
+  for (int k = 0; k < N; ++k)
+    if (std::isfinite(A[k])) Lo = std::min(Lo, A[k]), Hi = std::max(Hi, A[k]);
+  return false;
+}
+
+// The block ranges of A[0 .. N-1] into R, copying A to Copy when set; answers whether every value
+// is finite.
+bool FindBlockRanges(const double* A, int N, double* Copy, TChartValueList::TBlockRanges& R) {
+  constexpr int B = TChartValueList::BlockSize;
+  const auto blocks = static_cast<size_t>((N + B - 1) / B);
+  R.Min.resize(blocks);
+  R.Max.resize(blocks);
+  bool finite = true;
+  for (size_t b = 0; b < blocks; ++b) {
+    const int at = static_cast<int>(b) * B;
+    finite &= FiniteRange(A + at, std::min(B, N - at), R.Min[b], R.Max[b], Copy ? Copy + at : nullptr);
+  }
+  return finite;
+}
+
+// Blocks of R lying wholly inside [I, J): [B0, B1), empty without R.
+struct TInnerBlocks {
+  int B0 = 0, B1 = 0;
+  TInnerBlocks(int I, int J, const TChartValueList::TBlockRanges* R) {
+    constexpr int B = TChartValueList::BlockSize;
+    if (R) B0 = (I + B - 1) / B, B1 = std::max(B0, J / B);
+  }
+};
+
+// The finite extremes of Y[I .. J-1] (+inf and -inf for none), from R's blocks where they lie
+// wholly inside the run: only the run's two ends are read.
+void RunRange(const double* Y, int I, int J, const TChartValueList::TBlockRanges* R, double& Lo, double& Hi) {
+  constexpr int B = TChartValueList::BlockSize;
+  Lo = Inf;
+  Hi = -Inf;
+  auto read = [&](int From, int To) {
+    double lo, hi;
+    if (To <= From) return;
+    FiniteRange(Y + From, To - From, lo, hi);
+    Lo = std::min(Lo, lo);
+    Hi = std::max(Hi, hi);
+  };
+  const TInnerBlocks inner(I, J, R);
+  if (inner.B0 == inner.B1) return read(I, J);
+  read(I, inner.B0 * B);
+  for (int b = inner.B0; b < inner.B1; ++b) {
+    Lo = std::min(Lo, R->Min[static_cast<size_t>(b)]);
+    Hi = std::max(Hi, R->Max[static_cast<size_t>(b)]);
+  }
+  read(inner.B1 * B, J);
+}
+
+// The first K in [I, J) with Y[K] == V, J when there is none. V is the lowest (Lowest set) or the
+// highest finite value of a run holding [I, J), so a block inside holds it exactly where its range
+// reaches it: R's blocks are searched first and only that block is read.
+int FirstAt(const double* Y, int I, int J, double V, bool Lowest, const TChartValueList::TBlockRanges* R) {
+  constexpr int B = TChartValueList::BlockSize;
+  auto read = [&](int From, int To) { return static_cast<int>(std::find(Y + From, Y + To, V) - Y); };
+  const TInnerBlocks inner(I, J, R);
+  if (inner.B0 == inner.B1) return read(I, J);
+  if (const int k = read(I, inner.B0 * B); k < inner.B0 * B) return k;
+  const std::vector<double>& reach = Lowest ? R->Min : R->Max;
+  for (int b = inner.B0; b < inner.B1; ++b)
+    if (reach[static_cast<size_t>(b)] == V) return read(b * B, (b + 1) * B);
+  return read(inner.B1 * B, J);
+}
+
+// std::partition_point over [From, To) for an answer expected near Guess (in [From, To]): steps
+// of growing length from Guess bracket it first. A column's run is about as long as the previous
+// column's, so X is read at a few places near the run's end instead of across the whole array.
+template <class Pred>
+const double* PartitionPointNear(const double* From, const double* To, const double* Guess, Pred Before) {
+  std::ptrdiff_t step = 1;
+  if (Guess < To && Before(*Guess)) {  // the answer lies in (Guess, To]
+    const double* left = Guess + 1;
+    for (;; step *= 2) {
+      const double* right = To - left > step ? left + step : To;
+      if (right == To || !Before(*right)) return std::partition_point(left, right, Before);
+      left = right + 1;
+    }
+  }
+  const double* right = Guess;  // the answer lies in [From, Guess]
+  for (;; step *= 2) {
+    const double* left = right - From > step ? right - step : From;
+    if (left == From || Before(*left)) return std::partition_point(left, right, Before);
+    right = left;
+  }
+}
+
+}  // namespace
 
 TSmoothDrawing::TSmoothDrawing(QPainter& Painter) : FPainter(Painter) {
   FPainter.save();
@@ -46,6 +182,69 @@ TSmoothDrawing::TSmoothDrawing(QPainter& Painter) : FPainter(Painter) {
 }
 
 TSmoothDrawing::~TSmoothDrawing() { FPainter.restore(); }
+
+namespace {
+
+// The pixel column of coordinate X under the smooth drawing's half-pixel shift.
+inline double ColumnOf(double X) { return std::floor(X + 0.5); }
+
+// A column is filled as a bar from this height on (in pixels, between its highest and its lowest
+// point); lower columns are stroked, which keeps shallow stretches of a line smooth.
+constexpr double BarRows = 3;
+
+// Whether the painter's pen strokes a line one pixel wide in one plain colour: only such a stroke
+// covers a column's rows as its bar does.
+bool HairlinePen(const QPen& Pen) {
+  return Pen.style() == Qt::SolidLine && Pen.widthF() <= 1 && Pen.brush().style() == Qt::SolidPattern;
+}
+
+}  // namespace
+
+void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
+  const QPen pen = Painter.pen();
+  if (!HairlinePen(pen) || Line.size() < 3) return Painter.drawPolyline(Line);
+  QPainterPath& joints = Scratch.Joints;
+  std::vector<QRectF>& bars = Scratch.Bars;
+  joints.clear();
+  bars.clear();
+  const qsizetype n = Line.size();
+  bool open = false;  // whether joints has a stretch to continue
+  auto to = [&](const QPointF& P) {
+    if (open)
+      joints.lineTo(P);
+    else
+      joints.moveTo(P);
+    open = true;
+  };
+  for (qsizetype i = 0; i < n;) {
+    const double col = ColumnOf(Line[i].x());
+    double top = Line[i].y(), bottom = top;
+    qsizetype j = i + 1;
+    for (; j < n && ColumnOf(Line[j].x()) == col; ++j) {
+      top = std::min(top, Line[j].y());
+      bottom = std::max(bottom, Line[j].y());
+    }
+    if (j - i >= 3 && bottom - top >= BarRows) {
+      // The bar: the column from the highest to the lowest point. Filled without anti-aliasing it
+      // takes the device pixels it covers more than half, as the strokes ink those rows more than
+      // half: on a plain image exactly column col.
+      bars.emplace_back(QPointF(col - 0.5, top), QPointF(col + 0.5, bottom));
+      if (open) joints.lineTo(Line[i]);  // the joint from the previous column ends at the first point
+      joints.moveTo(Line[j - 1]);        // and the next one starts at the last
+      open = true;
+    } else {
+      for (qsizetype k = i; k < j; ++k) to(Line[k]);
+    }
+    i = j;
+  }
+  if (bars.empty()) return Painter.drawPolyline(Line);
+  Painter.strokePath(joints, pen);
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, false);  // the bars' edges are whole pixels
+  const QColor color = pen.color();
+  for (const QRectF& bar : bars) Painter.fillRect(bar, color);
+  Painter.restore();
+}
 
 QPen MakePen(const TChartPen& Pen, TColor Color) {
   if (!Pen.Visible || Pen.Style == psClear || Color == clNone) return QPen(Qt::NoPen);
@@ -73,15 +272,47 @@ QFont MakeFont(const TChartFont& Font) {
 
 void TChartValueList::Extremes() const {
   if (FCached) return;
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (double v : FData)
-    if (std::isfinite(v)) {
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
-    }
+  const TBlockRanges& r = BlockRanges();
+  double lo = Inf, hi = -Inf;
+  for (size_t b = 0; b < r.Min.size(); ++b) {
+    lo = std::min(lo, r.Min[b]);
+    hi = std::max(hi, r.Max[b]);
+  }
   FMin = lo <= hi ? lo : 0;
   FMax = lo <= hi ? hi : 0;
   FCached = true;
+}
+
+const TChartValueList::TBlockRanges& TChartValueList::BlockRanges() const {
+  if (!FBlocked) FindBlockRanges(FData.data(), Count(), nullptr, FBlocks);
+  FBlocked = true;
+  return FBlocks;
+}
+
+bool TChartValueList::Assign(const double* V, int N) {
+  Changed();
+  FData.resize(static_cast<size_t>(std::max(0, N)));
+  const bool finite = FindBlockRanges(V, N, FData.data(), FBlocks);
+  FBlocked = true;
+  Extremes();  // from the block ranges just found
+  return finite;
+}
+
+void TChartValueList::SetUniform(int Count, double X0, double Dx) {
+  const auto n = static_cast<size_t>(std::max(0, Count));
+  if (!(FUniform && FData.size() == n && FX0 == X0 && FDx == Dx)) {
+    Changed();
+    FData.resize(n);
+    for (size_t j = 0; j < n; ++j) FData[j] = X0 + static_cast<double>(j) * Dx;
+    FUniform = true;
+    FX0 = X0;
+    FDx = Dx;
+  }
+  // j * Dx rounds monotonically in j, so the ends are the extremes.
+  if (n == 0)
+    SetExtremes(0, 0);
+  else
+    SetExtremes(std::min(FData.front(), FData.back()), std::max(FData.front(), FData.back()));
 }
 
 double TChartValueList::MaxValue() const {
@@ -216,19 +447,19 @@ void TChartSeries::CheckAscending() {
 }
 
 void TChartSeries::SizeExtras() {
+  // (Y is touched only when its length differs: touching it forgets what its writer found.)
+  if (FY.Count() != FX.Count()) FY.Data().resize(std::as_const(FX).Data().size(), 0.0);
   if (!FColors.empty()) FColors.resize(static_cast<size_t>(Count()), clTeeColor);
   if (!FLabels.empty()) FLabels.resize(static_cast<size_t>(Count()));
 }
 
 void TChartSeries::RefreshSeries() {
-  FY.Data().resize(FX.Data().size(), 0.0);
   SizeExtras();
   CheckAscending();
   Repaint();
 }
 
 void TChartSeries::RefreshSeries(const TValueSummary& Known) {
-  FY.Data().resize(FX.Data().size(), 0.0);
   SizeExtras();
   FXAscending = Known.XAscending;
   FX.SetExtremes(Known.XMin, Known.XMax);
@@ -357,7 +588,8 @@ void TChartSeries::DrawMarks(QPainter& Painter) {
 }
 
 void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, int Last, const TAxisScale& SX,
-                                 const TAxisScale& SY, int Width, bool Ascending, QPolygonF& Out) {
+                                 const TAxisScale& SY, int Width, bool Ascending, QPolygonF& Out,
+                                 const TChartValueList::TBlockRanges* YRanges) {
   Out.clear();
   const int n = Last - First + 1;
   if (n <= 0) return;
@@ -371,8 +603,8 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
   // belong to column c): the first point, the lowest and the highest point, and the last point, in
   // their own order and at their own places. This subsequence of the full line covers the rows the
   // full line covers in the column, shaded alike, and the joints between columns are the full
-  // line's own segments. X ascends, so each column is a contiguous run found by binary search, and
-  // the run's extremes come from a plain min/max loop the compiler vectorises.
+  // line's own segments. X ascends, so each column is a contiguous run found by binary search; the
+  // run's extremes come from the block ranges inside it and a vector min/max loop over its ends.
   Out.reserve(4 * Width + 8);
   std::vector<double> logX;
   const double* xs = X;
@@ -388,6 +620,7 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
   auto finite = [&](int i) { return std::isfinite(Y[i]) && std::isfinite(a + b * xs[i]); };
   auto pixelX = [&](int i) { return std::clamp(a + b * xs[i], -1e5, 1e5); };
   const double* xEnd = xs + Last + 1;
+  int run = 1;  // the previous column's run length
   for (int i = First; i <= Last;) {
     if (!finite(i)) {
       ++i;
@@ -396,21 +629,19 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
     const double col = std::floor(pixelX(i) + 0.5);
     // The run of column col: up to the first X whose pixel leaves it.
     const double bound = ((b > 0 ? col + 0.5 : col - 0.5) - a) / b;
-    const double* stop = b > 0 ? std::lower_bound(xs + i, xEnd, bound) : std::upper_bound(xs + i, xEnd, bound);
+    // (lower_bound for X growing with the pixel, upper_bound for X falling.)
+    const double* stop = PartitionPointNear(xs + i, xEnd, xs + std::min(i + run, Last + 1),
+                                            [&](double x) { return b > 0 ? x < bound : x <= bound; });
     const int j = std::max(i + 1, static_cast<int>(stop - xs));
-    double lo, hi;
-    if (!FiniteMinMax(Y + i, j - i, lo, hi)) {  // a NaN or an infinity in the run: finite values only
-      lo = hi = Y[i];
-      for (int k = i + 1; k < j; ++k)
-        if (std::isfinite(Y[k])) lo = std::min(lo, Y[k]), hi = std::max(hi, Y[k]);
-    }
+    run = j - i;
+    double lo, hi;  // of the finite values (Y[i] is one)
+    RunRange(Y, i, j, YRanges, lo, hi);
     int last = j - 1;
     while (last > i && !finite(last)) --last;
     Out.append(QPointF(pixelX(i), SY(Y[i])));
     if (last > i) {
-      const int at[2] = {static_cast<int>(std::find(Y + i, Y + last, lo) - Y),
-                         static_cast<int>(std::find(Y + i, Y + last, hi) - Y)};
-      // (std::find answers last where the extreme is only the last point, appended below.)
+      const int at[2] = {FirstAt(Y, i, last, lo, true, YRanges), FirstAt(Y, i, last, hi, false, YRanges)};
+      // (FirstAt answers last where the extreme is only the last point, appended below.)
       const int k1 = std::min(at[0], at[1]), k2 = std::max(at[0], at[1]);
       if (k1 != i && k1 != last && finite(k1)) Out.append(QPointF(pixelX(k1), SY(Y[k1])));
       if (k2 != k1 && k2 != i && k2 != last && finite(k2)) Out.append(QPointF(pixelX(k2), SY(Y[k2])));
@@ -420,11 +651,16 @@ void TChartSeries::BuildPolyline(const double* X, const double* Y, int First, in
   }
 }
 
+void TChartSeries::DrawVisibleLine(QPainter& Painter, const TChartValueList& Y) {
+  VisiblePolyline(Y, FScratch.Line);
+  DrawLine(Painter, FScratch.Line, FScratch);
+}
+
 void TChartSeries::VisiblePolyline(const TChartValueList& Y, QPolygonF& Out) const {
   const TChartAxis* h = NeedHorizAxis();
   const int last = std::min({FLast, Count() - 1, Y.Count() - 1});
   BuildPolyline(FX.Data().data(), Y.Data().data(), FFirst, last, h->Scale(), NeedVertAxis()->Scale(),
-                h->IAxisSize() + 1, FXAscending, Out);
+                h->IAxisSize() + 1, FXAscending, Out, &Y.BlockRanges());
 }
 
 // ---- Pointer ----
@@ -495,7 +731,8 @@ void TCustomSeries::DrawPointers(QPainter& Painter) {
 
 void TCustomSeries::Draw(QPainter& Painter) {
   const TSmoothDrawing smooth(Painter);
-  QPolygonF line;
+  QPolygonF& line = FScratch.Line;
+  line.clear();
   if (FDrawLine || FDrawArea) VisiblePolyline(YValues(), line);
   if (FDrawArea && line.size() > 1) {
     const double base = NeedVertAxis()->Scale()(NeedVertAxis()->Min());
@@ -508,7 +745,7 @@ void TCustomSeries::Draw(QPainter& Painter) {
   }
   if (FDrawLine) {
     Painter.setPen(MakePen(Pen(), FDrawArea ? clBlack : SeriesColor()));
-    Painter.drawPolyline(line);
+    DrawLine(Painter, line, FScratch);
   }
   if (FPointer.Visible) DrawPointers(Painter);
 }
@@ -520,10 +757,8 @@ void TCustomSeries::Assign(const TPersistent* Source) {
 
 void TFastLineSeries::Draw(QPainter& Painter) {
   const TSmoothDrawing smooth(Painter);
-  QPolygonF line;
-  VisiblePolyline(YValues(), line);
   Painter.setPen(MakePen(Pen(), SeriesColor()));
-  Painter.drawPolyline(line);
+  DrawVisibleLine(Painter, YValues());
 }
 
 // ---- Bars ----
@@ -593,9 +828,9 @@ void THighLowSeries::Draw(QPainter& Painter) {
     Painter.drawPolygon(band);
   }
   Painter.setPen(MakePen(FHighPen, Resolved(FHighPen.Color)));
-  Painter.drawPolyline(high);
+  DrawLine(Painter, high, FScratch);
   Painter.setPen(MakePen(FLowPen, Resolved(FLowPen.Color)));
-  Painter.drawPolyline(low);
+  DrawLine(Painter, low, FScratch);
 }
 
 void THighLowSeries::Assign(const TPersistent* Source) {

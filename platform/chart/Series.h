@@ -9,10 +9,12 @@
 // only the visible stretch is drawn, and a line of many more points than the plot has pixel columns
 // is drawn through a per-pixel-column reduction: for each column the first, lowest, highest and last
 // point, which covers the pixels of the full line. Points with a NaN or infinite value are never
-// drawn (no line runs to the plot's edge for them). Lines and markers are drawn anti-aliased.
+// drawn (no line runs to the plot's edge for them). Lines and markers are drawn anti-aliased; a
+// dense line's crowded pixel columns as bars (DrawLine).
 
 #include "platform/chart/Chart.h"
 
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <functional>
@@ -21,22 +23,38 @@
 
 class QPainter;
 
-// One list of values of a series (X, Y, Low, ...). Its extremes are computed once per change.
+// One list of values of a series (X, Y, Low, ...). Its extremes, overall and per block of
+// BlockSize values, are computed once per change, or kept from the writer that found them while
+// writing: drawing a line reads the values themselves only where a pixel column begins or ends.
 class TChartValueList {
 public:
+  static constexpr int BlockSize = 32;
+  // The finite extremes of each block of BlockSize values (the last one may be shorter); a block
+  // without a finite value has Min +inf and Max -inf.
+  struct TBlockRanges {
+    std::vector<double> Min, Max;
+  };
+
   int Count() const { return static_cast<int>(FData.size()); }
   double Value(int Index) const { return FData[static_cast<size_t>(Index)]; }
   double operator[](int Index) const { return Value(Index); }
   void SetValue(int Index, double V) {
     FData[static_cast<size_t>(Index)] = V;
-    FCached = false;
+    Changed();
   }
   // The values themselves, for filling in bulk (RefreshSeries afterwards).
   std::vector<double>& Data() {
-    FCached = false;
+    Changed();
     return FData;
   }
   const std::vector<double>& Data() const { return FData; }
+  // Copies V[0 .. N-1] (N >= 0) into the list in one pass that also finds its extremes and block
+  // ranges; answers whether every value is finite.
+  bool Assign(const double* V, int N);
+  // Makes the list X0 + j * Dx for j < Count (finite X0 and Dx), with its extremes. A list that
+  // already holds exactly these, untouched since, is left as it is: new Y values on the same X
+  // (a running analyzer's) cost no X.
+  void SetUniform(int Count, double X0, double Dx);
   // Largest and smallest finite value; 0 when there is none.
   double MaxValue() const;
   double MinValue() const;
@@ -47,15 +65,38 @@ public:
     FMax = Max;
     FCached = true;
   }
+  // The block ranges of the values, found at the first call after a change unless kept.
+  const TBlockRanges& BlockRanges() const;
 
 private:
+  void Changed() { FCached = FUniform = FBlocked = false; }
   void Extremes() const;
 
   std::vector<double> FData;
+  bool FUniform = false;  // FData holds FX0 + j * FDx, written by SetUniform
+  double FX0 = 0, FDx = 0;
   mutable bool FCached = false;
   mutable double FMin = 0;
   mutable double FMax = 0;
+  mutable bool FBlocked = false;  // FBlocks holds the ranges of FData
+  mutable TBlockRanges FBlocks;
 };
+
+// What drawing a line needs besides its points, kept by a series between paintings so that a
+// painting allocates nothing.
+struct TLineScratch {
+  QPolygonF Line;            // the line's pixels
+  QPainterPath Joints;       // the stretches stroked anti-aliased
+  std::vector<QRectF> Bars;  // the crowded columns' bars
+};
+
+// Draws Line (pixels, under a TSmoothDrawing) with the painter's pen, anti-aliased. A pixel column
+// that the line crosses with three or more points over three rows or more (a per-column reduction
+// of a dense line gives such columns) is filled as one bar, one pixel wide, from its highest to its
+// lowest point: the rows its strokes ink, with the exact edges of a whole pixel, at a fraction of
+// the cost of stroking its steep segments. The joints between such columns and the rest of the
+// line are stroked. A pen wider than a pixel or with a pattern strokes the whole line.
+void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch);
 
 enum THorizAxis { aBottomAxis, aTopAxis };
 enum TVertAxis { aLeftAxis, aRightAxis };
@@ -194,21 +235,27 @@ public:
 
   // The line through points [First, Last] of X and Y as pixels; reduced per pixel column when the
   // points outnumber the columns of Width pixels by more than 4 (X must ascend then).
+  // YRanges, when set, are Y's block ranges (TChartValueList::BlockRanges), which spare the
+  // reduction reading the values inside a column's run.
   static void BuildPolyline(const double* X, const double* Y, int First, int Last, const TAxisScale& SX,
-                            const TAxisScale& SY, int Width, bool Ascending, QPolygonF& Out);
+                            const TAxisScale& SY, int Width, bool Ascending, QPolygonF& Out,
+                            const TChartValueList::TBlockRanges* YRanges = nullptr);
   // The polyline of the visible points of a value list against this series' axes.
   void VisiblePolyline(const TChartValueList& Y, QPolygonF& Out) const;
 
 protected:
   // Sets FirstValueIndex and LastValueIndex for the horizontal axis' range (the chart calls it).
   void CalcFirstLastVisible();
+  // Draws the visible points of Y as a line with the painter's pen (through FScratch).
+  void DrawVisibleLine(QPainter& Painter, const TChartValueList& Y);
+  TLineScratch FScratch;
   TChartAxis* NeedHorizAxis() const;
   TChartAxis* NeedVertAxis() const;
 
 private:
   friend class TChart;
   void CheckAscending();
-  void SizeExtras();
+  void SizeExtras();  // sizes Y and the colour and label lists to X
 
   TChart* FChart = nullptr;
   std::string FTitle;
@@ -342,8 +389,8 @@ private:
 };
 
 // The lowest and highest of A[0 .. N-1] (N >= 1) in one pass; false when a value is NaN or infinite
-// (Lo and Hi are then of no use).
-bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi);
+// (Lo and Hi are then of no use). With Copy set, the pass also copies A to Copy[0 .. N-1].
+bool FiniteMinMax(const double* A, int N, double& Lo, double& Hi, double* Copy = nullptr);
 
 // Anti-aliased drawing of lines and markers while it lives, shifted half a pixel so that a
 // coordinate x (aliased: pixel floor(x)) still centres on that pixel.

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -159,63 +160,122 @@ TEST(ChartAxes, TickStepsAreRoundAndLabelsDoNotTouch) {
   }
 }
 
-// The per-column reduction paints each pixel column of a dense line over the same rows as the full
-// polyline does.
+// A dense line is drawn through the per-column reduction, its tall columns as pixel-aligned bars
+// and the rest stroked. Compared with QPainter joining every point, each pixel column carries the
+// line's ink over the rows the full line inks in that column and its neighbours, and on a plain
+// image a bar inks no row the full line leaves bare in its own column. A smooth line, without tall
+// crowded columns, is the stroke of the reduced line, pixel for pixel.
 TEST(ChartSeries, DenseLinesDrawTheSameColumnsAsTheFullPolyline) {
-  for (int width : {400, 613, 1000}) {
-    SCOPED_TRACE(width);
+  struct TCase {
+    int Width;
+    double Noise;  // 0: a smooth line
+    int Scale;     // device pixels per chart pixel
+  };
+  for (const TCase& k : {TCase{400, 1, 1}, TCase{613, 1, 1}, TCase{1000, 1, 1}, TCase{613, 0.05, 1}, TCase{613, 0, 1},
+                         TCase{400, 1, 2}}) {
+    SCOPED_TRACE(testing::Message() << k.Width << " wide, noise " << k.Noise << ", scale " << k.Scale);
     TOneSeries<TFastLineSeries> f;
-    f.Chart->resize(width, 300);
-    std::mt19937 rng(width);
-    std::normal_distribution<double> noise(0, 1);
+    f.Chart->resize(k.Width, 300);
+    std::mt19937 rng(static_cast<unsigned>(k.Width));
+    std::normal_distribution<double> noise(0, k.Noise > 0 ? k.Noise : 1);
     const int n = 1 << 16;
     auto& x = f.Series->XValues().Data();
     auto& y = f.Series->YValues().Data();
     for (int i = 0; i < n; ++i) {
       x.push_back(i);
-      y.push_back(std::sin(i * 0.0005) * 5 + noise(rng));
+      y.push_back(std::sin(i * 0.0005) * 5 + (k.Noise > 0 ? noise(rng) : 0));
     }
     f.Series->RefreshSeries();
     f.Chart->BottomAxis().SetMinMax(0, n - 1);  // every column of the plot holds points
-    const QImage ours = f.Chart->ToImage();
-    // The reference: every point joined by QPainter over the same background and scales.
-    const QRect plot = f.Chart->ChartRect();
-    QImage full = ours.copy();
-    {
-      QPainter p(&full);
+    f.Chart->BottomAxis().SetGridVisible(false);  // the plot white, as the references' are
+    f.Chart->LeftAxis().SetGridVisible(false);
+    f.Chart->ToImage();  // lays the chart out
+    // The chart, or over its plot the given points stroked as one polyline by QPainter.
+    auto render = [&](const QPolygonF* Line) {
+      QImage image(f.Chart->size() * k.Scale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(k.Scale);
+      QPainter p(&image);
+      f.Chart->Draw(p, f.Chart->rect());
+      if (!Line) return image;
+      const QRect plot = f.Chart->ChartRect();
       p.fillRect(plot.adjusted(1, 1, -1, -1), Qt::white);
       p.setClipRect(plot.adjusted(0, 0, 1, 1));
       const TSmoothDrawing smooth(p);
-      const TAxisScale sx = f.Chart->BottomAxis().Scale(), sy = f.Chart->LeftAxis().Scale();
-      QPolygonF line;
-      for (int i = 0; i < n; ++i) line.append(QPointF(sx(x[i]), sy(y[i])));
       p.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine, Qt::FlatCap));
-      p.drawPolyline(line);
+      p.drawPolyline(*Line);
+      return image;
+    };
+    const TAxisScale sx = f.Chart->BottomAxis().Scale(), sy = f.Chart->LeftAxis().Scale();
+    QPolygonF all, reduced;
+    for (int i = 0; i < n; ++i) all.append(QPointF(sx(x[i]), sy(y[i])));
+    TChartSeries::BuildPolyline(x.data(), y.data(), 0, n - 1, sx, sy, f.Chart->BottomAxis().IAxisSize() + 1, true,
+                                reduced);
+    const QImage ours = render(nullptr), full = render(&all);
+    if (k.Width != 1000)
+      SaveTestPicture(ours, "dense_line_" + std::to_string(k.Width) + "_noise_" +
+                                std::to_string(static_cast<int>(k.Noise * 100)) + "_scale_" + std::to_string(k.Scale) +
+                                ".png");
+    if (k.Noise == 0) {
+      // (Inside the plot's frame, which the references draw over.)
+      const QRect inside = f.Chart->ChartRect().adjusted(2, 2, -2, -2);
+      EXPECT_EQ(ours.copy(inside), render(&reduced).copy(inside));
+      continue;
     }
-    // Both are drawn anti-aliased, and the full line's many overlapping strokes shade a column's
-    // neighbours more than the reduced line does: compared are the rows carrying at least half the
-    // line's ink, and each column's rows of one drawing must lie within those of the other's
-    // column and its two neighbours (give or take a pixel). A few columns may differ by more.
+    // Rows carrying at least half the line's ink, per device column, give or take a row.
+    const QRect plot(f.Chart->ChartRect().topLeft() * k.Scale, f.Chart->ChartRect().bottomRight() * k.Scale);
     auto span = [&](const QImage& Image, int From, int To) {
       TColumnSpan s{0, plot.bottom(), plot.top()};
-      for (int k = From; k <= To; ++k) {
-        const TColumnSpan one = ColumnSpan(Image, k, plot.top() + 1, plot.bottom() - 1, clRed, SmoothInk);
-        if (one.Count == 0) continue;
+      for (int c = From; c <= To; ++c) {
+        const TColumnSpan one = ColumnSpan(Image, c, plot.top() + 1, plot.bottom() - 1, clRed, SmoothInk);
         s.Count += one.Count;
-        s.First = std::min(s.First, one.First);
-        s.Last = std::max(s.Last, one.Last);
+        if (one.Count > 0) s.First = std::min(s.First, one.First), s.Last = std::max(s.Last, one.Last);
       }
       return s;
     };
     auto within = [](const TColumnSpan& Inner, const TColumnSpan& Outer) {
       return Inner.First >= Outer.First - 1 && Inner.Last <= Outer.Last + 1;
     };
-    int columns = 0, off = 0;
-    for (int c = plot.left() + 2; c < plot.right() - 1; ++c, ++columns) {
+    int columns = 0, apart = 0, beyond = 0;
+    for (int c = plot.left() + 2 * k.Scale; c < plot.right() - k.Scale; ++c, ++columns) {
       const TColumnSpan a = span(ours, c, c), b = span(full, c, c);
       ASSERT_GT(a.Count, 0) << c;
       ASSERT_GT(b.Count, 0) << c;
-      off += !within(a, span(full, c - 1, c + 1)) || !within(b, span(ours, c - 1, c + 1));
+      apart += !within(a, span(full, c - 1, c + 1)) || !within(b, span(ours, c - 1, c + 1));
+      beyond += !within(a, b);
+    }
+    EXPECT_LE(apart, columns / 100) << "columns apart from the full line's";
+    if (k.Scale == 1) {
+      EXPECT_LE(beyond, columns / 100) << "columns inked beyond the full line's";
+    }
+  }
+}
+
+// The reduction takes a run's extremes from the block ranges inside it and reads only the run's
+// ends: the line is the one a scan of every value gives, for runs shorter and longer than a block,
+// on an axis either way round, with NaN and infinite values among them.
+TEST(ChartSeries, BlockRangesReduceALineAsAFullScanDoes) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  std::mt19937 rng(5);
+  std::normal_distribution<double> noise(0, 1);
+  const int n = 40000;
+  TChartValueList x, y;
+  for (int i = 0; i < n; ++i) {
+    x.Data().push_back(i);
+    // Repeated values put extremes at several places; a stretch of NaN empties whole blocks.
+    const double v = std::round(noise(rng) * 8) / 4;
+    y.Data().push_back(i % 997 == 5 ? NaN : i % 1499 == 7 ? -Inf : i > 20000 && i < 20200 ? NaN : v);
+  }
+  for (int width : {30, 200, 1500, 9000}) {  // runs of about 1333 down to 4 values
+    for (double b : {1.0, -1.0}) {
+      SCOPED_TRACE(testing::Message() << width << " columns, axis " << b);
+      const TAxisScale sx{b > 0 ? 0.0 : width - 1.0, b * (width - 1.0) / n, false}, sy{100, -10, false};
+      QPolygonF scanned, blocked;
+      TChartSeries::BuildPolyline(x.Data().data(), y.Data().data(), 3, n - 2, sx, sy, width, true, scanned);
+      TChartSeries::BuildPolyline(x.Data().data(), y.Data().data(), 3, n - 2, sx, sy, width, true, blocked,
+                                  &y.BlockRanges());
+      EXPECT_EQ(blocked, scanned);
+      EXPECT_GT(scanned.size(), width);
     }
   }
 }

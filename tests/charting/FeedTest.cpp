@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +59,30 @@ TEST(FeedSeries, TheRangesItHandsOnAreTheValuesOwn) {
     EXPECT_EQ(fed.MaxYValue(), scanned.MaxYValue());
     EXPECT_EQ(fed.XAscending(), scanned.XAscending());
   }
+}
+
+// New values on the same X leave X as it is, unless it was written since; the block ranges the
+// feed keeps for drawing are those a scan of the copied values finds.
+TEST(FeedSeries, KeepsItsXAndTheBlockRangesOfY) {
+  std::vector<double> a(1000), b(1000);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = std::sin(i * 0.1), b[i] = std::cos(i * 0.37) * 3;
+  TLineSeries s(nullptr);
+  FeedSeries(Vec(a).get(), &s, false, 2, 0.5);
+  FeedSeries(Vec(b).get(), &s, false, 2, 0.5);
+  EXPECT_EQ(s.XValue(999), 2 + 999 * 0.5);
+  s.XValues().SetValue(3, 100);  // written since: the next feed writes X again
+  FeedSeries(Vec(b).get(), &s, false, 2, 0.5);
+  EXPECT_EQ(s.XValue(3), 3.5);
+  FeedSeries(Vec(b).get(), &s, false, 0, 1);  // another X
+  EXPECT_EQ(s.XValue(3), 3);
+  EXPECT_EQ(s.MaxXValue(), 999);
+
+  TChartValueList scanned;
+  scanned.Data() = std::as_const(s).YValues().Data();
+  EXPECT_EQ(s.YValues().BlockRanges().Min, scanned.BlockRanges().Min);
+  EXPECT_EQ(s.YValues().BlockRanges().Max, scanned.BlockRanges().Max);
+  EXPECT_EQ(s.MinYValue(), *std::min_element(b.begin(), b.end()));
+  EXPECT_EQ(s.MaxYValue(), *std::max_element(b.begin(), b.end()));
 }
 
 TEST(FeedSeries, RaisesForComplexAndNilAndLeavesTheSeriesAsItWas) {
