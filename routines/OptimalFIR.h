@@ -4,6 +4,10 @@
 // lapack layer) finds the best weighted approximation, and the taps are rebuilt from its cosine
 // coefficients. Also the length estimate of Herrmann, Rabiner and Chan for given ripples.
 //
+// The exchange starts from extremal points spread by the equilibrium measure of the bands (see
+// EquilibriumStart in the source), not evenly over the grid: the optimum is the same, and designs
+// with wide transition bands reach it in a few iterations instead of dozens.
+//
 // Frequencies are in Hz together with the sampling frequency FS; inside they are fractions of FS.
 // Lengths run from 3 to 10000 taps. An exchange that does not converge (50 iterations or more) is no
 // error: remez returns the count and RemezImpulse false, with the taps of the last iterate.
