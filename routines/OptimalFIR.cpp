@@ -332,6 +332,7 @@ int RemezCore(double* H, int N, DesignGrid& G, bool Symmetric, double& Deviation
   // REMEZ keeps its own workspace and touches none of its six work arrays: one small array serves.
   std::vector<double> work(1), alpha(CoreArray), iext(CoreArray);
   double* w = work.data();
+  // The start: spread by the bands' equilibrium measure, else evenly over the grid.
   const std::vector<int> start = EquilibriumStart(G, nfcns + 1);
   if (start.empty()) {
     const double t = (ngrid - 1.0) / nfcns;
