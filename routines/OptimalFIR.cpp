@@ -1,10 +1,13 @@
 #include "routines/OptimalFIR.h"
 
 #include "core/QuorbelPooled.h"
+#include "platform/lapack/Lapack.h"
 #include "platform/lapack/Remez.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 int GridDensity = 16;
@@ -51,6 +54,7 @@ void ApplyType(TRemezType T, double F, double FS, bool FixedWeights, double& Des
 
 struct DesignGrid {
   std::vector<double> f, des, wt;
+  std::vector<int> bandEnd;  // one past the last grid point of each band that has points
 };
 
 // The band edges as fractions of FS, checked, and moved off the zeros of the change of variable.
@@ -97,6 +101,7 @@ DesignGrid BuildGrid(const std::vector<double>& Edges, const TSampleArray& Gains
       g.des.push_back(des);
       g.wt.push_back(wt);
     }
+    if (c > 0) g.bandEnd.push_back(static_cast<int>(g.f.size()));
   }
   return g;
 }
@@ -132,6 +137,182 @@ void RebuildTaps(const std::vector<double>& Alpha, int Nfcns, bool Symmetric, do
   for (int j = 0; j < half; ++j) H[(odd ? half + j + 1 : half + j)] = sign * H[half - j - 1];
 }
 
+// ---- The start of the exchange ----
+// The extremal points of best approximations of high degree on a set E of intervals of
+// x = cos(2 pi f) settle in the distribution of E's equilibrium measure. The evenly spread start is
+// that distribution for the whole of [-1, 1]; between bands parted by wide transitions the optimum
+// crowds its points towards the band edges, and an even start lies so far off that its deviation
+// drowns in rounding and the exchange needs dozens of slow iterations to recover. Starting from the
+// equilibrium measure of the bands themselves costs a few microseconds and leads to the same optimum
+// in far fewer iterations, whatever the widths of the transitions.
+//
+// On E = [a_0, b_0] u ... u [a_{m-1}, b_{m-1}] (ascending) the measure has the density
+//   |q(x)| / (pi sqrt|R(x)|),  R(x) = prod_k (x - a_k)(x - b_k),
+// with q of degree m - 1 chosen so that the density integrates to 0 over every gap (b_k, a_{k+1}).
+// On an interval or gap [u, v] the substitution x = (u+v)/2 - (v-u)/2 cos(phi) turns
+// dx / sqrt((x - u)(v - x)) into dphi, which leaves smooth integrands for a midpoint rule in phi.
+
+constexpr int QuadraturePoints = 128;  // midpoints in phi per interval or gap
+
+// A band, or bands that touch, as an interval of x, with the grid points it holds.
+struct XInterval {
+  double lo, hi;      // ascending in x
+  int first, end;     // grid points [first, end)
+};
+
+// sqrt(prod |x - e|) over every edge e but u and v: the smooth part of sqrt|R(x)| on [u, v].
+double SmoothRoot(const std::vector<XInterval>& E, double x, double u, double v) {
+  double p = 1;
+  for (const XInterval& I : E) {
+    if (I.lo != u && I.lo != v) p *= std::abs(x - I.lo);
+    if (I.hi != u && I.hi != v) p *= std::abs(x - I.hi);
+  }
+  return std::sqrt(p);
+}
+
+// Chebyshev polynomials T_0 ... T_{n-1} at x into t.
+void Chebyshev(double x, int n, double* t) {
+  for (int i = 0; i < n; ++i) t[i] = i == 0 ? 1.0 : i == 1 ? x : 2 * x * t[i - 1] - t[i - 2];
+}
+
+// The point x of [u, v] at phi, and the midpoint of quadrature cell j.
+double AtPhi(double u, double v, double phi) { return 0.5 * (u + v) - 0.5 * (v - u) * std::cos(phi); }
+double CellMid(int j) { return PI * (j + 0.5) / QuadraturePoints; }
+
+// The bands as ascending intervals of x; bands that touch in frequency merge into one, bands of a
+// single frequency (no width) carry no measure and are left out.
+std::vector<XInterval> BandIntervals(const DesignGrid& G) {
+  std::vector<XInterval> E;
+  int first = 0;
+  for (int end : G.bandEnd) {
+    const double lo = std::cos(TWOPI * G.f[end - 1]), hi = std::cos(TWOPI * G.f[first]);
+    if (!E.empty() && E.back().lo <= hi) {
+      E.back().lo = std::min(E.back().lo, lo);
+      E.back().end = end;
+    } else if (lo < hi) {
+      E.push_back({lo, hi, first, end});
+    }
+    first = end;
+  }
+  std::reverse(E.begin(), E.end());
+  return E;
+}
+
+// The coefficients of q in the Chebyshev basis (the last one 1) from the zero-mass conditions on the
+// gaps; empty when the system is singular.
+std::vector<double> EquilibriumNumerator(const std::vector<XInterval>& E) {
+  const int m = static_cast<int>(E.size());
+  std::vector<double> c(m, 0.0);
+  c[m - 1] = 1;
+  const int n = m - 1;
+  if (n == 0) return c;
+  std::vector<double> a(static_cast<size_t>(n) * n, 0.0), b(n, 0.0), t(m);
+  for (int k = 0; k < n; ++k) {
+    const double u = E[k].hi, v = E[k + 1].lo;
+    for (int j = 0; j < QuadraturePoints; ++j) {
+      const double x = AtPhi(u, v, CellMid(j));
+      const double w = 1 / SmoothRoot(E, x, u, v);
+      Chebyshev(x, m, t.data());
+      for (int i = 0; i < n; ++i) a[k + static_cast<size_t>(i) * n] += w * t[i];
+      b[k] -= w * t[n];
+    }
+  }
+  std::vector<int> ipiv(n);
+  int info = 0, one = 1;
+  dgetrf_(&n, &n, a.data(), &n, ipiv.data(), &info);
+  if (info != 0) return {};
+  dgetrs_("N", &n, &one, a.data(), &n, ipiv.data(), b.data(), &n, &info, 1);
+  std::copy(b.begin(), b.end(), c.begin());
+  return c;
+}
+
+// The measure of each interval, cumulated over its quadrature cells in phi (QuadraturePoints + 1
+// values from 0): the density |q| / (pi sqrt|R|) in phi, up to a common factor.
+std::vector<std::vector<double>> CumulativeMeasure(const std::vector<XInterval>& E, const std::vector<double>& c) {
+  const int m = static_cast<int>(E.size());
+  std::vector<std::vector<double>> mass(m, std::vector<double>(QuadraturePoints + 1, 0.0));
+  std::vector<double> t(m);
+  for (int k = 0; k < m; ++k) {
+    for (int j = 0; j < QuadraturePoints; ++j) {
+      const double x = AtPhi(E[k].lo, E[k].hi, CellMid(j));
+      Chebyshev(x, m, t.data());
+      double q = 0;
+      for (int i = 0; i < m; ++i) q += c[i] * t[i];
+      mass[k][j + 1] = mass[k][j] + std::abs(q) / SmoothRoot(E, x, E[k].lo, E[k].hi);
+    }
+  }
+  return mass;
+}
+
+// r points shared among the intervals in proportion to their measure, by largest remainders; empty
+// when the measure is not a positive number.
+std::vector<int> Shares(const std::vector<std::vector<double>>& Mass, int r) {
+  const int m = static_cast<int>(Mass.size());
+  double total = 0;
+  for (const std::vector<double>& cum : Mass) total += cum.back();
+  if (!(total > 0 && std::isfinite(total))) return {};
+  std::vector<int> count(m);
+  std::vector<std::pair<double, int>> rest(m);
+  int given = 0;
+  for (int k = 0; k < m; ++k) {
+    const double share = r * Mass[k].back() / total;
+    count[k] = TruncToInt(share);
+    rest[k] = {share - count[k], k};
+    given += count[k];
+  }
+  std::sort(rest.begin(), rest.end(), std::greater<>());
+  for (int k = 0; given < r; k = (k + 1) % m, ++given) ++count[rest[k].second];
+  return count;
+}
+
+// The frequency at which interval I's cumulative measure Cum reaches Target.
+double FrequencyAtMeasure(const XInterval& I, const std::vector<double>& Cum, double Target) {
+  const int cell = static_cast<int>(std::upper_bound(Cum.begin(), Cum.end(), Target) - Cum.begin()) - 1;
+  const int j = std::clamp(cell, 0, QuadraturePoints - 1);
+  const double span = Cum[j + 1] - Cum[j];
+  const double within = span > 0 ? std::clamp((Target - Cum[j]) / span, 0.0, 1.0) : 0.0;
+  const double x = AtPhi(I.lo, I.hi, PI * (j + within) / QuadraturePoints);
+  return std::acos(std::clamp(x, -1.0, 1.0)) / TWOPI;
+}
+
+// The grid point of I nearest to frequency F.
+int NearestGridPoint(const DesignGrid& G, const XInterval& I, double F) {
+  const auto from = G.f.begin() + I.first, to = G.f.begin() + I.end;
+  auto at = std::lower_bound(from, to, F);
+  if (at == to || (at != from && F - *(at - 1) < *at - F)) --at;
+  return static_cast<int>(at - G.f.begin());
+}
+
+// Extremal positions (0-based grid indices, ascending) spread by the equilibrium measure of the
+// bands: each band gets its share of the r points, at equal steps of the measure from edge to edge,
+// on the nearest grid points. Empty where the measure cannot be formed; the caller then spreads
+// evenly.
+std::vector<int> EquilibriumStart(const DesignGrid& G, int r) {
+  const std::vector<XInterval> E = BandIntervals(G);
+  if (E.empty()) return {};
+  const std::vector<double> c = EquilibriumNumerator(E);
+  if (c.empty()) return {};
+  const std::vector<std::vector<double>> mass = CumulativeMeasure(E, c);
+  const std::vector<int> count = Shares(mass, r);
+  if (count.empty()) return {};
+  std::vector<int> idx;
+  idx.reserve(r);
+  for (size_t k = 0; k < E.size(); ++k) {
+    const double n = count[k];
+    for (int i = 0; i < count[k]; ++i) {
+      const double target = mass[k].back() * (n == 1 ? 0.5 : i / (n - 1));
+      idx.push_back(NearestGridPoint(G, E[k], FrequencyAtMeasure(E[k], mass[k], target)));
+    }
+  }
+  // Ascending and distinct: where two points met on one grid point, the later ones move up.
+  std::sort(idx.begin(), idx.end());
+  const int ngrid = static_cast<int>(G.f.size());
+  for (int i = 1; i < r; ++i) idx[i] = std::max(idx[i], idx[i - 1] + 1);
+  idx[r - 1] = std::min(idx[r - 1], ngrid - 1);
+  for (int i = r - 2; i >= 0; --i) idx[i] = std::min(idx[i], idx[i + 1] - 1);
+  return idx;
+}
+
 // From the grid to the taps: change of variable, the exchange, the taps. Answers NITER.
 int RemezCore(double* H, int N, DesignGrid& G, bool Symmetric, double& Deviation) {
   const bool odd = N % 2 == 1;
@@ -151,9 +332,15 @@ int RemezCore(double* H, int N, DesignGrid& G, bool Symmetric, double& Deviation
   // REMEZ keeps its own workspace and touches none of its six work arrays: one small array serves.
   std::vector<double> work(1), alpha(CoreArray), iext(CoreArray);
   double* w = work.data();
-  const double t = (ngrid - 1.0) / nfcns;
-  for (int j = 0; j < nfcns; ++j) iext[j] = j * t + 1;
-  iext[nfcns] = ngrid;
+  // The start: spread by the bands' equilibrium measure, else evenly over the grid.
+  const std::vector<int> start = EquilibriumStart(G, nfcns + 1);
+  if (start.empty()) {
+    const double t = (ngrid - 1.0) / nfcns;
+    for (int j = 0; j < nfcns; ++j) iext[j] = j * t + 1;
+    iext[nfcns] = ngrid;
+  } else {
+    for (int j = 0; j <= nfcns; ++j) iext[j] = start[j] + 1;
+  }
   double unused = 0, dev = 0;
   int niter = 0;
   REMEZ(w, unused, w, w, G.f.data(), G.des.data(), G.wt.data(), alpha.data(), iext.data(), nfcns, ngrid, w, w, w,

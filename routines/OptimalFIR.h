@@ -23,6 +23,11 @@
 // - Other bad input raises before anything is designed: "FS <= 0"; "Length(bands) <> 2*Length(gains)";
 //   "Remez: band edges outside 0 ... FS/2" (also NaN); "GridDensity < 1"; "Remez: grid too large" for
 //   more than 2^26 grid points; in RemezLength "Ripples must be > 0" and "Weights = nil"; "H = nil".
+// - The exchange starts from extremal points spread by the equilibrium measure of the bands (see
+//   EquilibriumStart in OptimalFIR.cpp), not evenly over the grid: the optimum is the same, designs
+//   with wide transition bands reach it in a few iterations instead of dozens, and long designs that
+//   crept along from the even start without converging converge. The iteration count remez returns
+//   is that of this start; the even start remains where the measure cannot be formed.
 // - RemezLength caps a runaway estimate (a transition of zero width) at 2^30 before it becomes an
 //   integer.
 // - RemezFirLength clamps to 4 ... 10000 together with the parity of the kind: a III kind gets at most

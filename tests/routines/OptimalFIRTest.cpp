@@ -269,6 +269,34 @@ TEST(OptimalFIR, LongBandPassMatchesTheReference) {
   }
   // The reference's largest error on the bands (20001 points per band) is 3.9e-10.
   EXPECT_LE(ScanOnDoubleGrid(d, r).largest, 3.9e-10);
+  // Started from the bands' equilibrium measure the exchange needs 8 iterations here; from points
+  // spread evenly over the grid it needed 39, most of them with a deviation lost in rounding.
+  EXPECT_LE(r.niter, 20);
+}
+
+// From points spread evenly over the grid the exchange of this Hilbert transformer crept along for
+// 50 iterations without converging; from the bands' equilibrium measure it converges. Reference:
+// scipy.signal.remez(83, [0.05, 0.45], [1], type='hilbert', fs=1) (SciPy 1.10.1), taps 0 ... 41
+// (10 digits; its taps of odd index are about 1e-7 where ours are 0, and its sign is the opposite).
+TEST(OptimalFIR, LongHilbertTransformerConverges) {
+  const Design d{"Hilbert83", 83, {0.05, 0.45}, {1}, rmtHilbert, 1};
+  const Result r = RunDesign(d);
+  EXPECT_LT(r.niter, 50);
+  const double taps[] = {
+      2.329962327e-06, 5.642627828e-11, 1.069739438e-05, 1.435628275e-09, 3.385277314e-05, 4.708455807e-09,
+      8.752834113e-05, 1.245661687e-08, 0.0001980217233, 2.629402612e-08, 0.0004061481561, 4.883281163e-08,
+      0.0007715611387, 8.230337355e-08, 0.001377163754,  1.283918149e-07, 0.002333468935,  1.867490467e-07,
+      0.00378306911,   2.559260667e-07, 0.005906051201,  3.316044721e-07, 0.008928455145,  4.074374437e-07,
+      0.0131382968,    4.752367657e-07, 0.01891866157,   5.259422824e-07, 0.02681873665,   5.506682955e-07,
+      0.03771297444,   5.42475556e-07,  0.05318594619,   4.969113861e-07, 0.07659205129,   4.135889404e-07,
+      0.1166727471,    2.968829003e-07, 0.2056499654,    1.552155338e-07, 0.6344059131,    0};
+  for (int k = 0; k < 42; ++k) {
+    EXPECT_NEAR(r.h[k], -taps[k], 2e-4 * 0.6344059131) << "tap " << k;
+    EXPECT_EQ(r.h[k], -r.h[82 - k]);
+  }
+  const ErrorScan scan = ScanError(d, r, r.deviation);
+  EXPECT_GE(scan.alternations, Nfcns(d) + 1);
+  EXPECT_LE(scan.largest, 1.25 * r.deviation);  // equiripple between the grid points, as above
 }
 
 TEST(OptimalFIR, SymmetryAndSigns) {
