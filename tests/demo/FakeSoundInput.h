@@ -6,6 +6,7 @@
 #include "components/SignalIn.h"
 #include "components/SignalTimer.h"
 #include "demo/LiveDemo.h"
+#include "platform/gui/Gui.h"
 #include "platform/mm/FakeWave.h"
 #include "platform/vcl/MainThreadCalls.h"
 
@@ -19,11 +20,16 @@
 #include <functional>
 #include <vector>
 
-// Runs what the devices (and the timers) queued for the GUI thread: on the application's event
-// queue, or in the TMainThreadCalls that stands in for it.
+// Runs the calls queued for the GUI thread (the devices' messages and the timers' ticks: in the
+// TMainThreadCalls of the threaded tests, else posted to the application) and those they post; a
+// failure of one goes to the application's handler, as in the program.
 inline void DeliverDeviceMessages() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  while (CheckSynchronize()) {
+  for (int i = 0; i < 4; ++i) {
+    RunGuarded([] {
+      while (CheckSynchronize()) {
+      }
+    });
+    QCoreApplication::sendPostedEvents();
   }
 }
 

@@ -2,6 +2,7 @@
 // on ALSA's own "file" plug-in, where the devices and the timer run their threads (those suites
 // carry "Threads" in their names for the ThreadSanitizer run).
 #include "tests/demo/DemoTestSupport.h"
+#include "tests/demo/FakeSoundInput.h"
 
 #include "components/AudioSignal.h"
 #include "components/SignalRead.h"
@@ -28,18 +29,6 @@
 #include <thread>
 
 namespace {
-
-// Runs the calls queued for the main thread (the devices' messages and the timer's ticks: in the
-// TMainThreadCalls of the threaded tests, else posted to the application) and those they post.
-void DeliverPosted() {
-  for (int i = 0; i < 4; ++i) {
-    RunGuarded([] {
-      while (CheckSynchronize()) {
-      }
-    });
-    QCoreApplication::sendPostedEvents();
-  }
-}
 
 // Runs the queued calls and the event loop until Done answers true; a minute without that is a
 // failure (a hang guard). A streaming device queues its next message at once, so each round runs
@@ -118,7 +107,7 @@ protected:
   }
   void TearDown() override {
     Main.reset();
-    DeliverPosted();
+    DeliverDeviceMessages();
     SetWaveDeviceName("");
   }
 
@@ -141,14 +130,14 @@ class FakeDeviceDemoTest : public LiveDemoTest {
 protected:
   void SetUp() override {
     LiveDemoTest::SetUp();
-    DeliverPosted();
-    ResetFakeWaveSetup();
-    SetWaveDeviceName(FakeWaveDeviceName);
+    DeliverDeviceMessages();
+    Sound.emplace();
   }
   void TearDown() override {
     LiveDemoTest::TearDown();
-    ResetFakeWaveSetup();
+    Sound.reset();
   }
+  std::optional<TFakeSoundScope> Sound;
 };
 
 // Monitor recording's buffers: 32000 bytes, 8000 frames of 16-bit stereo.
@@ -159,7 +148,7 @@ void Record(const std::vector<uint8_t>& Pcm, int First, int Frames) {
   ASSERT_NE(TFakeWave::Input(), nullptr);
   const std::span<const uint8_t> bytes(Pcm.data() + static_cast<size_t>(First) * 4, static_cast<size_t>(Frames) * 4);
   ASSERT_TRUE(TFakeWave::Input()->Complete(bytes));
-  DeliverPosted();
+  DeliverDeviceMessages();
 }
 
 }  // namespace
@@ -190,7 +179,7 @@ TEST_F(FakeDeviceDemoTest, PlaybackOfTheOpenedFileReachesTheDeviceInOrder) {
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->Format().Channels, 2);
   EXPECT_EQ(device->Format().SamplesPerSec, 44100u);
-  DeliverPosted();
+  DeliverDeviceMessages();
 
   // Nothing played yet: the monitor copies from the first sample of the playing buffer.
   for (int channel : {0, 1}) {
@@ -203,8 +192,8 @@ TEST_F(FakeDeviceDemoTest, PlaybackOfTheOpenedFileReachesTheDeviceInOrder) {
 
   ASSERT_TRUE(device->Complete());
   EXPECT_EQ(device->Played().size(), 30000u);
-  DeliverPosted();
-  while (device->Complete()) DeliverPosted();
+  DeliverDeviceMessages();
+  while (device->Complete()) DeliverDeviceMessages();
   EXPECT_TRUE(device->Played() == ZeroPadded(pcm, 30000));
   EXPECT_FALSE(demo.SignalOut1->Active());
   EXPECT_EQ(demo.DeviceError(), "");
@@ -221,15 +210,15 @@ TEST_F(FakeDeviceDemoTest, OpeningAFileWhilePlayingStartsItAfterTheDeviceClosed)
   demo.Play(first);
   TFakeWave* device = TFakeWave::Output();
   ASSERT_NE(device, nullptr);
-  DeliverPosted();
+  DeliverDeviceMessages();
   ASSERT_TRUE(device->Complete());
-  DeliverPosted();
+  DeliverDeviceMessages();
 
   demo.Play(second);
   EXPECT_EQ(device->Resets(), 1);
   EXPECT_EQ(TFakeWave::Output(), device);  // the old device still waits for its close report
   EXPECT_EQ(demo.PendingFile(), second);
-  DeliverPosted();
+  DeliverDeviceMessages();
   EXPECT_EQ(demo.PendingFile(), "");
   TFakeWave* next = TFakeWave::Output();
   ASSERT_NE(next, nullptr);
@@ -245,10 +234,10 @@ TEST_F(FakeDeviceDemoTest, ClosingTheWindowWhileAFileWaitsStartsNothing) {
   const std::string file = Folder() + "/take.wav";
   WriteStereoWav(file, 100000);
   demo.Play(file);
-  DeliverPosted();
+  DeliverDeviceMessages();
   demo.Play(file);
   Main->SelectNode(0);
-  DeliverPosted();
+  DeliverDeviceMessages();
   EXPECT_EQ(TFakeWave::Output(), nullptr);
 }
 
@@ -263,7 +252,7 @@ TEST_F(FakeDeviceDemoTest, RecordingShowsTheSelectedChannelOfTheInput) {
   EXPECT_TRUE(device->Started());
   EXPECT_EQ(device->Format().Channels, 2);
   EXPECT_EQ(device->Format().SamplesPerSec, 44100u);
-  DeliverPosted();
+  DeliverDeviceMessages();
   const std::vector<uint8_t> pcm = StereoPcm(4 * RecordFrames, [](int i) { return i % 30000 - 15000; },
                                              [](int i) { return 7 * (i % 4000); });
   Record(pcm, 0, RecordFrames);
@@ -291,7 +280,7 @@ TEST_F(FakeDeviceDemoTest, RecordToFileWritesTheChosenWav) {
   EXPECT_TRUE(demo.RichEdit1->toPlainText().contains(QString::fromStdString(demo.RecordFile())));
 
   demo.TimerTick();
-  DeliverPosted();
+  DeliverDeviceMessages();
   const std::vector<uint8_t> pcm = StereoPcm(4 * RecordFrames, [](int i) { return (i * 37) % 60000 - 30000; },
                                              [](int i) { return -(i % 25000); });
   Record(pcm, 0, RecordFrames);  // before the box: not in the file
@@ -335,7 +324,7 @@ TEST_F(FakeDeviceDemoTest, TriggerFiresAtTheLevelAndFreezesUntilReset) {
   TFakeWave* device = TFakeWave::Input();
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->Format().SamplesPerSec, 11025u);
-  DeliverPosted();
+  DeliverDeviceMessages();
   constexpr int Frames = 4000;  // 16000 bytes of 16-bit stereo
   // On the left, 20000 at frames 45000, 61000, 77000, ... and a ramp below the level elsewhere;
   // the right channel crosses often, but it is not the trigger channel.
@@ -500,7 +489,7 @@ TEST_F(LiveDemoThreads, PlaybackPlaysTheWholeFileWhileTheChartsFollow) {
   EXPECT_TRUE(FileBytes(OutFile()) == std::string(want.begin(), want.end()));
   EXPECT_EQ(demo.DeviceError(), "");
   Main->SelectNode(0);
-  DeliverPosted();
+  DeliverDeviceMessages();
   EXPECT_EQ(ThreadCount(), threads);
 }
 
@@ -553,7 +542,7 @@ TEST_F(LiveDemoThreads, ClosingWhileStreamingLeavesNoThreadRunning) {
     EXPECT_EQ(demo.DeviceError(), "");
     EXPECT_GT(ThreadCount(), threads);
     Main->SelectNode(0);
-    DeliverPosted();
+    DeliverDeviceMessages();
     EXPECT_EQ(ThreadCount(), threads);
   }
 }
@@ -595,7 +584,7 @@ TEST_F(FakeDeviceDemoTest, PicturesWithData) {
     const std::vector<uint8_t> pcm = Tones(40000, 22050);
     WriteBytes(Folder() + "/tones.wav", WavImage(1, 2, 22050, 16, std::string(pcm.begin(), pcm.end())));
     demo.Play(Folder() + "/tones.wav");
-    DeliverPosted();
+    DeliverDeviceMessages();
     demo.TimerTick();
     const std::vector<double> x = ValuesOf(*demo.Signal1);
     EXPECT_GT(*std::max_element(x.begin(), x.end()), 5000);
@@ -604,7 +593,7 @@ TEST_F(FakeDeviceDemoTest, PicturesWithData) {
   {
     auto& demo = Open<TMonitorDemoForm>("TMonitorDemoForm");
     demo.TimerTick();
-    DeliverPosted();
+    DeliverDeviceMessages();
     const std::vector<uint8_t> pcm = Tones(2 * RecordFrames, 44100);
     Record(pcm, 0, RecordFrames);
     Record(pcm, RecordFrames, RecordFrames);
@@ -614,7 +603,7 @@ TEST_F(FakeDeviceDemoTest, PicturesWithData) {
   {
     auto& demo = Open<TTriggerDemoForm>("TTriggerDemoForm");
     demo.TimerTick();
-    DeliverPosted();
+    DeliverDeviceMessages();
     const std::vector<uint8_t> pcm = Tones(16 * 4000, 11025, 45000);
     for (int k = 0; k < 16 && demo.CountLabel->text() == "Count:"; ++k) {
       Record(pcm, k * 4000, 4000);
