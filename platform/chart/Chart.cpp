@@ -167,8 +167,14 @@ void TChart::Invalidate() {
   if (!FDrawing) update();
 }
 
-void TChart::AdjustAxes() {
-  for (TChartAxis& a : FAxes) a.AdjustMaxMin();
+bool TChart::AdjustAxes() {
+  bool changed = false;
+  for (TChartAxis& a : FAxes) {
+    const double lo = a.Min(), hi = a.Max();
+    a.AdjustMaxMin();
+    changed = changed || a.Min() != lo || a.Max() != hi;
+  }
+  return changed;
 }
 
 // ---- Zoom ----
@@ -329,6 +335,9 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
     if (SeriesIndex(s) >= 0) s->DoBeforeDrawChart();
   AdjustAxes();
   Layout(Rect);
+  // Again with the axes' lengths in pixels, which the markers' room needs: a range that changes
+  // gets its ticks and labels laid out anew.
+  if (AdjustAxes()) Layout(Rect);
   Painter.save();
   Painter.setRenderHint(QPainter::Antialiasing, false);
   DrawBackground(Painter, Rect);

@@ -16,7 +16,8 @@
 //   the floor of its mapped coordinate, and the plot's first and last pixel rows and columns carry
 //   the axis ends.
 // - An automatic axis end lies AutoMargin (3 %) of the data's range beyond the data's end (no
-//   rounding to ticks), so that peaks, floors and markers at the ends stay whole; series that fill
+//   rounding to ticks), and at least the pixels a series' markers reach beyond their points, so
+//   that peaks, floors and markers at the ends stay whole; series that fill
 //   their range edge to edge (StickyEdges, the grid series) get no margin. An empty axis spans
 //   0..1 and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
 // - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels keep a comfortable
@@ -164,8 +165,8 @@ private:
   // that lie inside the range, and hides the value labels (in Font) that would overlap their first rows.
   void CollectPointLabels(const QFontMetrics& Font);
   // The data range of the active series on this axis; false without data. Margins: whether any
-  // series asks for margins beyond its data.
-  bool DataRange(double& AMin, double& AMax, bool& Margins) const;
+  // series asks for margins beyond its data; Overhang: the most pixels a series draws beyond them.
+  bool DataRange(double& AMin, double& AMax, bool& Margins, int& Overhang) const;
   double Step() const { return FStep; }
 
   TChart* FChart;
@@ -299,8 +300,8 @@ public:
   // Schedules a repaint (a series' values changed); nothing while the chart draws, since tools
   // change series and axes in their drawing events and the drawing in progress shows that.
   void Invalidate();
-  // Recomputes the axis ranges (drawing does it too).
-  void AdjustAxes();
+  // Recomputes the axis ranges (drawing does it too); whether any range changed.
+  bool AdjustAxes();
 
   TNotifyEvent OnBeforeDrawChart;
   TNotifyEvent OnAfterDraw;

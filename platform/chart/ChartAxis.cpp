@@ -119,10 +119,11 @@ bool TChartAxis::IsUsed() const {
   return false;
 }
 
-bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins) const {
+bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins, int& Overhang) const {
   AMin = std::numeric_limits<double>::infinity();
   AMax = -AMin;
   Margins = false;
+  Overhang = 0;
   if (FChart)
     for (int i = 0; i < FChart->SeriesCount(); ++i) {
       const TChartSeries* s = FChart->Series(i);
@@ -137,13 +138,15 @@ bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins) const {
         continue;
       }
       Margins = Margins || !s->StickyEdges();
+      Overhang = std::max(Overhang, s->OverhangPixels(Horizontal()));
     }
   return AMin <= AMax && std::isfinite(AMin) && std::isfinite(AMax);
 }
 
 void TChartAxis::CalcMinMax(double& AMin, double& AMax) const {
   bool margins = false;
-  if (DataRange(AMin, AMax, margins)) return;
+  int overhang = 0;
+  if (DataRange(AMin, AMax, margins, overhang)) return;
   AMin = 0;
   AMax = 1;
 }
@@ -153,14 +156,21 @@ void TChartAxis::AdjustMaxMin() {
   if (FAutomaticMinimum || FAutomaticMaximum) {
     double dmin = 0, dmax = 1;
     bool margins = false;
-    if (DataRange(dmin, dmax, margins) && margins) {
-      // The margin is a share of the range as drawn: of the decades on a logarithmic axis.
+    int overhang = 0;
+    if (DataRange(dmin, dmax, margins, overhang) && margins) {
+      // The margin is a share of the range as drawn (of the decades on a logarithmic axis), and at
+      // least the markers' overhang once the axis has its length in pixels.
+      const int size = IAxisSize();
+      auto margin = [&](double Range) {
+        const double share = AutoMargin * Range;
+        return size > 4 * overhang ? std::max(share, overhang * Range / (size - 2.0 * overhang)) : share;
+      };
       if (FLogarithmic && dmin > 0) {
-        const double m = AutoMargin * std::log10(dmax / dmin);
+        const double m = margin(std::log10(dmax / dmin));
         dmin /= std::pow(10.0, m);
         dmax *= std::pow(10.0, m);
       } else if (!FLogarithmic) {
-        const double m = AutoMargin * (dmax - dmin);
+        const double m = margin(dmax - dmin);
         dmin -= m;
         dmax += m;
       }

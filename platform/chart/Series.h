@@ -189,6 +189,9 @@ public:
   // Whether the series fills its range edge to edge (cells, not points): automatic axes then add
   // no margin beyond it.
   virtual bool StickyEdges() const { return false; }
+  // How far, in pixels, the series draws beyond its points along a horizontal or vertical axis
+  // (its markers): automatic axes keep at least that much room beyond the data.
+  virtual int OverhangPixels(bool /*Horizontal*/) const { return 0; }
 
   // ---- Pixels ----
   int CalcXPos(int Index) const;
@@ -297,6 +300,9 @@ public:
 
   TSeriesPointer& Pointer() { return FPointer; }
   const TSeriesPointer& Pointer() const { return FPointer; }
+  int OverhangPixels(bool Horizontal) const override {
+    return FPointer.Visible ? (Horizontal ? FPointer.HorizSize : FPointer.VertSize) + 1 : 0;
+  }
   // The line's pen (the series' Pen).
   TChartPen& LinePen() { return Pen(); }
   void Draw(QPainter& Painter) override;
