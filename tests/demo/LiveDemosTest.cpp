@@ -453,16 +453,17 @@ protected:
   std::unique_ptr<TMainThreadCalls> Calls;
 };
 
-// Paces the devices of Demo as a sound clock would, a few milliseconds per buffer: the null
-// plug-in streams as fast as it is asked.
+// Paces the devices of Demo as a sound clock would, some milliseconds per buffer: the null
+// plug-in streams as fast as it is asked. Playback's few buffers take 20 ms each, so that the
+// 50 ms timer ticks several times while they play, however loaded the machine.
 void Pace(TForm& Demo) {
-  auto wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  auto wait = [](int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); };
   for (int i = 0; i < Demo.ComponentCount(); ++i) {
     if (auto* in = dynamic_cast<TSignalIn*>(Demo.Components(i))) in->OnBufferFilled = [wait] {
-        wait();
+        wait(3);
         return true;
       };
-    if (auto* reader = dynamic_cast<TSignalRead*>(Demo.Components(i))) reader->OnBeforeUpdate = [wait](TObject*) { wait(); };
+    if (auto* reader = dynamic_cast<TSignalRead*>(Demo.Components(i))) reader->OnBeforeUpdate = [wait](TObject*) { wait(20); };
   }
 }
 
