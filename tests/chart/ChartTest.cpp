@@ -92,6 +92,26 @@ TEST(ChartAxes, AutomaticEndsFollowTheDataWithAMarginAndManualEndsStay) {
   EXPECT_NEAR(std::log10(f.Chart->LeftAxis().Max()), 2.06, 1e-12);
 }
 
+// Markers at the data's ends stay whole: the automatic ends leave at least the marker's half size
+// and a pixel beyond the outermost points, on small plots where 3 % of the range would not.
+TEST(ChartAxes, AutomaticEndsLeaveRoomForTheMarkers) {
+  TOneSeries<TPointSeries> f;
+  f.Chart->resize(300, 120);
+  f.Series->Pointer().Visible = true;
+  f.Series->Pointer().HorizSize = f.Series->Pointer().VertSize = 5;
+  for (double y : {-1.0, 0.5, 1.0}) f.Series->Add(y);
+  f.Chart->ToImage();
+  const QRect plot = f.Chart->ChartRect();
+  EXPECT_GE(f.Chart->LeftAxis().CalcPosValue(1.0) - plot.top(), 6);
+  EXPECT_GE(plot.bottom() - f.Chart->LeftAxis().CalcPosValue(-1.0), 6);
+  EXPECT_GE(f.Chart->BottomAxis().CalcPosValue(0.0) - plot.left(), 6);
+  EXPECT_GE(plot.right() - f.Chart->BottomAxis().CalcPosValue(2.0), 6);
+  // Without markers the margin is 3 % of the range again.
+  f.Series->Pointer().Visible = false;
+  f.Chart->ToImage();
+  EXPECT_DOUBLE_EQ(f.Chart->LeftAxis().Max(), 1 + 0.03 * 2);
+}
+
 TEST(ChartAxes, EmptyAndFlatDataGetARange) {
   TOneSeries<TLineSeries> f;
   f.Chart->ToImage();
