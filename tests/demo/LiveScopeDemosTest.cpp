@@ -320,12 +320,14 @@ TEST_F(LiveScopeDemoTest, ClosingWhileStreamingLeavesNoDeviceNorTickThreads) {
     TFakeStereoInput in([](int64_t i) { return Noise(i, 7); }, [](int64_t i) { return Noise(i, 8); });
     in.Record(1, RecorderOf(form)->BufferSize());
     ASSERT_TRUE(TFakeWave::Input() && TFakeWave::Input()->Started());
-    // The timer's own ticks run for a while, queued from its thread.
+    // The timer's own ticks run for a while, queued from its thread, at least until one has shown
+    // the recording (a loaded machine may hold the timer's thread back; ten seconds at the most).
+    TVec* monitored = static_cast<TSignal*>(form.FindComponent("Signal1"))->Data();
+    auto shown = [&] { return monitored->Max() - monitored->Min() > 0; };
     QElapsedTimer running;
     running.start();
-    while (running.elapsed() < 150) CheckSynchronize(10);
-    TVec* monitored = static_cast<TSignal*>(form.FindComponent("Signal1"))->Data();
-    EXPECT_GT(monitored->Max() - monitored->Min(), 0);  // a tick showed the recording
+    while (running.elapsed() < 150 || (!shown() && running.elapsed() < 10000)) CheckSynchronize(10);
+    EXPECT_TRUE(shown());  // a tick showed the recording
 
     Main->SelectNode(0);
     EXPECT_TRUE(window.isNull());
