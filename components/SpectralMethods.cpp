@@ -91,15 +91,9 @@ void TSpectrumAnalyzer::Prepare(TVec* V, int Length) {
   const TVec* data = Source()->Data();
   const int len = data->Length();
   const int parts = data->Width();
-  EnsureWindow();
-  const double* window = nullptr;
-  int step = 0;
-  if (FWindow != wtRectangular) {
-    const TVec* w = SourceWindow().Values.get();
-    if (len > w->Length()) ERaise("Len > Window.Length");
-    window = w->Values();
-    step = w->Width();
-  }
+  const TVec* w = WindowOf(len);
+  const double* window = w ? w->Values() : nullptr;
+  const int step = w ? w->Width() : 0;
   V->Size(Length, data->Complex());
   const double* x = data->Values();
   double* v = V->Values();
@@ -327,14 +321,22 @@ void TSpectrumAnalyzer::BuildWindow(TBuiltWindow& W, const TVec* Data) {
 
 void TSpectrumAnalyzer::ApplyWindow(int Index, int Len) { WindowInto(FWork.get(), Index, Len); }
 
-// Both parts of a complex value take the same real factor.
-void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
+const TVec* TSpectrumAnalyzer::WindowOf(int Len) {
   EnsureWindow();
-  if (FWindow == wtRectangular) return;
-  if (Index < 0 || Len < 0) ERaise("(Index < 0) or (Len < 0)");
-  if (int64_t{Index} + Len > V->Length()) ERaise("(Index + Len) > Work.Length");
+  if (FWindow == wtRectangular) return nullptr;
   const TVec* window = SourceWindow().Values.get();
   if (Len > window->Length()) ERaise("Len > Window.Length");
+  return window;
+}
+
+// Both parts of a complex value take the same real factor.
+void TSpectrumAnalyzer::WindowInto(TVec* V, int Index, int Len) {
+  if (FWindow != wtRectangular) {
+    if (Index < 0 || Len < 0) ERaise("(Index < 0) or (Len < 0)");
+    if (int64_t{Index} + Len > V->Length()) ERaise("(Index + Len) > Work.Length");
+  }
+  const TVec* window = WindowOf(Len);
+  if (!window) return;
   const double* w = window->Values();
   const int ws = window->Width();
   double* v = V->Values();

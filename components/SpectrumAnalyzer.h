@@ -341,6 +341,9 @@ private:
   // Method steps (SpectralMethods.cpp).
   void Prepare(TVec* V, int Length);
   void WindowInto(TVec* V, int Index, int Len);
+  // The source's window built for Len values; nil for the rectangular window (no factors). Raises
+  // "Len > Window.Length".
+  const TVec* WindowOf(int Len);
   // The window of the signal a method reads (Source()).
   TBuiltWindow& SourceWindow();
   const TBuiltWindow& SourceWindow() const;
