@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/gui/Gui.h"
@@ -53,6 +54,9 @@ TAxisScaleToolEditor::TAxisScaleToolEditor(TComponent* AOwner, QWidget* Parent) 
   grid->addWidget(DataIsSpectrumBox, 6, 0, 1, 3);
   grid->addWidget(ResetButton, 7, 0, 1, 3, Qt::AlignLeft);
   grid->setRowStretch(8, 1);
+  auto* close = new QVBoxLayout;
+  grid->addLayout(close, 9, 0, 1, 3);
+  AddCloseButton(close);
 
   QObject::connect(AxisBox, &QComboBox::currentIndexChanged, Guarded([this](int i) {
                      TAxisScaleTool* t = Tool();

@@ -45,6 +45,7 @@ TMarkToolEditor::TMarkToolEditor(TComponent* AOwner, QWidget* Parent, const char
   FormatLayout = new QFormLayout(FormatGroup);
   DisplayLayout->addWidget(FormatGroup);
   Pages->addTab(display, "Display");
+  AddCloseButton(layout);
 
   auto series = [this](QComboBox* Box, bool Mark) {
     QObject::connect(Box, &QComboBox::currentIndexChanged, Guarded([this, Mark](int i) {
@@ -85,11 +86,7 @@ void TMarkToolEditor::FillSeriesBox(QComboBox* Box, const TChartSeries* Current)
   Box->clear();
   const TChart* chart = Tool() ? Tool()->ParentChart() : nullptr;
   for (int i = 0; chart && i < chart->SeriesCount(); ++i) {
-    const TChartSeries* s = chart->Series(i);
-    const std::string name = !s->Title().empty()  ? s->Title()
-                             : !s->Name().empty() ? s->Name()
-                                                  : "Series" + std::to_string(i);
-    Box->addItem(QString::fromStdString(name));
+    Box->addItem(QString::fromStdString(SeriesDisplayName(*chart->Series(i), i)));
   }
   Box->setCurrentIndex(chart ? chart->SeriesIndex(Current) : -1);
 }

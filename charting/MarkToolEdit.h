@@ -5,9 +5,10 @@
 // showing the window fills the controls from the tool (the edited object).
 //
 // Choices:
-// - The series boxes list the chart's series by title, else name, else "Series<i>", in the chart's
-//   order; a tool off any chart shows empty lists.
+// - The series boxes list the chart's series as the chart editor does (SeriesDisplayName), in the
+//   chart's order; a tool off any chart shows empty lists.
 // - "Display coordinates" has no effect.
+// - Shown as a window of its own, the editor has a "Close" button and closes with Escape too.
 
 #include "charting/WavorasTeeMarkTools.h"
 #include "platform/gui/Forms.h"

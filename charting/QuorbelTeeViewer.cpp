@@ -27,6 +27,8 @@ TViewerForm::TViewerForm(TComponent* AOwner, QWidget* Parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FChart);
+  AddCloseButton(layout);
+  layout->itemAt(layout->count() - 1)->layout()->setContentsMargins(6, 0, 6, 6);  // off the window's edge
   resize(640, 420);
 }
 

@@ -18,7 +18,10 @@
 ZUNDRA_PUBLISH(TSignalDiscreteSeriesEditor) {}
 
 TSignalDiscreteSeriesEditor::TSignalDiscreteSeriesEditor(TComponent* AOwner, QWidget* Parent) : TForm(AOwner, Parent) {
-  auto* layout = new QHBoxLayout(this);
+  SetCaption("Discrete series");
+  auto* window = new QVBoxLayout(this);
+  auto* layout = new QHBoxLayout;
+  window->addLayout(layout);
   auto* colors = new QGroupBox("Color:", this);
   auto* colorsLayout = new QVBoxLayout(colors);
   ColorEachBox = new QCheckBox("Color &Each", colors);
@@ -39,6 +42,7 @@ TSignalDiscreteSeriesEditor::TSignalDiscreteSeriesEditor(TComponent* AOwner, QWi
   layout->addWidget(colors);
   layout->addWidget(origin);
   layout->addWidget(LinesButton, 0, Qt::AlignTop);
+  AddCloseButton(window);
 
   QObject::connect(ColorEachBox, &QCheckBox::clicked, Guarded([this](bool On) {
                      if (TSignalDiscreteSeries* s = Series()) s->SetColorEachPoint(On);

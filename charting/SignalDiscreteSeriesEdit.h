@@ -3,8 +3,8 @@
 // ("TSignalDiscreteSeriesEditor", registered at start-up) with the series as its edited object.
 //
 // Choices:
-// - Every change goes to the series at once; the window has no OK or Cancel of its own (it lives
-//   on a page of a chart editor).
+// - Every change goes to the series at once; the window has no OK or Cancel of its own. On a page
+//   of a chart editor it closes with that window; shown as a window of its own it has "Close".
 // - "&Color..." and "&Lines..." open the colour dialog and the pen editor through the GUI seams.
 
 #include "charting/SignalSeriesTee.h"

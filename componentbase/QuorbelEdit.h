@@ -20,6 +20,7 @@
 //   it reads its settings; a delimiter code after "#" counts from 1 to 255 (a Latin-1 character),
 //   and an empty delimiter text is taken as a tab: anything else sets the delimiter back to a tab.
 // - A window shown with an empty caption and a matrix without caption keeps "View values".
+// - A "Close" button under the grid closes the window, as "Close" of the File menu and Escape do.
 // - A column is never narrower than its widest text (ColumnWidth is the least width), and the window
 //   is sized to its grid's own geometry (headers, frame, menu bar and room for a scroll bar), within
 //   64 pixels and 85 % of the screen to its right and below it; placements 4 to 7
@@ -37,6 +38,7 @@
 #include <vector>
 
 class QAction;
+class QLayout;
 class QMenu;
 class QMenuBar;
 class TStringGrid;
@@ -223,6 +225,7 @@ private:
   void ScientificClick();
 
   std::unique_ptr<TZundra> FZundra;
+  QLayout* FCloseRow = nullptr;  // the row of the "Close" button, under the grid
   TVec* FSourceVec = nullptr;
   bool FIsVector = false;
   bool FModal = false;

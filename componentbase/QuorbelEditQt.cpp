@@ -138,6 +138,9 @@ TQuorbelEditForm::TQuorbelEditForm(TComponent* AOwner, QWidget* Parent)
   layout->setMenuBar(MainMenu);
   StringGrid1 = new TStringGrid(this);
   layout->addWidget(StringGrid1);
+  AddCloseButton(layout);
+  FCloseRow = layout->itemAt(layout->count() - 1)->layout();
+  FCloseRow->setContentsMargins(6, 4, 6, 6);
   CreateMenus();
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
   FillGrid();
@@ -282,11 +285,14 @@ void TQuorbelEditForm::FillGrid() {
   const int fixedWidth = StringGrid1->FixedCols() ? StringGrid1->verticalHeader()->width() : 0;
   int columns = 0;
   for (int c = 0; c < StringGrid1->columnCount(); ++c) columns += StringGrid1->columnWidth(c);
-  const int gridWidth = std::max(fixedWidth + columns + frame + scrollBar, MainMenu->sizeHint().width());
+  // The title's words need room as well, beside the frame's own buttons.
+  const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height();
+  const int gridWidth =
+      std::max({fixedWidth + columns + frame + scrollBar, MainMenu->sizeHint().width(), titleWidth});
   const int w = std::clamp(gridWidth, 64, std::max(64, Within85(screen.right() + 1 - x())));
   const int rowHeight = StringGrid1->DefaultRowHeight();
   const int headerHeight = StringGrid1->FixedRows() ? StringGrid1->horizontalHeader()->sizeHint().height() : 0;
-  const int menuHeight = MainMenu->sizeHint().height();
+  const int menuHeight = MainMenu->sizeHint().height() + FCloseRow->sizeHint().height();
   const int gridHeight = menuHeight + headerHeight + StringGrid1->rowCount() * rowHeight + frame + scrollBar;
   const int h = std::clamp(gridHeight, rowHeight + 1, std::max(rowHeight + 1, Within85(screen.bottom() + 1 - y())));
   // The layout's minimum size holds from here on, not only once the window shows.

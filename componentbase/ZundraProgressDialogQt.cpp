@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -318,6 +319,10 @@ TForm* TZundraProgressDialog::ProgressWindow() {
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(cancel, 0, Qt::AlignCenter);
   QObject::connect(cancel, &QPushButton::clicked, Guarded([this] { Stop(); }));
+  // Escape is the Cancel button here: closing the window alone would leave the work running.
+  window->SetCloseOnEscape(false);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window.get());
+  QObject::connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
 
   ui.Bar = new QProgressBar(window.get());
   ui.Bar->setOrientation(Qt::Horizontal);

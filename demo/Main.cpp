@@ -224,7 +224,7 @@ const std::vector<std::string>& DemoListLines() {
       " Cepstral analysis;TCepstrumDemoForm;CepstrumDemo",
       "Spectrum peak analysis;TIntroPeakSpectralForm",
       " Peak marking;TPeakMarkingBasicForm;PeakMarkingBasic",
-      " Peak formating;TPeakMarkingFormatingForm;PeakMarkingFormating",
+      " Peak formatting;TPeakMarkingFormatingForm;PeakMarkingFormating",
       " Peak filtering;TPeakFilteringForm;PeakFiltering",
       " Peak interpolation;TPeakInterpolateForm;PeakInterpolate",
       " Order tracking;TPeakMarkingOrderForm;PeakMarkingOrder",
@@ -271,6 +271,7 @@ ZUNDRA_PUBLISH(TfrmMain) {}
 TfrmMain::TfrmMain(TComponent* AOwner, QWidget* Parent) : TForm(AOwner, Parent) {
   SourceFolderCandidates = {".", QCoreApplication::applicationDirPath().toStdString(), ZUNDRA_DEMO_SOURCE_DIR};
   SetCaption("Halcyra: DSP for Quorbel");
+  SetCloseOnEscape(false);  // the program ends through "&Close" or the close box only
   resize(750, 469);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());

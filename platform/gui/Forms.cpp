@@ -6,6 +6,9 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +58,7 @@ bool TForm::event(QEvent* Event) {
 }
 
 void TForm::showEvent(QShowEvent* Event) {
+  if (FCloseButton) FCloseButton->setVisible(isWindow());
   QWidget::showEvent(Event);
   if (OnShow) OnShow(this);
 }
@@ -63,6 +67,25 @@ void TForm::closeEvent(QCloseEvent* Event) {
   if (OnClose) OnClose(this);
   QWidget::closeEvent(Event);
   EndModal();
+}
+
+QPushButton* TForm::AddCloseButton(QBoxLayout* Layout) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  FCloseButton = new QPushButton("Close", this);
+  FCloseButton->setObjectName("CloseButton");
+  row->addWidget(FCloseButton);
+  Layout->addLayout(row);
+  QObject::connect(FCloseButton, &QPushButton::clicked, this, [this] { close(); });
+  return FCloseButton;
+}
+
+void TForm::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier && FCloseOnEscape && isWindow()) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void RegisterFormClass(const std::string& ClassName, TFormFactory Factory) {

@@ -12,6 +12,9 @@
 //   second factory under a registered name replaces it.
 // - ShowModal runs through the ShowModal seam of Dialogs.h; setting a modal result other than
 //   mrNone ends a modal run, as closing the window does.
+// - Escape closes a form shown as a window of its own, as its close box does (a modal run ends with
+//   mrCancel); a form placed inside another window leaves the key to that window. A program's main
+//   window turns this off (SetCloseOnEscape), so that a stray Escape does not end the program.
 
 #include "platform/vcl/Classes.h"
 
@@ -21,7 +24,9 @@
 #include <string>
 #include <string_view>
 
+class QBoxLayout;
 class QEventLoop;
+class QPushButton;
 
 // How a window is dragged: moved as a whole (dkDrag) or docked into a host (dkDock). The window
 // keeps the kind for its owner; docking hosts are the application's.
@@ -41,6 +46,10 @@ public:
   TObject* EditedObject() const { return FEditedObject; }
   void SetEditedObject(TObject* Value) { FEditedObject = Value; }
 
+  // Whether Escape closes the form while it is a window of its own (on by default).
+  bool CloseOnEscape() const { return FCloseOnEscape; }
+  void SetCloseOnEscape(bool Value) { FCloseOnEscape = Value; }
+
   TDragKind DragKind() const { return FDragKind; }
   void SetDragKind(TDragKind Value) { FDragKind = Value; }
 
@@ -52,6 +61,10 @@ public:
   // Used by the modal run: the loop that ends when the form closes or gets a modal result.
   void SetModalLoop(QEventLoop* Loop) { FModalLoop = Loop; }
 
+  // Adds a row with a "Close" button at the end of Layout and answers the button. It shows only
+  // while the form is a window of its own: a form placed on a page of another window closes with it.
+  QPushButton* AddCloseButton(QBoxLayout* Layout);
+
   TNotifyEvent OnShow;
   TNotifyEvent OnClose;
 
@@ -60,12 +73,15 @@ protected:
   bool event(QEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void EndModal();
 
   TObject* FEditedObject = nullptr;
   TDragKind FDragKind = dkDrag;
+  bool FCloseOnEscape = true;
+  QPushButton* FCloseButton = nullptr;
   int FModalResult = 0;
   QEventLoop* FModalLoop = nullptr;
 };

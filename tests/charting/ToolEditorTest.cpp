@@ -5,6 +5,7 @@
 #include "charting/SpectrumMarkToolEdit.h"
 #include "platform/chart/Gallery.h"
 #include "platform/chart/Series.h"
+#include "platform/gui/Dialogs.h"
 #include "tests/support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -96,7 +98,7 @@ struct TSpectrumEditorFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(TSpectrumEditorFixture, OpensByClassNameShowingTheTool) {
-  EXPECT_EQ(Window().Caption(), "SpectrumMarkToolEditor");
+  EXPECT_EQ(Window().Caption(), "Spectrum mark tool");
   EXPECT_EQ(Window().SpectrumTool(), Tool);
   ASSERT_EQ(Window().SeriesBox->count(), 3);
   EXPECT_EQ(Window().SeriesBox->itemText(1), "Spectrum B");
@@ -113,6 +115,24 @@ TEST_F(TSpectrumEditorFixture, OpensByClassNameShowingTheTool) {
   std::vector<std::string> pages;
   for (int i = 0; i < Window().Pages->count(); ++i) pages.push_back(Window().Pages->tabText(i).toStdString());
   EXPECT_EQ(pages, (std::vector<std::string>{"Configuration", "Display", "Interface"}));
+}
+
+// A window a user can close without a window manager: a visible "Close" button, and Escape, also
+// while it runs modally; its title is words.
+TEST_F(TSpectrumEditorFixture, ClosesWithItsButtonOrEscape) {
+  EXPECT_EQ(Window().Caption(), "Spectrum mark tool");
+  auto* close = Window().findChild<QPushButton*>("CloseButton");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  EXPECT_EQ(close->text(), "Close");
+  close->click();
+  EXPECT_FALSE(Window().isVisible());
+  Window().show();
+  QTest::keyClick(Window().SeriesBox, Qt::Key_Escape);  // from a control of the window, too
+  EXPECT_FALSE(Window().isVisible());
+  TDialogSeamsScope modal(QtDialogSeams());
+  QTimer::singleShot(0, &Window(), [this] { QTest::keyClick(&Window(), Qt::Key_Escape); });
+  EXPECT_EQ(Window().ShowModal(), mrCancel);
 }
 
 TEST_F(TSpectrumEditorFixture, EachCheckBoxEditsTheSettingItNames) {
@@ -202,7 +222,7 @@ struct TSignalEditorFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(TSignalEditorFixture, ShowsTheToolAndEachBoxEditsItsOwnSetting) {
-  EXPECT_EQ(Window().Caption(), "SignalMarkToolEditor");
+  EXPECT_EQ(Window().Caption(), "Signal mark tool");
   EXPECT_FALSE(Window().DoubleClickClearBox->isChecked());
   EXPECT_EQ(Window().MarkModeBox->currentText(), "Zero crossing");
   EXPECT_EQ(Window().SeriesBox->currentIndex(), 0);

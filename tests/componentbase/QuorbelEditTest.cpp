@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -519,6 +521,33 @@ TEST_F(ValueWindowTest, WindowsRenderToPictures) {
   big.Ramp();
   auto tall = Open(big);
   EXPECT_FALSE(SaveTestPicture(tall->grab().toImage(), "value_window_long_vector.png").empty());
+}
+
+// The bispectrum editor's "Define spectral lines": a vector of frequency lines opens at a size that
+// shows the header row, the row numbers and the values whole, with its title's words and a visible
+// "Close"; Escape closes it too. Rendered as "value_window_lines_<scale in percent>.png".
+TEST_F(ValueWindowTest, AVectorOfLinesOpensShowingItsValuesAndHeader) {
+  TVec lines;
+  lines.Size(30, false);
+  for (int i = 0; i < 30; ++i) lines.SetValues(i, 1000.5 + 12.25 * i);
+  std::unique_ptr<TQuorbelEditForm> form(ViewValues(&lines, "Define spectral lines", true, false));
+  form->setAttribute(Qt::WA_DeleteOnClose, false);
+  QApplication::processEvents();
+  const TStringGrid& grid = *form->StringGrid1;
+  ASSERT_TRUE(grid.horizontalHeader()->isVisible());
+  EXPECT_GE(grid.horizontalHeader()->height(), grid.horizontalHeader()->sizeHint().height());
+  EXPECT_GE(grid.verticalHeader()->width(), grid.fontMetrics().horizontalAdvance("30"));
+  for (int c = 0; c < grid.columnCount(); ++c)
+    EXPECT_LE(grid.columnViewportPosition(c) + grid.columnWidth(c), grid.viewport()->width()) << "column " << c;
+  EXPECT_GE(grid.viewport()->height(), 5 * grid.DefaultRowHeight());
+  EXPECT_GE(form->width(), form->fontMetrics().horizontalAdvance(form->windowTitle()));
+  auto* close = form->findChild<QPushButton*>("CloseButton");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  const std::string scale = std::to_string(RoundToInt(form->devicePixelRatioF() * 100));
+  EXPECT_FALSE(SaveTestPicture(form->grab().toImage(), "value_window_lines_" + scale + ".png").empty());
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
 }
 
 // The window's shortcuts win over the grid's own key handling.

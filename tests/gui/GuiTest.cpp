@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -229,4 +231,47 @@ TEST(GuiForms, WindowPlacementRoundTripsThroughTheSettingsStore) {
   u.setGeometry(5, 6, 70, 80);
   LoadWindowPlacement(u, "\\Software\\Orvanth\\Nowhere", "DrawIt");
   EXPECT_EQ(u.geometry(), QRect(5, 6, 70, 80));
+}
+
+// Escape closes a form shown as a window of its own, also a modal one, and only such a form.
+TEST(GuiForms, EscapeClosesAWindowButNotAFormInsideOneNorAMainWindow) {
+  TForm window(nullptr);
+  window.show();
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+
+  TDialogSeamsScope scope(QtDialogSeams());
+  QTimer::singleShot(0, &window, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+  EXPECT_EQ(window.ShowModal(), mrCancel);
+
+  TForm host(nullptr);
+  TForm* inside = new TForm(nullptr, &host);
+  host.show();
+  QTest::keyClick(inside, Qt::Key_Escape);  // goes up to the host, a window: it closes
+  EXPECT_TRUE(inside->isVisibleTo(&host));
+  EXPECT_FALSE(host.isVisible());
+
+  TForm main(nullptr);
+  main.SetCloseOnEscape(false);
+  main.show();
+  QTest::keyClick(&main, Qt::Key_Escape);
+  EXPECT_TRUE(main.isVisible());
+}
+
+// The close button a window adds shows while the form is a window and closes it.
+TEST(GuiForms, TheCloseButtonShowsOnlyOnAWindowAndClosesIt) {
+  TForm window(nullptr);
+  auto* layout = new QVBoxLayout(&window);
+  QPushButton* close = window.AddCloseButton(layout);
+  EXPECT_EQ(close->text(), "Close");
+  window.show();
+  EXPECT_TRUE(close->isVisible());
+  close->click();
+  EXPECT_FALSE(window.isVisible());
+
+  QWidget host;
+  TForm inside(nullptr, &host);
+  QPushButton* hidden = inside.AddCloseButton(new QVBoxLayout(&inside));
+  host.show();
+  EXPECT_FALSE(hidden->isVisibleTo(&host));
 }
