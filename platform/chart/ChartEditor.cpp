@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 ZUNDRA_PUBLISH(TChartEditorForm) {}
 ZUNDRA_PUBLISH(TChartEditor) {}
@@ -26,12 +27,24 @@ ZUNDRA_PUBLISH(TChartEditor) {}
 namespace {
 
 QString SeriesCaption(const TChartSeries& S, int Index) {
-  if (!S.Title().empty()) return QString::fromStdString(S.Title());
-  if (!S.Name().empty()) return QString::fromStdString(S.Name());
-  return QString("Series%1").arg(Index);
+  return QString::fromStdString(SeriesDisplayName(S, Index));
 }
 
-QString AxisText(double V) { return QString::number(V, 'g', 10); }
+// V with one decimal more than the axis's labels show, so that a limit reads as the scale does;
+// without a scale yet, six significant digits.
+QString AxisText(const TChartAxis& Axis, double V) {
+  const std::vector<double>& ticks = Axis.TickValues();
+  const double step = ticks.size() >= 2 ? std::abs(ticks[1] - ticks[0]) : 0;
+  QString text;
+  if (step > 0 && !Axis.Logarithmic() && std::isfinite(V)) {
+    const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)) + 1, 0, 12);
+    text = QString::number(V, 'f', decimals);
+  } else {
+    text = QString::number(V, 'g', 6);
+  }
+  if (text.startsWith('-') && text.toDouble() == 0) text.remove(0, 1);  // no "-0.0"
+  return text;
+}
 
 // The number in Edit, or nothing when it does not hold a finite number.
 std::optional<double> EditNumber(const QLineEdit& Edit) {
@@ -159,8 +172,8 @@ void TChartEditorForm::ReadAxis(int Index) {
   FReading = true;
   TChartAxis& axis = EditedAxis(Index);
   AutomaticBox[Index]->setChecked(axis.Automatic());
-  MinimumEdit[Index]->setText(AxisText(axis.Automatic() ? axis.Min() : axis.Minimum()));
-  MaximumEdit[Index]->setText(AxisText(axis.Automatic() ? axis.Max() : axis.Maximum()));
+  MinimumEdit[Index]->setText(AxisText(axis, axis.Automatic() ? axis.Min() : axis.Minimum()));
+  MaximumEdit[Index]->setText(AxisText(axis, axis.Automatic() ? axis.Max() : axis.Maximum()));
   MinimumEdit[Index]->setEnabled(!axis.Automatic());
   MaximumEdit[Index]->setEnabled(!axis.Automatic());
   FReading = false;
@@ -230,6 +243,10 @@ void TChartEditorForm::MoveSeries(int From, int To) {
   SeriesList->setCurrentRow(To);
 }
 
+std::string ChartEditorCaption(TChart& Chart) {
+  return Chart.Title().Text.empty() ? "Chart" : "Chart: " + Chart.Title().Text;
+}
+
 TChartEditor::TChartEditor(TComponent* AOwner) : TComponent(AOwner) {}
 
 void TChartEditor::SetChart(TChart* Value) {
@@ -247,6 +264,6 @@ void TChartEditor::Notification(TComponent* AComponent, TOperation Operation) {
 void TChartEditor::Execute() {
   if (!FChart) ERaise("Chart = nil");
   TChartEditorForm form(nullptr, FChart);
-  form.SetCaption(FTitle.empty() ? "Editing " + FChart->Name() : FTitle);
+  form.SetCaption(FTitle.empty() ? ChartEditorCaption(*FChart) : FTitle);
   form.ShowModal();
 }

@@ -58,6 +58,9 @@ private:
   bool FReading = false;
 };
 
+// The editor window's caption for Chart: "Chart: <chart title>", or "Chart" for a chart without one.
+std::string ChartEditorCaption(TChart& Chart);
+
 // The chart editor component: Execute opens the editor window of Chart modally.
 class TChartEditor : public TComponent {
   ZUNDRA_CLASS(TChartEditor, TComponent)
@@ -66,7 +69,7 @@ public:
 
   TChart* Chart() const { return FChart; }
   void SetChart(TChart* Value);
-  // The window's caption; "Editing <chart name>" when empty.
+  // The window's caption; ChartEditorCaption when empty.
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value) { FTitle = Value; }
 

@@ -345,6 +345,10 @@ void TChartSeries::Repaint() {
   if (FChart) FChart->Invalidate();
 }
 
+std::string SeriesDisplayName(const TChartSeries& S, int Index) {
+  return S.Title().empty() ? "Series " + std::to_string(Index + 1) : S.Title();
+}
+
 void TChartSeries::SetTitle(const std::string& Value) {
   FTitle = Value;
   Repaint();

@@ -279,6 +279,10 @@ private:
   int FLast = -1;
 };
 
+// What lists of series (the chart editor, tool editors) show for S, the series at Index of its
+// chart: its title, or "Series <Index + 1>" while it has none.
+std::string SeriesDisplayName(const TChartSeries& S, int Index);
+
 enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond };
 
 // The marker drawn at each point of line and point series.

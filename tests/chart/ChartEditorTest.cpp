@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 struct TEditorFixture : ::testing::Test {
@@ -111,8 +113,39 @@ TEST_F(TEditorFixture, ExecuteOpensTheWindowModallyAndNeedsAChart) {
   };
   TDialogSeamsScope scope(std::move(seams));
   Chart->SetName("SpectrumChart");
+  Chart->Title().Text = "Frequency spectrum";
   editor.SetChart(Chart);
   editor.Execute();
-  EXPECT_EQ(Shown, std::vector<std::string>{"Editing SpectrumChart"});
+  // The caption is words from the chart's title, not the chart's object name.
+  EXPECT_EQ(Shown, std::vector<std::string>{"Chart: Frequency spectrum"});
   EXPECT_EQ(Order(), (std::vector<std::string>{"B", "A", "C"}));
+}
+
+// A series without a title is listed with words, not as an object name.
+TEST_F(TEditorFixture, ListsASeriesWithoutATitleByItsPlace) {
+  Series[1]->SetTitle("");
+  Series[1]->SetName("SpectrumSeries");
+  TChartEditorForm form(nullptr, Chart);
+  EXPECT_EQ(form.SeriesList->item(1)->text(), "Series 2");
+  EXPECT_EQ(form.SeriesList->item(0)->text(), "A");
+}
+
+// The limits of an automatic axis read with one decimal more than its labels, not with every digit
+// of the data's extremes; a value that rounds to zero shows no minus sign.
+TEST_F(TEditorFixture, ShowsTheLimitsRoundedToTheAxisPrecision) {
+  Series[0]->AddXY(0, -0.01497070313);
+  Series[0]->AddXY(1, 0.9);
+  Chart->resize(400, 300);
+  Chart->ToImage();  // lays out the axes
+  const std::vector<double>& ticks = Chart->LeftAxis().TickValues();
+  ASSERT_GE(ticks.size(), 2u);
+  const int labelDecimals = static_cast<int>(std::ceil(-std::log10(ticks[1] - ticks[0]) - 1e-9));
+  TChartEditorForm form(nullptr, Chart);
+  const QString lo = form.MinimumEdit[0]->text();
+  ASSERT_TRUE(lo.contains('.')) << lo.toStdString();
+  EXPECT_EQ(lo.size() - lo.indexOf('.') - 1, labelDecimals + 1) << lo.toStdString();
+  EXPECT_NEAR(lo.toDouble(), Chart->LeftAxis().Min(), 0.5 * std::pow(10, -(labelDecimals + 1)));
+  EXPECT_FALSE(lo.startsWith("-0.00")) << lo.toStdString();
+  const QString hi = form.MaximumEdit[0]->text();
+  EXPECT_NEAR(hi.toDouble(), Chart->LeftAxis().Max(), 0.5 * std::pow(10, -(labelDecimals + 1)));
 }
