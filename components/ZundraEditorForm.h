@@ -3,7 +3,7 @@
 // component from its edited object (TZundraDialog::Execute sets it), keeps a private copy for
 // Cancel, writes every change into the component at once and pushes it (ParamUpdate) at once while
 // "Live" is on, or on Update and at the close otherwise. It holds the template row (combo box of
-// the template names, "&New..", "&Delete", "&Save As..") and the template line list, and the bottom
+// the template names, "&New...", "&Delete", "&Save As...") and the template line list, and the bottom
 // bar: OK, Cancel, Options (Live, Continuous, Stay on top, Dock, Save settings..., Load
 // settings...) and Update.
 //
@@ -134,15 +134,15 @@ public:
 
   // --- Controls, named as their objectName ---
   QComboBox* TemplateCombo;
-  QPushButton* NewButton;             // "&New.."
+  QPushButton* NewButton;             // "&New..."
   QPushButton* DeleteTemplateButton;  // "&Delete"
-  QPushButton* SaveAsButton;          // "&Save As.."
+  QPushButton* SaveAsButton;          // "&Save As..."
   TZundraGridView* LineList;          // objectName from the window's TEditorFormSpec
   QFrame* EditPanel;
   QWidget* EditBar;                   // a flat bar of tool buttons that show captions
   QToolButton* OKButton;              // "OK"; objectName from the window's TEditorFormSpec
   QToolButton* CancelButton;          // "Cancel"
-  QToolButton* OptionsButton;         // "        Options    "
+  QToolButton* OptionsButton;         // "Options"
   QToolButton* ToolButton1;           // "Update"
   QMenu* WindowEditMenu;
   QAction* Live1;

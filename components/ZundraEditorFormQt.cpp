@@ -36,7 +36,7 @@ QToolButton* BarButton(const std::string& Name, const char* Caption, QWidget* Pa
   b->setObjectName(Q(Name));
   b->setText(Caption);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setAutoRaise(true);
+  b->setAutoRaise(false);  // drawn as a button of the platform's style, not as flat text
   return b;
 }
 
@@ -87,9 +87,9 @@ void TZundraEditorForm::BuildTemplateRow() {
   TemplateCombo->setMinimumContentsLength(12);
   auto* label = new QLabel("Templates:", FTemplateRow);
   label->setBuddy(TemplateCombo);
-  NewButton = NamedButton("NewButton", "&New..", FTemplateRow);
+  NewButton = NamedButton("NewButton", "&New...", FTemplateRow);
   DeleteTemplateButton = NamedButton("DeleteTemplateButton", "&Delete", FTemplateRow);
-  SaveAsButton = NamedButton("SaveAsButton", "&Save As..", FTemplateRow);
+  SaveAsButton = NamedButton("SaveAsButton", "&Save As...", FTemplateRow);
   row->addWidget(label);
   row->addWidget(TemplateCombo, 1);
   row->addWidget(NewButton);
@@ -138,11 +138,11 @@ void TZundraEditorForm::BuildEditPanel() {
   EditBar->setObjectName("EditBar");
   panel->addWidget(EditBar);
   auto* bar = new QHBoxLayout(EditBar);
-  bar->setContentsMargins(2, 2, 2, 2);
-  bar->setSpacing(0);
+  bar->setContentsMargins(4, 4, 4, 4);
+  bar->setSpacing(4);
   OKButton = BarButton(FSpec.OKButtonName, "OK", EditBar);
   CancelButton = BarButton("CancelButton", "Cancel", EditBar);
-  OptionsButton = BarButton("OptionsButton", "        Options    ", EditBar);
+  OptionsButton = BarButton("OptionsButton", "Options", EditBar);
   OptionsButton->setMenu(WindowEditMenu);
   OptionsButton->setPopupMode(QToolButton::InstantPopup);
   ToolButton1 = BarButton("ToolButton1", "Update", EditBar);

@@ -7,29 +7,136 @@
 #include "platform/chart/Series.h"
 #include "platform/gui/Gui.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 ZUNDRA_PUBLISH(TDemoForm) {}
 
 namespace {
 const char* const EditRegistryPath = "\\Software\\Orvanth\\Quorbel";
+
+// The largest share of the window the description takes by itself.
+constexpr double DescriptionShare = 0.4;
+
+// A label's words without the colon that ends it: "Lines:" names the value "Lines".
+std::string ValueName(std::string Label) {
+  while (!Label.empty() && (Label.back() == ':' || Label.back() == ' ')) Label.pop_back();
+  return Label;
 }
+
+// Shows Text in a window's message line; an empty text hides the line.
+void ShowInLine(QLabel& Line, const std::string& Text) {
+  Line.setText(QString::fromStdString(Text));
+  Line.setVisible(!Text.empty());
+}
+
+// Applies the value of a tool-bar edit when editing is finished, and only a value that can be used.
+class TEditApplier {
+public:
+  TEditApplier(TDemoForm& Form, TZundraFloatEdit& Edit, std::string Name, const TEditRange& Range,
+               std::function<void()> Change)
+      : FForm(Form), FEdit(Edit), FName(std::move(Name)), FRange(Range), FChange(std::move(Change)),
+        FInForce(Edit.Value()) {}
+
+  // A change of the text: typing waits for the end of the editing; a step or a value set by code
+  // is a finished value.
+  void Changed() {
+    if (!FEdit.isModified()) Apply(false);
+  }
+  // Return: the typed value, or a message why it is not used.
+  void Finished() { Apply(false); }
+  // The focus left: the typed value, else the value in force is shown again.
+  void Left() { Apply(true); }
+
+private:
+  void Apply(bool RestoreRefused) {
+    if (FApplying) return;
+    const std::string text = FEdit.Value();
+    if (text == FInForce && !FEdit.isModified()) return;
+    std::string why = Check(text);
+    if (why.empty()) {
+      FApplying = true;
+      try {
+        FChange();
+      } catch (const std::exception& E) {
+        why = FName + ": " + text + " cannot be used (" + E.what() + ").";
+      }
+      FApplying = false;
+    }
+    if (why.empty()) {
+      FInForce = text;
+      FEdit.setModified(false);
+      ShowInLine(*FForm.MessageLine, "");
+      return;
+    }
+    ShowInLine(*FForm.MessageLine, why + " " + FName + " stays " + FInForce + ".");
+    if (RestoreRefused || !FEdit.isModified()) Restore();
+  }
+
+  // Why Text cannot be used, or nothing.
+  std::string Check(const std::string& Text) const {
+    if (Text.find_first_not_of(' ') == std::string::npos) return FName + " needs a number.";
+    TCplx z;
+    try {
+      StrToCplx(Text, z);
+    } catch (const std::exception&) {
+      return FName + ": " + Text + " is not a number.";
+    }
+    if (FRange.Min != FRange.Max && !(z.Re >= FRange.Min && z.Re <= FRange.Max))
+      return FName + " must lie between " + SampleToStr(FRange.Min, 0) + " and " + SampleToStr(FRange.Max, 0) + ".";
+    return {};
+  }
+
+  void Restore() {
+    FApplying = true;
+    FEdit.setText(QString::fromStdString(FInForce));
+    FApplying = false;
+  }
+
+  TDemoForm& FForm;
+  TZundraFloatEdit& FEdit;
+  std::string FName;
+  TEditRange FRange;
+  std::function<void()> FChange;
+  std::string FInForce;  // the text of the value last applied
+  bool FApplying = false;
+};
+
+}  // namespace
 
 std::string DemoSignalFile() { return ProgramFolder() + "/bz.sfs"; }
 
 TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, Parent) {
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  RichEdit1->setFixedHeight(110);
-  ChartArea = new QVBoxLayout;
+  layout->removeWidget(RichEdit1);
+  DescriptionSplitter = new QSplitter(Qt::Vertical, this);
+  DescriptionSplitter->setObjectName("DescriptionSplitter");
+  DescriptionSplitter->setChildrenCollapsible(false);
+  DescriptionSplitter->addWidget(RichEdit1);
+  auto* charts = new QWidget(DescriptionSplitter);
+  charts->setObjectName("ChartArea");
+  ChartArea = new QVBoxLayout(charts);
   ChartArea->setContentsMargins(0, 0, 0, 0);
   ChartArea->setSpacing(0);
-  layout->addLayout(ChartArea, 1);
+  DescriptionSplitter->addWidget(charts);
+  DescriptionSplitter->setStretchFactor(0, 0);
+  DescriptionSplitter->setStretchFactor(1, 1);
+  layout->addWidget(DescriptionSplitter, 1);
+  QObject::connect(DescriptionSplitter, &QSplitter::splitterMoved, this, [this] { FDescriptionSized = true; });
+  QObject::connect(RichEdit1->document(), &QTextDocument::contentsChanged, this, [this] { FitDescription(); });
 
   BottomPanel = new QWidget(this);
   BottomPanel->setObjectName("BottomPanel");
@@ -37,7 +144,13 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   FToolBar->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(BottomPanel);
   FToolBar->addStretch();  // buttons and the demo's controls go before it
-  SpectrumEditButton = AddToolButton("SpectrumEditButton", "      Spectrum      ", [this] { SpectrumEditButtonClick(); });
+  MessageLine = new QLabel(this);
+  MessageLine->setObjectName("MessageLine");
+  MessageLine->setWordWrap(true);
+  MessageLine->setContentsMargins(6, 0, 6, 3);
+  MessageLine->hide();
+  layout->addWidget(MessageLine);
+  SpectrumEditButton = AddToolButton("SpectrumEditButton", "Spectrum", [this] { SpectrumEditButtonClick(); });
   ChartEditButton = AddToolButton("ChartEditButton", "Chart", [this] { ChartEditButtonClick(); });
 
   ChartEditor = new TChartEditor(this);
@@ -95,8 +208,10 @@ TSpectrumChart* TDemoForm::AddSpectrumChart(const char* Name, const std::string&
   marks->SetParentChart(chart);
   if (Series) {
     auto* line = new TFastLineSeries(this);
+    line->SetTitle("Spectrum");
     line->SetParentChart(chart);
     auto* points = new TPointSeries(this);
+    points->SetTitle("Marks");
     points->SetParentChart(chart);
     marks->SetSeries(line);
     marks->SetMarkSeries(points);
@@ -131,7 +246,6 @@ QToolButton* TDemoForm::AddToolButton(const char* Name, const std::string& Capti
   auto* button = new QToolButton(BottomPanel);
   button->setObjectName(Name);
   button->setText(QString::fromStdString(Caption));
-  button->setAutoRaise(true);
   QObject::connect(button, &QToolButton::clicked, this, Guarded(std::move(Click)));
   FToolBar->insertWidget(FToolBar->count() - 1, button);
   return button;
@@ -160,7 +274,12 @@ TZundraFloatEdit* TDemoForm::AddFloatEdit(const char* Name, const std::string& L
   }
   edit->SetPosition(Range.Value);
   edit->setFixedWidth(80);
-  edit->OnChange = [Change = std::move(Change)](TObject*) { RunGuarded(Change); };
+  auto applier = std::make_shared<TEditApplier>(*this, *edit, ValueName(Label), Range, std::move(Change));
+  edit->OnChange = [applier](TObject*) { applier->Changed(); };
+  edit->OnExit = [applier](TObject*) { applier->Left(); };
+  edit->OnKeyDown = [applier](TObject*, int& Key, Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) applier->Finished();
+  };
   FToolBar->insertWidget(FToolBar->count() - 1, edit);
   return edit;
 }
@@ -201,3 +320,27 @@ void TDemoForm::DescribeWithBullets(const std::string& Heading, const std::vecto
 }
 
 void TDemoForm::RunCreation(const std::function<void()>& Step) { RunGuarded(Step); }
+
+void TDemoForm::ShowMessage(const std::string& Text) { ShowInLine(*MessageLine, Text); }
+
+void TDemoForm::FitDescription() {
+  if (FDescriptionSized) return;
+  const int total = DescriptionSplitter->height();
+  if (total <= 0) return;
+  QTextDocument* doc = RichEdit1->document();
+  doc->setTextWidth(RichEdit1->viewport()->width());
+  const int frame = RichEdit1->height() - RichEdit1->viewport()->height();
+  const int needed = static_cast<int>(std::ceil(doc->documentLayout()->documentSize().height())) + frame;
+  const int height = std::min(needed, static_cast<int>(total * DescriptionShare));
+  DescriptionSplitter->setSizes({height, total - height - DescriptionSplitter->handleWidth()});
+}
+
+void TDemoForm::resizeEvent(QResizeEvent* Event) {
+  TBasicForm3::resizeEvent(Event);
+  FitDescription();
+}
+
+void TDemoForm::showEvent(QShowEvent* Event) {
+  TBasicForm3::showEvent(Event);
+  FitDescription();
+}

@@ -8,7 +8,12 @@
 // Choices:
 // - The demo signal is "bz.sfs" in the program's folder (DemoSignalFile).
 // - The numeric edits of the tool bar carry the registry path of the numeric core's dialogs but do
-//   not store their values.
+//   not store their values. A value typed into one acts when editing is finished (Return, the focus
+//   leaving, a spin step); a step or a value set by code acts at once. An empty text, a text that is
+//   no number, a value outside the edit's limits or a value the demo refuses is not applied: the
+//   message line under the tool bar says why, and leaving the edit shows the value in force again.
+// - The description takes the height its text needs, up to two fifths of the window; a splitter
+//   between it and the charts lets the user give either more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it
 //   recomputes the spectrum from the data the analyzer already holds (Update).
 
@@ -32,6 +37,7 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QSplitter;
 class QToolButton;
 class QVBoxLayout;
 class TSignal;
@@ -64,8 +70,10 @@ class TDemoForm : public TBasicForm3 {
 public:
   explicit TDemoForm(TComponent* AOwner, QWidget* Parent = nullptr);
 
+  QSplitter* DescriptionSplitter;  // the description above, the charts below
   QWidget* BottomPanel;
-  QToolButton* SpectrumEditButton;  // "      Spectrum      "
+  QLabel* MessageLine;              // why a typed value was not applied; hidden while empty
+  QToolButton* SpectrumEditButton;  // "Spectrum"
   QToolButton* ChartEditButton;     // "Chart"
   TChartEditor* ChartEditor;
   TSpectrumAnalyzerDialog* SpectrumAnalyzerDialog;
@@ -79,8 +87,8 @@ protected:
   TSpectrumAnalyzer* NewAnalyzer(const char* Name, TSignal* Input);
   // A spectrum chart in the chart area, with the axis scale tool on its left axis (upper margin 20,
   // lower margin 5, automatic, data is a spectrum) and a spectrum mark tool (single marks of the
-  // amplitude, "0.00#"). With Series it also gets a line series (the mark tool's series) and a point
-  // series for the marks. The first chart made is the chart editor's.
+  // amplitude, "0.00#"). With Series it also gets a line series "Spectrum" (the mark tool's series)
+  // and a point series "Marks" for the marks. The first chart made is the chart editor's.
   TSpectrumChart* AddSpectrumChart(const char* Name, const std::string& Title, bool Series);
   // A signal chart in the chart area; the first chart made is the chart editor's.
   TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
@@ -109,9 +117,20 @@ protected:
   // Runs the creation step guarded: a failure is shown and the window stays usable.
   void RunCreation(const std::function<void()>& Step);
 
+  // Shows Text in the message line (an empty text hides it).
+  void ShowMessage(const std::string& Text);
+
   QVBoxLayout* ChartArea;
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
 private:
   void AdoptChart(TAnalysisChart* Chart);
+  // Gives the description the height its text needs, up to two fifths of the window, until the
+  // user moves the splitter.
+  void FitDescription();
   QHBoxLayout* FToolBar;
+  bool FDescriptionSized = false;  // the user moved the splitter
 };

@@ -31,9 +31,9 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
   ChartEditButton->hide();  // buttons "Spectrum" and "Reset trigger"
   ChannelBox = AddComboBox("ChannelBox", "Ch:", {"Left", "Right"}, [] {});
   AboveEdit = AddFloatEdit("AboveEdit", "Trigger, if >=", {15000, 10, 0, 33000}, [] {});
-  AboveEdit->setToolTip("When the first value above the specified is found, the displays will update themselfs.");
+  AboveEdit->setToolTip("When the first value above the specified is found, the displays will update themselves.");
   PositionEdit = AddComboBox("PositionEdit", "Frame position:", {"After", "Before", "Center"}, [] {});
-  CountLabel = AddLabel("Count:");
+  CountLabel = AddLabel("Count = 0");  // the trigger count, from the start
   CountLabel->setObjectName("CountLabel");
   AddToolButton("ResetTriggerButton", "Reset trigger", [this] { ResetTriggerClick(); });
 
@@ -41,7 +41,7 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
     ChannelBox->setCurrentIndex(0);
     PositionEdit->setCurrentIndex(0);
     Signal1->SetSamplingFrequency(SignalIn1->SamplingFrequency());
-    Describe({"The recording is setup for 11025 kHz stereo. The channel displayed is always Left, but the channel on "
+    Describe({"The recording is setup for 11025 Hz stereo. The channel displayed is always Left, but the channel on "
               "which the trigger condition is searched for can be altered. The best way to test this demo is to "
               "speak in to the microphone. You can select the trigger channel, trigger condition and which part of "
               "the signal to view relative to the trigger found. The trigger has to be reset manually by pressing "

@@ -521,7 +521,7 @@ TEST_F(SignalGenFormTest, TheMenuAndBarHoldTheirItemsInOrder) {
   std::vector<std::string> bar;
   for (QToolButton* b : {w->OKButton, w->CancelButton, w->OptionsButton, w->ToolButton1})
     bar.push_back(b->objectName().toStdString() + "=" + b->text().toStdString());
-  EXPECT_EQ(bar, (std::vector<std::string>{"CloseButton=OK", "CancelButton=Cancel", "OptionsButton=        Options    ",
+  EXPECT_EQ(bar, (std::vector<std::string>{"CloseButton=OK", "CancelButton=Cancel", "OptionsButton=Options",
                                            "ToolButton1=Update"}));
   w->close();
 }

@@ -319,7 +319,7 @@ TEST_F(FakeDeviceDemoTest, RecordToFileWritesTheChosenWav) {
 // (one catch-up).
 TEST_F(FakeDeviceDemoTest, TriggerFiresAtTheLevelAndFreezesUntilReset) {
   auto& demo = Open<TTriggerDemoForm>("TTriggerDemoForm");
-  EXPECT_EQ(demo.CountLabel->text(), "Count:");
+  EXPECT_EQ(demo.CountLabel->text(), "Count = 0");  // shows its value before the first trigger
   demo.TimerTick();
   TFakeWave* device = TFakeWave::Input();
   ASSERT_NE(device, nullptr);
@@ -606,7 +606,7 @@ TEST_F(FakeDeviceDemoTest, PicturesWithData) {
     demo.TimerTick();
     DeliverDeviceMessages();
     const std::vector<uint8_t> pcm = Tones(16 * 4000, 11025, 45000);
-    for (int k = 0; k < 16 && demo.CountLabel->text() == "Count:"; ++k) {
+    for (int k = 0; k < 16 && demo.CountLabel->text() == "Count = 0"; ++k) {
       Record(pcm, k * 4000, 4000);
       demo.TimerTick();
     }

@@ -1,0 +1,163 @@
+// The frame every demo shares, as a user meets it: numeric edits of the tool bar act when editing
+// is finished and say in the message line why a value was not used; the description takes the
+// height its text needs; the tool-bar buttons are buttons. Pictures at scale 1 and 2 go to the
+// build folder.
+#include "tests/demo/DemoTestSupport.h"
+
+#include "componentbase/ZundraComCtrls.h"
+#include "core/ScalarMath.h"
+#include "components/SpectrumAnalyzer.h"
+#include "demo/CZTDemo.h"
+#include "demo/PeakMarkingBasic.h"
+#include "demo/RichEdit.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Renders Window as "<Name>_<scale in percent>.png" (the scale the test runs with, QT_SCALE_FACTOR).
+void Picture(QWidget& Window, const std::string& Name) {
+  QApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(Window.devicePixelRatioF() * 100));
+  SaveTestPicture(Window.grab().toImage(), Name + "_" + scale + ".png");
+}
+
+class TDemoFrameTest : public TDemoTest {
+protected:
+  template <class F>
+  F& Open(const std::string& ClassName, QSize Size) {
+    F& form = OpenDemo<F>(ClassName);
+    Main->resize(Size);
+    Main->show();
+    QApplication::processEvents();
+    return form;
+  }
+  // Types Keys at the end of Edit's text as a user does (after Backspaces that clear it).
+  static void Type(TZundraFloatEdit& Edit, const QString& Keys) {
+    Edit.end(false);
+    while (!Edit.text().isEmpty()) QTest::keyClick(&Edit, Qt::Key_Backspace);
+    QTest::keyClicks(&Edit, Keys);
+  }
+  static void Leave(TZundraFloatEdit& Edit) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&Edit, &out);
+  }
+};
+
+// A stand-in demo with one edit whose handler refuses values below 10, as a component would.
+class TRefusingDemo : public TDemoForm {
+public:
+  explicit TRefusingDemo(TComponent* AOwner) : TDemoForm(AOwner) {
+    Edit = AddFloatEdit("CountEdit", "Count:", {20, 1, 0, 1000, true}, [this] {
+      if (Edit->Position() < 10) ERaise("Analyzer: N < 10");
+      Applied.push_back(Edit->IntPosition());
+    });
+  }
+  TZundraFloatEdit* Edit;
+  std::vector<int> Applied;
+};
+
+}  // namespace
+
+// Clearing "Lines" to type a new value computes nothing and opens no box; the typed value acts on
+// Return, a spin step at once; a value outside the limits is not used and the message line says so;
+// leaving the edit then shows the value in force again.
+TEST_F(TDemoFrameTest, ToolBarEditsActWhenEditingIsFinished) {
+  auto& form = Open<TCZTDemoForm>("TCZTDemoForm", {1000, 700});
+  TSpectrumCZT& czt = *form.SpectrumAnalyzer->CZT();
+  TZundraFloatEdit& lines = *form.CZTLinesEdit;
+  ASSERT_NEAR(czt.FrequencyStep(), 1000.0 / 500, 1e-12);
+  ASSERT_TRUE(form.MessageLine->isHidden());
+
+  Type(lines, "50");
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 500, 1e-12);  // nothing while typing: not 5, not 0
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  QTest::keyClick(&lines, Qt::Key_Return);
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 50, 1e-12);
+  EXPECT_NEAR(form.SpectrumChart->Series(0)->Count(), 50, 1);
+
+  lines.StepUp();  // a spin step is a finished value
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 55, 1e-12);
+
+  Type(lines, "");
+  QTest::keyClick(&lines, Qt::Key_Return);
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 55, 1e-12);
+  EXPECT_EQ(form.MessageLine->text().toStdString(), "Lines needs a number. Lines stays 55.");
+  EXPECT_FALSE(form.MessageLine->isHidden());
+  Type(lines, "0");
+  QTest::keyClick(&lines, Qt::Key_Return);
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 55, 1e-12);
+  EXPECT_EQ(form.MessageLine->text().toStdString(), "Lines must lie between 1 and 100000. Lines stays 55.");
+  EXPECT_EQ(lines.text(), "0");  // still there to be corrected
+  Leave(lines);
+  EXPECT_EQ(lines.text(), "55");
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 55, 1e-12);
+
+  Type(lines, "80");
+  Leave(lines);  // leaving applies a typed value too
+  EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / 80, 1e-12);
+  EXPECT_TRUE(form.MessageLine->isHidden());
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  Picture(*Main, "demo_frame_czt");
+}
+
+// A value the demo's handler refuses shows its reason in the message line, not in a box, and the
+// edit goes back to the value in force when it is left.
+TEST_F(TDemoFrameTest, ARefusedValueIsExplainedInTheMessageLine) {
+  TRefusingDemo demo(nullptr);
+  demo.resize(700, 400);
+  demo.show();
+  Type(*demo.Edit, "5");
+  QTest::keyClick(demo.Edit, Qt::Key_Return);
+  EXPECT_EQ(demo.Applied, std::vector<int>{});
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  EXPECT_EQ(demo.MessageLine->text().toStdString(), "Count: 5 cannot be used (Analyzer: N < 10). Count stays 20.");
+  Leave(*demo.Edit);
+  EXPECT_EQ(demo.Edit->text(), "20");
+  demo.Edit->SetIntPosition(30);  // a value set by code acts at once
+  EXPECT_EQ(demo.Applied, std::vector<int>{30});
+  EXPECT_TRUE(demo.MessageLine->isHidden());
+  Type(*demo.Edit, "abc");
+  QTest::keyClick(demo.Edit, Qt::Key_Return);
+  Picture(demo, "demo_frame_message");
+}
+
+// Peak marking's description (a bullet list) shows whole above the chart, within two fifths of the
+// window, and a splitter lets the user change the share.
+TEST_F(TDemoFrameTest, TheDescriptionTakesTheHeightItsTextNeeds) {
+  auto& form = Open<TPeakMarkingBasicForm>("TPeakMarkingBasicForm", {1100, 800});
+  ASSERT_NE(form.DescriptionSplitter, nullptr);
+  EXPECT_EQ(form.RichEdit1->verticalScrollBar()->maximum(), 0) << "the text is cut";
+  EXPECT_LE(form.RichEdit1->height(), 0.4 * form.DescriptionSplitter->height() + 1);
+  EXPECT_GT(form.SpectrumChart->height(), form.RichEdit1->height());
+  Picture(*Main, "demo_frame_description");
+
+  Main->resize(900, 450);  // little room: the description keeps to its share and scrolls
+  QApplication::processEvents();
+  EXPECT_LE(form.RichEdit1->height(), 0.4 * form.DescriptionSplitter->height() + 1);
+  EXPECT_GT(form.RichEdit1->verticalScrollBar()->maximum(), 0);
+
+  form.DescriptionSplitter->setSizes({300, 100});  // as a drag of the splitter does
+  Q_EMIT form.DescriptionSplitter->splitterMoved(300, 1);
+  Main->resize(900, 460);
+  QApplication::processEvents();
+  EXPECT_GT(form.RichEdit1->height(), 0.4 * form.DescriptionSplitter->height() + 1);  // the user's share stays
+}
+
+// The tool-bar buttons are drawn as buttons of the platform's style, with their captions as words.
+TEST_F(TDemoFrameTest, ToolBarButtonsAreButtons) {
+  auto& form = Open<TPeakMarkingBasicForm>("TPeakMarkingBasicForm", {1000, 700});
+  EXPECT_EQ(form.SpectrumEditButton->text(), "Spectrum");
+  for (QToolButton* b : form.BottomPanel->findChildren<QToolButton*>()) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_FALSE(b->autoRaise());
+    EXPECT_EQ(b->text(), b->text().trimmed());
+  }
+}
