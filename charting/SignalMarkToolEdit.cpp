@@ -16,13 +16,13 @@ ZUNDRA_PUBLISH(TSignalMarkToolEditor) {}
 
 TSignalMarkToolEditor::TSignalMarkToolEditor(TComponent* AOwner, QWidget* Parent)
     : TMarkToolEditor(AOwner, Parent, "Signal:", {"Maximum", "Minimum", "Zero crossing", "Free style"}) {
-  SetCaption("SignalMarkToolEditor");
+  SetCaption("Signal mark tool");
   ConfigurationLayout->addWidget(DoubleClickClearBox);
   ConfigurationLayout->addStretch();
   AmpltFormatEdit = new QLineEdit(FormatGroup);
   TimeFormatEdit = new QLineEdit(FormatGroup);
   FormatLayout->addRow("Amplitude:", AmpltFormatEdit);
-  FormatLayout->addRow("Time", TimeFormatEdit);
+  FormatLayout->addRow("Time:", TimeFormatEdit);
   ZoomBandBox = new QCheckBox("Limit peak search band on zoom", FormatGroup->parentWidget());
   ZoomBandBox->setEnabled(false);
   DisplayLayout->addWidget(ZoomBandBox);

@@ -14,14 +14,14 @@ class QLineEdit;
 class TSignalMarkToolEditor : public TMarkToolEditor {
   ZUNDRA_CLASS(TSignalMarkToolEditor, TMarkToolEditor)
 public:
-  // Caption "SignalMarkToolEditor".
+  // Caption "Signal mark tool".
   explicit TSignalMarkToolEditor(TComponent* AOwner, QWidget* Parent = nullptr);
 
   // The edited tool, nullptr when it is not a signal mark tool.
   TSignalMarkTool* SignalTool() const;
 
   QLineEdit* AmpltFormatEdit;  // "Amplitude:"
-  QLineEdit* TimeFormatEdit;   // "Time"
+  QLineEdit* TimeFormatEdit;   // "Time:"
   QCheckBox* ZoomBandBox;      // "Limit peak search band on zoom"
 
 protected:

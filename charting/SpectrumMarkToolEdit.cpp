@@ -19,7 +19,7 @@ ZUNDRA_PUBLISH(TSpectrumMarkToolEditor) {}
 TSpectrumMarkToolEditor::TSpectrumMarkToolEditor(TComponent* AOwner, QWidget* Parent)
     : TMarkToolEditor(AOwner, Parent, "Spectrum:",
                       {"Single peak", "Harmonic series", "Modulation side bands", "Modulation modes", "Free style"}) {
-  SetCaption("SpectrumMarkToolEditor");
+  SetCaption("Spectrum mark tool");
   FilterButton = new QPushButton("Filter peaks", ClearButton->parentWidget());
   auto* buttons = new QHBoxLayout;
   ConfigurationLayout->removeWidget(ClearButton);
@@ -34,7 +34,7 @@ TSpectrumMarkToolEditor::TSpectrumMarkToolEditor(TComponent* AOwner, QWidget* Pa
   FreqFormatEdit = new QLineEdit(FormatGroup);
   FormatLayout->addRow("Amplitude:", AmpltFormatEdit);
   FormatLayout->addRow("Phase:", PhaseFormatEdit);
-  FormatLayout->addRow("Frequency", FreqFormatEdit);
+  FormatLayout->addRow("Frequency:", FreqFormatEdit);
   auto* display = new QFormLayout;
   MarkTypeBox = new QComboBox(FormatGroup->parentWidget());
   MarkTypeBox->addItems({"Amplitude", "Phase", "Amplitude and Phase"});

@@ -12,7 +12,7 @@ class QLineEdit;
 class TSpectrumMarkToolEditor : public TMarkToolEditor {
   ZUNDRA_CLASS(TSpectrumMarkToolEditor, TMarkToolEditor)
 public:
-  // Caption "SpectrumMarkToolEditor".
+  // Caption "Spectrum mark tool".
   explicit TSpectrumMarkToolEditor(TComponent* AOwner, QWidget* Parent = nullptr);
 
   // The edited tool, nullptr when it is not a spectrum mark tool.
@@ -21,7 +21,7 @@ public:
   QPushButton* FilterButton;     // "Filter peaks"
   QLineEdit* AmpltFormatEdit;    // "Amplitude:"
   QLineEdit* PhaseFormatEdit;    // "Phase:"
-  QLineEdit* FreqFormatEdit;     // "Frequency"
+  QLineEdit* FreqFormatEdit;     // "Frequency:"
   QComboBox* MarkTypeBox;        // "Display:"
   QCheckBox* LabelHeadersBox;    // "Label headers"
   QCheckBox* PeakFilterBox;      // "Digital filter clicked peaks"

@@ -46,7 +46,7 @@ TZundraStepEditForm::TZundraStepEditForm(TComponent* AOwner, QWidget* Parent) : 
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-  auto* formats = new QGroupBox("Number formating", this);
+  auto* formats = new QGroupBox("Number formatting", this);
   auto* formatsLayout = new QFormLayout(formats);
   RealPartEdit = new QLineEdit(formats);
   ImagPartEdit = new QLineEdit(formats);

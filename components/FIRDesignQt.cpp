@@ -136,9 +136,9 @@ QWidget* TFIRDesignForm::BuildParametersPage() {
   auto* type = new QGroupBox("Filter type", ParametersPage);
   auto* g = new QGridLayout(type);
   ResponseBox = NewList("ResponseBox",
-                        {{"Unit", rstUnit}, {"Fir", rstFIR}, {"Differentiator", rstDifferentiator},
+                        {{"Unit", rstUnit}, {"FIR", rstFIR}, {"Differentiator", rstDifferentiator},
                          {"Differentiator 2x", rstDoubleDifferentiator}, {"Integrator", rstIntegrator},
-                         {"Integrator 2x", rstDoubleIntegrator}, {"Hilbert", rstHilbert}, {"Iir", rstIIR},
+                         {"Integrator 2x", rstDoubleIntegrator}, {"Hilbert", rstHilbert}, {"IIR", rstIIR},
                          {"Savitzky-Golay", rstSavGolay}, {"Moving average", rstMovingAverage}, {"Median", rstMedian},
                          {"Envelope detector", rstEnvelope}, {"Wavelet", rstWavelet}},
                         type);
@@ -163,9 +163,9 @@ QWidget* TFIRDesignForm::BuildParametersPage() {
   AutoOrderbox->setObjectName("AutoOrderbox");
   NormalizedFrequencyEdit = NewEdit(this, "NormalizedFrequencyEdit", " 0.00#;-0.00#", "0.1", false, type);
   Row(g, 0, new QLabel("Response:", type), ResponseBox);
-  Row(g, 1, new QLabel("Fir method:", type), FirMethodEdit);
-  Row(g, 2, new QLabel("Iir method:", type), IirMethodEdit);
-  Row(g, 3, new QLabel("Iir transform:", type), IirFrequencyTransformBox);
+  Row(g, 1, new QLabel("FIR method:", type), FirMethodEdit);
+  Row(g, 2, new QLabel("IIR method:", type), IirMethodEdit);
+  Row(g, 3, new QLabel("IIR transform:", type), IirFrequencyTransformBox);
   Row(g, 4, LengthLabel, FirLengthEdit, AutoLengthBox);
   Row(g, 5, GridLabel, GridDensityEdit);
   Row(g, 6, PolyLabel, PolyOrderEdit, AutoOrderbox);
@@ -177,9 +177,9 @@ QWidget* TFIRDesignForm::BuildParametersPage() {
   auto* w = new QGridLayout(window);
   WindowEdit = NewList("WindowEdit",
                        {{"Rectangular", wtRectangular}, {"Hanning", wtHanning}, {"Hamming", wtHamming},
-                        {"FlatTop", wtFlatTop}, {"Bartlet", wtBartlet}, {"Blackman", wtBlackman},
-                        {"BlackmanHarris", wtBlackmanHarris}, {"BlackmanExact", wtBlackmanExact},
-                        {"CosineTappered", wtCosineTappered}, {"Kaiser", wtKaiser}, {"Chebyshev", wtChebyshev}},
+                        {"Flat top", wtFlatTop}, {"Bartlett", wtBartlet}, {"Blackman", wtBlackman},
+                        {"Blackman-Harris", wtBlackmanHarris}, {"Blackman exact", wtBlackmanExact},
+                        {"Cosine tapered", wtCosineTappered}, {"Kaiser", wtKaiser}, {"Chebyshev", wtChebyshev}},
                        window);
   BetaEdit = NewEdit(this, "BetaEdit", "0.00#;-0.00#", "0.1", false, window);
   IgnoreAttBox = new QCheckBox("Ignore att.", window);
@@ -192,7 +192,7 @@ QWidget* TFIRDesignForm::BuildParametersPage() {
   auto* v = new QGridLayout(wavelets);
   WavltEdit = NewList("WavltEdit",
                       {{"Daublet", wtDaublet}, {"Coiflet", wtCoiflet}, {"Symlet", wtSymmlet}, {"BSpline", wtBSpline},
-                       {"BSpline dual", wtBSplineDual}, {"Haar", wtHaar}, {"Vaidyanthan", wtVaidyanathan},
+                       {"BSpline dual", wtBSplineDual}, {"Haar", wtHaar}, {"Vaidyanathan", wtVaidyanathan},
                        {"LinSpline", wtLinSpline}, {"QuadSpline", wtQuadSpline}},
                       wavelets);
   WavltDecompEdit = NewList("WavltDecompEdit", {{"Approx", wtApproximation}, {"Detail", wtDetail}}, wavelets);
@@ -267,7 +267,7 @@ QGroupBox* TFIRDesignForm::BuildBandGroup(QWidget* Parent) {
   NormalizationBox->setChecked(true);
   Row(g, 0, new QLabel("Start:", group), BandStartEdit, new QLabel("[Hz]", group));
   Row(g, 1, new QLabel("End:", group), BandEndEdit, new QLabel("[Hz]", group));
-  Row(g, 2, new QLabel("Type", group), PassStopBox);
+  Row(g, 2, new QLabel("Type:", group), PassStopBox);
   Row(g, 3, new QLabel("Gain:", group), GainEdit);
   Row(g, 4, new QLabel("Att./Ripple:", group), AttRippleEdit, new QLabel("[dB]", group));
   g->addWidget(NormalizationBox, 5, 0, 1, 3);

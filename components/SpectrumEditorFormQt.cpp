@@ -209,8 +209,8 @@ void TSpectrumEditorForm::BuildBasicPage() {
   columns->addLayout(right, 1);
   const auto window = [&](TGroup& G) {
     WindowBox = G.List("WindowBox", "Window:",
-                       {"Rectangular", "Hanning", "Hamming", "FlatTop", "Bartlet", "Blackman", "BlackmanHarris",
-                        "BlackmanExact", "CosineTappered", "Kaiser", "Chebyshev", "Exponent"});
+                       {"Rectangular", "Hanning", "Hamming", "Flat top", "Bartlett", "Blackman", "Blackman-Harris",
+                        "Blackman exact", "Cosine tapered", "Kaiser", "Chebyshev", "Exponent"});
     SidelobeAttBox = G.Edit("SidelobeAttBox", "Sidelobe atten.:", WholeNumber, "[dB]");
   };
   const auto padding = [&](TGroup& G) {
@@ -242,7 +242,7 @@ void TSpectrumEditorForm::BuildBasicPage() {
     TGroup basic(this, page, "Basic parameters");
     if (FKind == sfSpectrum) {
       MethodsBox = basic.List("MethodsBox", "Method:",
-                              {"FFT", "YuleWalker", "Burg", "Covariance", "Modified Cov", "CZT", "Real cepstrum"});
+                              {"FFT", "Yule-Walker", "Burg", "Covariance", "Modified Cov", "CZT", "Real cepstrum"});
     } else {
       MethodBox = basic.List("MethodBox", "Method:", {"FFT", "CZT"}, {smFFT, smCZT});
       SpectrumBox = basic.List("SpectrumBox", "Spectrum:",

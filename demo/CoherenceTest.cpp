@@ -46,10 +46,10 @@ TCoherenceTestForm::TCoherenceTestForm(TComponent* AOwner, QWidget* Parent) : TD
     Compute();
   });
   DescribeWithBullets(
-      "The cross spectral analysis is usefull when trying to determine:",
+      "The cross spectral analysis is useful when trying to determine:",
       {"What is the transfer function of the system.",
        "Is the system linear or not. If it is not linear, at which frequencies is the system non-linear."},
-      {"", "Change the value of the spectrum box to see the frequency spectrum of the signal that wassend in to the "
+      {"", "Change the value of the spectrum box to see the frequency spectrum of the signal that was sent into the "
            "system (input spectrum), what came out (output spectrum), what is the frequency response of the system "
            "(transfer function) and the test for linearity (coherence). The system in this test case is a low pass "
            "FIR filter. With sufficient averaging, coherence would converge to 1. A coherence of 1 means that the "

@@ -77,7 +77,7 @@ TDemodulatorForm::TDemodulatorForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   ZundraFloatEdit2 = AddFloatEdit("ZundraFloatEdit2", "Bandwidth:", {0.25, 0.001, -1, 1}, [this] { ZundraFloatEditChange(); });
 
   Describe({"TSignalDemodulator component moves the selected bandwidth down to 0Hz. The component features multi-rate, "
-            "multi-stage decimation which allows demodulation of very narrow frequency bands (less then 0.01% of "
+            "multi-stage decimation which allows demodulation of very narrow frequency bands (less than 0.01% of "
             "original bandwidth is not a problem). In the example below you can change the Frequency and Bandwidth "
             "parameters. Bandwidth change will have effect only when the change made will result in sampling "
             "frequency reduction/increase by 2x. Both frequency and bandwidth are defined in radians (as fractions "

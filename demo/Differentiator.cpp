@@ -111,6 +111,6 @@ void TDifferentiatorForm::Design(int Index, double B, TVec* H, TVec* E) {
 void TDifferentiatorForm::PhaseBoxClick() {
   const bool phase = PhaseBox->isChecked();
   SpectrumChart->SetSpectrumPart(phase ? sppPhase : sppAmplt);
-  SpectrumChart->LeftAxis().Title().Caption = phase ? "Phase [degress]" : "Amplitude";
+  SpectrumChart->LeftAxis().Title().Caption = phase ? "Phase [degrees]" : "Amplitude";
   ErrorSeries->SetActive(!phase);
 }

@@ -136,7 +136,7 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 
   Describe({"A filter designer component is available. Click on the Filter editor in the example below to display a "
             "filter design window. The TSignalFilter component can be used to design almost any filter that comes "
-            "with the package and provides a convinient user interface. The component can also be used for "
+            "with the package and provides a convenient user interface. The component can also be used for "
             "on-line filtering. All filter setups can be saved on disk as templates."});
   RunCreation([this] {
     // An impulse of height N/2 has the transform N/2 at every line, which the analyzer's amplitude

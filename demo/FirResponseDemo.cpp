@@ -71,4 +71,4 @@ void TFirResponseDemoForm::ResponseError(TVec* H, double Height, TIntegration Mo
   SpectrumAnalyzer->SetIntegration(kept);
 }
 
-void TFirResponseDemoForm::ShowLength(int N) { FirLengthLabel->setText(QString("Fir length = %1").arg(N)); }
+void TFirResponseDemoForm::ShowLength(int N) { FirLengthLabel->setText(QString("FIR length = %1").arg(N)); }

@@ -83,7 +83,7 @@ TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TD
   AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
   AddToolButton("GeneratorButton", "Generator", [this] { GeneratorButtonClick(); });
 
-  Describe({"Vectorized signal generator allows generatation of very complex signals in real time and needs only a "
+  Describe({"Vectorized signal generator allows generation of very complex signals in real time and needs only a "
             "small fraction of time required by the best function evaluators. The generator uses postfix notation. "
             "(HP style). It has a wide range of built-in functions and it is easy to connect them to form processing "
             "chains. Press on the Generator button to get to know the editor. For the start just select different "

@@ -27,7 +27,7 @@ TIirGroupDelayForm::TIirGroupDelayForm(TComponent* AOwner, QWidget* Parent) : TD
   AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {40, 1, 1, 200, true}, [this] { EditChange(); });
 
   Describe({"Group delay of IIR filters. Group delay is the first derivate of the continuous phase. Change the "
-            "filter parameters and observer what happens to the group delay!",
+            "filter parameters and observe what happens to the group delay!",
             "The frequency axis runs from 0 to the Nyquist frequency FS/2, which is 1 on the axis."});
   RunCreation([this] { Design(5, 40); });
 }

@@ -77,11 +77,11 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
   FilePositionEdit2 = AddFloatEdit("FilePositionEdit2", "File position 2:", {0, 100, 0, 0, true},
                                    [this] { FilePositionEdit2Change(); });
 
-  Describe({"High speed low-pass filter. When it is neccessary to obtain extremely narrow transition bands, eliptic "
+  Describe({"High speed low-pass filter. When it is necessary to obtain extremely narrow transition bands, elliptic "
             "IIR and ParksMcClellan FIR filters fail to perform. An alternative in such cases is to employ multi-rate "
             "multi-stage FIR decimation and then interpolation. In the example below, the signal has a cutoff at 73 "
             "Hz and stopband attenuation of 80dB. The width of the transition region is only 3 Hz. The sampling "
-            "frequency of the signal is 4666Hz. 3 Hz is less then 0.1% of the bandwidth. Examine the chart and notice "
+            "frequency of the signal is 4666Hz. 3 Hz is less than 0.1% of the bandwidth. Examine the chart and notice "
             "that in the pass band both frequency spectrums have an exact match. This type of low-pass filtering "
             "takes only a small fraction of time of a single FIR low pass filter whose length would exceed 3600 "
             "taps. To processing time required is about the same as filtering the input signal 4x with a 30 taps "

@@ -21,7 +21,7 @@ const TIntroText SpectralText{
     {"Very fast FFT for real and complex signals",
      "Chirp-Z Transform for high speed frequency zoom-in",
      "4 autoregressive methods for spectral estimation: Yule-Walker, Burg, Covariance and Modified covariance",
-     "10 different time signal windows: Hanning, Hamming, FlatTop, Bartlett, Blackman, BlackmanHarris, BlackmanExact, Cosine-tapered, Kaiser, Chebyshev and Exponential",
+     "10 different time signal windows: Hanning, Hamming, Flat top, Bartlett, Blackman, Blackman-Harris, Blackman exact, Cosine tapered, Kaiser, Chebyshev and Exponential",
      "THD, THD-N, SNR, NF, RMS, SFDR spectral statistics",
      "Integration and differentiation in the frequency domain",
      "Amplitude, power, peak-peak and RMS spectra.",
@@ -59,7 +59,7 @@ const TIntroText PlaybackText{
     "Playback and record:",
     {"Mono or stereo from the audio card",
      "Real time signal monitor during playback and recording.",
-     "Triggering support with pre-trigger, post-trigger,..",
+     "Triggering support with pre-trigger, post-trigger, ...",
      "Configurable display delay and skip protection for trigger and monitoring."}};
 
 const TIntroText DesignText{

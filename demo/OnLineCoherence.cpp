@@ -47,7 +47,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
                             [this] { SpectrumBoxChange(); });
   SpectrumBox->setCurrentIndex(0);
   DescribeWithBullets(
-      "The cross spectral analysis is usefull when trying to determine:",
+      "The cross spectral analysis is useful when trying to determine:",
       {"What is the transfer function of the system.",
        "Is the system linear or not. If it is not linear, at which frequencies is the system non-linear."},
       {"", "This example shows how you can run this tests in real time. You could connect your test signal to the "

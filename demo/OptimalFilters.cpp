@@ -33,7 +33,7 @@ TOptimalFiltersForm::TOptimalFiltersForm(TComponent* AOwner, QWidget* Parent) : 
             "an example of \"auto-length\" band-pass filter design.Change the required stop band attenuation and "
             "the width of the transition regions. Not all combinations will result in a valid filter. You can "
             "design FIR filters with stop band attenuation down to -180 dB and filter length of up to 5000.For "
-            "typical aplications FIR filters of length not more then 500 are used.",
+            "typical applications FIR filters of length not more than 500 are used.",
             ""});
   RunCreation([this] {
     SpectrumAnalyzer->SetLogSpan(ls350);
@@ -53,7 +53,7 @@ void TOptimalFiltersForm::Design(double Ripple, double Width) {
   TPooled<TVec> taps;
   const bool converged = RemezImpulse(taps.Get(), {0.1, 0.1 + Width, 0.22 - Width, 0.22}, Ripple, ftBandPass, 1, 2);
   // A design whose exchange did not converge is drawn all the same, and the label says so.
-  std::string text = "Fir length = " + std::to_string(taps->Length());
+  std::string text = "FIR length = " + std::to_string(taps->Length());
   if (!converged) text += NotConverged;
   FirLengthLabel->setText(QString::fromStdString(text));
   SpectrumAnalyzer->Process(taps.Get(), nullptr, nullptr, nullptr, 2);

@@ -41,7 +41,7 @@ TPeakFilteringForm::TPeakFilteringForm(TComponent* AOwner, QWidget* Parent) : TD
   FindSpectrumMarkTool(*SpectrumChart).SetPeakFilterMode(true);
   UseAnalyzer(SpectrumAnalyzer, true);
   ComboBox1 = AddComboBox("ComboBox1", "Data", {"Real world", "Two sines"}, [this] { ComboBox1Change(); });
-  CheckBox1 = AddCheckBox("CheckBox1", "Logarthmic", false);
+  CheckBox1 = AddCheckBox("CheckBox1", "Logarithmic", false);
   QObject::connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
 
   RunCreation([this] {

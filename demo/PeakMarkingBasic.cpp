@@ -47,8 +47,8 @@ TPeakMarkingBasicForm::TPeakMarkingBasicForm(TComponent* AOwner, QWidget* Parent
          "Double click with left mouse button to clear all marked peaks.",
          "Zoom-in the frequency spectrum by dragging a rectangle with the left mouse button.",
          "Pan the frequency spectrum by dragging with the right mouse button.",
-         "Change the Mark mode edit box on the bottom of the the chart to Harmonics and move the mouse.",
-         "Change the Mark mode edit box on the bottom of the the chart to Sidebands and mark two peaks. "
+         "Change the Mark mode edit box on the bottom of the chart to Harmonics and move the mouse.",
+         "Change the Mark mode edit box on the bottom of the chart to Sidebands and mark two peaks. "
          "Modulation sidebands will be marked."},
         {});
   });
@@ -60,5 +60,5 @@ void TPeakMarkingBasicForm::ComboBox1Change() { ApplyMarkMode(*SpectrumChart, *C
 void TPeakMarkingBasicForm::PhaseBoxClick() {
   const bool phase = PhaseBox->isChecked();
   SpectrumChart->SetSpectrumPart(phase ? sppPhase : sppAmplt);
-  SpectrumChart->LeftAxis().Title().Caption = phase ? "Phase [degress]" : "Amplitude";
+  SpectrumChart->LeftAxis().Title().Caption = phase ? "Phase [degrees]" : "Amplitude";
 }

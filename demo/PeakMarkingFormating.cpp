@@ -41,9 +41,9 @@ TPeakMarkingFormatingForm::TPeakMarkingFormatingForm(TComponent* AOwner, QWidget
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());
     SpectrumAnalyzer->Pull();
-    DescribeWithBullets("Marked peaks can be formated in many ways:",
-                        {"Change the formating of the associated chart series2 by clicking on the Chart button.",
-                         "Change the formating of displayed amplitude labels, by clicking on the Mark tool."},
+    DescribeWithBullets("Marked peaks can be formatted in many ways:",
+                        {"Change the formatting of the associated chart series2 by clicking on the Chart button.",
+                         "Change the formatting of displayed amplitude labels, by clicking on the Mark tool."},
                         {});
   });
 }

@@ -29,12 +29,12 @@ TPhaseDemoForm::TPhaseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(
   Series1->SetYOrigin(0);
   Series1->SetParentChart(SignalChart1);
 
-  StepEdit = AddFloatEdit("StepEdit", "Fir length:", {60, 1, 4, 64, true}, [this] { EditChange(); });
+  StepEdit = AddFloatEdit("StepEdit", "FIR length:", {60, 1, 4, 64, true}, [this] { EditChange(); });
   ZeroPaddEdit = AddFloatEdit("ZeroPaddEdit", "Zero padding power:", {4, 1, 1, 10, true}, [this] { EditChange(); });
 
   RunCreation([this] { EditChange(); });
   Describe({"The package also provides phase unwrapping algorithm. The example below shows the phase of a lowpass FIR "
-            "filter. In the passband, the linear phase is clearly visible. The success of phase unwrapping stronly "
+            "filter. In the passband, the linear phase is clearly visible. The success of phase unwrapping strongly "
             "depends upon the level of zero padding."});
 }
 

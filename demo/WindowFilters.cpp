@@ -31,7 +31,7 @@ TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TD
   FreqEdit = AddFloatEdit("FreqEdit", "Cutoff freq:", {0.2, 0.02, 0, 0.95}, [this] { EditChange(); });
   TransEdit = AddFloatEdit("TransEdit", "Attenuation [dB]:", {40, 1, 13, 200}, [this] { EditChange(); });
   TransEdit->setToolTip(hint);
-  FilterLengthEdit = AddFloatEdit("FilterLengthEdit", "Filter length", {128, 1, 4, 5000, true}, [this] { EditChange(); });
+  FilterLengthEdit = AddFloatEdit("FilterLengthEdit", "Filter length:", {128, 1, 4, 5000, true}, [this] { EditChange(); });
   FilterLengthEdit->setToolTip(hint);
 
   Describe({"Change the length of the filter to see how the width the transition bandwidth changes. The attenuation "

@@ -371,11 +371,11 @@ std::string SignalWindowToString(TSignalWindowType Window) {
     case wtHanning: return "Hanning";
     case wtHamming: return "Hamming";
     case wtFlatTop: return "Flat top";
-    case wtBartlet: return "Bartlet";
+    case wtBartlet: return "Bartlett";
     case wtBlackman: return "Blackman";
     case wtBlackmanHarris: return "Blackman-Harris";
     case wtBlackmanExact: return "Blackman exact";
-    case wtCosineTappered: return "Cosine tappered";
+    case wtCosineTappered: return "Cosine tapered";
     case wtKaiser: return "Kaiser";
     case wtChebyshev: return "Chebyshev";
     case wtExponent: return "Exponent down";

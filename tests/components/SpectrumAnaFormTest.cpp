@@ -553,7 +553,7 @@ TEST_F(SpectrumAnaFormTest, TwoWindowsKeepTheirOwnState) {
   TSpectrumEditorForm* a = OpenAna();
   TSpectrumEditorForm* b = Open<TSpectrumAnalyzerDialog>(&other);
   a->SetFormatFloatRMS("0.0");
-  Change(a->WindowBox, "FlatTop");
+  Change(a->WindowBox, "Flat top");
   Change(b->MethodsBox, "CZT");
   EXPECT_EQ(b->FormatFloatRMS(), "0.000");
   EXPECT_EQ(Shown(b->WindowBox), "Hamming");

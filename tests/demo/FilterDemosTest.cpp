@@ -144,7 +144,7 @@ TEST_F(TFilterDemoTest, MedianOutputEqualsADirectMedianFilter) {
 TEST_F(TFilterDemoTest, OptimalFilterShowsLengthAndConvergence) {
   auto form = Make<TOptimalFiltersForm>();
   EXPECT_EQ(Messages, std::vector<std::string>{});
-  EXPECT_TRUE(form->FirLengthLabel->text().startsWith("Fir length = "));
+  EXPECT_TRUE(form->FirLengthLabel->text().startsWith("FIR length = "));
   // A transition width of 0 is out of the edit's range: it stops at its least value.
   form->AttEdit->SetPosition(20);
   form->TransBWEdit->SetPosition(0);

@@ -43,7 +43,7 @@ TEST_F(TFirResponseDemoTest, PhaseShifterTapsAreAntisymmetric) {
     EXPECT_EQ(Messages, std::vector<std::string>{});
     EXPECT_TRUE(Antisymmetric(form.Taps));
     EXPECT_EQ(form.Taps.size() % 2, index % 2 == 0 ? 1u : 0u);
-    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "Fir length = " + std::to_string(form.Taps.size()));
+    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "FIR length = " + std::to_string(form.Taps.size()));
     ASSERT_GT(form.ErrorSeries->Count(), 0);
   }
   // Remez type III, b = 0.05: the band [0.05, 0.95] with ripple 0.02.
@@ -78,7 +78,7 @@ TEST_F(TFirResponseDemoTest, DifferentiatorLengthFollowsTheEquirippleEstimate) {
     EXPECT_EQ(Messages, std::vector<std::string>{});
     const int estimate = RemezFirLength(c.Edges, 0.0001, c.Kind, 2);
     EXPECT_EQ(static_cast<int>(form.Taps.size()), estimate);
-    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "Fir length = " + std::to_string(estimate));
+    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "FIR length = " + std::to_string(estimate));
     EXPECT_TRUE(Antisymmetric(form.Taps));
   }
   form.DiffBox->setCurrentIndex(0);
@@ -89,7 +89,7 @@ TEST_F(TFirResponseDemoTest, DifferentiatorInFrequencyHasNoFilterAndNoError) {
   auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
   for (int index = 10; index < 14; ++index) {
     form.DiffBox->setCurrentIndex(index);
-    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "Fir length = 0");
+    EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "FIR length = 0");
     EXPECT_EQ(form.ErrorSeries->Count(), 0);
     EXPECT_GT(form.ResponseSeries->Count(), 0);
   }
@@ -101,7 +101,7 @@ TEST_F(TFirResponseDemoTest, DifferentiatorPhaseHidesTheError) {
   auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
   form.PhaseBox->click();
   EXPECT_FALSE(form.ErrorSeries->Active());
-  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Phase [degress]");
+  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Phase [degrees]");
   form.PhaseBox->click();
   EXPECT_TRUE(form.ErrorSeries->Active());
   EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Amplitude");

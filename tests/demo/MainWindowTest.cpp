@@ -46,7 +46,7 @@ const TTreeRow TreeRows[] = {
     {1, "Cepstral analysis", "TCepstrumDemoForm", "CepstrumDemo"},
     {0, "Spectrum peak analysis", "TIntroPeakSpectralForm", ""},
     {1, "Peak marking", "TPeakMarkingBasicForm", "PeakMarkingBasic"},
-    {1, "Peak formating", "TPeakMarkingFormatingForm", "PeakMarkingFormating"},
+    {1, "Peak formatting", "TPeakMarkingFormatingForm", "PeakMarkingFormating"},
     {1, "Peak filtering", "TPeakFilteringForm", "PeakFiltering"},
     {1, "Peak interpolation", "TPeakInterpolateForm", "PeakInterpolate"},
     {1, "Order tracking", "TPeakMarkingOrderForm", "PeakMarkingOrder"},

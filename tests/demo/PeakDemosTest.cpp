@@ -85,7 +85,7 @@ TEST_F(TPeakDemoTest, PeakMarkingShowsPhaseAndSetsTheMarkMode) {
   auto& form = Open<TPeakMarkingBasicForm>("TPeakMarkingBasicForm");
   form.PhaseBox->click();
   EXPECT_EQ(form.SpectrumChart->SpectrumPart(), sppPhase);
-  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Phase [degress]");
+  EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Phase [degrees]");
   form.PhaseBox->click();
   EXPECT_EQ(form.SpectrumChart->LeftAxis().Title().Caption, "Amplitude");
   form.ComboBox1->setCurrentIndex(1);

@@ -288,8 +288,8 @@ TEST(SignalWindowScale, ZeroMeanDataIsLeftUnscaled) {
 
 TEST(SignalWindowText, Names) {
   const std::vector<std::string> names = {"Rectangular", "Hanning",        "Hamming",         "Flat top",
-                                          "Bartlet",     "Blackman",       "Blackman-Harris", "Blackman exact",
-                                          "Cosine tappered", "Kaiser",     "Chebyshev",       "Exponent down"};
+                                          "Bartlett",    "Blackman",       "Blackman-Harris", "Blackman exact",
+                                          "Cosine tapered", "Kaiser",      "Chebyshev",       "Exponent down"};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(SignalWindowToString(static_cast<TSignalWindowType>(i)), names[i]);
   EXPECT_EQ(SignalWindowToString(static_cast<TSignalWindowType>(12)), "");
   EXPECT_FALSE(DspForQuorbel.empty());
