@@ -22,9 +22,11 @@
 // - A window shown with an empty caption and a matrix without caption keeps "View values".
 // - A "Close" button under the grid closes the window, as "Close" of the File menu and Escape do.
 // - A column is never narrower than its widest text (ColumnWidth is the least width), and the window
-//   is sized to its grid's own geometry (headers, frame, menu bar and room for a scroll bar), within
-//   64 pixels and 85 % of the screen to its right and below it; placements 4 to 7
-//   centre it on the screen, any other keeps "FormLeft" and "FormTop".
+//   is sized to its grid's own geometry (headers, frame, menu bar, the "Close" row, room for a scroll
+//   bar and for its title), within 64 pixels and 85 % of the screen, and moved where needed so that
+//   it lies on the screen: a stored "FormLeft" near the right edge (from a larger screen or another
+//   scale) cannot squeeze it to its row headers. Placements 4 to 7 centre it on the screen, any
+//   other keeps "FormLeft" and "FormTop" as far as the screen allows.
 // - Settings that cannot be written when the window is destroyed are reported through the
 //   application's exception handler; the window goes all the same.
 

@@ -289,15 +289,19 @@ void TQuorbelEditForm::FillGrid() {
   const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height();
   const int gridWidth =
       std::max({fixedWidth + columns + frame + scrollBar, MainMenu->sizeHint().width(), titleWidth});
-  const int w = std::clamp(gridWidth, 64, std::max(64, Within85(screen.right() + 1 - x())));
+  // Within 85 % of the screen, then moved onto it: a position stored at another screen size (or
+  // scale) near the right or lower edge must not squeeze the window to its row headers.
+  const int w = std::clamp(gridWidth, 64, std::max(64, Within85(screen.width())));
   const int rowHeight = StringGrid1->DefaultRowHeight();
   const int headerHeight = StringGrid1->FixedRows() ? StringGrid1->horizontalHeader()->sizeHint().height() : 0;
   const int menuHeight = MainMenu->sizeHint().height() + FCloseRow->sizeHint().height();
   const int gridHeight = menuHeight + headerHeight + StringGrid1->rowCount() * rowHeight + frame + scrollBar;
-  const int h = std::clamp(gridHeight, rowHeight + 1, std::max(rowHeight + 1, Within85(screen.bottom() + 1 - y())));
+  const int h = std::clamp(gridHeight, rowHeight + 1, std::max(rowHeight + 1, Within85(screen.height())));
   // The layout's minimum size holds from here on, not only once the window shows.
   layout()->activate();
   resize(w, h);
+  move(std::clamp(x(), screen.left(), std::max(screen.left(), screen.right() + 1 - width())),
+       std::clamp(y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - height())));
   UpdateActions();
 }
 

@@ -523,6 +523,9 @@ TEST_F(ValueWindowTest, WindowsRenderToPictures) {
   EXPECT_FALSE(SaveTestPicture(tall->grab().toImage(), "value_window_long_vector.png").empty());
 }
 
+// Checks that Form, shown, holds its grid whole (defined below the test).
+void ExpectShowsValuesAndHeader(TQuorbelEditForm& Form);
+
 // The bispectrum editor's "Define spectral lines": a vector of frequency lines opens at a size that
 // shows the header row, the row numbers and the values whole, with its title's words and a visible
 // "Close"; Escape closes it too. Rendered as "value_window_lines_<scale in percent>.png".
@@ -530,9 +533,32 @@ TEST_F(ValueWindowTest, AVectorOfLinesOpensShowingItsValuesAndHeader) {
   TVec lines;
   lines.Size(30, false);
   for (int i = 0; i < 30; ++i) lines.SetValues(i, 1000.5 + 12.25 * i);
-  std::unique_ptr<TQuorbelEditForm> form(ViewValues(&lines, "Define spectral lines", true, false));
-  form->setAttribute(Qt::WA_DeleteOnClose, false);
-  QApplication::processEvents();
+  bool shown = false;
+  ModalScript = [&](TQuorbelEditForm& Form) {  // modal, as the bispectrum editor opens it
+    shown = true;
+    Form.show();
+    QApplication::processEvents();
+    ExpectShowsValuesAndHeader(Form);
+  };
+  ViewValues(&lines, "Define spectral lines", true, false);
+  EXPECT_TRUE(shown);
+
+  // Placed where an earlier run left it, near the right and lower edges of a smaller screen (a
+  // larger scale): the window keeps its size and moves onto the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  TRegIniFile ini(DefaultRegistryPath);
+  ini.WriteInteger("QuorbelEditor", "FormPosition", 0);
+  ini.WriteInteger("QuorbelEditor", "FormLeft", screen.right() - 20);
+  ini.WriteInteger("QuorbelEditor", "FormTop", screen.bottom() - 20);
+  shown = false;
+  ViewValues(&lines, "Define spectral lines", true, false);
+  EXPECT_TRUE(shown);
+}
+
+void ExpectShowsValuesAndHeader(TQuorbelEditForm& Form) {
+  TQuorbelEditForm* form = &Form;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_TRUE(screen.contains(QRect(form->pos(), form->size()))) << "off the screen";
   const TStringGrid& grid = *form->StringGrid1;
   ASSERT_TRUE(grid.horizontalHeader()->isVisible());
   EXPECT_GE(grid.horizontalHeader()->height(), grid.horizontalHeader()->sizeHint().height());
@@ -546,7 +572,7 @@ TEST_F(ValueWindowTest, AVectorOfLinesOpensShowingItsValuesAndHeader) {
   EXPECT_TRUE(close->isVisible());
   const std::string scale = std::to_string(RoundToInt(form->devicePixelRatioF() * 100));
   EXPECT_FALSE(SaveTestPicture(form->grab().toImage(), "value_window_lines_" + scale + ".png").empty());
-  QTest::keyClick(form.get(), Qt::Key_Escape);
+  QTest::keyClick(form, Qt::Key_Escape);
   EXPECT_FALSE(form->isVisible());
 }
 
