@@ -23,7 +23,7 @@ TAutoRegressDemoForm::TAutoRegressDemoForm(TComponent* AOwner, QWidget* Parent) 
 
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());
-    Describe({"Different frequency estimation methods have different success estimating frequency spectrum .Press "
+    Describe({"Different frequency estimation methods have different success estimating frequency spectrum. Press "
               "the spectrum button to modify the parameters for the first series. Press the chart button and move "
               "the series of your choice to the first place so that it can be modified with the spectrum analyzer "
               "dialog. Autoregressive methods are affected by the AR order parameter and FFT is affected by the "

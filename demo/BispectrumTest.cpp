@@ -57,7 +57,7 @@ TBiSpectrumTestForm::TBiSpectrumTestForm(TComponent* AOwner, QWidget* Parent) : 
 
   FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {20, 0.5, 0, 1024}, [this] { FreqEditChange(); });
   FreqEdit->SetReFormat("0.00#;-0.00#");
-  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Single lines up to 145Hz only", true);
+  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Single lines up to 145 Hz only", true);
   ProgressLabel = AddProgressLabel(*this, "Progress: [%]");
   AddToolButton("RecalculateButton", "Recalculate", [this] { Recalculate(); });
 

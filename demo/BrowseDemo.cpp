@@ -59,7 +59,7 @@ TBrowseDemoForm::TBrowseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoFor
   RunCreation([this] {
     ChannelBox->setCurrentIndex(0);
     SignalBrowse1->ProgressThread()->SetUpdateInterval(50);
-    Describe({"Open a few 10MB long uncompressed wav file. The chart will display signal overview.For 200 MB long "
+    Describe({"Open a few 10 MB long uncompressed wav file. The chart will display signal overview. For 200 MB long "
               "wav file, it takes a little less than 6 seconds to create the overview. (.pk file). This demo will "
               "place a .pk file with same name as the opened wav file in the same directory where the opened .wav "
               "file resides. If the wav file date/time stamp has changed, since the time when the .pk file was "

@@ -67,7 +67,7 @@ TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());
     SignalRead1->SetOverlappingPercent(50);
-    Describe({"Complex cepstrum can be used to measure echo delays and for homomorphic filtering.Real cepstrum can "
+    Describe({"Complex cepstrum can be used to measure echo delays and for homomorphic filtering. Real cepstrum can "
               "detect periodicities in the frequency spectrum. "});
     Compute();
   });

@@ -76,15 +76,15 @@ TDemodulatorForm::TDemodulatorForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   ZundraFloatEdit1 = AddFloatEdit("ZundraFloatEdit1", "Frequency:", {0.25, 0.001, -1, 1}, [this] { ZundraFloatEditChange(); });
   ZundraFloatEdit2 = AddFloatEdit("ZundraFloatEdit2", "Bandwidth:", {0.25, 0.001, -1, 1}, [this] { ZundraFloatEditChange(); });
 
-  Describe({"TSignalDemodulator component moves the selected bandwidth down to 0Hz. The component features multi-rate, "
+  Describe({"TSignalDemodulator component moves the selected bandwidth down to 0 Hz. The component features multi-rate, "
             "multi-stage decimation which allows demodulation of very narrow frequency bands (less than 0.01% of "
             "original bandwidth is not a problem). In the example below you can change the Frequency and Bandwidth "
             "parameters. Bandwidth change will have effect only when the change made will result in sampling "
             "frequency reduction/increase by 2x. Both frequency and bandwidth are defined in radians (as fractions "
             "of the sampling frequency) and must range between 0 and 0.5 and frequency + bandwidth may not be "
-            "bigger then 0.5. The component also allows you to sample with sampling frequency of 44.1Khz directly "
+            "bigger than 0.5. The component also allows you to sample with sampling frequency of 44.1 kHz directly "
             "from the sound card and have a real time frequency spectrum display of bandwidth between 20 and 20.1 "
-            "Khz with frequency resolution of 1 mHz (for example)."});
+            "kHz with frequency resolution of 1 mHz (for example)."});
   // The demodulator takes its sub-band from the edits from the start.
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());

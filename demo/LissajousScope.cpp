@@ -34,8 +34,8 @@ TLissajousScopeForm::TLissajousScopeForm(TComponent* AOwner, QWidget* Parent) : 
   SamplesBox->setCurrentIndex(1);
   Describe({"This example shows the angle of the Left versus Right channel, if Left is on the Y and Right is on the X "
             "axis. The coordinates are rotated by 45 degrees counterclockwise. This type of a phase scope is also "
-            "referred to as Lissajous. If there will be more low frequencies the scope will start showing lines.If "
-            "there will be more high frequencies the dots will be scattered around.Vertical line indicates a mono "
+            "referred to as Lissajous. If there will be more low frequencies the scope will start showing lines. If "
+            "there will be more high frequencies the dots will be scattered around. Vertical line indicates a mono "
             "signal. Horizontal line indicates that left and right channel are 180 degrees out of phase "
             "(cancellation). "});
 }

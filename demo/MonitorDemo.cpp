@@ -68,9 +68,9 @@ TMonitorDemoForm::~TMonitorDemoForm() {
 }
 
 void TMonitorDemoForm::DescribeRecording() {
-  Describe({"The recording is set up for 44kHz stereo. The best way to test this demo is to speak in to the "
-            "microphone. You can select the channel you wish to monitor.If Record to file checkbox is checked, the "
-            "signal will be recorded to " + FRecordFile + ".Note the responsivnes of the charts (a very short delay "
+  Describe({"The recording is set up for 44.1 kHz stereo. The best way to test this demo is to speak into the "
+            "microphone. You can select the channel you wish to monitor. If Record to file checkbox is checked, the "
+            "signal will be recorded to " + FRecordFile + ". Note the responsiveness of the charts (a very short delay "
             "from the time you speak  to when the display shows the change) while recording to file."});
 }
 

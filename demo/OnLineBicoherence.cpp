@@ -66,11 +66,11 @@ TOnLineBicoherenceForm::TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Pare
   ChannelBox->setCurrentIndex(0);
   Describe({"Bicoherence shows the frequencies related to the selected frequency. The bicoherence can also be run in "
             "real time, but before the spectrum is representative, sufficient number of running averages must be "
-            "made.A very limiting condition is that the frequency spectrum of the analyzed signal may not change "
-            "significantly during the analysis.Bicoherence can therefore be applied only in cases where it is "
+            "made. A very limiting condition is that the frequency spectrum of the analyzed signal may not change "
+            "significantly during the analysis. Bicoherence can therefore be applied only in cases where it is "
             "possible to acquire sufficiently long signals whose frequency content does not change with time very "
             "quickly. For example, usually about 20 averages will be sufficient and with 90% overlapping. With a "
-            "sampling frequency of 11kHz and frequency spectrum length of 1024 frequency bins, that would mean that "
+            "sampling frequency of 11 kHz and frequency spectrum length of 1024 frequency bins, that would mean that "
             "at least 6144/11025 = 0.4 seconds are needed during which the frequency content of the signal may not "
             "change significantly."});
   RunCreation([this] { FreqEditChange(); });
@@ -81,7 +81,7 @@ void TOnLineBicoherenceForm::FreqEditChange() {
   BiSpectrumAnalyzer->SetSamplingFrequency(SignalIn1->SamplingFrequency());
   BiSpectrumAnalyzer->BiAnalyzer()->SetFrequency(f);
   FreqLine->SetValue(f);
-  SpectrumChart1->Title().Text = "Bicoherence of frequency: " + FormatFloat("0", f) + "Hz";
+  SpectrumChart1->Title().Text = "Bicoherence of frequency: " + FormatFloat("0", f) + " Hz";
   SpectrumChart1->update();
 }
 

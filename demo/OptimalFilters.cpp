@@ -30,9 +30,9 @@ TOptimalFiltersForm::TOptimalFiltersForm(TComponent* AOwner, QWidget* Parent) : 
   AttEdit = AddFloatEdit("AttEdit", "Att [dB]:", {180, 1, 1, 400}, [this] { EditChange(); });
 
   Describe({"Optimal FIR filters can be designed by using Parks-McClellan algorithm. On the chart below you can see "
-            "an example of \"auto-length\" band-pass filter design.Change the required stop band attenuation and "
+            "an example of \"auto-length\" band-pass filter design. Change the required stop band attenuation and "
             "the width of the transition regions. Not all combinations will result in a valid filter. You can "
-            "design FIR filters with stop band attenuation down to -180 dB and filter length of up to 5000.For "
+            "design FIR filters with stop band attenuation down to -180 dB and filter length of up to 5000. For "
             "typical applications FIR filters of length not more than 500 are used.",
             ""});
   RunCreation([this] {

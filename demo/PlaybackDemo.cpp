@@ -41,7 +41,7 @@ TPlaybackDemoForm::TPlaybackDemoForm(TComponent* AOwner, QWidget* Parent) : TLiv
     ChannelBox->setCurrentIndex(0);
     Describe({"Open an uncompressed PCM wav file. The signal display and spectrum analyzer will be updated with a "
               "frequency independent of the audio stream being played back. Note the smooth and very responsive "
-              "display next to the clean playback. The screen update frequency is 20Hz, frequency spectrum is "
+              "display next to the clean playback. The screen update frequency is 20 Hz, frequency spectrum is "
               "based on 2048 samples and this requires only 20% of 1GHz CPU."});
   });
 }

@@ -36,7 +36,7 @@ TSavGolayDemoForm::TSavGolayDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   });
   Describe({"Savitzky-golay filter is a polynomial smoothing FIR filter. In the example below it is applied to the "
             "logarithmic frequency spectrum. Change the frame size and the order of the polynomial. The frame "
-            "size must be odd and order can not be bigger then frame size. Set both parameters to zero to see "
+            "size must be odd and order can not be bigger than frame size. Set both parameters to zero to see "
             "the raw spectrum."});
 }
 

@@ -43,7 +43,7 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
     Signal1->SetSamplingFrequency(SignalIn1->SamplingFrequency());
     Describe({"The recording is setup for 11025 Hz stereo. The channel displayed is always Left, but the channel on "
               "which the trigger condition is searched for can be altered. The best way to test this demo is to "
-              "speak in to the microphone. You can select the trigger channel, trigger condition and which part of "
+              "speak into the microphone. You can select the trigger channel, trigger condition and which part of "
               "the signal to view relative to the trigger found. The trigger has to be reset manually by pressing "
               "the Reset button. The trigger can also be set to trigger automatically each time a trigger condition "
               "is found. The trigger condition can be searched for on a different channel from the one from which "

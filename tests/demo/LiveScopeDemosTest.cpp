@@ -156,7 +156,7 @@ TEST_F(LiveScopeDemoTest, CrossSpectrumListAndEditorWindowShowTheSameView) {
 
 TEST_F(LiveScopeDemoTest, BicoherenceFrequencyMovesAnalyzerLineAndTitle) {
   auto& form = OpenLive<TOnLineBicoherenceForm>("TOnLineBicoherenceForm");
-  EXPECT_EQ(form.SpectrumChart1->Title().Text, "Bicoherence of frequency: 20Hz");
+  EXPECT_EQ(form.SpectrumChart1->Title().Text, "Bicoherence of frequency: 20 Hz");
   EXPECT_EQ(form.BiSpectrumAnalyzer->BiAnalyzer()->Frequency(), 20);
   EXPECT_EQ(form.FreqLine->Value(), 20);
   EXPECT_EQ(form.BiSpectrumAnalyzer->BiAnalyzer()->Lines()->Length(), 100);
@@ -165,7 +165,7 @@ TEST_F(LiveScopeDemoTest, BicoherenceFrequencyMovesAnalyzerLineAndTitle) {
   form.FreqEdit->SetPosition(130);
   EXPECT_EQ(form.BiSpectrumAnalyzer->BiAnalyzer()->Frequency(), 130);
   EXPECT_EQ(form.FreqLine->Value(), 130);
-  EXPECT_EQ(form.SpectrumChart1->Title().Text, "Bicoherence of frequency: 130Hz");
+  EXPECT_EQ(form.SpectrumChart1->Title().Text, "Bicoherence of frequency: 130 Hz");
 }
 
 TEST_F(LiveScopeDemoTest, BicoherenceMonitorsTheChosenChannelAndDrawsBothCharts) {

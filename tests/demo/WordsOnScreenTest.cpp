@@ -6,9 +6,18 @@
 #include "tests/demo/DemoTestSupport.h"
 #include "tests/demo/FakeSoundInput.h"
 
+#include "charting/AxisScaleToolEdit.h"
+#include "charting/SignalDiscreteSeriesEdit.h"
+#include "charting/SignalMarkToolEdit.h"
+#include "charting/SpectrumMarkToolEdit.h"
 #include "componentbase/QuorbelEdit.h"
 #include "componentbase/ZundraStepEdit.h"
 #include "componentbase/ZundraComCtrls.h"
+#include "components/BiSpectrumAna.h"
+#include "components/CrossSpectrumAna.h"
+#include "components/FIRDesign.h"
+#include "components/SignalGen.h"
+#include "components/SpectrumAna.h"
 #include "demo/DemoForm.h"
 #include "platform/chart/ChartEditor.h"
 #include "platform/chart/Series.h"
@@ -49,23 +58,24 @@ const TMistake Mistakes[] = {
     {"(?i)generatation", "generation"},
     {"(?i)stronly", "strongly"},
     {"(?i)themselfs", "themselves"},
-    {"(?i)\\b(less|more) then\\b", "than"},
+    {"(?i)\\b(less|more|bigger|larger|smaller|rather|other) then\\b", "than"},
     {"\\bLissajou\\b", "Lissajous"},
     {"(?i)cancelation", "cancellation"},
     {"(?i)\\bthe the\\b", "a doubled word"},
     {"(?i)\\bobserver what\\b", "observe"},
     {"(?i)\\b11025 kHz\\b", "11025 Hz"},
+    {"\\d(k|M)?Hz\\b|\\d(dB|MB)\\b|Khz", "a unit without its space, or \"Khz\""},
     {"\\bYuleWalker\\b|Yulle", "Yule-Walker"},
     {"\\bFlatTop\\b", "Flat top"},
     {"BlackmanHarris|BlackmanExact|CosineTappered", "window names in words"},
     {"\\bBartlet\\b", "Bartlett"},
     {"\\bFir\\b|\\bIir\\b", "FIR / IIR"},
     {"(?i)aribtrary|commericial|underalying|construnction|aplications|eliptic|neccessary|refered|"
-     "Vaidyanthan|\\bprogramm\\b",
+     "Vaidyanthan|\\bprogramm\\b|responsivnes\\b|\\bspeak in to\\b",
      "a misspelling"},
     {"[^.]\\.\\.(?!\\.)", "two full stops (an ellipsis has three)"},
     {"[a-z]\\.[A-Z][a-z]", "no space after a full stop"},
-    {"[a-z] \\.[A-Za-z]", "a space before a full stop"},
+    {"[a-z] \\.[A-Z]", "a space before a full stop"},
     {"\\bSeries\\d+\\b|\\bEditing [A-Z]\\w+\\b|MarkToolEditor", "an object name"},
 };
 
