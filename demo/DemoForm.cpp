@@ -45,10 +45,8 @@ void ShowInLine(QLabel& Line, const std::string& Text) {
 // Applies the value of a tool-bar edit when editing is finished, and only a value that can be used.
 class TEditApplier {
 public:
-  TEditApplier(TDemoForm& Form, TZundraFloatEdit& Edit, std::string Name, const TEditRange& Range,
-               std::function<void()> Change)
-      : FForm(Form), FEdit(Edit), FName(std::move(Name)), FRange(Range), FChange(std::move(Change)),
-        FInForce(Edit.Value()) {}
+  TEditApplier(TDemoForm& Form, TZundraFloatEdit& Edit, std::string Name, std::function<void()> Change)
+      : FForm(Form), FEdit(Edit), FName(std::move(Name)), FChange(std::move(Change)), FInForce(Edit.Value()) {}
 
   // A change of the text: typing waits for the end of the editing; a step or a value set by code
   // is a finished value.
@@ -85,17 +83,19 @@ private:
     if (RestoreRefused || !FEdit.isModified()) Restore();
   }
 
-  // Why Text cannot be used, or nothing.
+  // Why Text cannot be used, or nothing. The limits are the edit's own (equal limits: none).
   std::string Check(const std::string& Text) const {
     if (Text.find_first_not_of(' ') == std::string::npos) return FName + " needs a number.";
-    TCplx z;
+    TCplx z, lo, hi;
     try {
       StrToCplx(Text, z);
+      StrToCplx(FEdit.MinValue(), lo);
+      StrToCplx(FEdit.MaxValue(), hi);
     } catch (const std::exception&) {
       return FName + ": " + Text + " is not a number.";
     }
-    if (FRange.Min != FRange.Max && !(z.Re >= FRange.Min && z.Re <= FRange.Max))
-      return FName + " must lie between " + SampleToStr(FRange.Min, 0) + " and " + SampleToStr(FRange.Max, 0) + ".";
+    if (lo.Re != hi.Re && !(z.Re >= lo.Re && z.Re <= hi.Re))
+      return FName + " must lie between " + SampleToStr(lo.Re, 0) + " and " + SampleToStr(hi.Re, 0) + ".";
     return {};
   }
 
@@ -108,7 +108,6 @@ private:
   TDemoForm& FForm;
   TZundraFloatEdit& FEdit;
   std::string FName;
-  TEditRange FRange;
   std::function<void()> FChange;
   std::string FInForce;  // the text of the value last applied
   bool FApplying = false;
@@ -274,7 +273,7 @@ TZundraFloatEdit* TDemoForm::AddFloatEdit(const char* Name, const std::string& L
   }
   edit->SetPosition(Range.Value);
   edit->setFixedWidth(80);
-  auto applier = std::make_shared<TEditApplier>(*this, *edit, ValueName(Label), Range, std::move(Change));
+  auto applier = std::make_shared<TEditApplier>(*this, *edit, ValueName(Label), std::move(Change));
   edit->OnChange = [applier](TObject*) { applier->Changed(); };
   edit->OnExit = [applier](TObject*) { applier->Left(); };
   edit->OnKeyDown = [applier](TObject*, int& Key, Qt::KeyboardModifiers) {

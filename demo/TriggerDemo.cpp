@@ -41,7 +41,7 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
     ChannelBox->setCurrentIndex(0);
     PositionEdit->setCurrentIndex(0);
     Signal1->SetSamplingFrequency(SignalIn1->SamplingFrequency());
-    Describe({"The recording is setup for 11025 Hz stereo. The channel displayed is always Left, but the channel on "
+    Describe({"The recording is set up for 11025 Hz stereo. The channel displayed is always Left, but the channel on "
               "which the trigger condition is searched for can be altered. The best way to test this demo is to "
               "speak into the microphone. You can select the trigger channel, trigger condition and which part of "
               "the signal to view relative to the trigger found. The trigger has to be reset manually by pressing "

@@ -125,7 +125,11 @@ TEST_F(TFirResponseDemoTest, TransitionWidthOutsideTheBandsIsRefused) {
     for (double b : {0.0, -0.1, 0.5}) {
       Messages.clear();
       form.TransBWEdit->SetPosition(b);
-      EXPECT_EQ(Messages, std::vector<std::string>{"Transition BW must lie between 0 and 0.5"}) << b;
+      // The reason shows in the window's message line, not in a box, and the edit shows the width
+      // in force again.
+      EXPECT_EQ(Messages, std::vector<std::string>{}) << b;
+      EXPECT_TRUE(form.MessageLine->text().contains("Transition BW must lie between 0 and 0.5")) << b;
+      EXPECT_NEAR(form.TransBWEdit->Position(), 0.05, 1e-12) << b;
       EXPECT_EQ(form.Taps, taps) << b;
       EXPECT_EQ(form.ResponseSeries->YValues().Data(), response) << b;
     }
