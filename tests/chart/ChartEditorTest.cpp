@@ -4,6 +4,7 @@
 
 #include "platform/chart/Series.h"
 #include "platform/gui/Dialogs.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
@@ -148,4 +150,10 @@ TEST_F(TEditorFixture, ShowsTheLimitsRoundedToTheAxisPrecision) {
   EXPECT_FALSE(lo.startsWith("-0.00")) << lo.toStdString();
   const QString hi = form.MaximumEdit[0]->text();
   EXPECT_NEAR(hi.toDouble(), Chart->LeftAxis().Max(), 0.5 * std::pow(10, -(labelDecimals + 1)));
+  // Rendered as "chart_editor_<scale in percent>.png", the chart page in front.
+  form.SetCaption(ChartEditorCaption(*Chart));
+  form.findChild<QTabWidget*>()->setCurrentIndex(1);
+  form.show();
+  const std::string scale = std::to_string(static_cast<int>(std::lround(form.devicePixelRatioF() * 100)));
+  EXPECT_FALSE(SaveTestPicture(form.grab().toImage(), "chart_editor_" + scale + ".png").empty());
 }
