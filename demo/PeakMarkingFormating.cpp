@@ -1,4 +1,4 @@
-// Peak formating demo. Each marked peak carries two labels: the mark tool writes amplitude and
+// Peak formatting demo. Each marked peak carries two labels: the mark tool writes amplitude and
 // phase ("A=", "P=") into the mark series' labels, and the chart draws them with the series' own
 // marks formatting. "Chart series" opens the chart editor (series colours, point styles, label
 // frames); "Mark tool" opens the mark tool's editor window (number formats, label headers).

@@ -1,5 +1,5 @@
 #pragma once
-// Peak formating demo: marked peaks labelled with amplitude and phase; the chart editor formats the
+// Peak formatting demo: marked peaks labelled with amplitude and phase; the chart editor formats the
 // mark series, the mark tool's editor window the label texts.
 
 #include "demo/DemoForm.h"
