@@ -312,6 +312,9 @@ void TSpectrumAnalyzer::BuildWindow(TBuiltWindow& W, const TVec* Data) {
   }
   const double mean = len > 0 ? w->Mean() : 0;
   W.Correction = mean != 0 ? 1 / mean : 1;
+  double squares = 0;
+  for (int i = 0; i < len; ++i) squares += w->Values()[i] * w->Values()[i];
+  W.MeanSquare = len > 0 ? squares / len : 1;
   if (Data->Complex()) w->ExtendToComplex(false);
   W.Type = FWindow;
   W.Length = len;
@@ -375,6 +378,14 @@ double TSpectrumAnalyzer::WindowScaleFactor() const {
       return SourceWindow().Correction;
   }
 }
+
+double TSpectrumAnalyzer::NoiseBandwidth() const {
+  if (FMethod != smFFT && FMethod != smCZT) return FRatio;
+  const double c = WindowScaleFactor();
+  return FRatio * c * c * SourceWindow().MeanSquare;
+}
+
+double TSpectrumAnalyzer::PaddingRatio() const { return FMethod == smFFT ? FRatio : 1; }
 
 // ---- Estimates at a frequency ----
 

@@ -229,6 +229,12 @@ public:
   // amplitude scale (S), of the last spectrum.
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
+  // The distortion measures' scales: R times the window's equivalent noise bandwidth under its
+  // amplitude correction (N sum w^2 / (sum w)^2 for the exact correction; 1.5 for Hann, 1 for the
+  // rectangular window) for the FFT and the chirp-z transform, R for the other methods; and R for
+  // the FFT's main lobes, 1 for the other methods. Read after an update.
+  double NoiseBandwidth() const override;
+  double PaddingRatio() const override;
   // The sampling frequency and HzRes of the last update (read by the order tracking).
   double LastSamplingFrequency() const { return FLastFs; }
   double LastHzRes() const { return FLastHzRes; }
@@ -314,6 +320,7 @@ private:
     bool Complex = false;
     bool Stale = true;      // a window parameter changed: rebuild
     double Correction = 1;  // 1 / mean of the built window
+    double MeanSquare = 1;  // mean of the squared window values
   };
 
   // Pipeline steps (SpectrumAnalyzer.cpp).
