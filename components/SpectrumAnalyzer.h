@@ -40,6 +40,9 @@
 //   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
 //   start, so the phase of a tone off a bin is the Tone phase; results stay inside the phase range.
+//   Read from the stored bin (no interpolation, or averaging), it is the Phase spectrum's angle plus
+//   a quarter turn: Phase holds the transform's angle (the phase of a cosine), a mark the phase p
+//   of a sine sin(2 pi f t + p), whichever way it was found.
 //   A negative frequency of a complex spectrum is estimated at f + 1 (the same DFT term).
 // - pmGroupDelay keeps one group delay per amplitude bin (the half circle of a real input, the
 //   whole circle, in the order of the amplitudes, otherwise).
@@ -372,6 +375,8 @@ private:
   // Index of the stored bin of F, or -1 when HzRes <= 0.
   int StoredBin(double F) const;
   double StoredValue(const TVec* V, double F) const;
+  // The phase of a sine at F from the stored Phase (a delay as stored).
+  double StoredSinePhase(double F) const;
 
   TSignal* FOutput = nullptr;
   TSignal* FSource = nullptr;

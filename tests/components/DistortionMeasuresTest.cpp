@@ -94,3 +94,26 @@ TEST_F(DistortionMeasures, RmsIsTheSignalsForEveryWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mark reads the phase p of the sine sin(2 pi f t + p) it found, whichever interpolation found
+// it: the stored bin (no interpolation) and the Goertzel estimate agree.
+TEST_F(HandFedAnalyzer, AMarksPhaseIsTheSinesWhicheverInterpolationFindsIt) {
+  const double p = 60;
+  peaks.SetTraceMethod(ptLargest);
+  for (TSignalWindowType window : {wtRectangular, wtHanning})
+    for (int m = imNone; m <= imJain; ++m)
+      for (TPhaseRange range : {prPiPi, prZeroTwoPi}) {
+        SCOPED_TRACE(std::to_string(window) + " " + std::to_string(m) + " " + std::to_string(range));
+        analyzer.SetWindowType(window);
+        analyzer.SetPhaseRange(range);
+        peaks.Interpolation()->SetMethod(static_cast<TInterpolationMethod>(m));
+        Analyze(Sine(4096, 1, 996.09375, 48000, p * M_PI / 180), 48000);
+        ASSERT_EQ(Marks().Count(), 1);
+        EXPECT_NEAR(Mark(0).Frequency, 996.09375, 0.02);  // the hill climb on leaky sidelobes: 0.008
+        EXPECT_NEAR(Mark(0).Phase, range == prPiPi ? p : p + 180, 0.5);
+      }
+}
+
+}  // namespace
