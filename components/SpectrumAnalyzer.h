@@ -230,6 +230,14 @@ public:
   void EnableStatistics();
   // For the peak and band analysis: the transform length over the input length (R), and the
   // amplitude scale (S), of the last spectrum.
+  // The FFT pads every block with zeros to LargestExp2(length) * ZeroPadding points, so R is above
+  // 1 also with ZeroPadding 1 unless the block length is a power of two: a block of 4800 samples
+  // becomes an 8192-point transform (R = 1.707), and a tone on a line of the block then lies
+  // between bins. The distortion measures and the RMS take R into account (main lobes R times as
+  // many bins wide, noise divided by NoiseBandwidth()); between the lines the padded spectrum
+  // shows the window's side lobes, which count as noise: measure distortion with a window of low
+  // side lobes (Blackman-Harris: below 0.01 % of THD+N; Hann: about 0.25 % at 1 %; the rectangular
+  // window's side lobes make a padded spectrum useless for THD+N), or with a power-of-two block.
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
   // The distortion measures' scales: R times the window's equivalent noise bandwidth under its
