@@ -70,12 +70,12 @@ TSignal* TSignalAnalyzer::MainInput() const { return Inputs()->Count() > 0 ? Inp
 
 void TSignalAnalyzer::SetCorrTaps(int Value) {
   FCorrTaps1 = std::max(Value, 2);
-  if (FCorrTaps2 >= FCorrTaps1) SetCorrTaps2(FCorrTaps1 - 1);
+  if (FCorrTaps2 >= FCorrTaps1 || FCorrTaps2 < -FCorrTaps1) SetCorrTaps2(FCorrTaps2);
 }
 
 void TSignalAnalyzer::SetCorrTaps2(int Value) {
   if (Inputs()->Count() != 2) return;
-  FCorrTaps2 = std::min(std::max(Value, 0), FCorrTaps1 - 1);
+  FCorrTaps2 = std::clamp(Value, -FCorrTaps1, FCorrTaps1 - 1);
 }
 
 void TSignalAnalyzer::SetSidelobeAtt(double Value) {
@@ -175,7 +175,7 @@ void TSignalAnalyzer::CrossCorrTransform() {
   // The second copy loses its mean once more whenever a pre-processing step is chosen.
   if (FIntegration != inNone && FRemoveDC) ::RemoveDC(FSecond.get(), 0, -1);
   FCorrTaps1 = std::max(FCorrTaps1, 2);
-  FCorrTaps2 = std::max(FCorrTaps2, 0);
+  FCorrTaps2 = std::clamp(FCorrTaps2, -FCorrTaps1, FCorrTaps1 - 1);
   Data()->CrossCorr(FMain.get(), FSecond.get(), FCorrTaps1, FCorrTaps2);
 }
 

@@ -7,10 +7,28 @@
 // cosine transform or the inverse, or a real cepstrum (the DCT of the floored natural logarithm of
 // the power spectrum that a private spectrum analyzer computes).
 //
+// Every transform needs exactly two items in Inputs, the autocorrelation and the others too (item 1
+// may have no input unless Transform is ttCrossCorr): with fewer or more Update raises "Inputs.Count <> 2".
+//
+// What each transform gives, with x the prepared item 0 (mean removed with RemoveDC, integrated,
+// windowed, scaled) and y item 1 prepared the same way:
+// - ttAutoCorr: CorrTaps1 values, r[k] = sum over n of x[n + k] x[n] for the lags k = 0 .. CorrTaps1 - 1,
+//   plain (ctNormal), divided by the length (ctBiased) or by the length - k (ctUnbiased).
+// - ttCrossCorr: CorrTaps1 - CorrTaps2 + 1 values, Data[i] = sum over n of x[n + k] conj(y[n]) for
+//   the lag k = CorrTaps2 + i, from CorrTaps2 up to CorrTaps1, always plain (AutoCorrType does not
+//   apply). A y that lags x by d samples peaks at k = -d: set CorrTaps2 to -d or below to see it
+//   (CorrTaps2 runs from -CorrTaps1 to CorrTaps1 - 1; lags below CorrTaps2 are left out).
+// - ttRealCepstrum: the DCT of the natural logarithm of x's power spectrum (a private spectrum
+//   analyzer with this component's Window, SidelobeAtt and Averaging, DC removed), floored at the
+//   logarithm of its maximum minus 15 (a power 3e-7 below the largest, -130 dB); the first two
+//   values (c[0], the mean log level, and c[1]) are set to 0.
+//
 // Choices:
 // - The window follows Window whenever the analyzer computes ttWindow: a window chosen before the
 //   inputs were connected applies from the first update on, and a new input length or SidelobeAtt
 //   rebuilds it. The window is real; complex data take the same factor in both parts.
+// - CorrTaps2 may be negative (down to -CorrTaps1), so that the cross-correlation reaches a second
+//   signal that lags the first; streams hold it as any other integer.
 
 #include "components/SpectrumAnalyzer.h"
 #include "components/Wavoras.h"
@@ -25,7 +43,7 @@ ZUNDRA_ENUM(TAutoCorrType, ctNormal, ctBiased, ctUnbiased)
 //
 // Published beyond TSignal, in this order (initial value; none has a stream default): Inputs
 // (empty), RemoveDC (false), AutoCorrType (ctNormal), CorrTaps1 (100, at least 2), CorrTaps2 (0,
-// 0 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
+// -CorrTaps1 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
 // ScaleFactor (1), Window (wtRectangular), Transform (ttWindow), Integration (inNone), ExpWindow (0.01).
 // Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items, and the messages of the
 // correlation and transform routines.
@@ -41,10 +59,10 @@ public:
   TAutoCorrType AutoCorrType() const { return FAutoCorrType; }
   void SetAutoCorrType(TAutoCorrType Value) { FAutoCorrType = Value; }
   int CorrTaps1() const { return FCorrTaps1; }
-  // CorrTaps1 := max(Value, 2); CorrTaps2 is lowered below it (SetCorrTaps2).
+  // CorrTaps1 := max(Value, 2); CorrTaps2 is brought into -CorrTaps1 .. CorrTaps1 - 1.
   void SetCorrTaps(int Value);
   int CorrTaps2() const { return FCorrTaps2; }
-  // Ignored unless Inputs holds exactly two items; then max(Value, 0), at most CorrTaps1 - 1.
+  // Ignored unless Inputs holds exactly two items; then Value clamped to -CorrTaps1 .. CorrTaps1 - 1.
   void SetCorrTaps2(int Value);
   double SidelobeAtt() const { return FSidelobeAtt; }
   // On a change marks dirty and stores Value clamped to 13 .. 300.

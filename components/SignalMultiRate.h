@@ -112,6 +112,12 @@ void TSignalMultiRate::RunStages(TVec* Src, TVec* Dst, F&& BeforeStage) {
 // Raises the rate of its input by Factor: the sharp filter first, then the wide filter at the higher
 // rates, each stage up-sampling by 2 with gain 2.
 //
+// Delay: the stages' filters are linear-phase, so the output is the input delayed by
+// D = sum over the stages k = 1 .. log2 Factor of (L_k - 1) / 2 * Factor / 2^k output samples
+// (D / Factor input samples), with L_1 the sharp filter's length and the wide filter's after it
+// (SharpFilter(), WideFilter()). At the default Ripple (91 and 15 taps): 45 output samples (22.5
+// input samples) for Factor 2, 97 (24.25) for 4, 201 (25.125) for 8.
+//
 // Published: Input, Factor (2), Ripple (0.0001).
 class TSignalInterpolator : public TSignalMultiRate {
   ZUNDRA_CLASS(TSignalInterpolator, TSignalMultiRate)

@@ -118,6 +118,9 @@ bool TSignalDecBuffer::InternalPull() {
 bool TSignalDecBuffer::InternalUpdate() {
   TVec* src = CheckedInput(*this)->Data();
   const int segment = FCounter % FFactor;
+  if (src->Length() % FFactor != 0)
+    ERaise("Factor = " + std::to_string(FFactor) + " does not divide Input.Length = " + std::to_string(src->Length()) +
+           ": every block would lose its last samples");
   const int len = src->Length() / FFactor;
   Data()->Size(len, src->Complex());
   Data()->Copy(src, len * segment, 0, len);

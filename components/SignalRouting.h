@@ -74,7 +74,8 @@ private:
 };
 
 // Cuts each input block into Factor shorter blocks, one per pull, in time order; the input is
-// pulled on the first of them only.
+// pulled on the first of them only. Every sample comes out: an input block whose length Factor does
+// not divide raises "Factor = f does not divide Input.Length = n: ..." (nothing is delivered).
 //
 // Published: Input, Factor (1, at least 1).
 class TSignalDecBuffer : public TSignal {

@@ -189,9 +189,23 @@ void TSignalWrite::CreateWave() {
 
 // ---- Records -------------------------------------------------------------------------------------------
 
+namespace {
+
+// ".dat" and ".wav" keep a channel count; the other formats hold one channel, and interleaved
+// channels written into them would read back as one channel of ChannelCount times the length.
+void CheckChannels(TFileFormat Format, const TSignal* In) {
+  if (In->ChannelCount() <= 1 || Format == ffDat || Format == ffWav) return;
+  static const char* const Extensions[] = {".dat", ".sgl", ".bin", ".wav", ".sfs", ".asc", ".dbn"};
+  ERaise("ChannelCount = " + std::to_string(In->ChannelCount()) + ": a \"" + Extensions[Format] +
+         "\" file holds one channel: demultiplex first");
+}
+
+}  // namespace
+
 void TSignalWrite::SaveRecord() {
   if (!Active()) return;
   TSignal* in = Source();
+  CheckChannels(FileFormat(), in);
   if (!FileIsOpen()) SaveFile();
   const int64_t start = FStream ? FStream->Position() : 0;
   FRecordOpen = true;
@@ -262,6 +276,7 @@ void TSignalWrite::SaveBlock() {
   if (!Active()) return;
   TSignal* in = Source();
   if (FileFormat() == ffSgl) ERaise("Block save not supported for this FileFormat!");
+  CheckChannels(FileFormat(), in);
   if (!FileIsOpen()) SaveFile();
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();

@@ -7,6 +7,13 @@
 // (by the application, the next SaveFile, a new FileName or the destructor) patches the header
 // with the final count and closes the file.
 //
+// Which formats a pull chain can write: ".dat", ".bin", ".dbn", ".wav", ".sfs" and ".asc" take
+// block after block (Pull, or SaveBlock); ".sgl" stores whole records only, through SaveRecord and
+// AppendRecord (a pull raises "Block save not supported for this FileFormat!").
+// Which formats keep channels: ".dat" (its header holds ChannelCount) and ".wav" (its format chunk).
+// The others hold one channel: an input with ChannelCount above 1 raises "ChannelCount = n: a
+// ".bin" file holds one channel: demultiplex first" before anything is written.
+//
 // Choices:
 // - The count of a ".dat", ".bin", ".dbn" record is patched before the values of every block, the
 //   sizes of a ".wav" file after them. A writer stopped in between (killed) leaves a record that

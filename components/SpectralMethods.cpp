@@ -312,6 +312,9 @@ void TSpectrumAnalyzer::BuildWindow(TBuiltWindow& W, const TVec* Data) {
   }
   const double mean = len > 0 ? w->Mean() : 0;
   W.Correction = mean != 0 ? 1 / mean : 1;
+  double squares = 0;
+  for (int i = 0; i < len; ++i) squares += w->Values()[i] * w->Values()[i];
+  W.MeanSquare = len > 0 ? squares / len : 1;
   if (Data->Complex()) w->ExtendToComplex(false);
   W.Type = FWindow;
   W.Length = len;
@@ -375,6 +378,14 @@ double TSpectrumAnalyzer::WindowScaleFactor() const {
       return SourceWindow().Correction;
   }
 }
+
+double TSpectrumAnalyzer::NoiseBandwidth() const {
+  if (FMethod != smFFT && FMethod != smCZT) return FRatio;
+  const double c = WindowScaleFactor();
+  return FRatio * c * c * SourceWindow().MeanSquare;
+}
+
+double TSpectrumAnalyzer::PaddingRatio() const { return FMethod == smFFT ? FRatio : 1; }
 
 // ---- Estimates at a frequency ----
 
@@ -463,7 +474,7 @@ void TSpectrumAnalyzer::AmpltLogEst(double& V, double F) {
 // Tone convention, sin(2 pi f k + p)) gives the angle p - pi/2 at its own frequency, on a bin or off it.
 double TSpectrumAnalyzer::PhaseEst(double F) {
   if (PhaseMode() == pmIgnore) return 0;
-  if (!Interpolating()) return StoredValue(Phase(), F);
+  if (!Interpolating()) return StoredSinePhase(F);
   TCplx c;
   ComplexEst(c, F);
   double phi = std::remainder(std::atan2(c.Im, c.Re) + PI / 2, TWOPI);  // -pi .. pi
@@ -471,6 +482,20 @@ double TSpectrumAnalyzer::PhaseEst(double F) {
   if (degrees) phi *= 180 / PI;
   if (FPhaseRange == prZeroTwoPi) phi += degrees ? 180 : PI;
   return phi;
+}
+
+// The stored angle is the transform's, the phase of a cosine; a sine's phase is a quarter turn
+// more (the Goertzel estimate above says the same), kept in the phase range unless unwrapped.
+double TSpectrumAnalyzer::StoredSinePhase(double F) const {
+  const int i = StoredBin(F);
+  const TVec* phase = Phase();
+  if (i < 0 || i >= phase->Length() || phase->Complex()) return 0;
+  double phi = phase->Values()[i];
+  if (PhaseMode() != pm360) return phi;  // a delay
+  const double turn = PhaseUnits() == puDeg ? 360 : TWOPI;
+  const double shift = FPhaseRange == prZeroTwoPi ? turn / 2 : 0;
+  phi += turn / 4;
+  return FUnwrapPhase ? phi : std::remainder(phi - shift, turn) + shift;
 }
 
 // ---- Delays ----

@@ -40,6 +40,9 @@
 //   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
 //   start, so the phase of a tone off a bin is the Tone phase; results stay inside the phase range.
+//   Read from the stored bin (no interpolation, or averaging), it is the Phase spectrum's angle plus
+//   a quarter turn: Phase holds the transform's angle (the phase of a cosine), a mark the phase p
+//   of a sine sin(2 pi f t + p), whichever way it was found.
 //   A negative frequency of a complex spectrum is estimated at f + 1 (the same DFT term).
 // - pmGroupDelay keeps one group delay per amplitude bin (the half circle of a real input, the
 //   whole circle, in the order of the amplitudes, otherwise).
@@ -227,8 +230,22 @@ public:
   void EnableStatistics();
   // For the peak and band analysis: the transform length over the input length (R), and the
   // amplitude scale (S), of the last spectrum.
+  // The FFT pads every block with zeros to LargestExp2(length) * ZeroPadding points, so R is above
+  // 1 also with ZeroPadding 1 unless the block length is a power of two: a block of 4800 samples
+  // becomes an 8192-point transform (R = 1.707), and a tone on a line of the block then lies
+  // between bins. The distortion measures and the RMS take R into account (main lobes R times as
+  // many bins wide, noise divided by NoiseBandwidth()); between the lines the padded spectrum
+  // shows the window's side lobes, which count as noise: measure distortion with a window of low
+  // side lobes (Blackman-Harris: below 0.01 % of THD+N; Hann: about 0.25 % at 1 %; the rectangular
+  // window's side lobes make a padded spectrum useless for THD+N), or with a power-of-two block.
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
+  // The distortion measures' scales: R times the window's equivalent noise bandwidth under its
+  // amplitude correction (N sum w^2 / (sum w)^2 for the exact correction; 1.5 for Hann, 1 for the
+  // rectangular window) for the FFT and the chirp-z transform, R for the other methods; and R for
+  // the FFT's main lobes, 1 for the other methods. Read after an update.
+  double NoiseBandwidth() const override;
+  double PaddingRatio() const override;
   // The sampling frequency and HzRes of the last update (read by the order tracking).
   double LastSamplingFrequency() const { return FLastFs; }
   double LastHzRes() const { return FLastHzRes; }
@@ -314,6 +331,7 @@ private:
     bool Complex = false;
     bool Stale = true;      // a window parameter changed: rebuild
     double Correction = 1;  // 1 / mean of the built window
+    double MeanSquare = 1;  // mean of the squared window values
   };
 
   // Pipeline steps (SpectrumAnalyzer.cpp).
@@ -365,6 +383,8 @@ private:
   // Index of the stored bin of F, or -1 when HzRes <= 0.
   int StoredBin(double F) const;
   double StoredValue(const TVec* V, double F) const;
+  // The phase of a sine at F from the stored Phase (a delay as stored).
+  double StoredSinePhase(double F) const;
 
   TSignal* FOutput = nullptr;
   TSignal* FSource = nullptr;

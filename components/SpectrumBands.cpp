@@ -104,8 +104,8 @@ double BandRms(TSpectrumAnalyzer& A, const TBandRecord& Band, TVec* Work) {
   const double r1 = EdgeRms(amplt, b1, b2 - b1, true, type, Work);
   const double r2 = RmsOfSpectrum(amplt, type, b2, b3 - b2);
   const double r3 = EdgeRms(amplt, b3, b4 - b3, false, type, Work);
-  const double r = A.TransformRatio();
-  return std::sqrt(r1 * r1 + r2 * r2 + r3 * r3) / (r > 0 ? std::sqrt(r) : 1);
+  const double b = A.NoiseBandwidth();
+  return std::sqrt(r1 * r1 + r2 * r2 + r3 * r3) / (b > 0 ? std::sqrt(b) : 1);
 }
 
 }  // namespace

@@ -402,11 +402,11 @@ int64_t BinOf(double X) { return RoundToInt64(std::clamp(X, -FarBin, FarBin)); }
 }  // namespace
 
 int64_t TSpectrum::LobeLeft(double F) const {
-  return BinOf((F - FBandWidthL - FMainlobeWidth * FHzRes / 2) / FHzRes);
+  return BinOf((F - FBandWidthL - FMainlobeWidth * PaddingRatio() * FHzRes / 2) / FHzRes);
 }
 
 int64_t TSpectrum::LobeRight(double F) const {
-  return BinOf((F - FBandWidthL + FMainlobeWidth * FHzRes / 2) / FHzRes);
+  return BinOf((F - FBandWidthL + FMainlobeWidth * PaddingRatio() * FHzRes / 2) / FHzRes);
 }
 
 double TSpectrum::BandSum(int64_t From, int64_t To, bool Squares) const {
@@ -422,39 +422,43 @@ double TSpectrum::BandSum(int64_t From, int64_t To, bool Squares) const {
   return sum;
 }
 
-// The noise of the bins outside the main lobes of the marks (sorted by frequency here): below the
-// first lobe, between neighbouring lobes (Widen 0: from R to L inclusive; 1: strictly between),
-// and above the last lobe (from R + Widen on).
-double TSpectrum::NoiseBetweenMarks(int Widen, bool Squares) {
+// The bins below the first lobe, between neighbouring lobes (from R to L inclusive) and above the
+// last lobe (from R on).
+double TSpectrum::NoisePower() {
   FMarks->SortFreq();
   const int count = FMarks->Count();
   const int64_t last = FAmplt->Length() - 1;
-  double noise = BandSum(0, LobeLeft(FMarks->GetValue(0).Frequency) - 1, Squares);
+  double noise = BandSum(0, LobeLeft(FMarks->GetValue(0).Frequency) - 1, true);
   for (int k = 0; k + 1 < count; ++k)
-    noise += BandSum(LobeRight(FMarks->GetValue(k).Frequency) + Widen,
-                     LobeLeft(FMarks->GetValue(k + 1).Frequency) - Widen, Squares);
-  noise += BandSum(LobeRight(FMarks->GetValue(count - 1).Frequency) + Widen, last, Squares);
-  return noise;
+    noise += BandSum(LobeRight(FMarks->GetValue(k).Frequency), LobeLeft(FMarks->GetValue(k + 1).Frequency), true);
+  noise += BandSum(LobeRight(FMarks->GetValue(count - 1).Frequency), last, true);
+  const double b = NoiseBandwidth();
+  return b > 0 ? noise / b : noise;
+}
+
+std::pair<double, double> TSpectrum::NoiseAndDistortion() {
+  double sum = NoisePower();
+  FMarks->SortAmplt();
+  const int count = FMarks->Count();
+  for (int k = 0; k + 1 < count; ++k) sum += std::pow(FMarks->GetValue(k).Amplitude, 2);
+  return {sum, std::abs(FMarks->GetValue(count - 1).Amplitude)};
 }
 
 double TSpectrum::SNR() {
   return Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
-    const double noise = NoiseBetweenMarks(0, false);
+    const double noise = NoisePower();
     double signal = 0;
-    for (int k = 0; k < FMarks->Count(); ++k) signal += std::abs(FMarks->GetValue(k).Amplitude);
-    return 20 * std::log10(signal / noise);
+    for (int k = 0; k < FMarks->Count(); ++k) signal += std::pow(FMarks->GetValue(k).Amplitude, 2);
+    return 10 * std::log10(signal / noise);
   });
 }
 
 double TSpectrum::SINAD() {
   const double result = Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
-    double noise = NoiseBetweenMarks(1, false);
-    FMarks->SortAmplt();
-    const int count = FMarks->Count();
-    for (int k = 0; k + 1 < count; ++k) noise += std::abs(FMarks->GetValue(k).Amplitude);
-    return 20 * std::log10(FMarks->GetValue(count - 1).Amplitude / noise);
+    const auto [sum, largest] = NoiseAndDistortion();
+    return 10 * std::log10(largest * largest / sum);
   });
   FMarks->SortFreq();
   return result;
@@ -474,11 +478,8 @@ double TSpectrum::THD() {
 double TSpectrum::THDN() {
   return Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
-    double sum = NoiseBetweenMarks(0, true);
-    FMarks->SortAmplt();
-    const int count = FMarks->Count();
-    for (int k = 0; k + 1 < count; ++k) sum += std::pow(FMarks->GetValue(k).Amplitude, 2);
-    return std::sqrt(sum) * 100 / std::abs(FMarks->GetValue(count - 1).Amplitude);
+    const auto [sum, largest] = NoiseAndDistortion();
+    return std::sqrt(sum) * 100 / largest;
   });
 }
 
@@ -520,7 +521,8 @@ double TSpectrum::RMS() {
     if (FMarks->Count() == 0) return 0.0;
     const int n = FAmplt->Length();
     if (n == 0) return 0.0;
-    const double s = BandSum(0, n - 1, true);
+    const double b = NoiseBandwidth();
+    const double s = BandSum(0, n - 1, true) / (b > 0 ? b : 1);
     return std::sqrt(s) * std::sqrt(2.0) / 2;
   });
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // How the phase of a spectrum is kept: not at all (Phase emptied), the angle, or the phase or
@@ -158,7 +159,26 @@ public:
   // Raises "Complex = True" for a complex Amplt.
   virtual void LogAmplt(double Base, double Span, double Reference, bool Relative);
 
-  // The distortion measures (see the class comment); 0 without marks or on any failure.
+  // The distortion measures; each answers 0 without marks or on any failure. They read Amplt as
+  // linear amplitudes (a sine of amplitude A reads A at its peak) and Marks as the detected lines,
+  // the largest being the fundamental. The main lobe of a mark at f spans the bins within
+  // MainlobeWidth * PaddingRatio() / 2 bins of f; noise is every bin outside the lobes, and its
+  // power is the sum of its squared amplitudes over NoiseBandwidth(), so that white noise of
+  // variance s^2 reads 2 s^2 (the squared amplitude of a sine of the same power) whatever the
+  // window and the padding.
+  // - SNR (dB): 10 log10 (sum of the marks' squared amplitudes / noise power).
+  // - SINAD (dB): 10 log10 (largest^2 / (noise power + the other marks' squared amplitudes)),
+  //   that is -20 log10 (THDN / 100). The marks are left sorted by frequency.
+  // - THD (percent): sqrt (sum of the squared amplitudes of marks 1 .. Harmonics - 1 by frequency)
+  //   * 100 / |mark 0|.
+  // - THDN (percent): sqrt (noise power + the squared amplitudes of all marks but the largest)
+  //   * 100 / |largest|. The marks are left sorted by amplitude.
+  // - SFDR (dB): 20 log10 (largest / second largest); 0 with fewer than two marks.
+  // - NF (dB): the noise floor, 20 log10 of the mean amplitude of the noise bins (here with the
+  //   bins at the lobes' edges) over the largest amplitude: where the floor of single bins lies
+  //   below the fundamental.
+  // - RMS: sqrt (sum of Amplt^2 / 2 / NoiseBandwidth()): the RMS of the analysed signal, of a sine
+  //   of amplitude A (A sqrt(2) / 2) and of white noise alike, for every window.
   double SNR();
   double SINAD();
   virtual double THD();
@@ -166,6 +186,12 @@ public:
   double SFDR();
   double NF();
   double RMS();
+  // The sum of Amplt^2 over all bins that a sine of amplitude 1 gives: 1 for a spectrum filled by
+  // hand; the analyzer's is its window's equivalent noise bandwidth times its transform ratio.
+  virtual double NoiseBandwidth() const { return 1; }
+  // The bins of one resolution line of the analysed block: 1 here; the analyzer's transform ratio
+  // (zero padding and the padding to a power of two) for its FFT.
+  virtual double PaddingRatio() const { return 1; }
 
   // Text listings: a header line when H1, H2 or H3 is not empty; then one line per mark
   // (frequency, amplitude, phase) or per bin (i HzRes, Amplt, Phase).
@@ -204,7 +230,11 @@ private:
   // The first and last bin of the main lobe of a mark at F.
   int64_t LobeLeft(double F) const;
   int64_t LobeRight(double F) const;
-  double NoiseBetweenMarks(int Widen, bool Squares);
+  // The noise power between the lobes of the marks (sorted by frequency here).
+  double NoisePower();
+  // Noise power plus the squared amplitudes of every mark but the largest (sorted by amplitude
+  // here), and the largest amplitude: the sums behind THDN and SINAD.
+  std::pair<double, double> NoiseAndDistortion();
 
   std::unique_ptr<TVec> FAmplt;
   std::unique_ptr<TVec> FPhase;

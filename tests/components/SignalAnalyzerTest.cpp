@@ -75,8 +75,13 @@ TEST_F(SignalAnalyzerTest, CorrelationTapsKeepTheirOrder) {
   Analyzer.SetCorrTaps(4);
   EXPECT_EQ(Analyzer.CorrTaps1(), 4);
   EXPECT_EQ(Analyzer.CorrTaps2(), 3);
+  // Negative lags reach a second signal that lags the first: down to -CorrTaps1.
   Analyzer.SetCorrTaps2(-2);
-  EXPECT_EQ(Analyzer.CorrTaps2(), 0);
+  EXPECT_EQ(Analyzer.CorrTaps2(), -2);
+  Analyzer.SetCorrTaps2(-9);
+  EXPECT_EQ(Analyzer.CorrTaps2(), -4);
+  Analyzer.SetCorrTaps(2);
+  EXPECT_EQ(Analyzer.CorrTaps2(), -2);
 }
 
 TEST_F(SignalAnalyzerTest, AveragesOnlyReset) {
@@ -154,6 +159,9 @@ TEST_F(SignalAnalyzerTest, CrossCorrelationMatchesNumpy) {
   ExpectNear(Run(ttCrossCorr), {-5.9375, 0.875, 7.875, -2.75}, 1e-13);
   Analyzer.SetCorrTaps2(1);
   ExpectNear(Run(ttCrossCorr), {0.875, 7.875, -2.75}, 1e-13);
+  // numpy.correlate(X, Y, 'full')[7 + k] for k = -3 .. 3: the lags of a Y that lags X.
+  Analyzer.SetCorrTaps2(-3);
+  ExpectNear(Run(ttCrossCorr), {0.5, -5.75, 13.0625, -5.9375, 0.875, 7.875, -2.75}, 1e-13);
 }
 
 // Reference: scipy.fft.dct(X, norm='ortho') and scipy.fft.idct(X, norm='ortho').

@@ -217,6 +217,40 @@ TEST(SignalInterpolatorTest, Factor4Turns256SamplesInto1024AtFourTimesTheRate) {
   for (size_t i = 512; i < z.size(); ++i) ASSERT_NEAR(z[i], 1.0, 1e-3) << i;
 }
 
+// The delay of the interpolator in output samples: each stage k (at 2^k times the input rate) delays
+// by (L - 1) / 2 of its samples, L the length of its filter (the sharp one at the first stage), so
+// D = sum over k of (L_k - 1) / 2 * Factor / 2^k (45, 97 and 201 for 2, 4 and 8 at the default
+// ripple). Measured as the phase lag of a tone: 62.5 Hz (whole periods in the sum) gives it to a
+// fraction of a sample modulo its period, 2 Hz (a period longer than the delay) picks the period.
+TEST(SignalInterpolatorTest, DelayIsHalfOfEachStagesFilter) {
+  auto delay = [](int Factor, double F, int Blocks) {
+    TToneSource tone(1000, 256, {F});
+    TSignalInterpolator ip(nullptr);
+    ip.SetFactor(Factor);
+    const std::vector<double> y = Stream(tone, ip, Blocks);
+    const double w = 2 * std::numbers::pi * F / (1000.0 * Factor);
+    double s = 0, c = 0;
+    for (size_t m = y.size() / 2; m < y.size(); ++m) {
+      s += y[m] * std::sin(w * static_cast<double>(m));
+      c += y[m] * std::cos(w * static_cast<double>(m));
+    }
+    double expected = 0;
+    for (int k = 1; (1 << k) <= Factor; ++k) {
+      const int taps = (k == 1 ? ip.SharpFilter() : ip.WideFilter())->Length();
+      expected += (taps - 1) / 2.0 * Factor / (1 << k);
+    }
+    return std::pair{-std::atan2(c, s) / w, expected};  // y[m] = sin(w (m - D))
+  };
+  for (int factor : {2, 4, 8}) {
+    SCOPED_TRACE(factor);
+    const auto [coarse, expected] = delay(factor, 2, 8);
+    EXPECT_NEAR(coarse, expected, 5);
+    const auto [fine, unused] = delay(factor, 62.5, 4);
+    const double period = 16.0 * factor;
+    EXPECT_NEAR(fine + period * std::round((coarse - fine) / period), expected, 0.05);
+  }
+}
+
 // ---- Demodulator ----
 
 TEST(SignalDemodulatorTest, SubBandSetsTheFactorAndTheBand) {

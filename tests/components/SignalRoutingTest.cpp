@@ -1,6 +1,7 @@
 #include "components/SignalProcessing.h"
 #include "tests/support/TestHelpers.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -121,6 +122,26 @@ TEST(SignalDecBufferTest, HandsOutTheSegmentsInTimeOrderPullingOncePerBlock) {
   }
   EXPECT_EQ(src.Updates, 2);
   ExpectNear(out, Join({Block(0, 0, 400), Block(1, 0, 400)}), 0);
+}
+
+// Blocks of 10 cut into 4 used to come out as four blocks of 2, losing samples 8 and 9 of every block.
+TEST(SignalDecBufferTest, AFactorThatDoesNotDivideTheBlockIsRefusedAndNothingIsLost) {
+  TCountingSource src(10);
+  TSignalDecBuffer dec(nullptr);
+  dec.SetName("Dec");
+  dec.SetFactor(4);
+  dec.SetInput(&src);
+  EXPECT_THAT(MessageOf([&] { dec.Pull(); }), ::testing::HasSubstr("Factor = 4 does not divide Input.Length = 10"));
+  dec.SetFactor(5);
+  dec.Reset();
+  std::vector<double> out;
+  for (int p = 0; p < 5; ++p) {
+    ASSERT_TRUE(dec.Pull());
+    const std::vector<double> y = RealOf(*dec.Data());
+    out.insert(out.end(), y.begin(), y.end());
+  }
+  EXPECT_EQ(out.size(), 10u);
+  EXPECT_EQ(out, RealOf(*src.Data()));
 }
 
 // ---- Circular buffer ----

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include <sys/resource.h>
 
@@ -108,6 +109,33 @@ TEST_F(SignalWriteTest, SglRecordsOnlyWhole) {
   Fill(Source, {3}, 10);
   Writer.AppendRecord();
   EXPECT_EQ(FileBytes(name), "2\r\n0.5\r\n1;2.5\r\n1\r\n0.1\r\n3\r\n");
+}
+
+// ".bin", ".dbn", ".sfs", ".asc" and ".sgl" hold no channel count: two interleaved channels used to
+// come back as one channel of twice the length. They are refused before the file is made; ".dat"
+// keeps the count.
+TEST_F(SignalWriteTest, FormatsWithoutAChannelCountRefuseSeveralChannels) {
+  for (const char* ext : {".bin", ".dbn", ".sfs", ".asc", ".sgl"}) {
+    SCOPED_TRACE(ext);
+    const std::string name = Temp.File(std::string("stereo") + ext);
+    Writer.SetFileName(name);
+    Fill(Source, Ramp(8), 1000, 2);
+    const std::string expected = std::string("ChannelCount = 2: a \"") + ext + "\" file holds one channel: demultiplex first";
+    EXPECT_EQ(MessageOf([&] { Writer.SaveRecord(); }), expected);
+    if (std::string(ext) != ".sgl") {
+      EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": " + expected);
+    }
+    Writer.CloseFile();
+    EXPECT_FALSE(std::filesystem::exists(name));
+  }
+  const std::string name = Temp.File("stereo.dat");
+  Writer.SetFileName(name);
+  Push(Ramp(8), 1000, 2);
+  Writer.CloseFile();
+  TSignalRead reader(nullptr);
+  reader.SetFileName(name);
+  reader.OpenFile();
+  EXPECT_EQ(reader.ChannelCount(), 2);
 }
 
 // ".sfs": the count and a full-precision record time are patched at close; closing twice changes nothing.

@@ -285,8 +285,8 @@ TEST(Spectrum, IntegrateAndDifferentiate) {
 // The hand-built spectrum of the distortion measures: 32 bins of 1 Hz holding 0.01, peaks of 1,
 // 0.1 and 0.1 at 8, 16 and 24 Hz, main lobe of 2 bins (lobes 7..9, 15..17, 23..25). Expected
 // values from the closed forms (python3):
-//   SNR   = 20 log10(1.2 / (28 * 0.01))                 bins 0..6, 9..15, 17..23, 25..31
-//   SINAD = 20 log10(1 / (23 * 0.01 + 0.2))             bins 0..6, 10..14, 18..22, 26..31
+//   SNR   = 10 log10(1.02 / (28 * 0.01^2))              bins 0..6, 9..15, 17..23, 25..31
+//   SINAD = 10 log10(1 / (28 * 0.01^2 + 0.02))  = -20 log10(THDN / 100)
 //   THD   = sqrt(0.1^2 + 0.1^2) * 100
 //   THDN  = sqrt(28 * 0.01^2 + 0.02) * 100
 //   NF    = 20 log10(29 * 0.01 / (1 * (32 + 19 - 25 - 1)))
@@ -321,11 +321,11 @@ protected:
 
 TEST_F(Measures, ClosedFormsAndTheOrdersTheyLeave) {
   const std::vector<double> byFrequency{8, 16, 24};
-  EXPECT_NEAR(s.SNR(), 12.640464294108112, 1e-12);
+  EXPECT_NEAR(s.SNR(), 25.614421404196985, 1e-12);
   EXPECT_EQ(Frequencies(), byFrequency);
   EXPECT_NEAR(s.THDN(), 15.0996688705415, 1e-12);
   EXPECT_TRUE(ByAmplitude());
-  EXPECT_NEAR(s.SINAD(), 7.330630888408269, 1e-12);
+  EXPECT_NEAR(s.SINAD(), 16.420651529995464, 1e-12);
   EXPECT_EQ(Frequencies(), byFrequency);
   EXPECT_NEAR(s.NF(), -38.71084021546163, 1e-12);
   EXPECT_TRUE(ByAmplitude());

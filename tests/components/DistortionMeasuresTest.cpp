@@ -1,0 +1,119 @@
+// The distortion measures and the RMS of an analysed spectrum against closed forms: a sine of
+// amplitude 1 with a 2nd harmonic at -40 dB and a 3rd at -50 dB, in white noise of known power.
+//   true SNR   = 10 log10 ((1 + 1e-4 + 1e-5) / (2 s^2))    (squared amplitude of a sine = 2 x power)
+//   true SINAD = -20 log10 (THD+N / 100)
+//   true RMS   = sqrt (1/2 + ...) of a sine of amplitude 1 = sqrt(2)/2
+#include "AnalyzerFixture.h"
+
+#include "tests/support/TestSignals.h"
+
+#include <numeric>
+
+namespace {
+
+constexpr double Fs = 48000;
+const double H2 = std::pow(10, -40.0 / 20), H3 = std::pow(10, -50.0 / 20);
+
+// White noise of standard deviation Sigma (the uniform test sequence scaled to it).
+std::vector<double> WhiteNoise(int N, double Sigma, uint32_t Seed) {
+  auto v = Noise(static_cast<size_t>(N), Seed);
+  for (double& x : v) x *= Sigma * std::sqrt(12.0);
+  return v;
+}
+
+double Power(const std::vector<double>& X) {
+  const double mean = std::accumulate(X.begin(), X.end(), 0.0) / static_cast<double>(X.size());
+  double s = 0;
+  for (double x : X) s += (x - mean) * (x - mean);
+  return s / static_cast<double>(X.size());
+}
+
+class DistortionMeasures : public HandFedAnalyzer {
+protected:
+  // A sine at F with its 2nd and 3rd harmonics plus Noise, analysed with Window; the three lines
+  // are marked at their frequencies with their true amplitudes.
+  void AnalyzeTone(int N, double F, TSignalWindowType Window, const std::vector<double>& Noise) {
+    analyzer.SetWindowType(Window);
+    Analyze(Sine(N, 1, F, Fs) + Sine(N, H2, 2 * F, Fs) + Sine(N, H3, 3 * F, Fs) + Noise, Fs);
+    Marks().Clear();
+    Marks().Add({F, 1, 0, 0});
+    Marks().Add({2 * F, H2, 0, 0});
+    Marks().Add({3 * F, H3, 0, 0});
+  }
+};
+
+// 996.09375 Hz lies on bin 85 of 4096 points at 48 kHz, and on a bin of every longer power of two.
+// The windows' main lobes lie within the default MainlobeWidth of 8 lines (the flat top's does not).
+TEST_F(DistortionMeasures, SnrAndSinadSumPowersForEveryBlockLengthAndWindow) {
+  for (TSignalWindowType window : {wtRectangular, wtHanning, wtBlackmanHarris})
+    for (int n : {4096, 16384, 65536}) {
+      SCOPED_TRACE(std::to_string(window) + " " + std::to_string(n));
+      const auto noise = WhiteNoise(n, 1e-4, 11);
+      AnalyzeTone(n, 996.09375, window, noise);
+      const double snr = 10 * std::log10((1 + H2 * H2 + H3 * H3) / (2 * Power(noise)));
+      ASSERT_NEAR(snr, 77.0, 0.1);
+      EXPECT_NEAR(analyzer.SNR(), snr, 0.5);
+      const double thdn = analyzer.THDN();
+      EXPECT_NEAR(thdn, 100 * std::sqrt(H2 * H2 + H3 * H3 + 2 * Power(noise)), 0.005);
+      EXPECT_NEAR(analyzer.SINAD(), -20 * std::log10(thdn / 100), 1e-9);
+    }
+}
+
+// A 4800-point block is padded to 8192 points: the main lobes widen with the transform ratio, so
+// the lobes of a clean tone do not count as noise. Between the lines of the block the padded
+// spectrum shows the window's side lobes, which do count: Hann's (-31 dB and falling) add about
+// 0.25 % to a THD+N of 1 %, Blackman-Harris' (-92 dB) less than 0.01 %.
+TEST_F(DistortionMeasures, PaddedBlocksWidenTheLobes) {
+  const int n = 4800;
+  const double thd = 100 * std::hypot(H2, H3);
+  AnalyzeTone(n, 1000, wtBlackmanHarris, WhiteNoise(n, 1e-6, 3));
+  ASSERT_NEAR(analyzer.TransformRatio(), 8192.0 / 4800, 1e-12);
+  EXPECT_NEAR(analyzer.THDN(), thd, 0.01);
+  EXPECT_NEAR(analyzer.SINAD(), -20 * std::log10(thd / 100), 0.1);
+  AnalyzeTone(n, 1000, wtHanning, WhiteNoise(n, 1e-6, 3));
+  EXPECT_NEAR(analyzer.THDN(), thd, 0.5);
+}
+
+// A sine of amplitude 1 reads sqrt(2)/2 and white noise its standard deviation, under every
+// window (the window's noise bandwidth divided out). Not the Chebyshev window at this length: its
+// weight gathers in the two end samples, so the sum weighs two samples rather than the block.
+TEST_F(DistortionMeasures, RmsIsTheSignalsForEveryWindow) {
+  const int n = 65536;
+  const auto noise = WhiteNoise(n, 0.5, 5);
+  for (TSignalWindowType window :
+       {wtRectangular, wtHanning, wtHamming, wtFlatTop, wtBlackman, wtBlackmanHarris, wtBlackmanExact, wtKaiser, wtCosineTappered}) {
+    SCOPED_TRACE(window);
+    analyzer.SetWindowType(window);
+    Analyze(Sine(n, 1, 1000, Fs), Fs);
+    Marks().Add({1000, 1, 0, 0});
+    EXPECT_NEAR(analyzer.RMS(), std::sqrt(0.5), 0.01 * std::sqrt(0.5));
+    Analyze(noise, Fs);
+    Marks().Add({1000, 1, 0, 0});
+    EXPECT_NEAR(analyzer.RMS(), std::sqrt(Power(noise)), 0.01 * std::sqrt(Power(noise)));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A mark reads the phase p of the sine sin(2 pi f t + p) it found, whichever interpolation found
+// it: the stored bin (no interpolation) and the Goertzel estimate agree.
+TEST_F(HandFedAnalyzer, AMarksPhaseIsTheSinesWhicheverInterpolationFindsIt) {
+  const double p = 60;
+  peaks.SetTraceMethod(ptLargest);
+  for (TSignalWindowType window : {wtRectangular, wtHanning})
+    for (int m = imNone; m <= imJain; ++m)
+      for (TPhaseRange range : {prPiPi, prZeroTwoPi}) {
+        SCOPED_TRACE(std::to_string(window) + " " + std::to_string(m) + " " + std::to_string(range));
+        analyzer.SetWindowType(window);
+        analyzer.SetPhaseRange(range);
+        peaks.Interpolation()->SetMethod(static_cast<TInterpolationMethod>(m));
+        Analyze(Sine(4096, 1, 996.09375, 48000, p * M_PI / 180), 48000);
+        ASSERT_EQ(Marks().Count(), 1);
+        EXPECT_NEAR(Mark(0).Frequency, 996.09375, 0.02);  // the hill climb on leaky sidelobes: 0.008
+        EXPECT_NEAR(Mark(0).Phase, range == prPiPi ? p : p + 180, 0.5);
+      }
+}
+
+}  // namespace
