@@ -391,6 +391,7 @@ TEST_F(AnalyzerTest, AveragingRestartsWhenTheShapeChanges) {
   analyzer.SetAveraging(avLinearInf);
   analyzer.SetPhaseMode(pmIgnore);
   analyzer.Update();
+  signal.Update();  // a second block (of the same values)
   analyzer.Update();
   EXPECT_EQ(analyzer.Averaged(), 2u);
   analyzer.SetPhaseMode(pm360);  // the phases come back
