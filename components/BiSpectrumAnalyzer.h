@@ -131,6 +131,9 @@ public:
   // Without Recursive, OnNotifyUpdate stays silent during the update.
   bool Update() override;
   bool InternalUpdate() override;
+  // Every update accumulates: a change pushed from the editor window is computed by the program's
+  // next update (the spectrum analyzer computes it at once).
+  void InternalParamUpdate(TObject* Sender) override { TSpectrum::InternalParamUpdate(Sender); }
   std::string EditorClass() const override { return "TBispectrumAnaForm"; }
 
 private:

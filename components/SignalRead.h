@@ -13,7 +13,14 @@
 //
 // Choices:
 // - OpenFile raises what is wrong with the file (and leaves the reader as it was); a frame read of a
-//   missing file raises "File not found: " + FileName instead of delivering the old frame.
+//   missing file raises "File not found: " + FileName instead of delivering the old frame. A ".wav"
+//   file that is not one names the file and says what is missing, with the chunk walk's words in
+//   brackets ("bad.wav: not a RIFF/WAVE file (Error in mmIoDescend!)").
+// - SetFileName closes the file open under the old name at once: after a failed OpenFile of the new
+//   name the reader keeps its settings and last frame but holds no open file (FileIsOpen false); set
+//   the old name again and OpenFile to go back to it. A new source brings new blocks to the
+//   components after the reader: an analyzer that averages or holds marks starts again on it only
+//   when told (ResetAveraging, Marks().Clear()).
 // - Opening positions record 0 and reads its header, whatever RecordNumber was.
 // - A frame position is clamped to 0 .. RecordLength: past the end the frame is all zeros. The
 //   reader keeps ChannelCount and Complex at the record's, so a frame never reads past Data.

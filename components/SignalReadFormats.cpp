@@ -421,9 +421,11 @@ public:
   explicit TWavReader(const std::string& FileName) {
     if (!FFile.OpenRead(FileName)) ERaise("Error opening wav file!");
     TRiffChunk form, fmt;
-    if (!FFile.FindForm(FourCC("WAVE"), form) || !FFile.FindSubChunk(form, FourCC("fmt "), fmt) ||
-        !FFile.FindSubChunk(form, FourCC("data"), FData))
-      ERaise("Error in mmIoDescend!");
+    // The chunk walk's own words stay in brackets after what is wrong, in words, with the file.
+    auto bad = [&](const char* What) { ERaise(FileName + ": " + What + " (Error in mmIoDescend!)"); };
+    if (!FFile.FindForm(FourCC("WAVE"), form)) bad("not a RIFF/WAVE file");
+    if (!FFile.FindSubChunk(form, FourCC("fmt "), fmt)) bad("no format chunk");
+    if (!FFile.FindSubChunk(form, FourCC("data"), FData)) bad("no data chunk");
     TWaveFormatEx w;
     const int wanted = static_cast<int>(std::min<uint32_t>(fmt.Size, 18));
     if (fmt.Size < 16 || FFile.ReadAt(fmt.DataOffset, &w, wanted) != wanted) NotPcm();

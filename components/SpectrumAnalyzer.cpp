@@ -289,7 +289,15 @@ void TSpectrumAnalyzer::Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* Pha
 
 void TSpectrumAnalyzer::ResetAveraging() {
   Restart();
-  Recompute();
+  const TSignal* in = Input();
+  const auto state = ComponentState();
+  if (in && in->Length() > 0 && !state.Contains(csLoading) && !state.Contains(csReading)) Update();
+}
+
+void TSpectrumAnalyzer::InternalParamUpdate(TObject* Sender) {
+  inherited::InternalParamUpdate(Sender);
+  const TSignal* in = Input();
+  if (in && in->Length() > 0) Update();
 }
 
 bool TSpectrumAnalyzer::StatisticsIsValid() const {
@@ -322,8 +330,12 @@ void TSpectrumAnalyzer::BeforeInternalUpdate() {
 bool TSpectrumAnalyzer::InternalUpdate() {
   TSignal* in = Input();
   if (!in || in->Length() == 0) return true;
-  if (Frozen()) return true;
   DropUnusedPrivateSignals();
+  if (RepeatedBlock()) {
+    ShowAverage();
+    return true;
+  }
+  if (Frozen()) return true;
   ComplexSpectrum();
   Fire(OnAfterComplexSpectrum, this);
   AverageComplex();
@@ -334,12 +346,67 @@ bool TSpectrumAnalyzer::InternalUpdate() {
   Fire(OnAfterAverage, this);
   if (FAverage) Copy(FAverage.get());
   RememberResolution();
+  FinishResult();
+  return true;
+}
+
+void TSpectrumAnalyzer::FinishResult() {
   ApplyPhaseRange();
   HookOr(OnPeaksUpdate, this, [this] { FPeaks->Update(); });  // both see linear amplitudes
   HookOr(OnBandsUpdate, this, [this] { FBands->Update(); });
   if (FLogarithmic) ApplyDecibels();
   MinMax();
-  return true;
+}
+
+TSpectrumAnalyzer::TAnalysisKey TSpectrumAnalyzer::AnalysisKey() const {
+  const TSpectrumCZT& c = *FCZT;
+  return {FMethod,       FAROrder,     c.StartFrequency(), c.StopFrequency(), c.FrequencyStep(), c.StartRadius(),
+          c.StopRadius(), FWindow,     FSidelobeAtt,       FExpWindow,        FScaleFactor,      FDCDump,
+          FSpectrumType, FIntegration, static_cast<double>(FExpDecay), FUnwrapPhase, FRunningPhase,
+          FRealCepstrum, FCrossSpectral, ConjFlip(), ConjExtend(), ZeroPadding(), PhaseMode(), PhaseUnits(),
+          FOutput};
+}
+
+bool TSpectrumAnalyzer::Remembered(TSeenBlock& Seen, TSignal* S) {
+  TVec* data = S->Data();
+  const size_t count = static_cast<size_t>(data->Length()) * (data->Complex() ? 2 : 1);
+  const bool same = Seen.Valid && Seen.Updates == S->UpdateCount() && Seen.Fs == S->SamplingFrequency() &&
+                    Seen.Values->Length() == data->Length() && Seen.Values->Complex() == data->Complex() &&
+                    std::equal(data->Values(), data->Values() + count, Seen.Values->Values());
+  if (!same) {
+    Seen.Valid = true;
+    Seen.Updates = S->UpdateCount();
+    Seen.Fs = S->SamplingFrequency();
+    Seen.Values->Copy(data);
+  }
+  return same;
+}
+
+bool TSpectrumAnalyzer::RepeatedBlock() {
+  if (FAveraging == avNone) {
+    FSeenInput.Valid = FSeenOutput.Valid = false;
+    FAveragedKey.reset();
+    return false;
+  }
+  const bool input = Remembered(FSeenInput, Input());
+  const bool output = !FOutput || Remembered(FSeenOutput, FOutput);
+  const TAnalysisKey key = AnalysisKey();
+  const bool settings = FAveragedKey && *FAveragedKey == key;
+  FAveragedKey = key;
+  if (!settings) Restart();
+  const bool held = IsComplexMode(FAveraging) ? FCplxAverage != nullptr : FAverage != nullptr;
+  return input && output && settings && held && FAveraged > 0;
+}
+
+void TSpectrumAnalyzer::ShowAverage() {
+  if (IsComplexMode(FAveraging)) {
+    FWork->Copy(FCplxAverage.get());
+    ApplySpectrumType();
+  } else {
+    Copy(FAverage.get());
+    MarkLinear();
+  }
+  FinishResult();
 }
 
 bool TSpectrumAnalyzer::Frozen() const {

@@ -11,7 +11,15 @@
 // spectrum is Input/Output (the transfer function) or, with CrossSpectral, Input * conj(Output).
 //
 // Averaging: avLinearInf, avExponentInf, avPeakHoldInf and avCplxLinearInf, avCplxExponentInf run
-// on with every block. The finite modes avLinear, avPeakHold and avCplxLinear freeze after Averages
+// on with every new block. An update without a new block (a settings change followed by Update, the
+// editor window's push) never averages the same block twice: after a change of a display setting
+// (Logarithmic, LogType, LogSpan, PhaseRange, the peak and band analysis) it shows the average it
+// holds again; after a change of a setting that shapes the spectrum (window, method, lengths, scale,
+// spectrum type, integration, phase handling) the averaging restarts with the current block
+// (Averaged 1). A block is new when its signal has updated since (UpdateCount) or, for a signal
+// filled by the program, when its values or sampling frequency differ. A new source (another
+// file, another channel) is just new blocks: call ResetAveraging to start the average on it, and
+// clear Marks (Marks().Clear()) when the marks of the old source no longer apply. The finite modes avLinear, avPeakHold and avCplxLinear freeze after Averages
 // blocks: later updates compute nothing and the last average stays, whatever the input brings,
 // until the averaging restarts (ResetAveraging, SetAveraged(0), or a setting that restarts it).
 //
@@ -59,6 +67,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 ZUNDRA_ENUM(TSpectrumMethod, smFFT, smYuleWalker, smBurg, smCov, smMCov, smCZT, smRealCepstrum)
@@ -222,8 +231,13 @@ public:
   virtual void Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* PhaseOut, double Fs);
   // Src (and Src2 as Output) in private signals sampled at Fs, then Update. Raises "Src = nil".
   virtual bool ComputeSpectrum(TVec* Src, TVec* Src2, double Fs);
-  // Averaged := 0; recomputes.
+  // Averaged := 0, then the current block is analysed again (Averaged 1) when Input holds one, so
+  // the result, Averaged and the editor's count agree at once, also without AutoCalculate.
   void ResetAveraging();
+  // A change pushed from the editor window (ParamUpdate): the result is computed again from the
+  // blocks at hand (no new averaging, see the header comment) and the listeners are told, so the
+  // charts show the change without new data. Nothing while Input holds no block.
+  void InternalParamUpdate(TObject* Sender) override;
   // True with SpectrumType spAmplt, Logarithmic off and ZeroPadding 1.
   bool StatisticsIsValid() const;
   // Sets those three values, then Update.
@@ -334,7 +348,46 @@ private:
     double MeanSquare = 1;  // mean of the squared window values
   };
 
+  // The settings that shape a spectrum before it is averaged: a change restarts the averaging.
+  struct TAnalysisKey {
+    TSpectrumMethod Method;
+    int AROrder;
+    double CztStart, CztStop, CztStep, CztStartRadius, CztStopRadius;
+    TSignalWindowType Window;
+    double SidelobeAtt, ExpWindow, ScaleFactor;
+    bool DCDump;
+    TSpectrumType SpectrumType;
+    TIntegration Integration;
+    double ExpDecay;
+    bool UnwrapPhase;
+    TRunningPhase RunningPhase;
+    bool RealCepstrum, CrossSpectral, ConjFlip, ConjExtend;
+    int ZeroPadding;
+    TPhaseMode PhaseMode;
+    TPhaseUnits PhaseUnits;
+    const TSignal* Output;
+    bool operator==(const TAnalysisKey&) const = default;
+  };
+  // A block as last analysed while averaging: its signal's update count, sampling frequency and
+  // values.
+  struct TSeenBlock {
+    bool Valid = false;
+    uint64_t Updates = 0;
+    double Fs = 0;
+    std::unique_ptr<TVec> Values = std::make_unique<TVec>();
+  };
+
   // Pipeline steps (SpectrumAnalyzer.cpp).
+  TAnalysisKey AnalysisKey() const;
+  // True when S still holds the block Seen remembers; otherwise Seen takes S's block.
+  static bool Remembered(TSeenBlock& Seen, TSignal* S);
+  // While averaging: true when Input (and Output) hold the blocks already averaged and no analysis
+  // setting changed since (a changed one restarts the averaging).
+  bool RepeatedBlock();
+  // The average shown again: the steps after the averaging, on the average held.
+  void ShowAverage();
+  // Phase range, peaks, bands, decibels and MinMax of the result in Amplt and Phase.
+  void FinishResult();
   bool Frozen() const;
   void DropUnusedPrivateSignals();
   void ComplexSpectrum();
@@ -437,6 +490,9 @@ private:
   double FLastHzRes = 0;
   std::unique_ptr<TSignal> FPrivateInput;
   std::unique_ptr<TSignal> FPrivateOutput;
+  TSeenBlock FSeenInput;
+  TSeenBlock FSeenOutput;
+  std::optional<TAnalysisKey> FAveragedKey;
 };
 
 // A list of spectrum analyzers that it owns.

@@ -129,6 +129,7 @@ bool TAnalysis::Update() {
     const bool result = InternalUpdate();
     Fire(OnAfterUpdate, this);
     if (EditorActive()) Fire(OnDisplayUpdate, this);
+    ++FUpdateCount;
     if (!FSuspendNotifyUpdate) Fire(OnNotifyUpdate, this);
     FDirty = false;
     return result;

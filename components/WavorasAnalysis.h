@@ -23,6 +23,7 @@
 #include "componentbase/ZundraBaseComp.h"
 #include "core/Quorbel.h"
 
+#include <cstdint>
 #include <string>
 
 
@@ -105,6 +106,9 @@ public:
 
   // InternalParamUpdate, then OnParameterUpdate with the given Sender.
   void ParamUpdate(TObject* Sender);
+  // The count of the updates that succeeded: a consumer tells a new block of this component from
+  // the one it has already seen.
+  uint64_t UpdateCount() const { return FUpdateCount; }
 
   // Raises "MultiChannel <> TAnalysis(Source).MultiChannel!" between components that differ in it.
   void Assign(const TPersistent* Source) override;
@@ -114,6 +118,7 @@ private:
   void CheckInputs() const;
   void RunUpdate();
 
+  uint64_t FUpdateCount = 0;
   bool FDirty = true;
   bool FActive = true;
   bool FContinuous = true;

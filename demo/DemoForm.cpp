@@ -238,7 +238,6 @@ TChartSeries* TDemoForm::NewFirstSeries(TSpectrumChart* Chart) {
 void TDemoForm::UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive) {
   SpectrumAnalyzerDialog->SetSource(Analyzer);
   SpectrumAnalyzerDialog->SetShowLive(ShowLive);
-  Analyzer->OnParameterUpdate = [Analyzer](TObject*) { Analyzer->Update(); };
 }
 
 QToolButton* TDemoForm::AddToolButton(const char* Name, const std::string& Caption, std::function<void()> Click) {

@@ -95,8 +95,8 @@ protected:
   // A new line series moved to the first place of Chart, which the chart's first item draws into;
   // the series that were first keep what they show.
   TChartSeries* NewFirstSeries(TSpectrumChart* Chart);
-  // The analyzer behind the "Spectrum" button: the dialog's source, and every parameter change
-  // recomputes it.
+  // The analyzer behind the "Spectrum" button (the dialog's source); a change pushed from its editor
+  // window recomputes the analyzer by itself.
   void UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive);
 
   // Controls of the tool bar, after the buttons, in the order made.

@@ -220,8 +220,10 @@ TEST_F(AnalyzerTest, OutputOfAnotherLengthKeepsAveraging) {
   analyzer.SetAveraging(avLinearInf);
   analyzer.Update();
   const std::vector<double> first(analyzer.Amplt()->Values(), analyzer.Amplt()->Values() + analyzer.Length());
-  analyzer.Update();
-  analyzer.Update();
+  for (int k = 0; k < 2; ++k) {
+    signal.Update();  // the same values as a new block of the signal
+    analyzer.Update();
+  }
   EXPECT_EQ(analyzer.Averaged(), 3u);
   // The average of three equal blocks is the block.
   for (int i = 0; i < analyzer.Length(); ++i) ASSERT_NEAR(A(i), first[static_cast<size_t>(i)], 1e-12 * (1 + first[static_cast<size_t>(i)])) << i;
@@ -389,6 +391,7 @@ TEST_F(AnalyzerTest, AveragingRestartsWhenTheShapeChanges) {
   analyzer.SetAveraging(avLinearInf);
   analyzer.SetPhaseMode(pmIgnore);
   analyzer.Update();
+  signal.Update();  // a second block (of the same values)
   analyzer.Update();
   EXPECT_EQ(analyzer.Averaged(), 2u);
   analyzer.SetPhaseMode(pm360);  // the phases come back
