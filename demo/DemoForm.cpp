@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,10 +27,18 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setFixedHeight(110);
-  ChartArea = new QVBoxLayout;
+  // The charts keep a readable height each (their minimum size hint) and scroll where the window
+  // is smaller than that.
+  auto* chartScroller = new QScrollArea(this);
+  chartScroller->setObjectName("ChartScroller");
+  chartScroller->setWidgetResizable(true);
+  chartScroller->setFrameShape(QFrame::NoFrame);
+  auto* chartHolder = new QWidget;
+  ChartArea = new QVBoxLayout(chartHolder);
   ChartArea->setContentsMargins(0, 0, 0, 0);
   ChartArea->setSpacing(0);
-  layout->addLayout(ChartArea, 1);
+  chartScroller->setWidget(chartHolder);
+  layout->addWidget(chartScroller, 1);
 
   BottomPanel = new QWidget(this);
   BottomPanel->setObjectName("BottomPanel");

@@ -109,6 +109,7 @@ protected:
   // Runs the creation step guarded: a failure is shown and the window stays usable.
   void RunCreation(const std::function<void()>& Step);
 
+  // The charts' column, inside a scroll area: each chart keeps a readable height.
   QVBoxLayout* ChartArea;
 
 private:

@@ -201,13 +201,34 @@ void TChart::Invalidate() {
 }
 
 bool TChart::AdjustAxes() {
-  bool changed = false;
-  for (TChartAxis& a : FAxes) {
-    const double lo = a.Min(), hi = a.Max();
-    a.AdjustMaxMin();
-    changed = changed || a.Min() != lo || a.Max() != hi;
+  double lo[4], hi[4];
+  for (int i = 0; i < 4; ++i) {
+    lo[i] = FAxes[i].Min();
+    hi[i] = FAxes[i].Max();
+    FAxes[i].AdjustMaxMin();
   }
+  EqualSpans();
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) changed = changed || FAxes[i].Min() != lo[i] || FAxes[i].Max() != hi[i];
   return changed;
+}
+
+// The axes of a series that needs a square plot show the same span, the longer of the two: the
+// shorter range widens about its centre, so that nothing it showed goes.
+void TChart::EqualSpans() {
+  for (const TChartSeries* s : FSeries) {
+    if (!s->Active() || !s->SquarePlot()) continue;
+    TChartAxis *h = s->GetHorizAxis(), *v = s->GetVertAxis();
+    if (!h || !v || h->Logarithmic() || v->Logarithmic()) continue;
+    const double span = std::max(h->FMax - h->FMin, v->FMax - v->FMin);
+    for (TChartAxis* a : {h, v}) {
+      const double centre = (a->FMin + a->FMax) / 2;
+      if (a->FMax - a->FMin < span && std::isfinite(span)) {
+        a->FMin = centre - span / 2;
+        a->FMax = centre + span / 2;
+      }
+    }
+  }
 }
 
 // ---- Zoom ----
@@ -458,7 +479,9 @@ void TChart::Layout(const QRect& Rect) {
   FCompact = false;
   LayoutOnce(Rect);
   const int labelH = LabelHeight();
-  if (FChartRect.height() >= MinPlotRows * labelH && FChartRect.width() >= MinPlotColumns * labelH) return;
+  // A square plot is as wide as it is high: its height decides.
+  const bool wide = FChartRect.width() >= MinPlotColumns * labelH || SquarePlot();
+  if (FChartRect.height() >= MinPlotRows * labelH && wide) return;
   FCompact = true;
   LayoutOnce(Rect);
 }
@@ -471,6 +494,13 @@ QSize TChart::minimumSizeHint() const {
   if (FAxes[1].Visible()) h += AxisDepth(FAxes[1], labelH, false);
   int w = 2 * Margin + MinPlotColumns * labelH + 4 * labelH;  // room for the labels beside the plot
   if (FAxes[0].Visible()) w += AxisDepth(FAxes[0], 0, false);
+  if (FLegend.Visible) {
+    int text = -1;
+    for (int i = 0; i < SeriesCount(); ++i)
+      for (int k = 0; k < Series(i)->LegendItemCount(); ++k) text = std::max(text, TextWidth(FLegend.Font, LegendText({i, k})));
+    if (text >= 0)
+      w += LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + text + LegendPadding + Margin;
+  }
   return {w, h};
 }
 
@@ -664,6 +694,8 @@ void TChart::DrawAxes(QPainter& Painter) {
     Painter.setFont(MakeFont(t.Font));
     Painter.setPen(ToQColor(t.Font.Color));
     const int th = TextHeight(t.Font, t.Caption);
+    // A title longer than the plot's side is left out rather than cut.
+    if (TextWidth(t.Font, t.Caption) > (a.Horizontal() ? c.width() : c.height())) continue;
     const int gap = depth + labelExtent + 4;
     if (a.Horizontal()) {
       const int y = far ? c.top() - gap - th : c.bottom() + gap;

@@ -34,7 +34,9 @@
 //   still centres on pixel floor(x); grid, axes and cells stay aliased. Tick labels use the
 //   application's default font size and a true minus sign (U+2212).
 // - A chart showing a series that needs equal units on both axes (a circled polar plot) lays its
-//   plot out square, centred in the room left by title, legend and axes.
+//   plot out square, centred in the room left by title, legend and axes, and gives that series'
+//   two axes the same span (the shorter range widens about its centre).
+// - An axis title longer than the plot's side is left out rather than cut.
 
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
@@ -343,6 +345,7 @@ private:
   void ToolsEvent(TChartToolEvent Event);
   void ToolsMouse(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y);
   void SaveAxesForZoom();
+  void EqualSpans();
   // Places title, legend, axes and plot in Rect; where the plot would get fewer than MinPlotRows
   // label heights or MinPlotColumns label heights across, again without the chart's title, the
   // axes' titles and the legend (Compact).

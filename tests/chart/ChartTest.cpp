@@ -639,3 +639,43 @@ TEST(ChartLegend, EverySeriesHasItsOwnColourAndTheLegendAMargin) {
     EXPECT_GE(legend.right() * scale - inkRight, 6 * scale) << scale;
   }
 }
+
+// A chart too small for its titles and axes draws its plot with less around it (no titles, no
+// legend, fewer ticks) and never turns an axis round; at its minimum size hint it keeps them all.
+TEST(ChartAxes, ASmallChartDrawsLessButNeverTurnsRound) {
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  MakePlain(*chart);
+  chart->Title().Text = "Frequency spectrum";
+  chart->Legend().Visible = true;
+  chart->LeftAxis().Title().Caption = "Amplitude";
+  chart->BottomAxis().Title().Caption = "Frequency [Hz]";
+  auto* line = new TFastLineSeries(&owner);
+  line->SetTitle("Spectrum");
+  line->SetParentChart(chart);
+  for (int x = 0; x <= 100; ++x) line->AddXY(x, x % 7);
+  const QSize least = chart->minimumSizeHint();
+  for (const QSize size : {QSize(400, 30), QSize(400, 60), QSize(400, 100), QSize(60, 300), QSize(20, 20), least}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    chart->resize(size);
+    const QImage image = chart->ToImage();
+    const QRect plot = chart->ChartRect();
+    EXPECT_LT(plot.top(), plot.bottom());
+    EXPECT_LT(plot.left(), plot.right());
+    const TChartAxis& left = chart->LeftAxis();
+    const TChartAxis& bottom = chart->BottomAxis();
+    EXPECT_LT(left.IStartPos(), left.IEndPos());
+    EXPECT_LT(bottom.IStartPos(), bottom.IEndPos());
+    EXPECT_GT(left.CalcPosValue(left.Min()), left.CalcPosValue(left.Max()));  // up is up
+    EXPECT_LT(bottom.CalcPosValue(bottom.Min()), bottom.CalcPosValue(bottom.Max()));
+    if (size == least) {
+      EXPECT_FALSE(chart->LegendRect().isEmpty());
+      EXPECT_GE(plot.height(), 40);
+    } else {
+      EXPECT_TRUE(chart->LegendRect().isEmpty());  // no room: no legend
+      if (size.height() <= 100) {
+        EXPECT_LE(left.TickValues().size(), 3u);
+      }
+    }
+  }
+}
