@@ -489,7 +489,9 @@ void TChart::Layout(const QRect& Rect) {
 QSize TChart::minimumSizeHint() const {
   // The room of a full layout whose plot is the least that Layout keeps titles for.
   const int labelH = LabelHeight();
-  int h = 2 * Margin + labelH / 2 + MinPlotRows * labelH;
+  // A square plot shows its circles and both scales from twice the rows on.
+  const int rows = SquarePlot() ? 2 * MinPlotRows : MinPlotRows;
+  int h = 2 * Margin + labelH / 2 + rows * labelH;
   if (FTitle.Visible && !FTitle.Text.empty()) h += TextHeight(FTitle.Font, FTitle.Text) + 6;
   if (FAxes[1].Visible()) h += AxisDepth(FAxes[1], labelH, false);
   int w = 2 * Margin + MinPlotColumns * labelH + 4 * labelH;  // room for the labels beside the plot
