@@ -51,7 +51,7 @@ void TAxisScaleTool::ChartEvent(TChartToolEvent Event) {
   TChartAxis* axis = Axis();
   if (Event != cteBeforeDraw || !axis || !ParentChart() || ParentChart()->Zoomed()) return;
   const bool log = FDataIsSpectrum && SpectrumIsLogarithmic();
-  if (FAxisScaleMode == amNone || axis->Automatic()) {
+  if (FAxisScaleMode == amNone || axis->Automatic() || axis->UserRange()) {
     ResetScale();
     return;
   }

@@ -2,7 +2,9 @@
 // Unit WavorasTee, its axis scale tool: sets the range of one chart axis before every drawing, from
 // the range of the data the axis shows plus margins in percent, either afresh each time (amAuto)
 // or as a peak hold that only widens (amPeakHold). For spectra the lower end can start at 0,
-// except while the spectrum is in decibels. Only axis ends whose automatic flag is off are set.
+// except while the spectrum is in decibels. Only axis ends whose automatic flag is off are set, and
+// none while the axis holds a range the user set by hand (TChartAxis::UserRange): the user's range
+// wins over the tool's until an end is made automatic again.
 //
 // Choices:
 // - The data range is the one the chart's automatic axis would take (0..1 without data).

@@ -71,6 +71,7 @@ void TCursorMarkTool::SetMarkSeries(TChartSeries* Value) {
     FMarkSeries->OnGetMarkText = [this](TChartSeries* Sender, int Index, std::string& Text) {
       GetMarkText(Sender, Index, Text);
     };
+    FMarkSeries->Marks().Visible = true;
     FreeNotification(FMarkSeries);
   }
   Repaint();

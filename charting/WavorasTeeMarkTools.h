@@ -48,8 +48,9 @@ public:
   bool CursorActive() const { return FCursorActive; }
   void SetCursorActive(bool Value);
   TChartSeries* MarkSeries() const { return FMarkSeries; }
-  // Unhooks the previous mark series' mark texts, hooks Value's to GetMarkText and asks Value for
-  // free notification (its deletion sets MarkSeries to nullptr).
+  // Unhooks the previous mark series' mark texts, hooks Value's to GetMarkText, shows Value's marks
+  // (the texts GetMarkText gives, beside its points) and asks Value for free notification (its
+  // deletion sets MarkSeries to nullptr).
   virtual void SetMarkSeries(TChartSeries* Value);
   // A left double click clears all marks.
   bool DoubleClickClear() const { return FDoubleClickClear; }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextDocument>
@@ -125,12 +126,19 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   DescriptionSplitter->setObjectName("DescriptionSplitter");
   DescriptionSplitter->setChildrenCollapsible(false);
   DescriptionSplitter->addWidget(RichEdit1);
-  auto* charts = new QWidget(DescriptionSplitter);
+  // The charts keep a readable height each (their minimum size hint) and scroll where the window
+  // is smaller than that.
+  auto* chartScroller = new QScrollArea(DescriptionSplitter);
+  chartScroller->setObjectName("ChartScroller");
+  chartScroller->setWidgetResizable(true);
+  chartScroller->setFrameShape(QFrame::NoFrame);
+  auto* charts = new QWidget;
   charts->setObjectName("ChartArea");
   ChartArea = new QVBoxLayout(charts);
   ChartArea->setContentsMargins(0, 0, 0, 0);
   ChartArea->setSpacing(0);
-  DescriptionSplitter->addWidget(charts);
+  chartScroller->setWidget(charts);
+  DescriptionSplitter->addWidget(chartScroller);
   DescriptionSplitter->setStretchFactor(0, 0);
   DescriptionSplitter->setStretchFactor(1, 1);
   layout->addWidget(DescriptionSplitter, 1);

@@ -120,6 +120,7 @@ protected:
   // Shows Text in the message line (an empty text hides it).
   void ShowMessage(const std::string& Text);
 
+  // The charts' column, inside a scroll area: each chart keeps a readable height.
   QVBoxLayout* ChartArea;
 
 protected:

@@ -24,8 +24,6 @@ TLissajousScopeForm::TLissajousScopeForm(TComponent* AOwner, QWidget* Parent) : 
   PhaseSeries->CirclePen().Visible = false;
   PhaseChart = PhaseSeries->ParentChart();
   ChartArea->addWidget(PhaseChart, 1);
-  PhaseChart->BottomAxis().SetVisible(false);
-  PhaseChart->RightAxis().SetVisible(false);
 
   SpectrumEditButton->hide();  // no analyzer: the chart button only
   ChartEditor->SetChart(PhaseChart);

@@ -18,6 +18,11 @@ namespace {
 
 constexpr int Margin = 8;
 constexpr int TickLength = 4;
+// The legend's inner margin, check box, line symbol and the gap before the text, in pixels.
+constexpr int LegendPadding = 8;
+constexpr int LegendBox = 14;
+constexpr int LegendSymbol = 20;
+constexpr int LegendGap = 6;
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
@@ -44,11 +49,21 @@ int TextWidth(const TChartFont& Font, const std::string& Text) {
 
 }  // namespace
 
-TColor SeriesPaletteColor(int Index) {
-  static const TColor palette[] = {0xB4771F, 0x0E7FFF, 0x2CA02C, 0x2827D6, 0xBD6794,
-                                   0x4B568C, 0xC277E3, 0x7F7F7F, 0x22BDBC, 0xCFBE17};
-  const int n = static_cast<int>(std::size(palette));
-  return palette[((Index % n) + n) % n];
+namespace {
+
+// matplotlib's ten default colours, then four more that stand apart from them.
+constexpr TColor Palette[] = {0xB4771F, 0x0E7FFF, 0x2CA02C, 0x2827D6, 0xBD6794, 0x4B568C, 0xC277E3,
+                              0x7F7F7F, 0x22BDBC, 0xCFBE17, 0x000000, 0x800000, 0x808000, 0x0B86B8};
+constexpr int PaletteSize = static_cast<int>(std::size(Palette));
+
+}  // namespace
+
+TColor SeriesPaletteColor(int Index) { return Palette[((Index % PaletteSize) + PaletteSize) % PaletteSize]; }
+
+TPenStyle SeriesPaletteStyle(int Index) {
+  static const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot};
+  const int round = std::max(0, Index) / PaletteSize;
+  return styles[round % static_cast<int>(std::size(styles))];
 }
 
 TShiftState ShiftStateOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers) {
@@ -129,10 +144,28 @@ void TChart::FreeAllSeries() {
   while (!FSeries.empty()) delete FSeries.back();
 }
 
+bool TChart::SquarePlot() const {
+  return std::any_of(FSeries.begin(), FSeries.end(), [](const TChartSeries* S) { return S->Active() && S->SquarePlot(); });
+}
+
 int TChart::MaxZOrder() const { return FView3D ? std::max(0, SeriesCount() - 1) : 0; }
 
+// A series without a colour of its own takes the first palette colour and line style that no
+// series of the chart has, so that every series can be told apart.
 void TChart::InsertSeries(TChartSeries* Series) {
-  if (Series->FColor == clTeeColor) Series->FColor = SeriesPaletteColor(SeriesCount());
+  if (Series->FColor == clTeeColor) {
+    const bool solid = Series->FPen.Style == psSolid;
+    auto taken = [&](int K) {
+      for (const TChartSeries* s : FSeries)
+        if (s->FColor == SeriesPaletteColor(K) && (!solid || s->FPen.Style == SeriesPaletteStyle(K))) return true;
+      return false;
+    };
+    int k = 0;
+    while (k < 4 * PaletteSize && taken(k)) ++k;
+    if (k == 4 * PaletteSize) k = SeriesCount();
+    Series->FColor = SeriesPaletteColor(k);
+    if (solid) Series->FPen.Style = SeriesPaletteStyle(k);
+  }
   FSeries.push_back(Series);
   Invalidate();
 }
@@ -168,13 +201,34 @@ void TChart::Invalidate() {
 }
 
 bool TChart::AdjustAxes() {
-  bool changed = false;
-  for (TChartAxis& a : FAxes) {
-    const double lo = a.Min(), hi = a.Max();
-    a.AdjustMaxMin();
-    changed = changed || a.Min() != lo || a.Max() != hi;
+  double lo[4], hi[4];
+  for (int i = 0; i < 4; ++i) {
+    lo[i] = FAxes[i].Min();
+    hi[i] = FAxes[i].Max();
+    FAxes[i].AdjustMaxMin();
   }
+  EqualSpans();
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) changed = changed || FAxes[i].Min() != lo[i] || FAxes[i].Max() != hi[i];
   return changed;
+}
+
+// The axes of a series that needs a square plot show the same span, the longer of the two: the
+// shorter range widens about its centre, so that nothing it showed goes.
+void TChart::EqualSpans() {
+  for (const TChartSeries* s : FSeries) {
+    if (!s->Active() || !s->SquarePlot()) continue;
+    TChartAxis *h = s->GetHorizAxis(), *v = s->GetVertAxis();
+    if (!h || !v || h->Logarithmic() || v->Logarithmic()) continue;
+    const double span = std::max(h->FMax - h->FMin, v->FMax - v->FMin);
+    for (TChartAxis* a : {h, v}) {
+      const double centre = (a->FMin + a->FMax) / 2;
+      if (a->FMax - a->FMin < span && std::isfinite(span)) {
+        a->FMin = centre - span / 2;
+        a->FMax = centre + span / 2;
+      }
+    }
+  }
 }
 
 // ---- Zoom ----
@@ -364,12 +418,14 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
 
 namespace {
 
-// Pixels an axis takes beside the plot: ticks, labels and title.
-int AxisDepth(const TChartAxis& A, int LabelExtent) {
+// Pixels an axis takes beside the plot: ticks, labels and (unless Compact) title.
+int AxisDepth(const TChartAxis& A, int LabelExtent, bool Compact) {
   if (!A.Visible()) return 0;
   const TAxisTitle& t = A.Title();
   int depth = TickLength + 3;
   if (A.LabelsVisible()) depth += LabelExtent + 2;
+  if (Compact)
+    return depth;
   if (t.Size > 0)
     depth += t.Size;
   else if (!t.Caption.empty())
@@ -395,7 +451,7 @@ int TChart::LegendLineHeight() const { return QFontMetrics(MakeFont(FLegend.Font
 
 void TChart::CollectLegendRows(int Height) {
   FLegendRows.clear();
-  if (!FLegend.Visible) return;
+  if (!FLegend.Visible || FCompact) return;
   std::vector<TLegendRow> all;
   for (int i = 0; i < SeriesCount(); ++i)
     for (int k = 0; k < Series(i)->LegendItemCount(); ++k) all.push_back({i, k});
@@ -414,16 +470,49 @@ int TChart::LegendWidth() const {
   if (FLegendRows.empty()) return 0;
   int w = 0;
   for (const TLegendRow& row : FLegendRows) w = std::max(w, TextWidth(FLegend.Font, LegendText(row)));
-  return w + 34 + (FLegend.CheckBoxes ? 14 : 0);
+  return LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + w + LegendPadding;
 }
 
+int TChart::LabelHeight() const { return QFontMetrics(MakeFont(FAxes[0].LabelsFont())).height(); }
+
 void TChart::Layout(const QRect& Rect) {
+  FCompact = false;
+  LayoutOnce(Rect);
+  const int labelH = LabelHeight();
+  // A square plot is as wide as it is high: its height decides.
+  const bool wide = FChartRect.width() >= MinPlotColumns * labelH || SquarePlot();
+  if (FChartRect.height() >= MinPlotRows * labelH && wide) return;
+  FCompact = true;
+  LayoutOnce(Rect);
+}
+
+QSize TChart::minimumSizeHint() const {
+  // The room of a full layout whose plot is the least that Layout keeps titles for.
+  const int labelH = LabelHeight();
+  // A square plot shows its circles and both scales from twice the rows on.
+  const int rows = SquarePlot() ? 2 * MinPlotRows : MinPlotRows;
+  int h = 2 * Margin + labelH / 2 + rows * labelH;
+  if (FTitle.Visible && !FTitle.Text.empty()) h += TextHeight(FTitle.Font, FTitle.Text) + 6;
+  if (FAxes[1].Visible()) h += AxisDepth(FAxes[1], labelH, false);
+  int w = 2 * Margin + MinPlotColumns * labelH + 4 * labelH;  // room for the labels beside the plot
+  if (FAxes[0].Visible()) w += AxisDepth(FAxes[0], 0, false);
+  if (FLegend.Visible) {
+    int text = -1;
+    for (int i = 0; i < SeriesCount(); ++i)
+      for (int k = 0; k < Series(i)->LegendItemCount(); ++k) text = std::max(text, TextWidth(FLegend.Font, LegendText({i, k})));
+    if (text >= 0)
+      w += LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + text + LegendPadding + Margin;
+  }
+  return {w, h};
+}
+
+void TChart::LayoutOnce(const QRect& Rect) {
   TChartAxis &left = LeftAxis(), &bottom = BottomAxis(), &right = RightAxis(), &top = TopAxis();
-  const int labelH = QFontMetrics(MakeFont(left.LabelsFont())).height();
+  const int labelH = LabelHeight();
   int t = Rect.top() + Margin, b = Rect.bottom() - Margin;
   int l = Rect.left() + Margin, r = Rect.right() - Margin;
   FTitleRect = QRect();
-  if (FTitle.Visible && !FTitle.Text.empty()) {
+  if (!FCompact && FTitle.Visible && !FTitle.Text.empty()) {
     const int h = TextHeight(FTitle.Font, FTitle.Text);
     FTitleRect = QRect(Rect.left(), t, Rect.width(), h);
     t += h + 6;
@@ -442,29 +531,48 @@ void TChart::Layout(const QRect& Rect) {
   // Horizontal axes take fixed heights; vertical ones' widths follow from their ticks.
   int topDepth = labelH / 2, bottomDepth = 0;
   for (TChartAxis* a : {&bottom, &top})
-    if (shown(*a)) (onTop(*a) ? topDepth : bottomDepth) += AxisDepth(*a, labelH);
+    if (shown(*a)) (onTop(*a) ? topDepth : bottomDepth) += AxisDepth(*a, labelH, FCompact);
   t += topDepth;
-  b -= bottomDepth;
-  for (TChartAxis* a : {&left, &right}) {
-    a->SetPixels(t, b);
-    a->CalcTicks(labelH * 2.5, labelH * 1.3);
-  }
+  b = std::max(t + 1, b - bottomDepth);  // however little room there is, the axes never turn round
+  auto layoutVertical = [&] {
+    for (TChartAxis* a : {&left, &right}) {
+      a->SetPixels(t, b);
+      a->CalcTicks(labelH * 2.5, labelH * 1.3);
+    }
+  };
+  layoutVertical();
   int leftDepth = 0, rightDepth = 0;
   for (TChartAxis* a : {&left, &right})
-    if (shown(*a)) (onRight(*a) ? rightDepth : leftDepth) += AxisDepth(*a, MaxLabelWidth(*a));
+    if (shown(*a)) (onRight(*a) ? rightDepth : leftDepth) += AxisDepth(*a, MaxLabelWidth(*a), FCompact);
   // Half a label beyond the plot's right end keeps the last bottom label inside the chart.
   l += leftDepth;
-  r -= std::max(rightDepth, TextWidth(bottom.LabelsFont(), bottom.LabelText(bottom.Max())) / 2);
-  for (TChartAxis* a : {&bottom, &top}) {
-    a->SetPixels(l, r);
-    // Label widths depend on the step's decimals: measure with a provisional step, then check.
-    a->FStep = (a->Max() - a->Min()) / 10;
-    double space = std::max(TextWidth(a->LabelsFont(), a->LabelText(a->Min())),
-                            TextWidth(a->LabelsFont(), a->LabelText(a->Max()))) + 16.0;
-    a->CalcTicks(space, space - 10);
-    const double needed = MaxLabelWidth(*a) + 16.0;
-    if (needed > space) a->CalcTicks(needed, needed - 10);
-    a->CollectPointLabels(QFontMetrics(MakeFont(a->LabelsFont())));
+  r = std::max(l + 1, r - std::max(rightDepth, TextWidth(bottom.LabelsFont(), bottom.LabelText(bottom.Max())) / 2));
+  auto layoutHorizontal = [&] {
+    for (TChartAxis* a : {&bottom, &top}) {
+      a->SetPixels(l, r);
+      // Label widths depend on the step's decimals: measure with a provisional step, then check.
+      a->FStep = (a->Max() - a->Min()) / 10;
+      double space = std::max(TextWidth(a->LabelsFont(), a->LabelText(a->Min())),
+                              TextWidth(a->LabelsFont(), a->LabelText(a->Max()))) + 16.0;
+      a->CalcTicks(space, space - 10);
+      const double needed = MaxLabelWidth(*a) + 16.0;
+      if (needed > space) a->CalcTicks(needed, needed - 10);
+      a->CollectPointLabels(QFontMetrics(MakeFont(a->LabelsFont())));
+    }
+  };
+  layoutHorizontal();
+  // A series that needs a square plot gets one, centred in the room the axes leave.
+  if (SquarePlot() && r > l && b > t) {
+    const int w = r - l, h = b - t;
+    if (w > h) {
+      l += (w - h) / 2;
+      r = l + h;
+    } else {
+      t += (h - w) / 2;
+      b = t + w;
+    }
+    layoutVertical();
+    layoutHorizontal();
   }
   FChartRect = QRect(QPoint(l, t), QPoint(std::max(l + 1, r), std::max(t + 1, b)));
 }
@@ -503,7 +611,7 @@ void TChart::DrawLegend(QPainter& Painter) {
   int boxed = -1;  // the series whose check box is drawn last
   for (const TLegendRow& row : FLegendRows) {
     const TChartSeries* s = Series(row.Series);
-    int x = FLegendRect.left() + 6;
+    int x = FLegendRect.left() + LegendPadding;
     const int mid = y + lineH / 2;
     if (FLegend.CheckBoxes) {
       if (row.Series != boxed) {  // one box per series, on its first line
@@ -518,14 +626,15 @@ void TChart::DrawLegend(QPainter& Painter) {
           Painter.drawLine(box.left() + 4, box.bottom() - 2, box.right() - 2, box.top() + 2);
         }
       }
-      x += 14;
+      x += LegendBox;
     }
     Painter.save();
-    s->DrawLegendSymbol(Painter, row.Item, QRect(x, mid - lineH / 2, 19, 2 * (lineH / 2) + 1));
+    s->DrawLegendSymbol(Painter, row.Item, QRect(x, mid - lineH / 2, LegendSymbol, 2 * (lineH / 2) + 1));
     Painter.restore();
     Painter.setPen(ToQColor(FLegend.Font.Color));
-    Painter.drawText(QRect(x + 24, y, FLegendRect.right() - x - 24, lineH), Qt::AlignLeft | Qt::AlignVCenter,
-                     Q(LegendText(row)));
+    const int text = x + LegendSymbol + LegendGap;
+    Painter.drawText(QRect(text, y, FLegendRect.right() + 1 - LegendPadding - text, lineH),
+                     Qt::AlignLeft | Qt::AlignVCenter, Q(LegendText(row)));
     y += lineH;
   }
 }
@@ -583,10 +692,12 @@ void TChart::DrawAxes(QPainter& Painter) {
     if (a.Horizontal() && a.LabelsVisible()) DrawPointLabels(Painter, a, far);
     if (a.Horizontal()) labelExtent = a.LabelsVisible() ? fm.height() : 0;
     const TAxisTitle& t = a.Title();
-    if (t.Caption.empty()) continue;
+    if (t.Caption.empty() || FCompact) continue;
     Painter.setFont(MakeFont(t.Font));
     Painter.setPen(ToQColor(t.Font.Color));
     const int th = TextHeight(t.Font, t.Caption);
+    // A title longer than the plot's side is left out rather than cut.
+    if (TextWidth(t.Font, t.Caption) > (a.Horizontal() ? c.width() : c.height())) continue;
     const int gap = depth + labelExtent + 4;
     if (a.Horizontal()) {
       const int y = far ? c.top() - gap - th : c.bottom() + gap;

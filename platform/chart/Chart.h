@@ -17,7 +17,8 @@
 //   the axis ends.
 // - An automatic axis end lies AutoMargin (3 %) of the data's range beyond the data's end (no
 //   rounding to ticks), and at least the pixels a series' markers reach beyond their points, so
-//   that peaks, floors and markers at the ends stay whole; series that fill
+//   that peaks, floors and markers at the ends stay whole; an automatic vertical axis also keeps
+//   room above the data for the boxes of visible marks; series that fill
 //   their range edge to edge (StickyEdges, the grid series) get no margin. An empty axis spans
 //   0..1 and a zero-width range is widened by 1 on each side (a decade on a logarithmic axis).
 // - Ticks step by 1, 2 or 5 times a power of ten, the smallest step whose labels keep a comfortable
@@ -32,6 +33,10 @@
 // - Series lines and markers are drawn anti-aliased, shifted half a pixel so that a coordinate x
 //   still centres on pixel floor(x); grid, axes and cells stay aliased. Tick labels use the
 //   application's default font size and a true minus sign (U+2212).
+// - A chart showing a series that needs equal units on both axes (a circled polar plot) lays its
+//   plot out square, centred in the room left by title, legend and axes, and gives that series'
+//   two axes the same span (the shorter range widens about its centre).
+// - An axis title longer than the plot's side is left out rather than cut.
 
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
@@ -85,6 +90,10 @@ public:
   void SetMaximum(double Value);
   // Both manual ends, and both ends no longer automatic.
   void SetMinMax(double AMin, double AMax);
+  // The manual ends are the user's own choice (the chart editor sets it with a range typed or kept
+  // there): tools that scale axes leave such an axis alone. Making an end automatic clears it.
+  bool UserRange() const { return FUserRange; }
+  void SetUserRange(bool Value);
   bool Logarithmic() const { return FLogarithmic; }
   void SetLogarithmic(bool Value);
   bool Inverted() const { return FInverted; }
@@ -165,8 +174,9 @@ private:
   // that lie inside the range, and hides the value labels (in Font) that would overlap their first rows.
   void CollectPointLabels(const QFontMetrics& Font);
   // The data range of the active series on this axis; false without data. Margins: whether any
-  // series asks for margins beyond its data; Overhang: the most pixels a series draws beyond them.
-  bool DataRange(double& AMin, double& AMax, bool& Margins, int& Overhang) const;
+  // series asks for margins beyond its data; Overhang: the most pixels a series draws beyond them;
+  // Headroom: the most pixels a series' mark boxes take above its top (vertical axes).
+  bool DataRange(double& AMin, double& AMax, bool& Margins, int& Overhang, int& Headroom) const;
   double Step() const { return FStep; }
 
   TChart* FChart;
@@ -174,6 +184,7 @@ private:
   bool FOtherSide;
   bool FAutomaticMinimum = true;
   bool FAutomaticMaximum = true;
+  bool FUserRange = false;
   double FMinimum = 0;
   double FMaximum = 0;
   bool FLogarithmic = false;
@@ -262,6 +273,8 @@ public:
   void FreeAllSeries();
   // The highest depth index of the series (0 in a 2D chart).
   int MaxZOrder() const;
+  // Whether an active series needs a square plot (TChartSeries::SquarePlot).
+  bool SquarePlot() const;
 
   TChartToolList& Tools() { return FTools; }
 
@@ -297,6 +310,12 @@ public:
   QImage ToImage();
   // The plot rectangle of the last layout.
   QRect ChartRect() const { return FChartRect; }
+  // The legend's frame of the last layout (empty without legend).
+  QRect LegendRect() const { return FLegendRect; }
+  // The least size that shows the plot readably with the titles: a few label heights of plot
+  // beside and above the axes. Smaller charts draw the plot without titles and legend, with fewer
+  // ticks; they never turn an axis round.
+  QSize minimumSizeHint() const override;
   // Schedules a repaint (a series' values changed); nothing while the chart draws, since tools
   // change series and axes in their drawing events and the drawing in progress shows that.
   void Invalidate();
@@ -326,7 +345,15 @@ private:
   void ToolsEvent(TChartToolEvent Event);
   void ToolsMouse(TChartMouseEvent Kind, TMouseButton Button, TShiftState Shift, int X, int Y);
   void SaveAxesForZoom();
+  void EqualSpans();
+  // Places title, legend, axes and plot in Rect; where the plot would get fewer than MinPlotRows
+  // label heights or MinPlotColumns label heights across, again without the chart's title, the
+  // axes' titles and the legend (Compact).
   void Layout(const QRect& Rect);
+  void LayoutOnce(const QRect& Rect);
+  int LabelHeight() const;
+  static constexpr int MinPlotRows = 4;
+  static constexpr int MinPlotColumns = 8;
   void DrawBackground(QPainter& Painter, const QRect& Rect);
   void DrawTitle(QPainter& Painter);
   void DrawLegend(QPainter& Painter);
@@ -371,6 +398,7 @@ private:
   std::vector<std::pair<QRect, int>> FLegendBoxes;
   bool FZoomed = false;
   bool FDrawing = false;
+  bool FCompact = false;  // the last layout left out the titles and the legend
   TSavedAxis FSavedAxes[4]{};
   // Mouse state of zoom and scroll.
   bool FDragging = false;

@@ -49,14 +49,21 @@ void TChartAxis::Changed() {
 
 void TChartAxis::SetAutomatic(bool Value) {
   FAutomaticMinimum = FAutomaticMaximum = Value;
+  FUserRange = FUserRange && !Value;
   Changed();
 }
 void TChartAxis::SetAutomaticMinimum(bool Value) {
   FAutomaticMinimum = Value;
+  FUserRange = FUserRange && !Value;
   Changed();
 }
 void TChartAxis::SetAutomaticMaximum(bool Value) {
   FAutomaticMaximum = Value;
+  FUserRange = FUserRange && !Value;
+  Changed();
+}
+void TChartAxis::SetUserRange(bool Value) {
+  FUserRange = Value;
   Changed();
 }
 void TChartAxis::SetMinimum(double Value) {
@@ -119,11 +126,12 @@ bool TChartAxis::IsUsed() const {
   return false;
 }
 
-bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins, int& Overhang) const {
+bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins, int& Overhang, int& Headroom) const {
   AMin = std::numeric_limits<double>::infinity();
   AMax = -AMin;
   Margins = false;
   Overhang = 0;
+  Headroom = 0;
   if (FChart)
     for (int i = 0; i < FChart->SeriesCount(); ++i) {
       const TChartSeries* s = FChart->Series(i);
@@ -134,6 +142,7 @@ bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins, int& Overh
       } else if (s->GetVertAxis() == this) {
         AMin = std::min(AMin, s->MinYValue());
         AMax = std::max(AMax, s->MaxYValue());
+        Headroom = std::max(Headroom, s->MarkHeadroom());
       } else {
         continue;
       }
@@ -145,8 +154,8 @@ bool TChartAxis::DataRange(double& AMin, double& AMax, bool& Margins, int& Overh
 
 void TChartAxis::CalcMinMax(double& AMin, double& AMax) const {
   bool margins = false;
-  int overhang = 0;
-  if (DataRange(AMin, AMax, margins, overhang)) return;
+  int overhang = 0, headroom = 0;
+  if (DataRange(AMin, AMax, margins, overhang, headroom)) return;
   AMin = 0;
   AMax = 1;
 }
@@ -156,8 +165,8 @@ void TChartAxis::AdjustMaxMin() {
   if (FAutomaticMinimum || FAutomaticMaximum) {
     double dmin = 0, dmax = 1;
     bool margins = false;
-    int overhang = 0;
-    if (DataRange(dmin, dmax, margins, overhang) && margins) {
+    int overhang = 0, headroom = 0;
+    if (DataRange(dmin, dmax, margins, overhang, headroom) && margins) {
       // The margin is a share of the range as drawn (of the decades on a logarithmic axis), and at
       // least the markers' overhang once the axis has its length in pixels.
       const int size = IAxisSize();
@@ -173,6 +182,9 @@ void TChartAxis::AdjustMaxMin() {
         const double m = margin(dmax - dmin);
         dmin -= m;
         dmax += m;
+        // Room for the marks' boxes above the top: headroom pixels of the axis' length, where
+        // the axis is long enough to spare them.
+        if (headroom > 0 && size > 3 * headroom) dmax += headroom * (dmax - dmin) / (size - headroom);
       }
     } else if (!(dmin <= dmax)) {
       dmin = 0;

@@ -72,6 +72,7 @@ TChartEditorForm::TChartEditorForm(TComponent* AOwner, TChart* Chart, QWidget* P
   layout->addLayout(bottom);
   QObject::connect(CloseButton, &QPushButton::clicked, this, Guarded([this] { SetModalResult(mrOk); close(); }));
   ReadSeries();
+  FChart->AdjustAxes();
   for (int i = 0; i < 2; ++i) ReadAxis(i);
   resize(440, 360);
 }
@@ -172,15 +173,17 @@ void TChartEditorForm::ReadAxis(int Index) {
   FReading = true;
   TChartAxis& axis = EditedAxis(Index);
   AutomaticBox[Index]->setChecked(axis.Automatic());
-  MinimumEdit[Index]->setText(AxisText(axis, axis.Automatic() ? axis.Min() : axis.Minimum()));
-  MaximumEdit[Index]->setText(AxisText(axis, axis.Automatic() ? axis.Max() : axis.Maximum()));
+  // The range in force, whoever set it (the data, a scaling tool, the user).
+  MinimumEdit[Index]->setText(AxisText(axis, axis.Min()));
+  MaximumEdit[Index]->setText(AxisText(axis, axis.Max()));
   MinimumEdit[Index]->setEnabled(!axis.Automatic());
   MaximumEdit[Index]->setEnabled(!axis.Automatic());
   FReading = false;
 }
 
-// A range whose minimum is not below its maximum, or that is not a number, is refused and the edits
-// show the axis again.
+// A range typed or kept with "Automatic" off is the user's (TChartAxis::UserRange): tools that scale
+// the axis leave it as it is. A range whose minimum is not below its maximum, or that is not a
+// number, is refused and the edits show the axis again.
 void TChartEditorForm::WriteAxis(int Index) {
   if (FReading) return;
   TChartAxis& axis = EditedAxis(Index);
@@ -190,15 +193,16 @@ void TChartEditorForm::WriteAxis(int Index) {
     const auto lo = EditNumber(*MinimumEdit[Index]);
     const auto hi = EditNumber(*MaximumEdit[Index]);
     if (lo && hi && *lo < *hi) {
-      axis.SetAutomatic(false);
       axis.SetMinMax(*lo, *hi);
+      axis.SetUserRange(true);
     } else if (!axis.Automatic()) {
       ShowMessage("The minimum must be a number below the maximum");
     } else {
-      axis.SetAutomatic(false);
       axis.SetMinMax(axis.Min(), axis.Max());
+      axis.SetUserRange(true);
     }
   }
+  FChart->AdjustAxes();
   FChart->Invalidate();
   ReadAxis(Index);
 }
@@ -206,6 +210,17 @@ void TChartEditorForm::WriteAxis(int Index) {
 TChartSeries* TChartEditorForm::SelectedSeries() const {
   const int row = SeriesList->currentRow();
   return row >= 0 && row < FChart->SeriesCount() ? FChart->Series(row) : nullptr;
+}
+
+void TChartEditorForm::ApplyEditedAxes() {
+  for (int i = 0; i < 2; ++i)
+    if (!AutomaticBox[i]->isChecked() && (MinimumEdit[i]->isModified() || MaximumEdit[i]->isModified()))
+      WriteAxis(i);
+}
+
+void TChartEditorForm::closeEvent(QCloseEvent* Event) {
+  RunGuarded([this] { ApplyEditedAxes(); });
+  TForm::closeEvent(Event);
 }
 
 void TChartEditorForm::SeriesSelected() {

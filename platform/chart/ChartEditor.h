@@ -7,7 +7,9 @@
 //   chart bound to analysis components draws item i into series i, so the first place is the one
 //   the first item refills); a series' check box is its Active flag; its title and its colour;
 // - the chart's title;
-// - the left and bottom axes: automatic scaling, or the minimum and maximum typed in.
+// - the left and bottom axes: automatic scaling, or the minimum and maximum typed in (applied with
+//   Return, when an edit loses the focus, and when the window closes). A range set here is the
+//   user's: tools that scale axes leave it. The edits show the range in force.
 // There is no Cancel: as the chart's own editor it edits the chart in place.
 
 #include "platform/chart/Chart.h"
@@ -45,6 +47,10 @@ public:
   // The series list shown again from the chart, keeping the selection where it can.
   void ReadSeries();
 
+protected:
+  // Applies limits typed but not yet applied.
+  void closeEvent(QCloseEvent* Event) override;
+
 private:
   QWidget* BuildSeriesPage();
   QWidget* BuildChartPage();
@@ -52,6 +58,7 @@ private:
   void SeriesSelected();
   void ReadAxis(int Index);
   void WriteAxis(int Index);
+  void ApplyEditedAxes();
   TChartAxis& EditedAxis(int Index);
 
   TChart* FChart;

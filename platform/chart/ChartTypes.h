@@ -40,10 +40,15 @@ inline TColor FromQColor(const QColor& C) {
   return static_cast<TColor>(C.red()) | (static_cast<TColor>(C.green()) << 8) | (static_cast<TColor>(C.blue()) << 16);
 }
 
-// The colour the chart gives its Index-th series (and points coloured one by one).
+// The colour the chart gives its Index-th series (and points coloured one by one): fourteen
+// colours, repeated.
 TColor SeriesPaletteColor(int Index);
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
+
+// The line style of the Index-th palette entry: solid through the first round of colours, then
+// dashed, dotted and dash-dotted rounds.
+TPenStyle SeriesPaletteStyle(int Index);
 
 struct TChartPen {
   TColor Color = clBlack;

@@ -8,7 +8,9 @@
 // - The series spans -R .. R on both axes, R the largest |radius| (1 when every point lies at the
 //   origin, so that a silent scope still shows its unit circle), so automatic axes and the axis
 //   scale tools centre the origin in the plot.
-// - Circled: circles stay round whatever the plot's shape. The series then spans the longer side
+// - Circled: the chart lays the plot out square (SquarePlot), so both axes span -R .. R and show
+//   the same units per pixel. Circles stay round whatever the plot's shape: where a plot is not
+//   square after all (too little room for the axes), the series spans the longer side
 //   of the plot (as laid out at the last drawing) in proportion, -R W/H .. R W/H across a wide plot,
 //   so that both axes show the same units per pixel and their labels measure the circles; drawing
 //   uses the smaller pixels per unit of the two axes with the origin at the plot's centre, should
@@ -38,6 +40,8 @@ public:
   double MinXValue() const override { return -MaxXValue(); }
   double MaxYValue() const override { return Reach() * Aspect(false); }
   double MinYValue() const override { return -MaxYValue(); }
+  // Circled: the chart lays the plot out square.
+  bool SquarePlot() const override { return FCircled; }
 
   void Draw(QPainter& Painter) override;
 

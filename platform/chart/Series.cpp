@@ -547,46 +547,114 @@ std::string TChartSeries::LegendItemText(int) const { return !FTitle.empty() ? F
 
 void TChartSeries::DrawLegendSymbol(QPainter& Painter, int, const QRect& Rect) const {
   const int mid = Rect.top() + Rect.height() / 2;
-  Painter.setPen(QPen(ToQColor(FColor), 2));
+  QPen pen(ToQColor(FColor), 2);
+  if (FPen.Style == psDash || FPen.Style == psDot || FPen.Style == psDashDot) {
+    pen = MakePen(FPen, FColor);  // the line's pattern, at the legend's width
+    pen.setWidth(2);
+  }
+  Painter.setPen(pen);
   Painter.drawLine(Rect.left(), mid, Rect.right(), mid);
 }
 
+namespace {
+
+// Where a mark's box of Size goes for the point at P: above it, beside that place or higher up,
+// then below it, the first place inside Area that overlaps no box in Taken and no point in Points
+// (squares around the points); above the point when none is free. Boxes keep Gap pixels apart.
+QRect PlaceMarkBox(const QSize& Size, const QPoint& P, const std::vector<QRect>& Taken,
+                   const std::vector<QRect>& Points, const QRect& Area) {
+  constexpr int Gap = 2;
+  auto inArea = [&](QRect Box) {
+    Box.moveLeft(std::clamp(Box.left(), Area.left(), std::max(Area.left(), Area.right() - Box.width() + 1)));
+    return Box;
+  };
+  auto isFree = [&](const QRect& Box) {
+    if (!Area.contains(Box)) return false;
+    const QRect spaced = Box.adjusted(-Gap, -Gap, Gap, Gap);
+    for (const QRect& t : Taken)
+      if (spaced.intersects(t)) return false;
+    for (const QRect& p : Points)
+      if (Box.intersects(p)) return false;
+    return true;
+  };
+  const QRect above(P.x() - Size.width() / 2, P.y() - TChartSeries::MarkLift - Size.height(), Size.width(), Size.height());
+  const QRect below = above.translated(0, 2 * TChartSeries::MarkLift + Size.height());
+  const int up = Size.height() + Gap, side = Size.width() / 2 + Gap;
+  // Each row: straight over (under) the point, then half a box, a box, ... to either side.
+  for (const auto& [start, step] : {std::pair(above, -up), std::pair(below, up)})
+    for (int k = 0; k < 4; ++k)
+      for (int shift : {0, side, -side, 2 * side, -2 * side, 3 * side, -3 * side, 4 * side, -4 * side}) {
+        if (const QRect box = start.translated(shift, k * step); isFree(box)) return box;
+      }
+  return inArea(above.top() >= Area.top() ? above : below);
+}
+
+}  // namespace
+
+std::string TChartSeries::MarkText(int Index) const {
+  std::string text = Label(Index);
+  if (text.empty()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", YValue(Index));
+    text = buf;
+  }
+  if (OnGetMarkText) OnGetMarkText(const_cast<TChartSeries*>(this), Index, text);  // the hook's signature
+  return text;
+}
+
+int TChartSeries::MarkHeadroom() const {
+  if (!FMarks.Visible || Count() == 0) return 0;
+  int lines = 1;
+  if (Count() <= 1000)
+    for (int i = 0; i < Count(); ++i) {
+      const std::string text = MarkText(i);
+      lines = std::max(lines, 1 + static_cast<int>(std::count(text.begin(), text.end(), TeeLineSeparator)));
+    }
+  return lines * QFontMetrics(MakeFont(FMarks.Font)).height() + 2 + MarkLift + 2;
+}
+
 void TChartSeries::DrawMarks(QPainter& Painter) {
+  FMarkBoxes.clear();
   const TChartAxis *h = GetHorizAxis(), *v = GetVertAxis();
   if (!h || !v) return;
   Painter.save();
   Painter.setClipping(false);
   Painter.setFont(MakeFont(FMarks.Font));
   const QFontMetrics fm(Painter.font());
+  // The marks of the visible points with a text, and squares around their points, which no box covers.
+  struct TMark {
+    int Index;
+    QPoint At;
+    QString Text;
+  };
+  std::vector<TMark> marks;
+  std::vector<QRect> points;
   for (int i = std::max(0, FFirst); i <= std::min(FLast, Count() - 1); ++i) {
     const double y = YValue(i);
     if (!std::isfinite(y) || !std::isfinite(XValue(i)) || ValueColor(i) == clNone) continue;
-    std::string text = Label(i);
-    if (text.empty()) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.4g", y);
-      text = buf;
-    }
-    if (OnGetMarkText) OnGetMarkText(this, i, text);
+    const std::string text = MarkText(i);
     if (text.empty()) continue;
-    const QString q = QString::fromStdString(text);
-    const QRect bound = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter, q).adjusted(-3, -1, 3, 1);
-    const int px = CalcXPos(i), py = CalcYPos(i);
-    // Above the point; below it where the label would leave the top of the picture, and moved
-    // sideways to stay inside it.
-    QRect box(px - bound.width() / 2, py - 10 - bound.height(), bound.width(), bound.height());
-    const bool below = box.top() < 0;
-    if (below) box.moveTop(py + 10);
-    if (const QPaintDevice* device = Painter.device()) {
-      box.moveLeft(std::min(box.left(), device->width() - 1 - box.width()));
-      box.moveLeft(std::max(box.left(), 0));
-    }
+    const QPoint at(CalcXPos(i), CalcYPos(i));
+    marks.push_back({i, at, QString::fromStdString(text)});
+    points.emplace_back(at.x() - 5, at.y() - 5, 11, 11);
+  }
+  // Inside the plot where the boxes fit there, else inside the picture.
+  QRect area = ParentChart() ? ParentChart()->ChartRect().adjusted(1, 1, -1, -1) : QRect();
+  const QPaintDevice* device = Painter.device();
+  const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : area;
+  for (const TMark& m : marks) {
+    const QSize size = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter, m.Text).adjusted(-3, -1, 3, 1).size();
+    const QRect where = area.height() >= 3 * size.height() && area.width() >= size.width() ? area : whole;
+    const QRect box = PlaceMarkBox(size, m.At, FMarkBoxes, points, where);
+    FMarkBoxes.push_back(box);
+    const bool below = box.top() > m.At.y();
+    const int edgeX = std::clamp(m.At.x(), box.left() + 2, box.right() - 2);
     Painter.setPen(QColor(128, 128, 128));
-    Painter.drawLine(px, below ? py + 2 : py - 2, px, below ? box.top() : box.bottom());
+    Painter.drawLine(m.At.x(), below ? m.At.y() + 4 : m.At.y() - 4, edgeX, below ? box.top() : box.bottom());
     Painter.setBrush(MakeBrush(FMarks.Brush, FMarks.Brush.Color));
     Painter.drawRect(box);
     Painter.setPen(ToQColor(FMarks.Font.Color));
-    Painter.drawText(box, Qt::AlignCenter, q);
+    Painter.drawText(box, Qt::AlignCenter, m.Text);
   }
   Painter.restore();
 }

@@ -189,6 +189,9 @@ public:
   // Whether the series fills its range edge to edge (cells, not points): automatic axes then add
   // no margin beyond it.
   virtual bool StickyEdges() const { return false; }
+  // Whether the series needs a square plot, one unit the same length along both axes (a polar
+  // plot): the chart then lays its plot out square, centred in the room it has.
+  virtual bool SquarePlot() const { return false; }
   // How far, in pixels, the series draws beyond its points along a horizontal or vertical axis
   // (its markers): automatic axes keep at least that much room beyond the data.
   virtual int OverhangPixels(bool /*Horizontal*/) const { return 0; }
@@ -233,8 +236,19 @@ public:
 
   // Draws the series' points; the base draws nothing. Called with the painter clipped to the plot.
   virtual void Draw(QPainter& Painter);
-  // Draws the marks of the visible points (when Marks().Visible).
+  // Draws the marks of the visible points (when Marks().Visible): each text (lines split by
+  // TeeLineSeparator) in a box above its point, or higher up, or below it, where it overlaps no
+  // other box of the series and no marked point, inside the plot where there is room.
   virtual void DrawMarks(QPainter& Painter);
+  // The boxes the last DrawMarks drew, in point order of the marks shown.
+  const std::vector<QRect>& MarkBoxes() const { return FMarkBoxes; }
+  // The text of the mark of point Index: its label, else its value, as OnGetMarkText leaves it.
+  std::string MarkText(int Index) const;
+  // The pixels a mark's box takes above its point (0 while the marks are hidden): automatic
+  // vertical axes keep that much room above the data, so that the boxes stand clear of the peaks.
+  int MarkHeadroom() const;
+  // Pixels between a point and its mark's box.
+  static constexpr int MarkLift = 10;
 
   // The line through points [First, Last] of X and Y as pixels; reduced per pixel column when the
   // points outnumber the columns of Width pixels by more than 4 (X must ascend then).
@@ -275,6 +289,7 @@ private:
   std::vector<TColor> FColors;       // per point; empty while every point has the series' colour
   std::vector<std::string> FLabels;  // per point; empty while no point has a label
   bool FXAscending = true;
+  std::vector<QRect> FMarkBoxes;
   int FFirst = 0;
   int FLast = -1;
 };

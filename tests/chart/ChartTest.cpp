@@ -590,3 +590,92 @@ TEST(ChartAxes, TickLabelsUseTheDefaultFontSizeAndATrueMinus) {
   EXPECT_EQ(lowest.find('-'), std::string::npos) << lowest;
   EXPECT_EQ(f.Chart->LeftAxis().LabelText(-0.0), f.Chart->LeftAxis().LabelText(0.0));
 }
+
+// Every series gets a colour and line style no other series of the chart has: fourteen colours,
+// then the same colours dashed; a series added after one was taken away gets the free colour.
+// The legend keeps its text clear of its frame, at scale 1 and 2.
+TEST(ChartLegend, EverySeriesHasItsOwnColourAndTheLegendAMargin) {
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  MakePlain(*chart, 640, 360);
+  chart->Legend().Visible = true;
+  std::vector<TFastLineSeries*> series;
+  for (int i = 0; i < 16; ++i) {
+    series.push_back(new TFastLineSeries(&owner));
+    series.back()->SetTitle("Window function " + std::to_string(i));
+    series.back()->SetParentChart(chart);
+    for (int x = 0; x < 10; ++x) series.back()->AddXY(x, std::sin(x * 0.5 + i));
+  }
+  auto look = [](TChartSeries* S) { return std::pair(S->SeriesColor(), S->Pen().Style); };
+  for (int i = 0; i < 16; ++i)
+    for (int j = 0; j < i; ++j) EXPECT_NE(look(series[i]), look(series[j])) << i << " and " << j;
+  EXPECT_EQ(series[10]->SeriesColor(), clBlack);  // the eleventh: not the first one's blue
+  EXPECT_EQ(series[13]->Pen().Style, psSolid);
+  EXPECT_EQ(series[14]->Pen().Style, psDash);
+  EXPECT_EQ(series[14]->SeriesColor(), series[0]->SeriesColor());
+  const TColor third = series[2]->SeriesColor();
+  delete series[2];
+  auto* again = new TFastLineSeries(&owner);
+  again->SetParentChart(chart);
+  EXPECT_EQ(again->SeriesColor(), third);
+  EXPECT_EQ(again->Pen().Style, psSolid);
+
+  for (const int scale : {1, 2}) {
+    QImage image(chart->size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    {
+      QPainter painter(&image);
+      chart->Draw(painter, chart->rect());
+    }
+    SaveTestPicture(image, "legend_colours_x" + std::to_string(scale) + ".png");
+    const QRect legend = chart->LegendRect();
+    ASSERT_FALSE(legend.isEmpty());
+    // The text's ink (dark pixels) stays at least 6 pixels inside the frame's right edge.
+    int inkRight = -1;
+    for (int y = (legend.top() + 2) * scale; y < (legend.bottom() - 1) * scale; ++y)
+      for (int x = (legend.left() + 2) * scale; x < legend.right() * scale; ++x)
+        if (qGray(image.pixel(x, y)) < 100) inkRight = std::max(inkRight, x);
+    ASSERT_GE(inkRight, 0);
+    EXPECT_GE(legend.right() * scale - inkRight, 6 * scale) << scale;
+  }
+}
+
+// A chart too small for its titles and axes draws its plot with less around it (no titles, no
+// legend, fewer ticks) and never turns an axis round; at its minimum size hint it keeps them all.
+TEST(ChartAxes, ASmallChartDrawsLessButNeverTurnsRound) {
+  TComponent owner(nullptr);
+  auto* chart = new TChart(&owner);
+  MakePlain(*chart);
+  chart->Title().Text = "Frequency spectrum";
+  chart->Legend().Visible = true;
+  chart->LeftAxis().Title().Caption = "Amplitude";
+  chart->BottomAxis().Title().Caption = "Frequency [Hz]";
+  auto* line = new TFastLineSeries(&owner);
+  line->SetTitle("Spectrum");
+  line->SetParentChart(chart);
+  for (int x = 0; x <= 100; ++x) line->AddXY(x, x % 7);
+  const QSize least = chart->minimumSizeHint();
+  for (const QSize size : {QSize(400, 30), QSize(400, 60), QSize(400, 100), QSize(60, 300), QSize(20, 20), least}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    chart->resize(size);
+    const QImage image = chart->ToImage();
+    const QRect plot = chart->ChartRect();
+    EXPECT_LT(plot.top(), plot.bottom());
+    EXPECT_LT(plot.left(), plot.right());
+    const TChartAxis& left = chart->LeftAxis();
+    const TChartAxis& bottom = chart->BottomAxis();
+    EXPECT_LT(left.IStartPos(), left.IEndPos());
+    EXPECT_LT(bottom.IStartPos(), bottom.IEndPos());
+    EXPECT_GT(left.CalcPosValue(left.Min()), left.CalcPosValue(left.Max()));  // up is up
+    EXPECT_LT(bottom.CalcPosValue(bottom.Min()), bottom.CalcPosValue(bottom.Max()));
+    if (size == least) {
+      EXPECT_FALSE(chart->LegendRect().isEmpty());
+      EXPECT_GE(plot.height(), 40);
+    } else {
+      EXPECT_TRUE(chart->LegendRect().isEmpty());  // no room: no legend
+      if (size.height() <= 100) {
+        EXPECT_LE(left.TickValues().size(), 3u);
+      }
+    }
+  }
+}

@@ -2,11 +2,16 @@
 // ends and zoom.
 #include "charting/WavorasTee.h"
 #include "components/SpectrumAnalyzer.h"
+#include "platform/chart/ChartEditor.h"
 #include "platform/chart/Series.h"
 #include "tests/charting/ToneSpectrumChart.h"
 #include "tests/support/GuiTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -127,4 +132,78 @@ TEST(AxisScaleTool, ALogarithmicAnalyzerRestartsPeakHold) {
   EXPECT_LT(f.Chart->LeftAxis().Min(), -20);
   EXPECT_NEAR(f.Chart->LeftAxis().Max(), f.Line->MaxYValue(), 1e-9);
   EXPECT_LT(f.Chart->LeftAxis().Max(), 1);
+}
+
+// The chart editor's range wins over the tool: a decibel spectrum whose left axis is automatic (the
+// tool idle), as the spectrum demos have it. Unticking "Automatic" keeps the range the edits show;
+// limits typed are applied with Return and when the window closes, in both scaling modes; ticking
+// "Automatic" again hands the axis back.
+TEST(AxisScaleTool, YieldsToTheRangeTheUserSetInTheChartEditor) {
+  for (TAxisScaleMode mode : {amAuto, amPeakHold}) {
+    SCOPED_TRACE(mode);
+    TToneSpectrumChart f;
+    f.Analyzer->SetLogarithmic(true);
+    auto* tool = new TAxisScaleTool(&f.Owner);
+    tool->SetParentChart(f.Chart);
+    tool->SetAxis(&f.Chart->LeftAxis());
+    tool->SetAxisScaleMode(mode);
+    tool->SetUpperMargin(20);
+    tool->SetLowerMargin(5);
+    tool->SetDataIsSpectrum(true);
+    f.Tool->SetSeries(nullptr);  // as in a demo whose series come later: no logarithmic flag seen
+    ASSERT_TRUE(f.Analyzer->Pull());
+    TChartAxis& left = f.Chart->LeftAxis();
+    f.Chart->ToImage();
+    auto shown = [](const QLineEdit* Edit) { return Edit->text().toDouble(); };
+    {
+      TChartEditorForm form(nullptr, f.Chart);
+      EXPECT_EQ(shown(form.MinimumEdit[0]), left.Min());
+      form.AutomaticBox[0]->setChecked(false);
+      f.Chart->ToImage();
+      EXPECT_TRUE(left.UserRange());
+      EXPECT_LT(left.Min(), -100);  // the decibel floor, not 0 - 5 %
+      EXPECT_EQ(left.Min(), shown(form.MinimumEdit[0]));
+      EXPECT_EQ(left.Max(), shown(form.MaximumEdit[0]));
+
+      form.MinimumEdit[0]->setText("-80");
+      form.MaximumEdit[0]->setText("10");
+      Q_EMIT form.MaximumEdit[0]->editingFinished();
+      f.Chart->ToImage();
+      EXPECT_EQ(left.Min(), -80);
+      EXPECT_EQ(left.Max(), 10);
+      EXPECT_EQ(form.MinimumEdit[0]->text(), "-80");
+
+      QTest::keyClick(form.MinimumEdit[0], Qt::Key_Backspace);  // "-8", typed but not applied
+      form.close();
+    }
+    f.Chart->ToImage();
+    EXPECT_EQ(left.Min(), -8);
+    EXPECT_EQ(left.Max(), 10);
+    {
+      TChartEditorForm form(nullptr, f.Chart);
+      EXPECT_FALSE(form.AutomaticBox[0]->isChecked());
+      EXPECT_EQ(form.MinimumEdit[0]->text(), "-8");
+      form.AutomaticBox[0]->setChecked(true);
+    }
+    EXPECT_FALSE(left.UserRange());
+    f.Chart->ToImage();
+    EXPECT_LT(left.Min(), -100);  // automatic again: the data's range
+  }
+}
+
+// An axis handed to the tool in code (its ends not automatic) shows the tool's range in the
+// editor; a range typed there holds against the tool.
+TEST_F(TAxisToolFixture, TheEditorShowsTheToolsRangeAndATypedOneHolds) {
+  Tool->SetAxisScaleMode(amAuto);
+  Tool->SetUpperMargin(10);
+  Tool->SetLowerMargin(20);
+  EXPECT_EQ(Draw(2, 12), Range(0, 13));
+  TChartEditorForm form(nullptr, Chart);
+  EXPECT_FALSE(form.AutomaticBox[0]->isChecked());
+  EXPECT_EQ(form.MinimumEdit[0]->text(), "0");
+  EXPECT_EQ(form.MaximumEdit[0]->text(), "13");
+  form.MaximumEdit[0]->setText("50");
+  Q_EMIT form.MaximumEdit[0]->editingFinished();
+  EXPECT_EQ(Draw(2, 12), Range(0, 50));
+  EXPECT_EQ(Draw(-5, 70), Range(0, 50));
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -527,5 +528,53 @@ TEST(SpectrumMarkTool, AClickBesideANarrowToneMarksTheTone) {
       ASSERT_EQ(f.Marked().size(), 1u);
       EXPECT_NEAR(f.Marked()[0], tone, 1);
     }
+  }
+}
+
+// The values of the marks are drawn: a mark series hooked as a form leaves it (its marks hidden)
+// shows them once the tool takes it. Three peaks 6 bins (15 pixels) apart with amplitude and phase
+// texts: each box is drawn, clear of the others and of every marked peak, with the texts the tool
+// gives in the formats chosen, while the numeric scale under the axis stays.
+TEST(SpectrumMarkTool, MarkValuesAreDrawnClearOfEachOtherAndOfThePeaks) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    TSpectrumToolFixture<> f({50, 56, 62, 150});
+    f.Tool->SetMarkSeries(nullptr);
+    f.Marks->Marks().Visible = false;
+    f.Tool->SetMarkSeries(f.Marks);
+    f.Tool->SetMarkType(mtAmpltPhase);
+    f.Tool->SetAmpltFormat("0.0000");
+    for (double peak : {50, 56, 62, 150}) f.Click(peak);
+    ASSERT_EQ(f.Spectrum->Marks().Count(), 4);
+    QEvent leave(QEvent::Leave);  // the pointer leaves: the marks without a preview
+    QApplication::sendEvent(f.Chart, &leave);
+    QImage picture(f.Chart->size() * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    {
+      QPainter painter(&picture);
+      f.Chart->Draw(painter, f.Chart->rect());
+    }
+    SaveTestPicture(picture, "marked_values_x" + std::to_string(scale) + ".png");
+    const std::vector<QRect>& boxes = f.Marks->MarkBoxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_TRUE(f.Chart->rect().contains(boxes[i]));
+      for (size_t j = 0; j < boxes.size(); ++j) {
+        const QPoint other(f.Marks->CalcXPos(static_cast<int>(j)), f.Marks->CalcYPos(static_cast<int>(j)));
+        EXPECT_FALSE(boxes[i].contains(other)) << i << " covers the peak of " << j;
+        if (j != i) {
+          EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " and " << j;
+        }
+      }
+      // The box's own colour inside it (a pixel off the text's centre line).
+      const QPoint inside = boxes[i].topLeft() + QPoint(2, 2);
+      EXPECT_TRUE(IsColor(picture, inside.x() * scale, inside.y() * scale, 0xE1FFFF, 2)) << i;
+      std::string text;
+      f.Tool->GetMarkText(f.Marks, static_cast<int>(i), text);
+      const TMarkRecord& m = f.Tool->CursorMarks().GetValue(static_cast<int>(i));
+      EXPECT_EQ(text, "A=" + FormatSample("0.0000", m.Amplitude) + "\nP=30.00");
+    }
+    EXPECT_EQ(f.Chart->BottomAxis().PointLabels().size(), 4u);
+    EXPECT_GE(f.Chart->BottomAxis().TickValues().size(), 4u);
   }
 }

@@ -1,0 +1,155 @@
+// Demo windows on small screens and the scopes' plots: at the main window's least size and on a
+// 960 x 540 screen (1920 x 1080 at scale 2) every chart of a demo with several charts keeps a plot
+// of a readable height (the chart area scrolls instead); the phase scopes and the Lissajous plot
+// are square and show both axes. Pictures of each go to the build folder, named with the device
+// pixel ratio (run the suite with QT_SCALE_FACTOR=2 for those at scale 2).
+#include "tests/demo/DemoTestSupport.h"
+#include "tests/demo/FakeSoundInput.h"
+
+#include "core/ScalarMath.h"
+#include "demo/DemoForm.h"
+#include "demo/LissajousScope.h"
+#include "demo/PhaseScope.h"
+#include "platform/chart/PolarSeries.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+std::vector<TChart*> ChartsOf(QWidget& Window) {
+  std::vector<TChart*> charts;
+  for (QWidget* w : Window.findChildren<QWidget*>())
+    if (auto* chart = dynamic_cast<TChart*>(w)) charts.push_back(chart);
+  return charts;
+}
+
+// The main window at Size, shown and laid out, its picture saved as Name.
+void ShowAt(TfrmMain& Main, const QSize& Size, const std::string& Name) {
+  Main.resize(Size);
+  Main.show();
+  QApplication::processEvents();
+  const QImage picture = Main.grab().toImage();
+  SaveTestPicture(picture, Name + "_" + std::to_string(Size.width()) + "x" + std::to_string(Size.height()) + "_dpr" +
+                               std::to_string(qRound(picture.devicePixelRatio())) + ".png");
+}
+
+// Four lines of tick labels: the least plot height that still reads as a chart.
+int ReadableHeight(TChart& Chart) {
+  return 4 * QFontMetrics(MakeFont(Chart.LeftAxis().LabelsFont())).height();
+}
+
+}  // namespace
+
+TEST_F(TDemoTest, ChartsKeepAReadableHeightOnSmallScreens) {
+  const TFakeSoundScope sound;
+  for (const char* name : {"TBicoherenceTestForm", "TCepstrumDemoForm", "TPeakInterpolateForm", "TGeneratorDemoForm",
+                           "TDemodulatorForm", "TPhaseScopeForm"}) {
+    SCOPED_TRACE(name);
+    TForm& form = OpenDemo<TForm>(name);
+    if (auto* live = dynamic_cast<TLiveDemoForm*>(&form)) FeedLiveDemo(*live);
+    TfrmMain& main = *Main;
+    const QSize least = main.minimumSizeHint();
+    EXPECT_LE(least.width(), 960);
+    EXPECT_LE(least.height(), 540);
+    for (const QSize size : {least, QSize(960, 540)}) {
+      SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+      ShowAt(main, size, name);
+      const std::vector<TChart*> charts = ChartsOf(form);
+      ASSERT_GE(charts.size(), 2u);
+      for (TChart* chart : charts) {
+        if (!chart->isVisibleTo(&form)) continue;
+        chart->ToImage();
+        SCOPED_TRACE(chart->Name());
+        EXPECT_GE(chart->ChartRect().height(), ReadableHeight(*chart));
+        EXPECT_LT(chart->LeftAxis().CalcPosValue(chart->LeftAxis().Max()),
+                  chart->LeftAxis().CalcPosValue(chart->LeftAxis().Min()));
+      }
+    }
+    main.hide();
+  }
+}
+
+TEST_F(TDemoTest, ScopesAreSquareAndShowBothAxes) {
+  const TFakeSoundScope sound;
+  struct TCase {
+    const char* Name;
+    std::function<std::vector<TChart*>(TForm&)> Charts;
+  };
+  const TCase cases[] = {
+      {"TLissajousScopeForm", [](TForm& F) { return std::vector<TChart*>{static_cast<TLissajousScopeForm&>(F).PhaseChart}; }},
+      {"TPhaseScopeForm",
+       [](TForm& F) {
+         auto& scope = static_cast<TPhaseScopeForm&>(F);
+         return std::vector<TChart*>{scope.LeftPhaseChart, scope.RightPhaseChart};
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TForm& form = OpenDemo<TForm>(c.Name);
+    FeedLiveDemo(dynamic_cast<TLiveDemoForm&>(form));
+    for (const QSize size : {QSize(750, 469), QSize(960, 540)}) {
+      ShowAt(*Main, size, c.Name);
+      for (TChart* chart : c.Charts(form)) {
+        SCOPED_TRACE(chart->Name());
+        const QImage image = chart->ToImage();
+        const QRect plot = chart->ChartRect();
+        EXPECT_NEAR(plot.width(), plot.height(), 1);
+        const TChartAxis& h = chart->BottomAxis();
+        const TChartAxis& v = chart->LeftAxis();
+        EXPECT_TRUE(h.Visible());
+        EXPECT_TRUE(v.Visible());
+        EXPECT_GE(h.TickValues().size(), 3u);
+        EXPECT_GE(v.TickValues().size(), 3u);
+        EXPECT_NEAR(h.Max() - h.Min(), v.Max() - v.Min(), 1e-9 * (v.Max() - v.Min()));
+        // The points show: the series' colour inside the plot.
+        const TColor ink = chart->Series(0)->SeriesColor();
+        int inked = 0;
+        for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+          for (int x = plot.left() + 1; x < plot.right(); ++x) inked += IsColor(image, x, y, ink, 40);
+        EXPECT_GT(inked, 50);
+      }
+    }
+    Main->hide();
+  }
+}
+
+// Peak marking: a click on the demo signal's highest peak writes its value beside it, in a box
+// clear of the peak; a spectrum with eleven windows (Windows) tells every series apart.
+TEST_F(TDemoTest, MarkedPeaksShowTheirValuesAndEverySeriesItsColour) {
+  auto& form = OpenDemo<TDemoForm>("TPeakMarkingBasicForm");
+  auto* chart = dynamic_cast<TSpectrumChart*>(ChartsOf(form).front());
+  ASSERT_NE(chart, nullptr);
+  ShowAt(*Main, QSize(1000, 700), "PeakMarking_before");
+  TChartSeries* line = chart->Series(0);
+  TChartSeries* marks = chart->Series(1);
+  int top = 0;
+  for (int i = 1; i < line->Count(); ++i)
+    if (line->YValue(i) > line->YValue(top)) top = i;
+  chart->ToImage();
+  const QPoint at(line->CalcXPos(top), chart->ChartRect().center().y());
+  QTest::mouseMove(chart, at);
+  QTest::mouseClick(chart, Qt::LeftButton, {}, at);
+  ShowAt(*Main, QSize(1000, 700), "PeakMarking_marked");
+  chart->ToImage();
+  ASSERT_EQ(marks->MarkBoxes().size(), 1u);
+  const QRect box = marks->MarkBoxes()[0];
+  EXPECT_FALSE(box.contains(QPoint(marks->CalcXPos(0), marks->CalcYPos(0))));
+  EXPECT_LT(box.bottom(), marks->CalcYPos(0));  // above the peak: the axis left room for it
+  EXPECT_EQ(marks->MarkText(0), FormatSample("0.00#", marks->YValue(0)));
+
+  auto& windows = OpenDemo<TDemoForm>("TWindowsDemoForm");
+  TChart* spectra = ChartsOf(windows).front();
+  ASSERT_EQ(spectra->SeriesCount(), 11);
+  for (int i = 0; i < 11; ++i)
+    for (int j = 0; j < i; ++j)
+      EXPECT_FALSE(spectra->Series(i)->SeriesColor() == spectra->Series(j)->SeriesColor() &&
+                   spectra->Series(i)->Pen().Style == spectra->Series(j)->Pen().Style)
+          << spectra->Series(i)->Title() << " and " << spectra->Series(j)->Title();
+  ShowAt(*Main, QSize(750, 469), "Windows");
+  Main->hide();
+}
