@@ -40,6 +40,8 @@
 #include "platform/mm/Riff.h"
 #include "platform/vcl/UnitRegistration.h"
 
+class TFileReplacement;
+
 #include <memory>
 #include <vector>
 
@@ -104,6 +106,8 @@ private:
   void OpenLines();
   void CreateWave();
   void FinishWave();
+  [[noreturn]] void WaveWriteError() const;
+  void WriteLines();
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
   void WriteWaveSamples(TSignal* In);
@@ -118,6 +122,7 @@ private:
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;
+  std::unique_ptr<TFileReplacement> FReplacement;  // the ".wav" file being written
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
   TStringList FLines;
@@ -127,6 +132,8 @@ private:
   TPrecision FPrecision = prDouble;
   bool FStereo = false;
   bool FRecordOpen = false;
+  bool FAppendLines = false;     // ".sgl" records go behind the file's contents
+  bool FLineBreakFirst = false;  // and the file's last line has no line break
   bool FHeaderOnly = false;
   int FTotal = 0;
   double FDt = 0;
