@@ -239,7 +239,7 @@ public:
 // that does not parse as the values the record counts. Such a record is left out and Damage()
 // says so; a last line without a line break whose record parses (as a file made by hand may end)
 // is kept, and Damage() says that its last value may be cut short.
-class TSglReader : public TFormatReader {
+class TSglReader final : public TFormatReader {
 public:
   explicit TSglReader(const std::string& FileName) : FFileName(FileName), FLines(FileName) {
     std::string line;
