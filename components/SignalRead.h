@@ -34,6 +34,14 @@
 //   does), bytes behind the last record that make no valid header are left out, and FileDamage
 //   says which. Only a file whose first record cannot be read raises. A ".dat" record whose
 //   channel count does not divide its values is a format error.
+// - ".sgl" records are appended, so a cut-short ".sgl" file keeps its whole records too: a last
+//   record with fewer than three lines, or whose last line has no line break and does not parse
+//   as the values it counts, is left out, and FileDamage says so. A last line without a line break
+//   whose record parses (a file made by hand) is kept; FileDamage says its last value may be cut.
+// - The sampling frequency of a record with values must be finite and positive, or the record is
+//   refused ("... has a bad sampling frequency"): a record time too small for its count gives none.
+//   A ".bin" or ".dbn" frequency is the header's count over its record time; when the file does
+//   not hold that count, FileDamage says the frequency comes from it.
 // - The frame step is at least one sample (OverlappingPercent 100 still reaches the end); MaxFrames
 //   is not negative. FrameNumber is the frame whose start is RecordPosition, so the number set is
 //   the number read; with frAcrossAllRecords a frame is a record, and SetFrameNumber positions it.
@@ -103,9 +111,10 @@ public:
   // Scans the file and positions record 0. Raises "File not found: " + FileName, the format's errors
   // and "Record number: 0 not found!" for a file without records; the reader is unchanged then.
   virtual void OpenFile();
-  // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn" and ".wav" files
-  // cut short (a writer killed, a full disk) open with every whole record, and this names the record
-  // cut short and the values it holds of those its header counts, or the bytes behind the last
+  // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn", ".sgl" and
+  // ".wav" files cut short (a writer killed, a full disk) open with every whole record, and this
+  // names the record cut short and the values it holds of those its header counts (and, for ".bin"
+  // and ".dbn", that the sampling frequency comes from that count), or the bytes behind the last
   // record that make no record.
   const std::string& FileDamage() const { return FFileDamage; }
   void CloseFile() override;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace {
 [[noreturn]] void BadFile(const std::string& FileName, const std::string& What) { ERaise(FileName + ": " + What); }
 
 std::string RecordText(int Index) { return "record " + std::to_string(Index); }
+
+// A number in six significant digits, for messages.
+std::string ShortText(double X) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", X);
+  return text;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -56,6 +64,14 @@ void CheckRecordTime(const std::string& FileName, double Time, int Count, const 
 }
 
 double Frequency(int Count, double Time) { return Time > 0 ? Count / Time : 0; }
+
+// The sampling frequency of Count values in Time seconds (0 for a record without values): a
+// frequency that is not finite and positive (a record time too small for its count) raises.
+double CheckedFrequency(const std::string& FileName, int Count, double Time, const std::string& Where) {
+  const double fs = Frequency(Count, Time);
+  if (Count > 0 && !(fs > 0 && std::isfinite(fs))) BadFile(FileName, Where + " has a bad sampling frequency");
+  return fs;
+}
 
 // ---- Values of a text record ----------------------------------------------------------------------
 
@@ -111,6 +127,7 @@ public:
         if (FPos == FLength) return false;
         Line.assign(begin, end);
         FPos = FLength;
+        FUnterminated = true;
         return true;
       }
       Fill();
@@ -118,12 +135,15 @@ public:
   }
   // File offset of the next line.
   int64_t Offset() const { return FBase + static_cast<int64_t>(FPos); }
+  // The last line read ended the file without a line break.
+  bool Unterminated() const { return FUnterminated; }
   // Reads on from Offset, the start of a line.
   void Restart(int64_t Offset) {
     FStream.Seek(Offset, soBeginning);
     FBase = Offset;
     FPos = FLength = 0;
     FAtEnd = false;
+    FUnterminated = false;
   }
 
 private:
@@ -145,6 +165,7 @@ private:
   size_t FLength = 0;
   int64_t FBase = 0;
   bool FAtEnd = false;
+  bool FUnterminated = false;
 };
 
 bool IsEmptyLine(const std::string& Line) { return std::all_of(Line.begin(), Line.end(), IsBlank); }
@@ -177,11 +198,12 @@ public:
     const int n = ParseCount(FileName, line0, "line 1");
     const double time = ParseNumber(FileName, line1, "line 2");
     CheckRecordTime(FileName, time, n, "the record");
+    const double fs = CheckedFrequency(FileName, n, time, "the record");
     lines.Next(line2);
     while (FValues.Count() < n && lines.Next(line)) FValues.Add(FileName, line);
     if (FValues.Count() < n)
       BadFile(FileName, "holds " + std::to_string(FValues.Count()) + " of " + std::to_string(n) + " values");
-    Describe(Frequency(n, time), time);
+    Describe(fs, time);
   }
 };
 
@@ -204,27 +226,52 @@ public:
     if (FValues.Count() < 2 || !(dt > 0 && std::isfinite(dt)))
       BadFile(FileName, "the first two times give no sampling frequency");
     const double fs = 1 / dt;
+    if (!std::isfinite(fs)) BadFile(FileName, "the first two times give a bad sampling frequency");
     Describe(fs, FValues.Count() / fs);
   }
 };
 
 // ".sgl": three lines a record; only the offsets of the records are kept, a record is parsed when
 // it is positioned.
-class TSglReader : public TFormatReader {
+//
+// Records are appended to a ".sgl" file, so a writer stopped while it appends (killed, a full disk)
+// leaves its last record cut short: fewer than three lines, or a last line without its line break
+// that does not parse as the values the record counts. Such a record is left out and Damage()
+// says so; a last line without a line break whose record parses (as a file made by hand may end)
+// is kept, and Damage() says that its last value may be cut short.
+class TSglReader final : public TFormatReader {
 public:
   explicit TSglReader(const std::string& FileName) : FFileName(FileName), FLines(FileName) {
     std::string line;
     int64_t lineCount = 0;
+    bool restBlank = true;  // the lines behind the last whole record are blank
     for (;; ++lineCount) {
       const int64_t offset = FLines.Offset();
       if (!FLines.Next(line)) break;
-      if (lineCount % 3 == 0) FOffsets.push_back(offset);
+      if (lineCount % 3 == 0) {
+        FOffsets.push_back(offset);
+        restBlank = true;
+      }
+      restBlank = restBlank && IsEmptyLine(line);
     }
+    FUnterminated = FLines.Unterminated();
     // A record needs its three lines.
+    const int64_t rest = lineCount % 3;
     FOffsets.resize(static_cast<size_t>(lineCount / 3));
     if (FOffsets.size() > INT_MAX) BadFile(FileName, "holds too many records");
+    if (rest > 0 && !restBlank) {
+      FCutShort = true;
+      FDamage = FileName + ": " + RecordText(RecordCount()) + " is cut short: it has " + std::to_string(rest) +
+                " of its 3 lines";
+    } else if (rest == 0 && !FOffsets.empty()) {
+      CheckLastRecord();
+    }
   }
   int RecordCount() const override { return static_cast<int>(FOffsets.size()); }
+  // The last record was cut short and is left out.
+  bool CutShort() const { return FCutShort; }
+  // The file's last line has no line break.
+  bool Unterminated() const { return FUnterminated; }
 
   TRecordInfo SeekRecord(int Index) override {
     const std::string where = RecordText(Index);
@@ -251,17 +298,41 @@ public:
     TRecordInfo info;
     info.Length = n;
     info.RecordTime = t;
-    info.SamplingFrequency = Frequency(n, t);
+    info.SamplingFrequency = CheckedFrequency(FFileName, n, t, where);
     info.Complex = FValues.Complex();
     return info;
   }
   void ReadSamples(int Pos, int Count, double* Dst) override { FValues.Read(Pos, Count, Dst); }
 
 private:
+  // The last record, whose three lines are there: left out when its last line has no line break
+  // and it does not parse.
+  void CheckLastRecord() {
+    if (!FUnterminated) return;
+    const int last = RecordCount() - 1;
+    try {
+      SeekRecord(last);
+    } catch (const Exception& e) {
+      FCutShort = true;
+      FDamage = FFileName + ": " + RecordText(last) + " is cut short: its last line has no line break, and " +
+                WithoutFileName(e.Message());
+      FOffsets.pop_back();
+      return;
+    }
+    FDamage = FFileName + ": the last line has no line break: the last value of " + RecordText(last) +
+              " may be cut short";
+  }
+  std::string WithoutFileName(const std::string& Message) const {
+    const std::string prefix = FFileName + ": ";
+    return Message.rfind(prefix, 0) == 0 ? Message.substr(prefix.size()) : Message;
+  }
+
   std::string FFileName;
   TLineReader FLines;
   std::vector<int64_t> FOffsets;
   TTextValues FValues;
+  bool FCutShort = false;
+  bool FUnterminated = false;
 };
 
 // ---- Binary records: ".dat", ".bin", ".dbn" ------------------------------------------------------
@@ -296,6 +367,10 @@ public:
           FDamage = FileName + ": " + where + " is cut short: it holds " +
                     std::to_string(int64_t{record.Info.Length} * record.Info.Channels) + " of " +
                     std::to_string(record.Values) + " values";
+          // ".bin", ".dbn": the header's count over its record time.
+          if (Format != ffDat)
+            FDamage += ", and its sampling frequency of " + ShortText(record.Info.SamplingFrequency) +
+                       " Hz comes from that count of " + std::to_string(record.Values) + " values, which the file does not hold";
           break;
         }
         pos += HeaderSize() + record.ValueBytes;
@@ -359,7 +434,7 @@ private:
     } else {
       CheckRecordTime(FFileName, x, n, Where);
       info.Precision = FFormat == ffBin ? prSingle : prDouble;
-      info.SamplingFrequency = Frequency(n, x);
+      info.SamplingFrequency = CheckedFrequency(FFileName, n, x, Where);
     }
     const int64_t sampleBytes = int64_t{info.Channels} * SizeOfPrecision(info.Precision, info.Complex);
     r.ValueBytes = int64_t{n} / info.Channels * sampleBytes;
@@ -523,6 +598,12 @@ private:
 };
 
 }  // namespace
+
+bool CheckSglForAppend(const std::string& FileName) {
+  const TSglReader reader(FileName);
+  if (reader.CutShort()) ERaise("Cannot append to a damaged file: " + reader.Damage());
+  return reader.Unterminated();
+}
 
 std::unique_ptr<TFormatReader> OpenFormatReader(const std::string& FileName, TFileFormat Format) {
   switch (Format) {

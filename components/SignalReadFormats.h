@@ -34,7 +34,8 @@ public:
   virtual TRecordInfo SeekRecord(int Index) = 0;
   // Count samples per channel of the current record from sample Pos on into Dst: Count x Channels
   // values, two doubles each when complex. The caller keeps Pos + Count within the record.
-  virtual void ReadSamples(int Pos, int Count, double* Dst) = 0;  // What of the file is cut short or left out as damaged; empty for a whole file.
+  virtual void ReadSamples(int Pos, int Count, double* Dst) = 0;
+  // What of the file is cut short or left out as damaged; empty for a whole file.
   const std::string& Damage() const { return FDamage; }
 
 protected:
@@ -46,5 +47,10 @@ protected:
 // file!", "Error reading wav file: ..."; for the others FileName + ": " + what is wrong) and the
 // platform's file-open error.
 std::unique_ptr<TFormatReader> OpenFormatReader(const std::string& FileName, TFileFormat Format);
+
+// Scans the ".sgl" file FileName before records are appended behind its contents. Raises "Cannot
+// append to a damaged file: " followed by what is cut short when its last record is; answers
+// whether its last line lacks a line break, which the appended lines must then begin with.
+bool CheckSglForAppend(const std::string& FileName);
 
 }  // namespace FileSignal

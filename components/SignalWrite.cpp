@@ -2,8 +2,10 @@
 
 #include "components/SignalWrite.h"
 
+#include "components/SignalReadFormats.h"
 #include "core/ScalarMath.h"
 #include "platform/pellan/Pellan.h"
+#include "platform/vcl/FileReplacement.h"
 #include "platform/vcl/FloatText.h"
 
 #include <algorithm>
@@ -147,6 +149,8 @@ TSignal* TSignalWrite::Source() const {
 void TSignalWrite::SaveFile() {
   CloseFile();
   if (FileName().empty()) ERaise("FileName = '' !");
+  if (FAppendFile && FileFormat() == ffWav)
+    ERaise("AppendFile: a \".wav\" file holds one record, so nothing can be appended to " + FileName());
   if (FileFormat() == ffWav)
     CreateWave();
   else if (IsFileStreamFormat(FileFormat()))
@@ -167,24 +171,39 @@ void TSignalWrite::OpenStream() {
   }
 }
 
+// The lines are collected until CloseFile. Records appended to an existing ".sgl" file go behind
+// its contents; a file whose last record is cut short is refused before anything is collected.
 void TSignalWrite::OpenLines() {
   FLines.Clear();
   std::error_code ec;
-  if (FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec)) FLines.LoadFromFile(FileName());
+  FAppendLines = FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec);
+  FLineBreakFirst = FAppendLines && FileSignal::CheckSglForAppend(FileName());
 }
 
 void TSignalWrite::CreateWave() {
   if (FPrecision != prInteger && FPrecision != prSmallInt && FPrecision != prByte)
     ERaise("Wav format error: Precision <> prInteger (32), prSmallInt (16), prByte (8)");
   const TWaveFormatEx format = WaveFormatex();
+  // The file is written beside its target and renamed over it at CloseFile.
+  std::unique_ptr<TFileReplacement> replacement;
+  try {
+    replacement = std::make_unique<TFileReplacement>(FileName());
+  } catch (const Exception&) {
+    ERaise("Error creating wave file!");
+  }
   auto riff = std::make_unique<TRiffFile>();
   FRiffChunk = {FourCC("RIFF"), 0, FourCC("WAVE"), 0};
   TRiffChunk fmt{FourCC("fmt "), 0, 0, 0};
   FDataChunk = {FourCC("data"), 0, 0, 0};
-  if (!riff->Create(FileName()) || !riff->CreateChunk(FRiffChunk) || !riff->CreateChunk(fmt) ||
+  if (!riff->Create(replacement->TempName()) || !riff->CreateChunk(FRiffChunk) || !riff->CreateChunk(fmt) ||
       !riff->Write(&format, 16) || !riff->Ascend(fmt) || !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk))
     ERaise("Error creating wave file!");
   FRiff = std::move(riff);
+  FReplacement = std::move(replacement);
+}
+
+void TSignalWrite::WaveWriteError() const {
+  throw EWriteError(FileErrorMessage("Cannot write file", FReplacement->TempName(), FRiff->LastError()));
 }
 
 // ---- Records -------------------------------------------------------------------------------------------
@@ -346,7 +365,7 @@ void TSignalWrite::PatchHeader() {
 }
 
 void TSignalWrite::PatchWaveSizes() {
-  if (FRiff && (!FRiff->PatchSize(FDataChunk) || !FRiff->PatchSize(FRiffChunk))) throw EWriteError("Stream write error");
+  if (FRiff && (!FRiff->PatchSize(FDataChunk) || !FRiff->PatchSize(FRiffChunk))) WaveWriteError();
 }
 
 void TSignalWrite::PatchCount(int Total) {
@@ -394,7 +413,7 @@ void TSignalWrite::WriteWaveSamples(TSignal* In) {
   } else {
     nspdbFloatToInt(values, FBytes.data(), n, bits, RoundingFlags(FRounding));
   }
-  if (!FRiff->Write(FBytes.data(), static_cast<int>(FBytes.size()))) throw EWriteError("Stream write error");
+  if (!FRiff->Write(FBytes.data(), static_cast<int>(FBytes.size()))) WaveWriteError();
 }
 
 void TSignalWrite::AddValueLines(TSignal* In) {
@@ -429,6 +448,30 @@ void TSignalWrite::FinishWave() {
                   text(software, FWavFormat.Software) && FRiff->Ascend(list) && FRiff->Ascend(FRiffChunk);
   const bool closed = FRiff->Close();
   if (!ok || !closed) ERaise("Error closing wav file!");
+  FReplacement->Commit();
+}
+
+// ".sgl" and ".sfs": the file written anew beside itself and renamed over the old one, or the
+// records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
+// back to what it held.
+void TSignalWrite::WriteLines() {
+  if (!FAppendLines) {
+    ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
+    return;
+  }
+  TFileStream stream(FileName(), fmOpenReadWrite);
+  const int64_t end = stream.Seek(0, soEnd);
+  try {
+    if (FLineBreakFirst) stream.WriteBuffer("\r\n", 2);
+    FLines.SaveToStream(stream);
+  } catch (...) {
+    try {
+      stream.SetSize(end);
+    } catch (const Exception&) {
+      // The reader leaves the record cut short out and says so.
+    }
+    throw;
+  }
 }
 
 void TSignalWrite::CloseFile() {
@@ -439,7 +482,9 @@ void TSignalWrite::CloseFile() {
     ~TClosed() {
       W->FStream.reset();
       W->FRiff.reset();
+      W->FReplacement.reset();
       W->FLines.Clear();
+      W->FAppendLines = false;
       W->SetFileIsOpen(false);
       W->FTotal = 0;
       W->FRecordOpen = false;
@@ -449,7 +494,7 @@ void TSignalWrite::CloseFile() {
     case ffSgl:
     case ffSfs:
       if (FRecordOpen) CloseRecord();
-      FLines.SaveToFile(FileName());
+      WriteLines();
       break;
     case ffWav:
       if (FRiff) FinishWave();

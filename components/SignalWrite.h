@@ -14,6 +14,12 @@
 // The others hold one channel: an input with ChannelCount above 1 raises "ChannelCount = n: a
 // ".bin" file holds one channel: demultiplex first" before anything is written.
 //
+// A file is never cut before its new contents are safe: ".dat", ".bin", ".dbn", ".asc" and ".sgl"
+// with AppendFile add at the end of the file; ".sfs", ".sgl" without AppendFile and ".wav" are
+// written beside the file (platform/vcl/FileReplacement.h) and renamed over it at CloseFile, so a
+// failure or a kill leaves the old file or the new one, whole. A write error names the file written
+// and the system's reason: "Cannot write file \"<name>\". No space left on device".
+//
 // Choices:
 // - The count of a ".dat", ".bin", ".dbn" record is patched before the values of every block, the
 //   sizes of a ".wav" file after them. A writer stopped in between (killed) leaves a record that
@@ -23,9 +29,17 @@
 //   not be written is no record, and closing the file does not touch it. A record started without
 //   values (InitRecord) counts 0 until its first block. A header, and a count with its record
 //   time, go to the file in one write each, so a kill never separates them.
-// - ".sgl" and ".sfs" collect their lines and write them at CloseFile; ".sgl" with AppendFile keeps
-//   the records already in the file, ".sfs" (one record) is written anew. ".sfs" patches its count
-//   and record time at CloseFile. Record times are written with all the digits a Double needs.
+// - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
+//   its records behind what the file holds (after a line break when its last line has none) and
+//   cuts the file back to that when the write fails; a file whose last record is cut short is
+//   refused when it opens: "Cannot append to a damaged file: " + what the reader finds. ".sfs" (one
+//   record) is written anew, AppendFile or not. ".sfs" patches its count and record time at
+//   CloseFile. Record times are written with all the digits a Double needs.
+// - A ".wav" file holds one record: SaveFile with AppendFile set (so also AppendRecord) raises
+//   "AppendFile: a \".wav\" file holds one record, so nothing can be appended to <FileName>" and
+//   leaves the file as it is. While a ".wav" file is written, the file under FileName is the old one
+//   (or none); a write that fails during a pull keeps the blocks before it, which CloseFile then
+//   puts in place.
 // - ".asc" lines go to the file as they are made (SaveRecord, AppendRecord and blocks alike).
 // - Text numbers are written with "." whatever the decimal separator.
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
@@ -46,6 +60,8 @@
 #include "components/Wavoras.h"
 #include "platform/mm/Riff.h"
 #include "platform/vcl/UnitRegistration.h"
+
+class TFileReplacement;
 
 #include <memory>
 #include <vector>
@@ -80,8 +96,8 @@ public:
   int TotalRecordLength() const { return FTotal; }
 
   // Opens the file for writing (see the class comment). Raises "FileName = '' !", "Wav format error:
-  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!" and the
-  // platform's file errors.
+  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!", the
+  // refusals of AppendFile for ".wav" and for a damaged ".sgl" file, and the platform's file errors.
   void SaveFile();
   // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!".
   void SaveRecord();
@@ -93,7 +109,9 @@ public:
   void InitRecord();
   // Patches the current record's header with the values written into it.
   void CloseRecord();
-  // Finishes and closes the file (nothing when it is not open). Raises "Error closing wav file!".
+  // Finishes and closes the file (nothing when it is not open); a file written beside its name
+  // takes its name now. Raises "Error closing wav file!", the write errors and "Cannot replace file
+  // \"<FileName>\". <system message>"; the old file is then as it was.
   void CloseFile() override;
   // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
   void AppendRecord();
@@ -111,6 +129,8 @@ private:
   void OpenLines();
   void CreateWave();
   void FinishWave();
+  [[noreturn]] void WaveWriteError() const;
+  void WriteLines();
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
   void WriteWaveSamples(TSignal* In);
@@ -125,6 +145,7 @@ private:
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;
+  std::unique_ptr<TFileReplacement> FReplacement;  // the ".wav" file being written
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
   TStringList FLines;
@@ -134,6 +155,8 @@ private:
   TPrecision FPrecision = prDouble;
   bool FStereo = false;
   bool FRecordOpen = false;
+  bool FAppendLines = false;     // ".sgl" records go behind the file's contents
+  bool FLineBreakFirst = false;  // and the file's last line has no line break
   bool FHeaderOnly = false;
   int FTotal = 0;
   double FDt = 0;

@@ -10,13 +10,11 @@
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
 #include "components/SpectrumAnalyzer.h"
+#include "platform/vcl/FileReplacement.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <filesystem>
 
 ZUNDRA_PUBLISH(TInterpolateDecimateForm) {}
 
@@ -98,24 +96,29 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
 }
 
 // Runs the whole demo signal through the chain into "bz.dat", beside the program when that folder is
-// writable, else in the user's cache folder. The file is written under a name of its own and then
-// renamed, so a reader of an earlier "bz.dat" never sees a half-written one.
+// writable, else in the user's cache folder. The file is written under a temporary name beside it
+// and renamed when whole, so a reader of an earlier "bz.dat" never sees a half-written one; when a
+// write fails (a full disk), the temporary file is removed and "bz.dat" stays as it was.
 void TInterpolateDecimateForm::FilterDemoSignal() {
-  const std::string target = DemoOutputFile("bz.dat", ProgramFolder());
-  const std::string partial = target.substr(0, target.size() - 4) + "." + std::to_string(QCoreApplication::applicationPid()) + ".dat";
+  TFileReplacement output(DemoOutputFile("bz.dat", ProgramFolder()));
   SignalRead1->SetFileName(DemoSignalFile());
-  SignalWrite1->SetFileName(partial);
-  while (SignalWrite1->Pull()) {
+  SignalWrite1->SetFileName(output.TempName());
+  try {
+    while (SignalWrite1->Pull()) {
+    }
+    SignalWrite1->CloseFile();
+  } catch (...) {
+    SignalRead1->CloseFile();
+    try {
+      SignalWrite1->CloseFile();
+    } catch (const Exception&) {
+      // The file is removed either way.
+    }
+    throw;  // output removes the temporary file
   }
   SignalRead1->CloseFile();
-  SignalWrite1->CloseFile();
-  std::error_code error;
-  std::filesystem::rename(partial, target, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    ERaise("Cannot write " + target);
-  }
-  SignalWrite1->SetFileName(target);
+  output.Commit();
+  SignalWrite1->SetFileName(output.Target());
 }
 
 // Both files from their edits' positions; the filtered one is read 1650 samples on, which is the

@@ -12,12 +12,18 @@
 //   which the cepstrum shows as a peak at that quefrency.
 //
 // Usage: MakeDemoSignal <output file>
+// Every write is checked: when one fails (a full disk), the program says which file and why, removes
+// what it wrote and exits with 1.
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +64,17 @@ std::vector<double> DrySignal() {
   return x;
 }
 
+// The header lines and the samples, dry signal plus echo; 0 when every write succeeded, else the
+// system's error of the first that failed.
+int WriteSignal(std::FILE* F, const std::vector<double>& Dry) {
+  if (std::fprintf(F, "%d\n%g\n\n", SampleCount, SampleCount / SamplingFrequency) < 0) return errno;
+  for (int n = 0; n < SampleCount; ++n) {
+    const double echo = n >= EchoDelay ? EchoGain * Dry[n - EchoDelay] : 0;
+    if (std::fprintf(F, "%.6f\n", Dry[n] + echo) < 0) return errno;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,16 +82,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: MakeDemoSignal <output file>\n");
     return 2;
   }
+  const char* name = argv[1];
   const std::vector<double> dry = DrySignal();
-  std::FILE* f = std::fopen(argv[1], "w");
+  std::FILE* f = std::fopen(name, "w");
   if (!f) {
-    std::perror(argv[1]);
+    std::fprintf(stderr, "MakeDemoSignal: cannot create %s: %s\n", name, std::strerror(errno));
     return 1;
   }
-  std::fprintf(f, "%d\n%g\n\n", SampleCount, SampleCount / SamplingFrequency);
-  for (int n = 0; n < SampleCount; ++n) {
-    const double echo = n >= EchoDelay ? EchoGain * dry[n - EchoDelay] : 0;
-    std::fprintf(f, "%.6f\n", dry[n] + echo);
+  // Only a file of our own is removed after a failure, never a device such as /dev/full.
+  struct stat st {};
+  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  int error = WriteSignal(f, dry);
+  // Closing writes what is still buffered.
+  if (std::fclose(f) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    std::fprintf(stderr, "MakeDemoSignal: cannot write %s: %s\n", name, std::strerror(error));
+    if (regular) std::remove(name);
+    return 1;
   }
-  return std::fclose(f) == 0 ? 0 : 1;
+  return 0;
 }

@@ -108,7 +108,11 @@ bool TRiffFile::WriteAt(int64_t Offset, const void* Buffer, int Count) {
     const ssize_t n = ::pwrite(FHandle, static_cast<const char*>(Buffer) + done, static_cast<size_t>(Count - done),
                                static_cast<off_t>(Offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      // A write of no bytes without an error is the disk refusing more.
+      FLastError = n < 0 ? errno : ENOSPC;
+      return false;
+    }
     done += static_cast<int>(n);
   }
   FSize = std::max(FSize, Offset + Count);

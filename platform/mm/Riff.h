@@ -80,10 +80,13 @@ public:
   bool PatchSize(TRiffChunk& Chunk);
   // PatchSize, then the pad byte of an odd size: the chunk is complete.
   bool Ascend(TRiffChunk& Chunk);
+  // The system's error (errno) of the last write that failed, 0 when none has.
+  int LastError() const { return FLastError; }
 
 private:
   bool WriteAt(int64_t Offset, const void* Buffer, int Count);
 
   int FHandle = -1;
   int64_t FSize = 0;
+  int FLastError = 0;
 };

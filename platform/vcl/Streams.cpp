@@ -21,8 +21,10 @@ void TStream::ReadBuffer(void* Buffer, int Count) {
 }
 
 void TStream::WriteBuffer(const void* Buffer, int Count) {
-  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(WriteError());
 }
+
+std::string TStream::WriteError() const { return "Stream write error"; }
 
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
   if (Count == 0) {
@@ -109,13 +111,13 @@ void TStringStream::WriteString(const std::string& AString) {
 
 // ---- TFileStream ----
 
+std::string FileErrorMessage(const std::string& What, const std::string& FileName, int Error) {
+  return What + " \"" + FileName + "\". " + std::system_category().message(Error);
+}
+
 namespace {
 
-std::string SystemMessage(int error) { return std::system_category().message(error); }
-
-std::string FileError(const char* what, const std::string& name, int error) {
-  return std::string(what) + " \"" + name + "\". " + SystemMessage(error);
-}
+std::string FileError(const char* what, const std::string& name, int error) { return FileErrorMessage(what, name, error); }
 
 // Opens with O_CLOEXEC and refuses folders, which open(2) would accept for reading.
 int OpenFile(const std::string& name, int flags, int& error) {
@@ -172,11 +174,17 @@ int TFileStream::Write(const void* Buffer, int Count) {
     const ssize_t n =
         ::write(FHandle, static_cast<const char*>(Buffer) + done, static_cast<size_t>(Count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      // A write of no bytes without an error is the disk refusing more.
+      FWriteErrno = n < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<int>(n);
   }
   return done;
 }
+
+std::string TFileStream::WriteError() const { return FileError("Cannot write file", FFileName, FWriteErrno); }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int64_t base = 0;

@@ -32,6 +32,10 @@ public:
   using EStreamError::EStreamError;
 };
 
+// The file errors' message: What + " \"" + FileName + "\". " + the system's message of Error
+// (errno), e.g. "Cannot write file \"a.dat\". No space left on device".
+std::string FileErrorMessage(const std::string& What, const std::string& FileName, int Error);
+
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
@@ -49,11 +53,15 @@ public:
   void SetPosition(int64_t Pos) { Seek(Pos, soBeginning); }
   virtual int64_t Size();
 
-  // Raise EReadError "Stream read error" / EWriteError "Stream write error" on a short transfer.
+  // Raise EReadError "Stream read error" / EWriteError on a short transfer (WriteError's message).
   void ReadBuffer(void* Buffer, int Count);
   void WriteBuffer(const void* Buffer, int Count);
   // Copies Count bytes from Source (the whole of Source from its start when Count is 0); answers the count.
   int64_t CopyFrom(TStream& Source, int64_t Count);
+
+protected:
+  // The message of a short write: "Stream write error".
+  virtual std::string WriteError() const;
 };
 
 class TMemoryStream : public TStream {
@@ -103,7 +111,8 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 // and writing; it raises EFCreateError when that fails. The open modes open an existing file and
 // raise EFOpenError when it is missing, is a folder or cannot be opened with that access.
 // Read and Write answer short counts on errors (WriteBuffer and ReadBuffer turn them into the platform's
-// errors). SetSize leaves the position at the new size, as the platform does. A failing seek, resize
+// errors; a short write raises EWriteError "Cannot write file \"<name>\". <system message>", e.g. "No
+// space left on device"). SetSize leaves the position at the new size, as the platform does. A failing seek, resize
 // or size query raises EStreamError naming the file and the system's message.
 class TFileStream : public TStream {
 public:
@@ -122,7 +131,11 @@ public:
   const std::string& FileName() const { return FFileName; }
   int Handle() const { return FHandle; }
 
+protected:
+  std::string WriteError() const override;
+
 private:
   std::string FFileName;
   int FHandle = -1;
+  int FWriteErrno = 0;  // the system's error of the last short write
 };

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -103,6 +106,40 @@ std::vector<int> CheckRecords(const std::string& Name, const TFormatCase& F) {
   return lengths;
 }
 
+// Waits for the child and answers its exit code (-1 when it did not exit).
+int ExitCode(pid_t Pid) {
+  int status = 0;
+  if (Pid <= 0 || waitpid(Pid, &status, 0) != Pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Runs Body in a child whose files cannot grow beyond Limit bytes; the child answers 0 when Body
+// raised a message that Expected accepts, 1 when it raised another, 4 when it raised nothing.
+template <class F, class M>
+int WithFileSizeLimit(rlim_t Limit, F Body, M Expected) {
+  return ExitCode(Child([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{Limit, Limit};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
+    try {
+      Body();
+    } catch (const Exception& e) {
+      if (Expected(e.Message())) return 0;
+      std::fprintf(stderr, "raised: %s\n", e.Message().c_str());
+      return 1;
+    }
+    return 4;
+  }));
+}
+
+// The names in a folder.
+std::vector<std::string> Names(const std::filesystem::path& Folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class SignalFileDamageTest : public ::testing::Test {
 protected:
   TempFolder Temp;
@@ -156,7 +193,7 @@ TEST_F(SignalFileDamageTest, FullDiskKeepsTheRecordsBefore) {
         try {
           WriteRecords(name, f, 3, 1, true);
         } catch (const Exception& e) {
-          return std::string(e.Message()).find("Stream write error") != std::string::npos ? 0 : 1;
+          return std::string(e.Message()) == ": Cannot write file \"" + name + "\". File too large" ? 0 : 1;
         }
         return 1;  // the limit was never reached
       });
@@ -173,6 +210,106 @@ TEST_F(SignalFileDamageTest, FullDiskKeepsTheRecordsBefore) {
       reader.OpenFile();
       EXPECT_EQ(reader.FileDamage(), "");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One ".sgl" record of Count values from First on, at 1000 Hz.
+void AppendSgl(const std::string& Name, int Count, double First) {
+  TSignal source(nullptr);
+  TSignalWrite writer(nullptr);
+  writer.SetInput(&source);
+  writer.SetFileName(Name);
+  Fill(source, Ramp(Count, First), 1000);
+  writer.AppendRecord();
+}
+
+// A full disk while a ".sgl" record is appended: the writer raises naming the file and the reason,
+// and the file is cut back to its records before, whatever room was left.
+TEST_F(SignalFileDamageTest, FailedSglAppendKeepsTheRecordsBefore) {
+  const std::string name = Temp.File("full.sgl");
+  for (int r = 0; r < 3; ++r) AppendSgl(name, 64, 100 * r);
+  const std::string old = FileBytes(name);
+  for (rlim_t room : {rlim_t{0}, rlim_t{3}, rlim_t{200}}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    const std::string tooLarge = "Cannot write file \"" + name + "\". File too large";
+    EXPECT_EQ(WithFileSizeLimit(
+                  old.size() + room, [&] { AppendSgl(name, 1000, 300); },
+                  [&](const std::string& Message) { return Message == tooLarge; }),
+              0);
+    EXPECT_EQ(FileBytes(name), old);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.NumberOfRecords(), 3);
+    EXPECT_EQ(reader.FileDamage(), "");
+  }
+  // With room, the record goes behind the three.
+  AppendSgl(name, 4, 300);
+  EXPECT_EQ(FileBytes(name), old + "4\r\n0.004\r\n300;301;302;303\r\n");
+}
+
+// ".sfs", ".sgl" (without AppendFile) and ".wav" are written beside their file and renamed over it
+// when whole: a write that fails, or a writer killed before it closes the file, leaves the old file
+// as it was, and a failure leaves no temporary file.
+TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
+  struct Case {
+    const char* Name;
+    rlim_t Limit;         // the file size limit of the failing write
+    const char* Failure;  // its message; "" for the write error of the temporary file
+  } cases[] = {
+      {"a.sfs", 500, ""},
+      {"b.sgl", 500, ""},
+      // Room for the header and the samples (44 + 2000 bytes), not for the closing "LIST" chunk.
+      {"c.wav", 2050, "Error closing wav file!"},
+  };
+  const std::string oldBytes = "what was there before";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::filesystem::path folder = Temp.Path() / (std::string(c.Name) + "_folder");
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / c.Name).string();
+    // One record of 1000 samples, the file left open or closed.
+    const auto write = [&](bool Close) {
+      TSignal source(nullptr);
+      TSignalWrite writer(nullptr);
+      writer.SetInput(&source);
+      writer.SetFileName(name);
+      writer.SetPrecision(prSmallInt);
+      Fill(source, Ramp(1000), 1000);
+      if (writer.FileFormat() == ffSgl)
+        writer.SaveRecord();
+      else
+        writer.Pull();
+      if (Close) writer.CloseFile();
+      else _exit(5);  // killed: no destructor closes the file
+    };
+    WriteBytes(name, oldBytes);
+    const std::string temporary = "Cannot write file \"" + (folder / std::filesystem::path(c.Name).stem()).string() + ".partial-";
+    const auto expected = [&](const std::string& Message) {
+      if (c.Failure[0]) return Message == c.Failure;
+      const std::string reason = "\". File too large";
+      return Message.rfind(temporary, 0) == 0 && Message.size() > reason.size() &&
+             Message.compare(Message.size() - reason.size(), reason.size(), reason) == 0;
+    };
+    EXPECT_EQ(WithFileSizeLimit(c.Limit, [&] { write(true); }, expected), 0);
+    EXPECT_EQ(FileBytes(name), oldBytes);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{c.Name});
+    EXPECT_EQ(ExitCode(Child([&] {
+                write(false);
+                return 0;
+              })),
+              5);
+    EXPECT_EQ(FileBytes(name), oldBytes);
+    // A writer that closes the file replaces it.
+    write(true);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.RecordLength(), 1000);
   }
 }
 

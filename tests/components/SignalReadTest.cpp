@@ -307,6 +307,12 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
       {"three.dat", DatHeader(8, 100, prByte, 0, 3) + std::string(8, 'x'), "record 0 has a bad channel count"},
       {"short.bin", Bytes(int32_t(1)) + Bytes(1.0f), "record 0 is truncated"},
       {"time.dbn", Bytes(int32_t(1)) + Bytes(-1.0) + Bytes(1.0), "record 0 has a bad record time"},
+      // Record times too small for their counts: the sampling frequency would be infinite.
+      {"rate.dbn", Bytes(int32_t(1)) + Bytes(1e-320) + Bytes(1.0), "record 0 has a bad sampling frequency"},
+      {"rate.bin", Bytes(int32_t(2)) + Bytes(1e-310) + Bytes(1.f) + Bytes(2.f), "record 0 has a bad sampling frequency"},
+      {"rate.sgl", "1\r\n1e-320\r\n5\r\n", "record 0 has a bad sampling frequency"},
+      {"rate.sfs", "1\r\n1e-320\r\n\r\n5\r\n", "the record has a bad sampling frequency"},
+      {"rate.asc", "0 1\r\n1e-320 2\r\n", "the first two times give a bad sampling frequency"},
       {"empty.dat", "", "Record number: 0 not found!"},
       {"count.sfs", "x\r\n1\r\n\r\n", "line 1: 'x' is not a value count"},
       {"short.sfs", "3\r\n1\r\n\r\n1\r\n", "holds 1 of 3 values"},
@@ -403,6 +409,88 @@ TEST_F(SignalReadTest, CutShortFilesKeepTheirWholeRecords) {
   Reader.SetFileName(Temp.File("whole.dat"));
   Reader.OpenFile();
   EXPECT_EQ(Reader.FileDamage(), "");
+}
+
+// ".sgl" records are appended, so a writer stopped while appending leaves the last record cut
+// short: it is left out, the records before it open, and FileDamage says what is missing. Here
+// three whole records of 4 values and a fourth cut inside its values.
+TEST_F(SignalReadTest, SglCutShortOpensWithItsWholeRecords) {
+  std::string whole;
+  for (int r = 0; r < 3; ++r) {
+    const int v = 100 * r;
+    whole += "4\r\n5e-04\r\n" + std::to_string(v) + ";" + std::to_string(v + 1) + ";" + std::to_string(v + 2) + ";" +
+             std::to_string(v + 3) + "\r\n";
+  }
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    int Records;
+    const char* Damage;  // empty: none
+  } cases[] = {
+      // The bytes a full disk left of a fourth append.
+      {"values.sgl", whole + "4\r\n5e-04\r\n300;30", 3,
+       "record 3 is cut short: its last line has no line break, and record 3 holds 2 values, not 4"},
+      {"number.sgl", whole + "4\r\n5e-04\r\n300;301;302;3e", 3, "record 3 is cut short: its last line has no line break, and '3e' is not a number"},
+      {"count.sgl", whole + "4", 3, "record 3 is cut short: it has 1 of its 3 lines"},
+      {"time.sgl", whole + "4\r\n5e-0", 3, "record 3 is cut short: it has 2 of its 3 lines"},
+      {"break.sgl", whole + "4\r\n5e-04\r\n", 3, "record 3 is cut short: it has 2 of its 3 lines"},
+      // All the values there, but no line break: a file made by hand, or a last value cut short.
+      {"last.sgl", whole + "4\r\n5e-04\r\n300;301;302;30", 4,
+       "the last line has no line break: the last value of record 3 may be cut short"},
+      {"whole.sgl", whole, 3, ""},
+      {"blank.sgl", whole + "\r\n", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, c.Bytes);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(4);
+    reader.OpenFile();
+    EXPECT_EQ(reader.NumberOfRecords(), c.Records);
+    EXPECT_EQ(reader.FileDamage(), c.Damage[0] ? name + ": " + c.Damage : "");
+    reader.SetRecordNumber(2);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader), (std::vector<double>{200, 201, 202, 203}));
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 8000);
+  }
+}
+
+// A ".bin" or ".dbn" sampling frequency is the header's count over its record time. When the file
+// does not hold that count (a damaged header, or a text file read as ".bin"), FileDamage says the
+// frequency comes from it.
+TEST_F(SignalReadTest, RateFromACountTheFileDoesNotHoldIsTold) {
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += Bytes(float(i));
+  const std::string text = "4\r\n5e-04\r\n0;1;2;3\r\n4\r\n5e-04\r\n100;101;102;103\r\n";
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    double Frequency;
+    const char* Damage;
+  } cases[] = {
+      // 2^31 - 1 values in 6 ms: 357.9 GHz, of which the file holds 6 values.
+      {"count.bin", Bytes(int32_t(2147483647)) + Bytes(0.006) + six, 2147483647 / 0.006,
+       "record 0 is cut short: it holds 6 of 2147483647 values, and its sampling frequency of 3.57914e+11 Hz comes "
+       "from that count of 2147483647 values, which the file does not hold"},
+      // The first 4 bytes "4\r\n5" read as the count 889851188, the next 8 as 1.3267e-23 s.
+      {"text.bin", text, 889851188 / 1.3267368199671138e-23,
+       "record 0 is cut short: it holds 8 of 889851188 values, and its sampling frequency of 6.70707e+31 Hz comes "
+       "from that count of 889851188 values, which the file does not hold"},
+      // A ".dat" record stores its frequency: nothing comes from the count.
+      {"count.dat", DatHeader(1000, 100, prSingle, 0, 1) + six, 100, "record 0 is cut short: it holds 6 of 1000 values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, c.Bytes);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), c.Frequency);
+    EXPECT_EQ(reader.FileDamage(), name + ": " + c.Damage);
+  }
 }
 
 // Settings stream; loading positions nothing (the file opens with the first pull).

@@ -138,6 +138,57 @@ TEST_F(SignalWriteTest, FormatsWithoutAChannelCountRefuseSeveralChannels) {
   EXPECT_EQ(reader.ChannelCount(), 2);
 }
 
+// AppendRecord puts a ".sgl" record behind the file's contents, which stay as they are: after a
+// line break when a file made by hand ends without one. A file whose last record is cut short is
+// refused and left as it is.
+TEST_F(SignalWriteTest, SglAppendGoesBehindTheRecords) {
+  struct Case {
+    const char* Name;
+    std::string Old;
+    std::string New;  // empty: refused
+  } cases[] = {
+      {"whole.sgl", "1\r\n0.1\r\n7\r\n", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n"},
+      {"hand.sgl", "1\n0.1\n7", "1\n0.1\n7\r\n2\r\n0.5\r\n1;2.5\r\n"},
+      {"empty.sgl", "", "2\r\n0.5\r\n1;2.5\r\n"},
+      {"cut.sgl", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1", ""},
+      {"lines.sgl", "1\r\n0.1\r\n7\r\n2\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, c.Old);
+    Writer.SetFileName(name);
+    Fill(Source, {1, 2.5}, 4);
+    const std::string message = MessageOf([&] { Writer.AppendRecord(); });
+    if (c.New.empty()) {
+      EXPECT_EQ(message.rfind("Cannot append to a damaged file: " + name + ": record 1 is cut short", 0), 0u) << message;
+      EXPECT_EQ(FileBytes(name), c.Old);
+    } else {
+      EXPECT_EQ(FileBytes(name), c.New);
+    }
+    EXPECT_FALSE(Writer.FileIsOpen());
+  }
+}
+
+// A ".wav" file holds one record: AppendFile is refused and the file is left as it is.
+TEST_F(SignalWriteTest, WavRefusesAppendFile) {
+  const std::string name = Temp.File("one.wav");
+  Writer.SetFileName(name);
+  Writer.SetPrecision(prSmallInt);
+  Push({1, 2, 3}, 8000);
+  Writer.CloseFile();
+  const std::string old = FileBytes(name);
+  ASSERT_FALSE(old.empty());
+  const std::string refused = "AppendFile: a \".wav\" file holds one record, so nothing can be appended to " + name;
+  Fill(Source, {4, 5}, 8000);
+  EXPECT_EQ(MessageOf([&] { Writer.AppendRecord(); }), refused);
+  EXPECT_FALSE(Writer.AppendFile());
+  Writer.SetAppendFile(true);
+  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": " + refused);
+  EXPECT_EQ(FileBytes(name), old);
+  EXPECT_FALSE(Writer.FileIsOpen());
+}
+
 // ".sfs": the count and a full-precision record time are patched at close; closing twice changes nothing.
 TEST_F(SignalWriteTest, SfsPatchesCountAndTime) {
   const std::string name = Temp.File("a.sfs");
@@ -299,7 +350,11 @@ TEST_F(SignalWriteTest, FailedWriteLeavesAReadableFile) {
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
-    EXPECT_NE(message.find("Stream write error"), std::string::npos) << message;
+    // The message names the file written (a ".wav" file is written beside its name) and the reason.
+    EXPECT_EQ(message.rfind(": Cannot write file \"" + name.substr(0, name.size() - 4), 0), 0u) << message;
+    EXPECT_NE(message.find("\". File too large"), std::string::npos) << message;
+    // A ".wav" file takes its name when it is closed.
+    writer.CloseFile();
     TSignalRead reader(nullptr);
     reader.SetFileName(name);
     reader.SetLength(3000);

@@ -25,6 +25,7 @@
 #include <QTextEdit>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 
@@ -513,12 +514,21 @@ TEST_F(LiveDemoThreads, RecordingShowsAndWritesTheInputFile) {
     return x[0] != 0 || x[1] != 0;
   };
   ASSERT_TRUE(RunUntil(shows));
-  ASSERT_TRUE(RunUntil([&] { return std::filesystem::file_size(*FileAnswer) > 44 + 3 * 32000; }));
+  // The recording is written beside its name and takes the name when the box is cleared.
+  const auto written = [&] {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      if (entry.path().filename().string().rfind("take.partial-", 0) == 0) bytes += entry.file_size();
+    return bytes;
+  };
+  ASSERT_TRUE(RunUntil([&] { return written() > 44 + 3 * 32000; }));
+  EXPECT_FALSE(std::filesystem::exists(*FileAnswer));
   QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
-  const std::string written = WavData(*FileAnswer);
-  ASSERT_EQ(written.size() % 32000, 0u);
+  EXPECT_EQ(written(), 0u);
+  const std::string data = WavData(*FileAnswer);
+  ASSERT_EQ(data.size() % 32000, 0u);
   const std::string input(in.begin(), in.end());
-  EXPECT_NE(input.find(written), std::string::npos);
+  EXPECT_NE(input.find(data), std::string::npos);
   EXPECT_EQ(demo.DeviceError(), "");
 }
 

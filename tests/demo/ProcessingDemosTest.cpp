@@ -26,6 +26,9 @@
 #include <memory>
 #include <numbers>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -121,6 +124,35 @@ TEST_F(TProcessingDemoTest, DecimationKeepsWhatLayAboveTheNewBand75DbDown) {
   form.FilePositionEdit1->SetIntPosition(2048);
   EXPECT_EQ(form.SignalRead2->RecordPosition(), 2048);
   EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// A disk that fills while the filtered signal is written (here: a file size limit below the 800 KB
+// of "bz.dat"): the message names the file and the reason, and no partial file is left beside
+// "bz.dat". (Tests running beside this one write "bz.dat" in the same folder, so only this
+// process's files are looked at.)
+TEST_F(TProcessingDemoTest, DecimationOnAFullDiskLeavesNoPartialFile) {
+  const std::string partial = "bz.partial-" + std::to_string(QCoreApplication::applicationPid()) + "-";
+  const auto partials = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
+      if (entry.path().filename().string().rfind(partial, 0) == 0) names.push_back(entry.path().string());
+    return names;
+  };
+  ASSERT_EQ(partials(), std::vector<std::string>{});
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Make<TInterpolateDecimateForm>();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, handler);
+  ASSERT_EQ(Messages.size(), 1u);
+  const std::string& message = Messages[0];
+  EXPECT_EQ(message.rfind("SignalWrite1: Cannot write file \"" + ProgramFolder() + "/" + partial, 0), 0u) << message;
+  EXPECT_NE(message.find(".dat\". File too large"), std::string::npos) << message;
+  EXPECT_EQ(partials(), std::vector<std::string>{});
 }
 
 // The demo's file goes beside the program when that folder is writable, else in the cache folder.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -156,4 +157,19 @@ TEST(TStringStream, HoldsArbitraryBytes) {
   EXPECT_EQ(s.DataString(), bytes);
   s.SetSize(1);
   EXPECT_EQ(s.DataString(), "a");
+}
+
+// A write the disk refuses names the file and the system's reason; /dev/full refuses every write
+// with "No space left on device".
+TEST(TFileStream, WriteErrorNamesTheFileAndTheReason) {
+  TFileStream full("/dev/full", fmOpenWrite);
+  const char bytes[4] = {1, 2, 3, 4};
+  EXPECT_EQ(full.Write(bytes, 4), 0);
+  try {
+    full.WriteBuffer(bytes, 4);
+    ADD_FAILURE() << "no error";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file \"/dev/full\". No space left on device");
+  }
+  EXPECT_EQ(FileErrorMessage("Cannot write file", "a.dat", ENOSPC), "Cannot write file \"a.dat\". No space left on device");
 }
