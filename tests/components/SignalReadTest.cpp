@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +23,17 @@ protected:
     WriteBytes(name, bytes);
     return name;
   }
+  // A reader of frames of 4 values, opened on Bytes written to the file Name.
+  TSignalRead& OpenWritten(const char* Name, const std::string& Bytes) {
+    const std::string name = Temp.File(Name);
+    WriteBytes(name, Bytes);
+    Opened = std::make_unique<TSignalRead>(nullptr);
+    Opened->SetFileName(name);
+    Opened->SetLength(4);
+    Opened->OpenFile();
+    return *Opened;
+  }
+  std::unique_ptr<TSignalRead> Opened;
   // The first sample of each frame the pulls deliver, and whether each pull answered true.
   std::vector<std::pair<double, bool>> Pulls(TSignalRead& R, int Count) {
     std::vector<std::pair<double, bool>> frames;
@@ -387,12 +400,7 @@ TEST_F(SignalReadTest, CutShortFilesKeepTheirWholeRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string name = Temp.File(c.Name);
-    WriteBytes(name, c.Bytes);
-    TSignalRead reader(nullptr);
-    reader.SetFileName(name);
-    reader.SetLength(4);
-    reader.OpenFile();
+    TSignalRead& reader = OpenWritten(c.Name, c.Bytes);
     EXPECT_EQ(reader.NumberOfRecords(), c.Records);
     EXPECT_NE(reader.FileDamage().find(c.Damage), std::string::npos) << reader.FileDamage();
     reader.SetRecordNumber(1);
@@ -442,14 +450,9 @@ TEST_F(SignalReadTest, SglCutShortOpensWithItsWholeRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string name = Temp.File(c.Name);
-    WriteBytes(name, c.Bytes);
-    TSignalRead reader(nullptr);
-    reader.SetFileName(name);
-    reader.SetLength(4);
-    reader.OpenFile();
+    TSignalRead& reader = OpenWritten(c.Name, c.Bytes);
     EXPECT_EQ(reader.NumberOfRecords(), c.Records);
-    EXPECT_EQ(reader.FileDamage(), c.Damage[0] ? name + ": " + c.Damage : "");
+    EXPECT_EQ(reader.FileDamage(), c.Damage[0] ? Temp.File(c.Name) + ": " + c.Damage : "");
     reader.SetRecordNumber(2);
     reader.SetRecordPosition(0);
     EXPECT_EQ(DataOf(reader), (std::vector<double>{200, 201, 202, 203}));
