@@ -263,6 +263,25 @@ public:
 
 private:
   friend class TBandFilterList;
+  // The design window puts the design back after a change that failed.
+  friend class TFIRDesignForm;
+  // The design in force as one value: taps, sections, length, order, the prepared flag and the
+  // running states, so that putting it back continues the stream where it stood.
+  struct TKeptDesign {
+    std::unique_ptr<TVec> Taps = std::make_unique<TVec>();
+    std::unique_ptr<TVec> Sections = std::make_unique<TVec>();
+    int FirLength = 1;
+    int Order = 0;
+    int OrderAsked = 0;
+    bool Prepared = false;
+    TFirState FirState;
+    TIirState IirState;
+    TSosState SosState;
+    TMedianState MedianState;
+    TNSPWtState WaveletState;
+  };
+  TKeptDesign KeepDesign() const;
+  void PutBackDesign(const TKeptDesign& Kept);
   // The design frequency: NormalizedFrequency, or the input's sampling frequency (see Choices).
   double DesignFrequency() const;
   // The design of one response into H; answers FirLength or Order where the design sets them.
