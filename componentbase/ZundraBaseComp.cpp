@@ -138,8 +138,10 @@ void TZundraComponent::Assign(const TPersistent* Source) {
   TMemoryStream stream;
   source->SaveToStream(stream);
   stream.SetPosition(0);
+  // ResetToDefaults, not the plain property reset: a class whose stored default no setter reaches
+  // (a filter's Order 0) gets it back, so the copy holds exactly what the source stored.
   AllOrNothing([&] {
-    ResetPublishedDefaults(this);
+    ResetToDefaults();
     LoadFromStream(stream);
   });
 }

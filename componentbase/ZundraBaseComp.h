@@ -72,8 +72,9 @@ public:
   virtual void SaveTemplateToStream(TStream& Stream);
   virtual void SaveTemplateToFile(const std::string& FileName);
 
-  // From a component of the same class (exactly): the published properties are reset to their
-  // defaults, then the source's stream is read in. Both names stay. Another class goes to the
+  // From a component of the same class (exactly): the component is reset to its defaults
+  // (ResetToDefaults), then the source's stream is read in, so every stored value is copied as it
+  // stands. Both names stay. Another class goes to the
   // base Assign (EConvertError unless Source knows how).
   void Assign(const TPersistent* Source) override;
 

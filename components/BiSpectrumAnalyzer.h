@@ -8,6 +8,28 @@
 // N values each in the layout of BiSpectrum. The result matrix Bispectrum holds the bicoherence
 // |mean B|^2 / normalisation or the cube root of |mean B|; one line of it is shown as Amplt.
 //
+// Result layout. N is the analyzer's Length (the bins of the block's spectrum: half the padded block
+// for a real input), n = N div 2, bin j is the frequency j HzRes, and B(j, k) = X(j) X(k)
+// conj(X(j + k)) is the point at the frequencies (j HzRes, k HzRes); it is symmetric, B(j, k) =
+// B(k, j), so only k <= j is kept, with j + k < N.
+// - Whole plane (SingleLinesOnly off): Bispectrum has n + 1 rows and n columns. Row b, column c
+//   holds B(b, c) for c <= b, and B(b + n + 1, c - b - 1) for c > b (the upper rows fold the points
+//   with j above n into the columns right of the diagonal). Every pair k <= j, j + k < 2n (N for an
+//   even N) has its element, but (n, n).
+// - Listed lines (SingleLinesOnly on): one row per value of Lines and N columns. Row r holds the
+//   line at i = Round(Lines[r] / HzRes) (clamped to 0 .. n - 1): column j holds B(j, i) for j = i ..
+//   N - 1 - i, and 0 elsewhere.
+// - The line shown in Amplt (DecodeBiAnalysis, at Frequency = i HzRes): Amplt[j] = B(j, i) for j =
+//   i .. 2n - 1 - i (listed lines: .. N - 1 - i), so a line reads 0 below its own frequency (j < i)
+//   and above that end.
+//   GetFullSpectrum stacks these lines: row r is the line at r HzRes.
+// Transform hoBicoherence divides |mean B(j, k)|^2 by, with bctModified (the default),
+// mean |B(j, k)|^2 (each point by its own power), or with bctDefault P(j) P(k) P(j + k), P = mean
+// |X|^2 the averaged power spectrum; hoBispectrum gives the cube root of |mean B(j, k)|. "mean" is
+// the analyzer's averaging over the blocks (a running or exponential mean while Recursive, the plain
+// mean of the sums at Update otherwise). X is the block's complex spectrum, windowed, before the
+// amplitude scale; the bicoherence does not depend on that scale.
+//
 // Choices:
 // - Frequency keeps the value set (negative values are ignored); it is clamped to 0 .. HzRes (Length
 //   div 2) when a spectrum is computed, and a line is always decoded at the clamped value, so a value

@@ -7,6 +7,18 @@
 // transfer function H = Syx / Sxx (magnitude |Sxy| / Sxx) follow from the averages. One of five views
 // becomes the analyzer's Amplt (and Phase), with the peaks, bands and decibels of the spectrum analyzer.
 //
+// Usage (examples/cross_spectrum.cpp): noise x through y[k] = (x[k] + x[k-1]) / 2, 16 blocks.
+//   TCrossSpectrumAnalyzer analyzer(nullptr);
+//   analyzer.SetInput(&input);    // two TSignals the program fills with each block
+//   analyzer.SetOutput(&output);
+//   analyzer.SetWindowType(wtHanning);
+//   analyzer.Update();            // once per block: the spectra are averaged (avLinearInf)
+//   TCrossAnalyzer& cross = *analyzer.CrossAnalyzer();
+//   const int bin = RoundToInt(250 / analyzer.HzRes());
+//   cross.TransferFunction()->Amplt()->Values()[bin];  // gain 0.71
+//   cross.TransferFunction()->Phase()->Values()[bin];  // -45 (degrees)
+//   cross.Coherence()->Values()[bin];                  // 1.00
+//
 // Choices:
 // - Without Recursive the blocks add to sums kept apart from the published means: TCrossAnalyzer's
 //   Update writes the means (sums / Averaged) and may run any number of times.

@@ -12,8 +12,12 @@
 // Including this header registers the window class "TFIRDesignForm", so that TZundraDialog finds it.
 //
 // Choices:
-// - A design that fails is reported through the message seam and nothing is pushed: the filter keeps
-//   its taps, its length and order and its prepared state.
+// - A change made in the window (a handler, a band edit, a template command) and every push run as
+//   one step. When anything in it fails (a setter, the band check, the design, the push or what
+//   the filter's listeners do in it), the failure is reported through the message seam and the
+//   filter is put back as it was before the step: its settings and bands, its taps, length and
+//   order, its prepared state and its running filter state. The Update button's step is the push
+//   alone, so a failed Update keeps the settings made before it and the design that ran before.
 // - The band check gates every response designed from the bands, the one-band responses included,
 //   and its message names every fault: a band whose gain or att./ripple is out of range gets its own
 //   message instead of the previous one.
@@ -168,6 +172,8 @@ protected:
   bool LivePushAllowed() override;
   // The band check (refusing with its message), then the design (reporting its failure).
   void BeforePush() override;
+  // Step, and when it raises the filter put back as it was: settings, bands, design and states.
+  void AsOneChange(const std::function<void()>& Step) override;
 
 private:
   // What a band edit was last shown with: its text and the exact value behind it.

@@ -410,6 +410,23 @@ void TFIRDesignForm::BeforePush() {
   UpdateInterface();
 }
 
+void TFIRDesignForm::AsOneChange(const std::function<void()>& Step) {
+  TSignalFilter* filter = Filter();
+  TSignalFilter settings(nullptr);
+  settings.Assign(filter);
+  const TSignalFilter::TKeptDesign design = filter->KeepDesign();
+  try {
+    Step();
+  } catch (...) {
+    // A filter destroyed inside the step is gone from the window: nothing to put back.
+    if (Filter() == filter) {
+      filter->Assign(&settings);
+      filter->PutBackDesign(design);
+    }
+    throw;
+  }
+}
+
 void TFIRDesignForm::UpdateInterface() {
   if (!Filter()) return;
   ++FQuiet;
@@ -757,6 +774,8 @@ void TFIRDesignForm::PassStopBoxExit() { ApplyBand(PassStopBox, PassStopBox->cur
 void TFIRDesignForm::BandStartEditExit(QObject* Sender) { ApplyBand(Sender, true); }
 
 void TFIRDesignForm::ApplyBand(QObject* Source, bool Reload) {
+  // A band being shown writes its edits: nothing to apply, and no step may start meanwhile.
+  if (FQuiet > 0 || !LineList->UpdatesEnabled()) return;
   Apply([this, Source, Reload] {
     const int i = LineList->SelectedIndex();
     if (!LineList->UpdatesEnabled() || !Band(i)) return;

@@ -593,6 +593,36 @@ TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H, TVec* Sections) {
 
 // ---- TSignalFilter: filtering ----
 
+TSignalFilter::TKeptDesign TSignalFilter::KeepDesign() const {
+  TKeptDesign k;
+  k.Taps->Copy(FTaps.get());
+  k.Sections->Copy(FSections.get());
+  k.FirLength = FFirLength;
+  k.Order = FOrder;
+  k.OrderAsked = FOrderAsked;
+  k.Prepared = FPrepared;
+  k.FirState = FFirState;
+  k.IirState = FIirState;
+  k.SosState = FSosState;
+  k.MedianState = FMedianState;
+  k.WaveletState = FWaveletState;
+  return k;
+}
+
+void TSignalFilter::PutBackDesign(const TKeptDesign& Kept) {
+  FTaps->Copy(Kept.Taps.get());
+  FSections->Copy(Kept.Sections.get());
+  FFirLength = Kept.FirLength;
+  FOrder = Kept.Order;
+  FOrderAsked = Kept.OrderAsked;
+  FPrepared = Kept.Prepared;
+  FFirState = Kept.FirState;
+  FIirState = Kept.IirState;
+  FSosState = Kept.SosState;
+  FMedianState = Kept.MedianState;
+  FWaveletState = Kept.WaveletState;
+}
+
 void TSignalFilter::ReleaseStates() {
   FirFree(FFirState);
   IirFree(FIirState);

@@ -12,6 +12,25 @@
 //   offset 0 Start, 8 End, 16 Gain, 24 AttRipple, 32 reserved (Float64 each), 40 Active (one byte)
 // The first record is zero but for its Start, which holds Count as a Float64.
 //
+// Band limits: one field, AttRipple, holds a stop band's attenuation and a pass band's ripple (dB),
+// and CheckFilter tells the two apart at 1 dB. A pass band (Gain 1 or more) takes a ripple of at most
+// 1 dB, a stop band (Gain 0) an attenuation above 1 dB; a band outside this, or with a non-finite
+// Gain or AttRipple, fails with "Gain or att./ripple of filter band n is out of range!" (n counted
+// from 1; a pass band of gain between 0 and 1 takes any value). A ripple of 1 dB is a deviation of 5.4 % each way, more
+// than a filter meant to pass a band unchanged has; a larger value in a pass band is taken for an
+// attenuation typed into the wrong band. The design window's ripple edit keeps to 1E-15 .. 1 dB.
+//
+// Usage (examples/signal_filter.cpp): a low pass from a band template, in Hz at 8 kHz.
+//   TSignalFilter filter(nullptr);
+//   filter.SetInput(&source);                        // a TSignal filled by the program
+//   filter.Filters()->AddTemplate("Low pass");
+//   filter.Filters()->Template()->Add({0, 1000, 1, 0.01, 0, true});   // pass: Start, End, Gain, ripple
+//   filter.Filters()->Template()->Add({1500, 4000, 0, 60, 0, true});  // stop: gain 0, attenuation
+//   filter.SetUseNormalizedFrequency(false);         // edges in Hz at the input's rate
+//   filter.SetFirMethod(fimParksMcClellan);
+//   filter.SetResponse(rstFIR);
+//   filter.Update();  // per block: filter.Data() holds it filtered; 500 Hz passes, 3 kHz is gone
+//
 // Choices:
 // - The design frequency Fd is NormalizedFrequency while UseNormalizedFrequency is set, otherwise the
 //   rate the taps run at: the input's sampling frequency (the filter's own when it has no input),
@@ -263,6 +282,25 @@ public:
 
 private:
   friend class TBandFilterList;
+  // The design window puts the design back after a change that failed.
+  friend class TFIRDesignForm;
+  // The design in force as one value: taps, sections, length, order, the prepared flag and the
+  // running states, so that putting it back continues the stream where it stood.
+  struct TKeptDesign {
+    std::unique_ptr<TVec> Taps = std::make_unique<TVec>();
+    std::unique_ptr<TVec> Sections = std::make_unique<TVec>();
+    int FirLength = 1;
+    int Order = 0;
+    int OrderAsked = 0;
+    bool Prepared = false;
+    TFirState FirState;
+    TIirState IirState;
+    TSosState SosState;
+    TMedianState MedianState;
+    TNSPWtState WaveletState;
+  };
+  TKeptDesign KeepDesign() const;
+  void PutBackDesign(const TKeptDesign& Kept);
   // The design frequency: NormalizedFrequency, or the input's sampling frequency (see Choices).
   double DesignFrequency() const;
   // The design of one response into H; answers FirLength or Order where the design sets them.

@@ -18,6 +18,18 @@
 // The first record is zero but for offset 71, which holds Count. Offsets 62 .. 75 are run-time state:
 // written, never read back.
 //
+// Usage (examples/signal_generator.cpp): 0.5 + a 1 kHz sine, 8 samples at 8 kHz.
+//   TSignalGenerator generator(nullptr);
+//   generator.SetSamplingFrequency(8000);
+//   generator.SetLength(8);
+//   generator.Sounds()->AddTemplate("Offset sine");
+//   generator.Sounds()->Template()->Add(sine);  // funSine, Params {1000, 0, 1}: Freq, Phase, Amplt
+//   generator.Sounds()->Template()->Add(dc);    // funConstant, Params {0.5}
+//   generator.Sounds()->Template()->Add(add);   // an operator line: optOperator, opAdd
+//   generator.Update();  // Data: 0.50 1.21 1.50 1.21 0.50 -0.21 -0.50 -0.21
+// A function line is a TFuncSignalRecord with Active, OpType optFunction, FuncType, Params and
+// (to go on from block to block) Continuous set.
+//
 // Choices:
 // - A template of more than 21 lines raises "Max stack size = 21!" before any line is read.
 // - ResyncFunction accepts the indexes of the template's lines only: an index at or beyond Count

@@ -138,6 +138,15 @@ protected:
 // decimated by E, so that the remaining stages smooth it into an envelope.
 //
 // Published: Input, Factor (2), EnvelopeFactor (0), Ripple (0.0001).
+//
+// Delay: every stage is a linear-phase FIR of odd length L that keeps the input sample of its
+// output (down-sampling phase 0), so stage k (input rate / 2^k) delays by (L_k - 1) / 2 of its own
+// samples, and the cascade by D = sum over the stages of 2^k (L_k - 1) / 2 input samples, which is
+// D / Factor output samples: output sample m is the input around sample Factor m - D. At the
+// default Ripple the wide filter has 15 taps and the sharp one 91, so D = 26 Factor - 7 input
+// samples: 45 at Factor 2 (22.5 output samples), 97 at 4 (24.25), 201 at 8 (25.125), 409 at 16
+// (25.5625). Another Ripple gives other lengths: WideFilter and SharpFilter hold them after the
+// first update.
 class TSignalDecimator : public TSignalMultiRate {
   ZUNDRA_CLASS(TSignalDecimator, TSignalMultiRate)
 public:

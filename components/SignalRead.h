@@ -11,6 +11,23 @@
 // pull or frame move; ".dat", ".bin", ".dbn" and ".wav" are read a frame at a time, the text formats
 // hold the values of their current record.
 //
+// MaxFrames = Trunc((RecordLength - f) / step) is the number of the last frame that lies wholly
+// inside the record (frames 0 .. MaxFrames), f being the samples of a frame a channel and step =
+// f (1 - OverlappingPercent / 100), at least one sample; with frAcrossAllRecords a frame is a record
+// and MaxFrames is NumberOfRecords. Without Loop a pull chain gets one frame more when the
+// record does not end with a whole frame: the last, partial one, its missing samples zeros. A record
+// of 1000 samples in frames of 256 gives MaxFrames 2 and four frames, the fourth holding samples
+// 768 .. 999 and 24 zeros; a record of 1024 gives MaxFrames 3 and four whole frames.
+//
+// Usage (examples/signal_read.cpp): read a file frame by frame.
+//   TSignalRead reader(nullptr);
+//   reader.SetFileName("ramp.dat");  // written by a TSignalWrite: 1000 samples
+//   reader.SetLength(256);            // values a frame
+//   reader.OpenFile();                // reader.MaxFrames() is 2
+//   while (reader.Pull()) {           // or Pull the far end of a chain the reader feeds
+//     ...                             // reader.Data(): the frame; the fourth ends in 24 zeros
+//   }
+//
 // Choices:
 // - OpenFile raises what is wrong with the file (and leaves the reader as it was); a frame read of a
 //   missing file raises "File not found: " + FileName instead of delivering the old frame. A ".wav"

@@ -28,6 +28,32 @@
 // One channel: an input (or Output) with ChannelCount above 1 raises "ChannelCount = n: demultiplex
 // first, ..." instead of analysing interleaved samples as one signal.
 //
+// Usage (examples/spectrum_analyzer.cpp): the amplitude spectrum of one block, read at a tone.
+//   TSignal signal(nullptr);
+//   signal.SetUsesInputs(false);             // filled by the program
+//   signal.SetSamplingFrequency(16000);
+//   signal.Data()->SetIt(false, x);           // 1024 samples: 2 sin(2 pi 1000 t) + 0.5 sin(2 pi 3000 t)
+//   TSpectrumAnalyzer analyzer(nullptr);
+//   analyzer.SetInput(&signal);
+//   analyzer.SetWindowType(wtHanning);
+//   analyzer.Update();
+//   analyzer.Amplt()->Values()[RoundToInt(1000 / analyzer.HzRes())];  // 2.00 (3000 Hz: 0.50)
+//
+// Power spectrum against scipy.signal.welch(x, window=w, nperseg=N, noverlap=0,
+// detrend='constant', scaling='spectrum'), for a real input of blocks of N samples (no zero padding,
+// DCDump on, SpectrumType spPower, Averaging avLinearInf over the same consecutive blocks, w the
+// window the analyzer applies): at every bin but 0 Hz
+//   Amplt = 2 (c sum(w) / N)^2 * welch,
+// and half that at 0 Hz, whose term the analyzer does not double (see Choices),
+// where c is the window's fixed amplitude correction: 1 rectangular, 2 Hanning and Bartlet,
+// 1.85185185 Hamming, 3.55790978 flat top, 2.38095238 Blackman, 2.362782 Blackman-Harris, 2.344168
+// Blackman exact; the cosine-tapered, Kaiser, Chebyshev and exponential windows take c = N / sum(w),
+// so their factor is 2 exactly. The 2: Welch's spectrum gives a sine's mean square A^2 / 2, the
+// analyzer A^2. The windows are symmetric (cos(2 pi k / (N - 1))), so sum(w) falls a little short of
+// N / c: a cosine window a0 - a1 cos + a2 cos has sum(w) = N a0 - a1 + a2, Hanning (N - 1) / 2. For
+// N = 64 the factor is 2 rectangular, 1.9380 Hanning, 1.9471 Hamming, 1.9380 Blackman, 1.9289 flat
+// top, 1.9387 Blackman-Harris; it tends to 2 as N grows. To get Welch's numbers, divide by it.
+//
 // Choices:
 // - The 0 Hz term of a real input's one-sided FFT (and chirp-z spectrum starting at 0 Hz) is not
 //   doubled with the rest: a constant reads its value. The parametric methods and the cepstrum keep

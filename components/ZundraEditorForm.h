@@ -44,7 +44,8 @@
 //   window forgets it at once and closes from the event loop, touching nothing of the component.
 // - Apply runs a change and reports its failure (a setter, a push, a template command) through the
 //   message seam, then loads the controls again from the component, so that they show what the
-//   component holds. The close path reports failures the same way and closes all the same.
+//   component holds. The close path reports failures the same way and closes all the same. A
+//   change and a push each run through AsOneChange, where a window may undo a failed one.
 // - The Cancel copy is made from the component's own class (a descendant is copied as itself).
 // - Loading the controls (UpdateEditor) never pushes, also with Live on; "Load settings..." pushes
 //   the loaded settings once afterwards while Live is on.
@@ -166,6 +167,10 @@ protected:
   virtual bool LivePushAllowed() { return true; }
   // Runs before every push (live, Update, close).
   virtual void BeforePush() {}
+  // Runs Step as one change of the component: Apply's change and every push (BeforePush and
+  // ParamUpdate) go through it. The base only runs Step; a window whose component must not keep
+  // half a change puts the component back when Step raises, and lets the exception pass on.
+  virtual void AsOneChange(const std::function<void()>& Step) { Step(); }
 
   // Runs Change on an open window with a component (nothing otherwise); a failure is reported
   // through the message seam and the controls are loaded again from the component.

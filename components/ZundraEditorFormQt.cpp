@@ -208,8 +208,10 @@ void TZundraEditorForm::UpdateEditor(bool Snapshot) {
 }
 
 void TZundraEditorForm::Push() {
-  BeforePush();
-  FComponent->ParamUpdate(this);
+  AsOneChange([this] {
+    BeforePush();
+    FComponent->ParamUpdate(this);
+  });
 }
 
 void TZundraEditorForm::UpdateComp() {
@@ -222,7 +224,7 @@ void TZundraEditorForm::UpdateComp() {
 void TZundraEditorForm::Apply(const std::function<void()>& Change) {
   if (!Editing()) return;
   try {
-    Change();
+    AsOneChange(Change);
   } catch (const std::exception& e) {
     ShowException(e);
     if (Editing()) RunGuarded([this] { UpdateEditor(false); });

@@ -1,6 +1,7 @@
 #pragma once
 // Unit WavorasReg (library DclWavora): puts the signal components on the design-time registry
 // (platform/ide). Register, called once by the host, makes
+//   - the package "DclWavora" with its description "DSP for Quorbel" (Packages());
 //   - three palette pages: "Halcyra DSP" (the components and editor dialogs), "Halcyra DSP List" (the
 //     typed component lists) and "Halcyra Quorbel" (the template line list), with their images;
 //   - a component editor for the signals, the three spectrum analyzers, the generator and the
@@ -26,7 +27,12 @@
 
 class TSignal;
 
-// Registers the palette pages, images, component editors and property editors, in that order.
+// The package's name and description, as Register gives them to the registry.
+inline constexpr char WavorasPackageName[] = "DclWavora";
+inline constexpr char WavorasPackageDescription[] = "DSP for Quorbel";
+
+// Registers the package, the palette pages, images, component editors and property editors, in
+// that order.
 void Register();
 
 // The verbs shared by the six component editors: the two banners, a separator line, then the

@@ -98,6 +98,7 @@ void RegisterPropertyEditors() {
 }  // namespace
 
 void Register() {
+  RegisterPackage(WavorasPackageName, WavorasPackageDescription);
   RegisterPalette();
   RegisterEditors();
   RegisterPropertyEditors();

@@ -19,6 +19,7 @@ struct TPropertyEditorEntry {
 };
 
 struct TDesignRegistry {
+  std::vector<TPackageInfo> Packages;
   std::vector<TPalettePage> Pages;
   std::map<std::string, TPaletteImage, std::less<>> Images;
   std::vector<TComponentEditorEntry> ComponentEditors;
@@ -185,5 +186,17 @@ std::unique_ptr<TPropertyEditor> GetPropertyEditor(TDesigner* Designer, const st
     if (EntryFits(*it, Selection, *prop)) return it->Factory(Designer, Selection, prop);
   return nullptr;
 }
+
+void RegisterPackage(const std::string& Name, const std::string& Description) {
+  std::vector<TPackageInfo>& packages = Registry().Packages;
+  const auto known = std::find_if(packages.begin(), packages.end(),
+                                  [&](const TPackageInfo& P) { return SameText(P.Name, Name); });
+  if (known != packages.end())
+    known->Description = Description;
+  else
+    packages.push_back({Name, Description});
+}
+
+const std::vector<TPackageInfo>& Packages() { return Registry().Packages; }
 
 void ClearDesignRegistry() { Registry() = TDesignRegistry{}; }

@@ -1,6 +1,7 @@
 #pragma once
 // The design-time registry: what a package registers for the hosts that lay out components (a
 // form designer, a scripting console, a test) and what those hosts ask of it. It holds
+//   - the packages, each with its name and description (what a host lists for a loaded package);
 //   - palette pages, each with its component classes in registration order;
 //   - palette images, 24 x 24 pixels, found by the upper-case class name;
 //   - component editors, found for a component by its nearest registered ancestor class, with
@@ -35,6 +36,20 @@ public:
   // The form was changed and must be stored again.
   virtual void Modified() = 0;
 };
+
+// --- Packages ---------------------------------------------------------------------------------------
+
+// A design-time package as a host lists it.
+struct TPackageInfo {
+  std::string Name;
+  std::string Description;
+};
+
+// Adds the package, or gives a package registered under the same name (ignoring case) the new
+// description.
+void RegisterPackage(const std::string& Name, const std::string& Description);
+// The packages in the order of their first registration.
+const std::vector<TPackageInfo>& Packages();
 
 // --- Palette ----------------------------------------------------------------------------------------
 
@@ -190,5 +205,5 @@ void RegisterPropertyEditor(TPropertyType PropertyType, TClass ComponentClass, c
 std::unique_ptr<TPropertyEditor> GetPropertyEditor(TDesigner* Designer, const std::vector<TPersistent*>& Selection,
                                                    std::string_view PropertyName);
 
-// Forgets every palette page, image, component editor and property editor.
+// Forgets every package, palette page, image, component editor and property editor.
 void ClearDesignRegistry();

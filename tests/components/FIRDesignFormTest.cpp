@@ -9,6 +9,7 @@
 #include "tests/components/EditorFormTestUtil.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,89 @@ TEST_F(FIRDesignFormTest, AFailingDesignIsReportedAndThePreviousDesignStays) {
     EXPECT_EQ(filter->FirLength(), length);
     EXPECT_EQ(filter->Order(), order);
     EXPECT_TRUE(filter->Prepared());
+    w->close();
+  }
+}
+
+// A push whose listener fails (here after it has run a block with the new design) is reported, and
+// the filter is put back as it was before the step: settings, bands, taps, length, order and the
+// running state, so the next block comes out as from a filter that never saw the change. The Update
+// button's step is the push alone: the settings made before it stay, the design in force stays.
+TEST_F(FIRDesignFormTest, AFailingPushPutsBackThePreviousDesignAndSettings) {
+  struct TCase {
+    const char* Name;
+    bool Live;
+    std::function<void(TFIRDesignForm&)> Change;
+    std::function<void(TSignalFilter&)> Kept;  // what the reference gets too: settings made before the step
+  };
+  const auto none = [](TSignalFilter&) {};
+  const TCase cases[] = {
+      {"response", true, [](TFIRDesignForm& W) { Choose(W.ResponseBox, rstIIR); }, none},
+      {"window", true, [](TFIRDesignForm& W) { Choose(W.WindowEdit, wtHanning); }, none},
+      {"band edge", true,
+       [](TFIRDesignForm& W) {
+         W.LineList->SelectLine(0);
+         W.BandEndEdit->setText("0.25");  // one change: while Live it applies at once
+       },
+       none},
+      {"Update button", false,
+       [](TFIRDesignForm& W) {
+         Choose(W.WindowEdit, wtHanning);
+         QTest::mouseClick(W.ToolButton1, Qt::LeftButton);
+       },
+       [](TSignalFilter& F) { F.SetWindow(wtHanning); }},
+  };
+  const std::vector<double> first = Noise(64, 11), second = Noise(64, 12);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent owner(nullptr);
+    auto* filter = new TSignalFilter(&owner);
+    auto* reference = new TSignalFilter(&owner);
+    for (TSignalFilter* f : {filter, reference}) {
+      f->SetInput(Source);
+      SetBands(*f, LowPass);
+      f->SetResponse(rstFIR);
+      f->SetFirLength(21);
+    }
+    TVec block, out, expected;
+    SetReal(block, first);
+    filter->Process(&block, &out);
+    reference->Process(&block, &expected);
+    bool failing = false;
+    filter->OnParameterUpdate = [&](TObject*) {
+      if (!failing) return;
+      filter->Process(&block, &out);  // the listener runs the chain with the new design, then fails
+      ERaise("Chart update failed");
+    };
+    TSignalFilterDialog dialog(nullptr);
+    dialog.SetSource(filter);
+    dialog.SetShowLive(c.Live);
+    std::vector<std::string> shown;
+    TDialogSeamsScope scope(MessagesInto(shown));
+    dialog.Execute(false);
+    auto* w = dynamic_cast<TFIRDesignForm*>(dialog.EditorForm());
+    ASSERT_TRUE(filter->Prepared());
+    const std::vector<double> taps = RealOf(*filter->Taps());
+    const std::vector<TBandFilterRecord> bands = BandsOf(*filter);
+    failing = true;
+    c.Change(*w);
+    ASSERT_FALSE(shown.empty());
+    for (const std::string& m : shown) EXPECT_EQ(m, "Chart update failed");
+    c.Kept(*reference);
+    EXPECT_EQ(filter->Response(), rstFIR);
+    EXPECT_EQ(filter->Window(), reference->Window());
+    EXPECT_EQ(RealOf(*filter->Taps()), taps);
+    EXPECT_EQ(filter->FirLength(), reference->FirLength());
+    EXPECT_EQ(filter->Order(), reference->Order());
+    EXPECT_EQ(BandsOf(*filter).size(), bands.size());
+    EXPECT_DOUBLE_EQ(BandsOf(*filter)[0].End, bands[0].End);
+    EXPECT_TRUE(filter->Prepared());
+    EXPECT_EQ(Ordinal(w->ResponseBox), rstFIR) << "the controls show the filter as it is";
+    failing = false;
+    SetReal(block, second);
+    filter->Process(&block, &out);
+    reference->Process(&block, &expected);
+    EXPECT_EQ(RealOf(out), RealOf(expected)) << "the running state is the one before the step";
     w->close();
   }
 }

@@ -593,6 +593,25 @@ TEST_F(SignalFilterTest, AssignCopiesSettingsAndTemplates) {
   EXPECT_DOUBLE_EQ(copy.Filters()->Template()->Items(1).AttRipple, 50);
 }
 
+// Order 0 (a new filter's) is the declared default, which SetOrder would clamp to 1: Assign copies
+// it as stored, into a new filter and over one with another order alike, and the copy streams as
+// the source does.
+TEST_F(SignalFilterTest, AssignCopiesOrderZeroAsStored) {
+  TSignalFilter source(nullptr);
+  ASSERT_EQ(source.Order(), 0);
+  for (int before : {0, 1, 7}) {
+    SCOPED_TRACE(before);
+    TSignalFilter copy(nullptr);
+    if (before > 0) copy.SetOrder(before);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.Order(), 0);
+    TMemoryStream a, b;
+    source.SaveToStream(a);
+    copy.SaveToStream(b);
+    EXPECT_EQ(Contents(b), Contents(a));
+  }
+}
+
 // Every one-band equiripple design runs with an automatic, odd length (the type III kinds).
 TEST_F(SignalFilterTest, OneBandEquirippleDesignsPrepareWithOddLengths) {
   SetBands({Pass(0.05, 0.9, 0.5)});

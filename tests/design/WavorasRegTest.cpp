@@ -87,6 +87,24 @@ TEST_F(WavorasRegTest, PalettePagesHoldTheirClassesInRegistrationOrder) {
   }
 }
 
+// The host lists the package by its name with its description; a second Register (a package loaded
+// again) lists it once, and a package registered by another name keeps its own.
+TEST_F(WavorasRegTest, ThePackageIsListedWithItsDescription) {
+  ASSERT_EQ(Packages().size(), 1u);
+  EXPECT_EQ(Packages()[0].Name, "DclWavora");
+  EXPECT_EQ(Packages()[0].Description, "DSP for Quorbel");
+  Register();
+  RegisterPackage("OtherPackage", "Other things");
+  RegisterPackage("dclwavora", "DSP for Quorbel");
+  ASSERT_EQ(Packages().size(), 2u);
+  EXPECT_EQ(Packages()[0].Description, "DSP for Quorbel");
+  EXPECT_EQ(Packages()[1].Name, "OtherPackage");
+  EXPECT_EQ(Packages()[1].Description, "Other things");
+  ClearDesignRegistry();
+  EXPECT_TRUE(Packages().empty());
+  Register();  // the suite's registrations, as SetUpTestSuite left them
+}
+
 QImage ToQImage(const TPaletteImage& P) {
   QImage im(P.Width, P.Height, QImage::Format_ARGB32);
   for (int y = 0; y < P.Height; ++y)
