@@ -74,9 +74,11 @@ ZUNDRA_ENUM(TResponseType, rstUnit, rstFIR, rstDifferentiator, rstDoubleDifferen
             rstDoubleIntegrator, rstHilbert, rstIIR, rstSavGolay, rstMovingAverage, rstMedian, rstEnvelope,
             rstWavelet)
 ZUNDRA_ENUM(TFirFilterMethod, fimWindow, fimParksMcClellan)
-// Results of TBandFilterList::CheckFilter (ferNeedTwoBands is never returned).
+// Results of TBandFilterList::CheckFilter (ferNeedTwoBands is never returned). ferWindowAttenuation:
+// with AutoFilterOrder, the window of a window-method design cannot reach a band's attenuation or
+// ripple at any length (see TSignalFilter's automatic lengths).
 ZUNDRA_ENUM(TFilterError, ferNone, ferNeedTwoBands, ferConsecutiveStopBands, ferInvalidBand, ferOverlappingBands,
-            ferRangeError, ferGainRipple)
+            ferRangeError, ferGainRipple, ferWindowAttenuation)
 
 // One band of a template. Gain 0 marks a stop band; AttRipple is the attenuation (dB) of a stop band
 // and the ripple (dB) of a pass band. Reserved is kept but not interpreted; Active is for the
@@ -98,8 +100,8 @@ class TSignalFilter;
 // The text for a result of CheckFilter and its band index: "Filter is OK!", "A stop band follows
 // stop band i!", "End of filter band i+1 overlaps start of the same filter band!", "End of filter band
 // i overlaps start of filter band i+1!", "Edge of band i+1 exceeds signal bandwidth!", "Gain or
-// att./ripple of filter band i+1 is out of range!" (ferNeedTwoBands: "Filter needs at least two bands
-// (stop and/or pass)!").
+// att./ripple of filter band i+1 is out of range!", "The window cannot reach the att./ripple of filter
+// band i+1!" (ferNeedTwoBands: "Filter needs at least two bands (stop and/or pass)!").
 std::string FilterErrorMessage(TFilterError Error, int BandIndex);
 
 // The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
@@ -273,6 +275,8 @@ private:
   TDesign Design(TVec* H, TVec* Sections);
   // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
   void CheckDesignBands() const;
+  // ferWindowAttenuation when an automatic window-method design cannot reach the bands (sorted).
+  TFilterError WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const;
   // Sorts the template (the window method takes its bands in order).
   TDesign DesignWindowFir(TVec* H);
   TDesign DesignRemezFir(TVec* H);
