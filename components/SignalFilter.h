@@ -286,6 +286,7 @@ private:
   // Init and Prepare for blocks like Data (nil: no data known); PrepareFor raises what fails.
   bool InitFor(const TVec* Data);
   void PrepareFor(const TVec* Data);
+  bool BandsChanged() const;
   const TBandFilterList& Bands() const { return *FFilters->Template(); }
   void ReleaseStates();
   double OutputRate(double InputRate) const;
@@ -324,6 +325,8 @@ private:
   int FWaveletP2 = 0;
   TWaveletDecomp FWaveletDecomp = wtApproximation;
   bool FPrepared = false;
+  int FDesignedTemplate = -1;             // the template and bands of the last design
+  TBandFilterRecordArray FDesignedBands;
 };
 
 // A list of TSignalFilter items that it owns.

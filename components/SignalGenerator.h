@@ -194,6 +194,12 @@ private:
   TFuncSignalRecord& StackLine(int Index) { return FStack.Items(Index); }
   TSignal* InputSignal(int Index) const;
   int BlockLength() const;
+  // Seconds from one sample to the next (1 / (ChannelCount * SamplingFrequency), 0 without a rate).
+  double SampleStep() const;
+  void FollowChanges();
+  void FollowInputs();
+  void Retune(TFuncSignalRecord& Line, const std::array<double, 7>& Params, double Step);
+  void RescaleCounter(TFuncSignalRecord& Line, double Ratio);
   void FitLineLengths();
   void CheckFunctionLine(const TFuncSignalRecord& Rec) const;
   void ReduceStack();
@@ -217,6 +223,8 @@ private:
   TFuncSignalList FStack;
   TPhaseUnits FPhaseUnits = puRad;
   bool FPrepared = false;
+  int FPreparedCount = 0;   // template lines when the lines were prepared
+  double FLineStep = 0;     // SampleStep the running lines were last set up for
   std::string FComputeMessage;
 };
 

@@ -1026,3 +1026,34 @@ TEST_F(SignalFilterTest, EquirippleAutomaticLengthMeetsTheTemplate) {
     EXPECT_LE(stopPeak, 0.01 * (1 + 1e-6));
   }
 }
+
+// Another current template, or bands changed in place, are designed at the next block without an
+// unprepare (a new template used to be ignored until the filter was unprepared).
+TEST_F(SignalFilterTest, ANewTemplateIsDesignedAtTheNextBlock) {
+  Filter.SetResponse(rstFIR);
+  Filter.SetWindow(wtHamming);
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  SetBands({Stop(0, 0.5, 40), Pass(0.6, 1, 1)});
+  TSignalFilter reference(nullptr);
+  reference.SetResponse(rstFIR);
+  reference.SetWindow(wtHamming);
+  reference.Filters()->AddTemplate("Low");
+  reference.Filters()->Template()->Add(Pass(0, 0.2, 1));
+  reference.Filters()->Template()->Add(Stop(0.3, 1, 40));
+  reference.ApplyChanges();
+  const std::vector<double> lowPass = RealOf(*reference.Taps());
+
+  Run(TestSignal(64));
+  const std::vector<double> highPass = RealOf(*Filter.Taps());
+  Filter.Filters()->SetTemplateIndex(0);
+  Run(TestSignal(64));
+  EXPECT_TRUE(Filter.Prepared());
+  EXPECT_EQ(RealOf(*Filter.Taps()), lowPass);
+
+  Filter.Filters()->Template()->Items(1).Start = 0.4;  // a wider transition needs fewer taps
+  Run(TestSignal(64));
+  EXPECT_LT(Filter.Taps()->Length(), static_cast<int>(lowPass.size()));
+  Filter.Filters()->SetTemplateIndex(1);
+  Run(TestSignal(64));
+  EXPECT_EQ(RealOf(*Filter.Taps()), highPass);
+}
