@@ -1057,3 +1057,44 @@ TEST_F(SignalFilterTest, ANewTemplateIsDesignedAtTheNextBlock) {
   Run(TestSignal(64));
   EXPECT_EQ(RealOf(*Filter.Taps()), highPass);
 }
+
+// What the header says of the gain units and the IIR taps. The differentiator's response is
+// g * 2 pi f with f in the unit of Fd: with Fd the sampling frequency the output is g times the
+// derivative per second (closed form: d/dt sin(2 pi 50 t) = 2 pi 50 cos(2 pi 50 t)).
+TEST_F(SignalFilterTest, GainUnitsAndIirTapsAsTheHeaderDescribesThem) {
+  const double fs = 1000, f = 50, g = 0.5;
+  std::vector<double> x(512);
+  for (size_t n = 0; n < x.size(); ++n) x[n] = std::sin(TWOPI * f * n / fs);
+  SetSource(x, fs);
+  SetBands({{0, 300, g, 0.1, 0, true}});
+  Filter.SetUseNormalizedFrequency(false);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetResponse(rstDifferentiator);
+  std::vector<double> y = Run(x);
+  int delay = (Filter.FirLength() - 1) / 2;
+  for (size_t n = Filter.FirLength(); n < y.size(); ++n)
+    ASSERT_NEAR(y[n], g * TWOPI * f * std::cos(TWOPI * f * (n - delay) / fs), 0.01 * g * TWOPI * f) << n;
+  // The integrator likewise: g times the integral over seconds, -cos(2 pi 50 t) / (2 pi 50).
+  Filter.Filters()->Template()->Items(0).Start = 20;
+  Filter.Filters()->Template()->Items(0).End = 480;
+  Filter.SetResponse(rstIntegrator);
+  y = Run(x);
+  delay = (Filter.FirLength() - 1) / 2;
+  for (size_t n = Filter.FirLength(); n < y.size(); ++n)
+    ASSERT_NEAR(y[n], -g * std::cos(TWOPI * f * (n - delay) / fs) / (TWOPI * f), 0.01 * g / (TWOPI * f)) << n;
+
+  // IIR taps: the numerator, then the denominator, Order + 1 values each for a low pass, 2 Order + 1
+  // for a band pass.
+  Filter.SetUseNormalizedFrequency(true);
+  Filter.SetResponse(rstIIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  SetBands({Pass(0, 0.2), Stop(0.3, 1)});
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 2 * 5);
+  EXPECT_DOUBLE_EQ(Filter.Taps()->Values()[5], 1);  // the denominator starts with 1
+  SetBands({Stop(0, 0.2), Pass(0.3, 0.5), Stop(0.6, 1)});
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 2 * 9);
+  EXPECT_DOUBLE_EQ(Filter.Taps()->Values()[9], 1);
+}

@@ -330,6 +330,52 @@ TEST_F(SignalGeneratorTest, NewLineParametersTakeEffectAtTheNextBlock) {
   EXPECT_TRUE(Gen.Prepared());
 }
 
+// What the header says of the line functions, checked against closed forms.
+TEST_F(SignalGeneratorTest, LineFunctionsAsTheHeaderDescribesThem) {
+  // The unit impulse is Length/2 at the start of every block, Continuous or not.
+  Gen.SetLength(10);
+  SetFormula({Fn(funUnitImpulse, {}, true)});
+  std::vector<double> unit(10, 0.0);
+  unit[0] = 5;
+  EXPECT_EQ(Block(), unit);
+  EXPECT_EQ(Block(), unit);
+
+  // A pulse train rises over Raise, stays at Amplt for High, falls over Fall and rests for Low: High
+  // does not include the ramps. 1 ms each at 8000 Hz: 8 samples per part.
+  Gen.SetLength(32);
+  SetFormula({Fn(funImpulse, {0.001, 0.001, 0.001, 0.001, 1})});
+  const std::vector<double> pulse = Block();
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_NEAR(pulse[k], k / 8.0, 1e-12) << k;
+    EXPECT_NEAR(pulse[8 + k], 1, 1e-12) << k;
+    EXPECT_NEAR(pulse[16 + k], 1 - k / 8.0, 1e-12) << k;
+    EXPECT_NEAR(pulse[24 + k], 0, 1e-12) << k;
+  }
+
+  // The square wave has no duty: half a period high, half low, whatever DC.
+  SetFormula({Fn(funSquare, {500, 0, 1, 0.5})});
+  const std::vector<double> square = Block();
+  for (int k = 0; k < 32; ++k) EXPECT_EQ(square[k], k % 16 < 8 ? 1.5 : -0.5) << k;
+
+  // A chirp's Duty is a fraction of the block: Duty 1 (or 0) sweeps once per block and starts again
+  // with the next one; Duty 0.25 sweeps four times in a block of 32.
+  SetFormula({Fn(funChirp, {100, 0, 1, 0, 2000, 1, 1})});
+  const std::vector<double> first = Block();
+  EXPECT_EQ(Block(), first);
+  SetFormula({Fn(funChirp, {100, 0, 1, 0, 2000, 1, 0.25})});
+  const std::vector<double> quarter = Block();
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(quarter[8 + k], quarter[k]) << k;
+
+  // A real sine above half the sampling frequency plays its folded frequency with its own phase:
+  // 6000 Hz at 8000 Hz gives sin(2 pi 2000 t), where sampling sin(2 pi 6000 t) gives -sin(2 pi 2000 t).
+  SetFormula({Fn(funSine, {6000, 0, 1})});
+  const std::vector<double> folded = Block();
+  for (int k = 0; k < 32; ++k) {
+    EXPECT_NEAR(folded[k], std::sin(2 * std::numbers::pi * 2000 * k / 8000), 1e-12) << k;
+    EXPECT_NEAR(folded[k], -std::sin(2 * std::numbers::pi * 6000 * k / 8000), 1e-12) << k;
+  }
+}
+
 // ---- Line templates ----
 
 TEST_F(SignalGeneratorTest, ThreeLinesStreamAs304Bytes) {
