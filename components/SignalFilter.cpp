@@ -516,7 +516,6 @@ void TSignalFilter::ApplyChanges() {
   sections->Size(0, false);
   const TDesign design = Design(taps.Get(), sections.Get());
   FDesignedTemplate = FFilters->TemplateIndex();
-  FDesignedBands = ToArray(Bands());
   FTaps->Copy(taps.Get());
   FSections->Copy(sections.Get());
   FFirLength = design.FirLength;
@@ -837,21 +836,14 @@ void TSignalFilter::Prepare() {
   }
 }
 
-// Another current template, or bands changed since the design, for a design from the bands.
-bool TSignalFilter::BandsChanged() const {
-  if (FExternalTaps || !UsesBands(FResponse)) return false;
-  if (FFilters->TemplateIndex() != FDesignedTemplate) return true;
-  const TBandFilterList& bands = Bands();
-  if (static_cast<size_t>(bands.Count()) != FDesignedBands.size()) return true;
-  for (int i = 0; i < bands.Count(); ++i) {
-    const TBandFilterRecord &a = bands.Items(i), &b = FDesignedBands[i];
-    if (!(a.Start == b.Start && a.End == b.End && a.Gain == b.Gain && a.AttRipple == b.AttRipple)) return true;
-  }
-  return false;
+// Another current template than the design's, for a design from the bands. Bands edited in place
+// wait for ParamUpdate (the design window pushes only bands that pass its check).
+bool TSignalFilter::TemplateChanged() const {
+  return !FExternalTaps && UsesBands(FResponse) && FFilters->TemplateIndex() != FDesignedTemplate;
 }
 
 void TSignalFilter::PrepareFor(const TVec* Data) {
-  if (FPrepared && BandsChanged()) FPrepared = false;
+  if (FPrepared && TemplateChanged()) FPrepared = false;
   if (FPrepared) return;
   if (!FExternalTaps) ApplyChanges();
   FPrepared = InitFor(Data);

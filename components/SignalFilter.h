@@ -185,9 +185,10 @@ private:
 
 // Filters the block of its input into Data by Response (see the header comment).
 //
-// A design from the bands (rstFIR to rstIIR) follows its template: another current template
-// (Filters.SetTemplateIndex) or bands changed since the last design are designed at the next block,
-// as after ParamUpdate, and the streaming state starts again.
+// A design from the bands (rstFIR to rstIIR) follows the current template: after
+// Filters.SetTemplateIndex the next block designs from the new template, as after ParamUpdate, and
+// the streaming state starts again. Bands edited in place take effect at ParamUpdate (or
+// Prepared := false), so that the design window can refuse bands that fail its check.
 //
 // Automatic lengths (AutoFilterOrder) of the FIR designs meet the template: the length is estimated,
 // and taps are then added (about 5 % at a time, at most 12 times) until the response, measured at 16
@@ -329,7 +330,7 @@ private:
   // Init and Prepare for blocks like Data (nil: no data known); PrepareFor raises what fails.
   bool InitFor(const TVec* Data);
   void PrepareFor(const TVec* Data);
-  bool BandsChanged() const;
+  bool TemplateChanged() const;
   const TBandFilterList& Bands() const { return *FFilters->Template(); }
   void ReleaseStates();
   double OutputRate(double InputRate) const;
@@ -368,8 +369,7 @@ private:
   int FWaveletP2 = 0;
   TWaveletDecomp FWaveletDecomp = wtApproximation;
   bool FPrepared = false;
-  int FDesignedTemplate = -1;             // the template and bands of the last design
-  TBandFilterRecordArray FDesignedBands;
+  int FDesignedTemplate = -1;  // the current template of the last design
 };
 
 // A list of TSignalFilter items that it owns.

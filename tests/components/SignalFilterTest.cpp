@@ -1027,8 +1027,8 @@ TEST_F(SignalFilterTest, EquirippleAutomaticLengthMeetsTheTemplate) {
   }
 }
 
-// Another current template, or bands changed in place, are designed at the next block without an
-// unprepare (a new template used to be ignored until the filter was unprepared).
+// Another current template is designed at the next block without an unprepare (a new template used
+// to be ignored until the filter was unprepared); bands edited in place wait for ParamUpdate.
 TEST_F(SignalFilterTest, ANewTemplateIsDesignedAtTheNextBlock) {
   Filter.SetResponse(rstFIR);
   Filter.SetWindow(wtHamming);
@@ -1051,6 +1051,9 @@ TEST_F(SignalFilterTest, ANewTemplateIsDesignedAtTheNextBlock) {
   EXPECT_EQ(RealOf(*Filter.Taps()), lowPass);
 
   Filter.Filters()->Template()->Items(1).Start = 0.4;  // a wider transition needs fewer taps
+  Run(TestSignal(64));
+  EXPECT_EQ(RealOf(*Filter.Taps()), lowPass);
+  Filter.ParamUpdate(nullptr);
   Run(TestSignal(64));
   EXPECT_LT(Filter.Taps()->Length(), static_cast<int>(lowPass.size()));
   Filter.Filters()->SetTemplateIndex(1);
