@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -117,11 +119,15 @@ TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandInd
   return remembered;
 }
 
-// The rules of CheckFilter on Bands taken in Start order.
-TFilterError CheckInOrder(TBandFilterRecordArray Bands, double Fn, int& BandIndex) {
+TBandFilterRecordArray Sorted(TBandFilterRecordArray Bands) {
   std::stable_sort(Bands.begin(), Bands.end(),
                    [](const TBandFilterRecord& a, const TBandFilterRecord& b) { return StartsBefore(a.Start, b.Start); });
-  return CheckBands(Bands, Fn, BandIndex);
+  return Bands;
+}
+
+// The rules of CheckFilter on Bands taken in Start order.
+TFilterError CheckInOrder(const TBandFilterRecordArray& Bands, double Fn, int& BandIndex) {
+  return CheckBands(Sorted(Bands), Fn, BandIndex);
 }
 
 // ---- Design helpers ----
@@ -176,6 +182,122 @@ TFilterKind KindOf(TResponseType Response) {
   }
 }
 
+// ---- Automatic lengths ----
+
+// What a windowed design reaches: the stop-band attenuation (dB) of the peak side lobe at any length
+// and the transition width times the length (the width a fraction of the sampling frequency).
+// Measured on long windowed low passes (101 to 1601 taps) with this library's windows. Width 0: a
+// window with a parameter, sized by the Kaiser estimate and then by measuring.
+struct TWindowReach {
+  double AttDb;
+  double Width;
+};
+
+constexpr double Unlimited = std::numeric_limits<double>::infinity();
+
+TWindowReach WindowReach(TSignalWindowType Window) {
+  switch (Window) {
+    case wtRectangular: return {20.9, 0.93};
+    case wtHanning: return {43.9, 3.16};
+    case wtHamming: return {54.1, 3.37};
+    case wtFlatTop: return {60.1, 5.36};
+    case wtBlackmanHarris: return {85.7, 5.65};
+    case wtBlackmanExact: return {84.9, 5.60};
+    case wtCosineTappered: return {21.0, 1.03};
+    // No side lobes: the error falls away from the edge, and the width grows as 0.22 / deviation.
+    case wtBartlet: return {Unlimited, 3.05};
+    default: return {Unlimited, 0};
+  }
+}
+
+// The attenuation (dB) of a Kaiser window of parameter Beta: the inverse of KaiserBetaFir.
+double KaiserAttenuation(double Beta) {
+  double lo = 0, hi = 300;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (lo + hi) / 2;
+    (KaiserBetaFir(std::pow(10.0, -mid / 20)) < Beta ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// Taps that bring a windowed design to the deviation D over a transition Width Hz wide at Fd.
+int WindowLength(TSignalWindowType Window, double Width, double D, double Fd) {
+  const TWindowReach reach = WindowReach(Window);
+  if (reach.Width == 0) return KaiserFirLength({0, Width}, D, Fd);
+  const double perTap = Window == wtBartlet ? std::max(reach.Width, 0.22 / D) : reach.Width;
+  const double n = perTap * Fd / Width;
+  return n < MaxFilterLength ? static_cast<int>(std::ceil(n)) : MaxFilterLength;
+}
+
+// |H| at L/2 frequencies k Fd / L, k = 0 .. L/2 - 1, L a power of two of at least 16 taps per tap.
+std::vector<double> Magnitudes(const TVec* H, int& L) {
+  L = 1024;
+  while (L < 16 * H->Length()) L *= 2;
+  TPooled<TVec> x;
+  x->Size(L, false);
+  x->SetZero();
+  std::copy(H->Values(), H->Values() + H->Length(), x->Values());
+  x->FFT();
+  std::vector<double> m(static_cast<size_t>(L / 2));
+  const TCplx* c = x->CValues();
+  for (int k = 0; k < L / 2; ++k) m[k] = std::hypot(c[k].Re, c[k].Im);
+  return m;
+}
+
+// The peak side lobe (dB) of a windowed low pass of 201 taps cut at FS/4: what a window with a
+// parameter reaches at any length.
+double MeasuredReach(TSignalWindowType Window, double Param) {
+  TPooled<TVec> h;
+  h->Size(201, false);
+  FirImpulse(h.Get(), {0.5}, Param, ftLowPass, Window, 1, 2);
+  int L = 0;
+  const std::vector<double> m = Magnitudes(h.Get(), L);
+  int k = L / 4;
+  while (k + 1 < L / 2 && m[k + 1] < m[k]) ++k;
+  const double peak = *std::max_element(m.begin() + k, m.end());
+  return -20 * std::log10(peak);
+}
+
+// Whether H meets bands sorted by Start: a pass band within its deviation times its gain of that
+// gain (of PassGain unless NaN), a stop band below its deviation times StopReference.
+bool MeetsBands(const TVec* H, const TBandFilterRecordArray& B, double Fd, double StopReference, double PassGain) {
+  int L = 0;
+  const std::vector<double> m = Magnitudes(H, L);
+  for (const TBandFilterRecord& band : B) {
+    const int k0 = std::max(0, static_cast<int>(std::ceil(band.Start / Fd * L)));
+    const int k1 = std::min(L / 2 - 1, static_cast<int>(std::floor(band.End / Fd * L)));
+    const bool pass = band.Gain != 0;
+    const double g = std::isnan(PassGain) ? std::abs(band.Gain) : std::abs(PassGain);
+    const double limit = pass ? g * PassDeviation(band.AttRipple) : std::abs(StopReference) * StopDeviation(band.AttRipple);
+    for (int k = k0; k <= k1; ++k)
+      if ((pass ? std::abs(m[k] - g) : m[k]) > limit * (1 + 1e-9)) return false;
+  }
+  return true;
+}
+
+// Whether H follows Ideal(f) within the relative deviation D over [Lo, Hi] Hz (Lo above 0).
+bool MeetsRelative(const TVec* H, double Lo, double Hi, double Fd, double D, const std::function<double(double)>& Ideal) {
+  int L = 0;
+  const std::vector<double> m = Magnitudes(H, L);
+  const int k0 = std::max(1, static_cast<int>(std::ceil(Lo / Fd * L)));
+  const int k1 = std::min(L / 2 - 1, static_cast<int>(std::floor(Hi / Fd * L)));
+  for (int k = k0; k <= k1; ++k) {
+    const double ideal = Ideal(k * Fd / L);
+    if (std::abs(m[k] / ideal - 1) > D * (1 + 1e-9)) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void NotMet(const std::string& Method, int Length) {
+  ERaise(Method + " filter design: the template is not met with " + std::to_string(Length) + " taps!");
+}
+
+// Rounds a length up by about 5 %, at least 2 taps, keeping its parity.
+int Grown(int N) { return std::min(MaxFilterLength, N + std::max(2, N / 40 * 2)); }
+
+// Designs grown from the estimate until they meet the template.
+constexpr int MaxGrowth = 12;
+
 }  // namespace
 
 std::string FilterErrorMessage(TFilterError Error, int BandIndex) {
@@ -188,6 +310,7 @@ std::string FilterErrorMessage(TFilterError Error, int BandIndex) {
     case ferOverlappingBands: return "End of filter band " + i + " overlaps start of filter band " + next + "!";
     case ferRangeError: return "Edge of band " + next + " exceeds signal bandwidth!";
     case ferGainRipple: return "Gain or att./ripple of filter band " + next + " is out of range!";
+    case ferWindowAttenuation: return "The window cannot reach the att./ripple of filter band " + next + "!";
   }
   return "";
 }
@@ -255,7 +378,8 @@ TFilterError TBandFilterList::CheckFilter(int& BandIndex) {
   stream.SetPosition(0);
   const TBandFilterRecordArray saved = ReadBands(stream);
   stream.SetPosition(0);
-  return CheckInOrder(saved, FFilter->DesignFrequency() / 2, BandIndex);
+  const TFilterError error = CheckInOrder(saved, FFilter->DesignFrequency() / 2, BandIndex);
+  return error != ferNone ? error : FFilter->WindowReachError(Sorted(saved), BandIndex);
 }
 
 void TBandFilterList::SaveToStream(TStream& Stream) {
@@ -391,6 +515,7 @@ void TSignalFilter::ApplyChanges() {
   taps->Size(0, false);
   sections->Size(0, false);
   const TDesign design = Design(taps.Get(), sections.Get());
+  FDesignedTemplate = FFilters->TemplateIndex();
   FTaps->Copy(taps.Get());
   FSections->Copy(sections.Get());
   FFirLength = design.FirLength;
@@ -400,8 +525,33 @@ void TSignalFilter::ApplyChanges() {
 
 void TSignalFilter::CheckDesignBands() const {
   int index = -1;
-  const TFilterError error = CheckInOrder(ToArray(Bands()), DesignFrequency() / 2, index);
+  TFilterError error = CheckInOrder(ToArray(Bands()), DesignFrequency() / 2, index);
+  if (error == ferNone) error = WindowReachError(Sorted(ToArray(Bands())), index);
   if (error != ferNone) ERaise(FilterErrorMessage(error, index));
+}
+
+TFilterError TSignalFilter::WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const {
+  const bool windowed = FFirMethod == fimWindow && (FResponse == rstFIR || FResponse == rstDifferentiator || FResponse == rstHilbert);
+  if (!windowed || !FAutoFilterOrder || B.empty()) return ferNone;
+  if (FResponse == rstFIR && B.size() != 2 && B.size() != 3) return ferNone;  // the design tells
+  // The deviation the design must reach: the smallest of the bands, or half the pass band's for the
+  // Hilbert transformer and the differentiator (the jump of their ideal response at 0 or FS/2).
+  int index = 0;
+  double d = PassDeviation(B[0].AttRipple) / 2;
+  if (FResponse == rstFIR) {
+    d = Unlimited;
+    for (size_t i = 0; i < B.size(); ++i) {
+      const double di = B[i].Gain != 0 ? PassDeviation(B[i].AttRipple) : StopDeviation(B[i].AttRipple);
+      if (di < d) d = di, index = static_cast<int>(i);
+    }
+  }
+  double reach = WindowReach(FWindow).AttDb;
+  if (FWindow == wtKaiser) reach = FIgnoreAtt ? KaiserAttenuation(FBeta) : Unlimited;
+  if (FWindow == wtBlackman || FWindow == wtChebyshev || FWindow == wtExponent)
+    reach = MeasuredReach(FWindow, FWindow == wtChebyshev ? -20 * std::log10(d) * 0.8 : FBeta);
+  if (!(-20 * std::log10(d) > reach)) return ferNone;
+  BandIndex = index;
+  return ferWindowAttenuation;
 }
 
 TSignalFilter::TDesign TSignalFilter::Design(TVec* H, TVec* Sections) {
@@ -443,17 +593,26 @@ TSignalFilter::TDesign TSignalFilter::DesignWindowFir(TVec* H) {
   const TSampleArray w = twoBands ? TSampleArray{b[0].End, b[1].Start}
                                   : TSampleArray{b[0].End, b[1].Start, b[1].End, b[2].Start};
   const double fd = DesignFrequency();
-  int length = FFirLength;
-  if (FAutoFilterOrder && FWindow == wtKaiser) {
-    length = KaiserFirLength({w[0], w[1]}, d, fd);
-    if (kind == ftBandPass) length = std::max(length, KaiserFirLength({w[2], w[3]}, d, fd));
-  }
   double param = 0;
   if (FWindow == wtBlackman) param = FBeta;
   if (FWindow == wtKaiser) param = FIgnoreAtt ? FBeta : KaiserBetaFir(d);
   if (FWindow == wtChebyshev) param = -20 * std::log10(d) * 0.8;
-  H->Size(ClampedLength(length), false);
-  FirImpulse(H, w, param, kind, FWindow, gain, fd);
+  auto design = [&](int Length) {
+    H->Size(ClampedLength(Length), false);
+    FirImpulse(H, w, param, kind, FWindow, gain, fd);
+  };
+  if (!FAutoFilterOrder) {
+    design(FFirLength);
+    return {H->Length(), FOrder};
+  }
+  // The narrower transition sets the length, for every window; then taps are added until the
+  // response meets the template (every pass band at the design's gain).
+  int length = WindowLength(FWindow, std::abs(w[1] - w[0]), d, fd);
+  if (!twoBands) length = std::max(length, WindowLength(FWindow, std::abs(w[3] - w[2]), d, fd));
+  design(length);
+  for (int i = 0; i < MaxGrowth && !MeetsBands(H, b, fd, gain, gain) && H->Length() < MaxFilterLength; ++i)
+    design(Grown(H->Length()));
+  if (!MeetsBands(H, b, fd, gain, gain)) NotMet("Windowed", H->Length());
   return {H->Length(), FOrder};
 }
 
@@ -476,13 +635,22 @@ TSignalFilter::TDesign TSignalFilter::DesignRemezFir(TVec* H) {
     if (!deviations.empty()) weights->Scale(*std::max_element(deviations.begin(), deviations.end()));
     if (!b.empty() && b.back().Gain != 0 && length % 2 == 0) ++length;
   }
-  TSampleArray taps(static_cast<size_t>(ClampedLength(length)));
-  const double* w = weights->Values();
-  const TSampleArray weightArray(w, w + weights->Length());
-  ::GridDensity = FGridDensity;
-  double deviation = 0;
-  remez(taps, edges, gains, weightArray, rmtBandPass, deviation, fd, false);
-  H->SetIt(false, taps);
+  const double* wv = weights->Values();
+  const TSampleArray weightArray(wv, wv + weights->Length());
+  auto design = [&](int Length) {
+    TSampleArray taps(static_cast<size_t>(ClampedLength(Length)));
+    ::GridDensity = FGridDensity;
+    double deviation = 0;
+    remez(taps, edges, gains, weightArray, rmtBandPass, deviation, fd, false);
+    H->SetIt(false, taps);
+  };
+  design(length);
+  if (!FAutoFilterOrder) return {H->Length(), FOrder};
+  // The length estimate falls a little short at times: taps are added until the template is met.
+  const TBandFilterRecordArray sorted = Sorted(b);
+  for (int i = 0; i < MaxGrowth && !MeetsBands(H, sorted, fd, 1, NAN) && H->Length() < MaxFilterLength; ++i)
+    design(Grown(H->Length()));
+  if (!MeetsBands(H, sorted, fd, 1, NAN)) NotMet("Equiripple", H->Length());
   return {H->Length(), FOrder};
 }
 
@@ -495,25 +663,55 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
   const double d = PassDeviation(band.AttRipple);
   const TFilterType oddKind = OneBandKind(FResponse);
   const bool window = FFirMethod == fimWindow && (FResponse == rstDifferentiator || FResponse == rstHilbert);
+  // The window rows: the transition at FS/2 (mirrored at 0 for the Hilbert transformer).
+  const double width = 2 * (half - band.End);
   int length = FFirLength;
-  if (window && FAutoFilterOrder && FWindow == wtKaiser)
-    length = MadeOdd(KaiserFirLength({half - 2 * (half - band.End), half}, d / 2, fd));
+  if (window && FAutoFilterOrder)
+    length = MadeOdd(WindowLength(FWindow, width, d / 2, fd));
   else if (!window && FAutoFilterOrder)
     length = MadeOdd(RemezFirLength(RemezEdges(FResponse, band), d, oddKind, fd));
-  length = ClampedLength(length);
-  const bool odd = length % 2 != 0;
-  const auto kind = static_cast<TFilterType>(odd ? oddKind : oddKind + 1);
-  H->Size(length, false);
-  if (window) {
-    const TSampleArray w = FResponse == rstDifferentiator && !odd ? TSampleArray{half - band.End, half}
-                                                                  : TSampleArray{0, band.End};
-    const double param = FWindow == wtKaiser && !FIgnoreAtt ? KaiserBetaFir(d / 2) : FBeta;
-    FirImpulse(H, w, param, kind, FWindow, band.Gain, fd);
-  } else {
-    ::GridDensity = FGridDensity;
-    RemezImpulse(H, RemezEdges(FResponse, band), kind, band.Gain, fd);
-  }
-  return {length, FOrder};
+  auto design = [&](int Length) {
+    Length = ClampedLength(Length);
+    const bool odd = Length % 2 != 0;
+    const auto kind = static_cast<TFilterType>(odd ? oddKind : oddKind + 1);
+    H->Size(Length, false);
+    if (window) {
+      const TSampleArray w = FResponse == rstDifferentiator && !odd ? TSampleArray{half - band.End, half}
+                                                                    : TSampleArray{0, band.End};
+      const double param = FWindow == wtKaiser && !FIgnoreAtt ? KaiserBetaFir(d / 2) : FBeta;
+      FirImpulse(H, w, param, kind, FWindow, band.Gain, fd);
+    } else {
+      ::GridDensity = FGridDensity;
+      RemezImpulse(H, RemezEdges(FResponse, band), kind, band.Gain, fd);
+    }
+  };
+  design(length);
+  if (!FAutoFilterOrder || band.Gain == 0) return {H->Length(), FOrder};
+  // Taps are added until the response follows the ideal within the band's deviation.
+  auto meets = [&] {
+    const int n = H->Length();
+    const double step = 0.5 * fd / (FGridDensity * std::max(n / 2, 1));
+    // Over the template's band, off the zeros of odd antisymmetric taps at 0 and FS/2 (the
+    // equiripple design keeps a grid step away from them).
+    const bool antisymmetric = FResponse != rstDoubleDifferentiator && FResponse != rstDoubleIntegrator;
+    const double lo = std::max(band.Start, step);
+    const double hi = antisymmetric && n % 2 != 0 ? std::min(band.End, half - step) : band.End;
+    const double g = std::abs(band.Gain);
+    return MeetsRelative(H, lo, hi, fd, d, [&](double f) {
+      const double w = TWOPI * f;
+      switch (FResponse) {
+        case rstDifferentiator: return g * w;
+        case rstDoubleDifferentiator: return g * w * w;
+        case rstIntegrator: return g / w;
+        case rstDoubleIntegrator: return g / (w * w);
+        default: return g;
+      }
+    });
+  };
+  for (int i = 0; i < MaxGrowth && !meets() && H->Length() < MaxFilterLength - 1; ++i)
+    design(Grown(H->Length()));
+  if (!meets()) NotMet(window ? "Windowed" : "Equiripple", H->Length());
+  return {H->Length(), FOrder};
 }
 
 TSignalFilter::TDesign TSignalFilter::DesignIir(TVec* H, TVec* Sections) {
@@ -668,7 +866,14 @@ void TSignalFilter::Prepare() {
   }
 }
 
+// Another current template than the design's, for a design from the bands. Bands edited in place
+// wait for ParamUpdate (the design window pushes only bands that pass its check).
+bool TSignalFilter::TemplateChanged() const {
+  return !FExternalTaps && UsesBands(FResponse) && FFilters->TemplateIndex() != FDesignedTemplate;
+}
+
 void TSignalFilter::PrepareFor(const TVec* Data) {
+  if (FPrepared && TemplateChanged()) FPrepared = false;
   if (FPrepared) return;
   if (!FExternalTaps) ApplyChanges();
   FPrepared = InitFor(Data);

@@ -89,13 +89,37 @@
 #include <unordered_set>
 #include <vector>
 
+// What the responses make of the template (Fd the design frequency, f a frequency in its unit, g the
+// Gain of band 0, N the number of taps):
+// - rstFIR by the window method: each cut-off lies in the middle of its transition band (the End of
+//   one band and the Start of the next), and the taps are the ideal response cut to N and windowed,
+//   without normalising the gain (scipy.signal.firwin with scale=False): the pass-band gain differs
+//   from Gain by the window's ripple.
+// - After the delay of (N-1)/2 samples, rstDifferentiator is j g 2 pi f, rstDoubleDifferentiator
+//   -g (2 pi f)^2, rstIntegrator -j g / (2 pi f) and rstDoubleIntegrator -g / (2 pi f)^2. The gain
+//   so counts per 1/Fd: with UseNormalizedFrequency cleared (Fd the sampling frequency) the
+//   differentiator gives g dx/dt per second and the integrator g times the integral over seconds;
+//   at the default Fd of 2 the differentiator gives 2 g times the change per sample (g Fd per
+//   sample, g Fd^2 for the second derivative, g / Fd and g / Fd^2 for the integrals).
+// - The one-band responses use band 0 alone. The window method windows the ideal full-band
+//   differentiator or Hilbert transformer: End sets only the automatic length (the transition from
+//   End to Fd/2), Start is not used. By the equiripple method the differentiators are designed over
+//   [0, End] (Start not used), the Hilbert transformer and the integrators over [Start, End]. A
+//   fixed even FirLength gives the type IV kinds, whose differentiator and integrator run on to Fd/2.
+// - rstMedian: the median of the FirLength samples (made odd: m) that end with the current one,
+//   zeros before the stream's start, so a delay of (m-1)/2 samples.
+// - rstIIR: Taps holds the numerator, then the denominator (which starts with 1): Order + 1 values
+//   each for a low or high pass, 2 Order + 1 each for a band pass or band stop; 2 and 2 for the DC
+//   filter, 3 and 3 for the notch (both Order 1).
 ZUNDRA_ENUM(TResponseType, rstUnit, rstFIR, rstDifferentiator, rstDoubleDifferentiator, rstIntegrator,
             rstDoubleIntegrator, rstHilbert, rstIIR, rstSavGolay, rstMovingAverage, rstMedian, rstEnvelope,
             rstWavelet)
 ZUNDRA_ENUM(TFirFilterMethod, fimWindow, fimParksMcClellan)
-// Results of TBandFilterList::CheckFilter (ferNeedTwoBands is never returned).
+// Results of TBandFilterList::CheckFilter (ferNeedTwoBands is never returned). ferWindowAttenuation:
+// with AutoFilterOrder, the window of a window-method design cannot reach a band's attenuation or
+// ripple at any length (see TSignalFilter's automatic lengths).
 ZUNDRA_ENUM(TFilterError, ferNone, ferNeedTwoBands, ferConsecutiveStopBands, ferInvalidBand, ferOverlappingBands,
-            ferRangeError, ferGainRipple)
+            ferRangeError, ferGainRipple, ferWindowAttenuation)
 
 // One band of a template. Gain 0 marks a stop band; AttRipple is the attenuation (dB) of a stop band
 // and the ripple (dB) of a pass band. Reserved is kept but not interpreted; Active is for the
@@ -117,8 +141,8 @@ class TSignalFilter;
 // The text for a result of CheckFilter and its band index: "Filter is OK!", "A stop band follows
 // stop band i!", "End of filter band i+1 overlaps start of the same filter band!", "End of filter band
 // i overlaps start of filter band i+1!", "Edge of band i+1 exceeds signal bandwidth!", "Gain or
-// att./ripple of filter band i+1 is out of range!" (ferNeedTwoBands: "Filter needs at least two bands
-// (stop and/or pass)!").
+// att./ripple of filter band i+1 is out of range!", "The window cannot reach the att./ripple of filter
+// band i+1!" (ferNeedTwoBands: "Filter needs at least two bands (stop and/or pass)!").
 std::string FilterErrorMessage(TFilterError Error, int BandIndex);
 
 // The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
@@ -179,6 +203,28 @@ private:
 };
 
 // Filters the block of its input into Data by Response (see the header comment).
+//
+// A design from the bands (rstFIR to rstIIR) follows the current template: after
+// Filters.SetTemplateIndex the next block designs from the new template, as after ParamUpdate, and
+// the streaming state starts again. Bands edited in place take effect at ParamUpdate (or
+// Prepared := false), so that the design window can refuse bands that fail its check.
+//
+// Automatic lengths (AutoFilterOrder) of the FIR designs meet the template: the length is estimated,
+// and taps are then added (about 5 % at a time, at most 12 times) until the response, measured at 16
+// points per tap, keeps every pass band within Gain times (1 - 10^(-ripple/20))/2 of Gain and every
+// stop band below 10^(-att/20) (times the design's gain for the window method); the one-band
+// responses keep within band 0's deviation of their ideal over [Start, End] of band 0. The window
+// method estimates from the narrower transition band and the window: Kaiser by KaiserFirLength,
+// the fixed windows by their transition width (Hamming 3.37, Hanning 3.16, Blackman-Harris 5.65 taps
+// per transition width in units of the sampling frequency, ...), Blackman, Chebyshev and Exponent
+// by the Kaiser estimate. A window whose side lobes stay above the smallest band deviation at any
+// length (Rectangular 20.9 dB, Cosine tappered 21 dB, Hanning 43.9 dB, Hamming 54.1 dB, Flat top
+// 60.1 dB, Blackman exact 84.9 dB, Blackman-Harris 85.7 dB; Kaiser with IgnoreAtt by its Beta;
+// Blackman, Chebyshev and Exponent by a measured design) fails CheckFilter with
+// ferWindowAttenuation, and the design raises its message; for the Hilbert transformer and the
+// differentiator the window must reach half the band's deviation. A design still short after the
+// added taps raises "Windowed filter design: the template is not met with N taps!" (or
+// "Equiripple ..."). Without AutoFilterOrder the length is FirLength, whatever the template.
 //
 // Published, in this order (initial value; none has a stream default but IIRFrequencyTransform):
 // Input, Filters (owned; writes ignored), Taps (empty; a write copies, nil ignored), UpSample (1),
@@ -311,6 +357,8 @@ private:
   TDesign Design(TVec* H, TVec* Sections);
   // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
   void CheckDesignBands() const;
+  // ferWindowAttenuation when an automatic window-method design cannot reach the bands (sorted).
+  TFilterError WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const;
   // Sorts the template (the window method takes its bands in order).
   TDesign DesignWindowFir(TVec* H);
   TDesign DesignRemezFir(TVec* H);
@@ -320,6 +368,7 @@ private:
   // Init and Prepare for blocks like Data (nil: no data known); PrepareFor raises what fails.
   bool InitFor(const TVec* Data);
   void PrepareFor(const TVec* Data);
+  bool TemplateChanged() const;
   const TBandFilterList& Bands() const { return *FFilters->Template(); }
   void ReleaseStates();
   double OutputRate(double InputRate) const;
@@ -358,6 +407,7 @@ private:
   int FWaveletP2 = 0;
   TWaveletDecomp FWaveletDecomp = wtApproximation;
   bool FPrepared = false;
+  int FDesignedTemplate = -1;  // the current template of the last design
 };
 
 // A list of TSignalFilter items that it owns.

@@ -189,6 +189,7 @@ void TSignalGenerator::LoadFromStream(TStream& Stream) {
 
 bool TSignalGenerator::InternalUpdate() {
   Prepare();
+  FollowChanges();
   if (!UsesInputs() && Length() == 0) ERaise("Length = 0");
   FitLineLengths();
   ResetStack();
@@ -203,7 +204,94 @@ void TSignalGenerator::Prepare() {
   SetUsesInputs(false);
   for (int i = 0; i < count; ++i) PartialUpdate(i);
   FitLineLengths();
+  FPreparedCount = count;
+  FLineStep = SampleStep();
   FPrepared = true;
+}
+
+double TSignalGenerator::SampleStep() const {
+  const int channels = ChannelCount();
+  return channels > 0 && SamplingFrequency() > 0 ? 1 / (channels * SamplingFrequency()) : 0;
+}
+
+// A line of another kind starts again; new parameters and a new sampling frequency retune the lines
+// where they are. A template with another number of lines is prepared again.
+void TSignalGenerator::FollowChanges() {
+  const int count = Lines().Count();
+  if (count != FPreparedCount) {
+    FPrepared = false;
+    Prepare();
+    return;
+  }
+  const double step = SampleStep();
+  const bool rateChanged = step != FLineStep;
+  bool restarted = false;
+  for (int i = 0; i < count; ++i) {
+    const TFuncSignalRecord& src = Lines().Items(i);
+    TFuncSignalRecord& line = FLines[i];
+    const bool sameKind = src.OpType == line.OpType &&
+                          (src.OpType == optOperator ? src.OperType == line.OperType
+                                                     : src.FuncType == line.FuncType && src.Complex == line.Complex);
+    if (!sameKind) {
+      PartialUpdate(i);
+      restarted = true;
+      continue;
+    }
+    line.Active = src.Active;
+    if (src.OpType == optOperator) continue;
+    line.Continuous = src.Continuous;
+    if (rateChanged || src.Params != line.Params) Retune(line, src.Params, step);
+  }
+  FLineStep = step;
+  if (restarted) FollowInputs();
+}
+
+// UsesInputs after lines changed kind: set while an input line exists and the generator has inputs.
+void TSignalGenerator::FollowInputs() {
+  bool uses = false;
+  for (int i = 0; i < std::min(Lines().Count(), MaxFormulaLines); ++i)
+    if (FLines[i].OpType == optFunction && IsInput(FLines[i].FuncType)) uses = Inputs()->Count() >= 1;
+  SetUsesInputs(uses);
+  FitLineLengths();
+}
+
+// New parameters (or the sampling frequency behind Step) for a running line: tones and triangles go
+// on from the phase they reached, moved by the change of their phase parameter; pulse trains and
+// square waves keep their position in the period. A line that is not continuous starts from its
+// parameters at every block anyway.
+void TSignalGenerator::Retune(TFuncSignalRecord& Line, const std::array<double, 7>& Params, double Step) {
+  const std::array<double, 7> old = Line.Params;
+  Line.Params = Params;
+  if (!Line.Continuous || Line.Resync || SamplingFrequency() == 0) return;
+  const double f = Params[0] / SamplingFrequency();
+  const double shift = (Params[1] - old[1]) * PI / 180;
+  const bool complex = Line.Vec->Complex();
+  switch (Line.FuncType) {
+    case funSine:
+      if (Line.State->Tone.Initialized)
+        ToneInit(f, TonePhase(Line.State->Tone) + shift, std::abs(Params[2]), Line.State->Tone, complex);
+      break;
+    case funTriangle:
+      if (Line.State->Triangle.Initialized)
+        TriangleToneInit(f, TriangleTonePhase(Line.State->Triangle) + shift, std::abs(Params[2]), Params[3],
+                         Line.State->Triangle, complex);
+      break;
+    case funImpulse: {
+      // Degrees per sample Step * 360 / period: the counter keeps the phase it stands for.
+      const double before = FLineStep / (old[0] + old[1] + old[2] + old[3]);
+      const double after = Step / (Params[0] + Params[1] + Params[2] + Params[3]);
+      RescaleCounter(Line, before / after);
+      break;
+    }
+    case funSquare: RescaleCounter(Line, old[0] * FLineStep / (Params[0] * Step)); break;
+    default: break;  // noise, chirp, constant and inputs read their parameters at every block
+  }
+}
+
+// The counter times Ratio; 0 when that is no count of samples.
+void TSignalGenerator::RescaleCounter(TFuncSignalRecord& Line, double Ratio) {
+  const double c = std::round(Line.Counter * Ratio);
+  Line.Counter = c >= 0 && c <= MaxCounter ? static_cast<int32_t>(c) : 0;
 }
 
 int TSignalGenerator::BlockLength() const { return UsesInputs() ? InputSignal(0)->Length() : Length(); }
@@ -381,8 +469,7 @@ void TSignalGenerator::FillValues(TFuncSignalRecord& Rec) {
     InitFunc(Rec);
     Rec.Resync = false;
   }
-  const int channels = ChannelCount();
-  const double step = channels > 0 && SamplingFrequency() > 0 ? 1 / (channels * SamplingFrequency()) : 0;
+  const double step = SampleStep();
   switch (Rec.FuncType) {
     case funSine: Tone(Rec.Vec, Rec.State->Tone); break;
     case funTriangle: TriangleTone(Rec.Vec, Rec.State->Triangle); break;

@@ -92,6 +92,23 @@ struct TFuncState {
 //   triangle  Freq, Phase, Amplt, Asym (radians)       square    Freq, Phase, Amplt, DC
 //   RandGauss Mean, StdDev                             RandUniform Low, Hi
 //   chirp     Freq, (unused), Amplt, DC, Freq2, Amplt2, Duty     constant Re, Im
+//
+// What the functions make of them:
+// - Unit impulse: Length/2 at the first sample of every block and 0 elsewhere, Continuous or not
+//   (Length 512 gives 256).
+// - Impulse (a pulse train): each period rises linearly over Raise, stays at Amplt for High, falls
+//   over Fall and rests at 0 for Low; High does not include the ramps, and the period is
+//   High + Low + Raise + Fall.
+// - Square: Amplt + DC for the first half of each period and DC - Amplt for the second; it has no
+//   duty cycle (always half and half).
+// - Chirp: Duty is the fraction of the block (of Length samples) that one sweep from Freq to Freq2
+//   lasts; the sweep starts again after round(Length * Duty) samples. Duty 1 (or 0) sweeps once per
+//   block, so the chirp restarts with every block.
+// - A real sine above half the sampling frequency fs plays the folded frequency
+//   f' = |Freq - round(Freq / fs) * fs| with its own phase, sin(2 pi f' t + Phase). Where the fold
+//   reflects (Freq - m fs between fs/2 and fs), sampling the tone itself gives
+//   -sin(2 pi f' t - Phase): at Phase 0 the line is the sampled tone with its sign changed (6000 Hz
+//   at 8000 Hz plays sin(2 pi 2000 t), where the sampled tone is -sin(2 pi 2000 t)).
 struct TFuncSignalRecord {
   bool Active = false;
   TOpType OpType = optFunction;
@@ -148,6 +165,11 @@ private:
 // Published beyond TSignal, in this order (initial value; none has a stream default): Inputs (empty),
 // Sounds (owned; writes ignored), PhaseUnits (puRad; stored, not used: phases are degrees),
 // OnResync.
+// Changes while running take effect at the next block: a new sampling frequency, a new Length (or
+// input length) and new parameters of a template line. Continuous sines and triangles go on from the
+// phase they reached (moved by a change of their Phase), pulse trains and square waves keep their
+// place in the period; a line whose function, kind or Complex flag changed starts afresh, and a
+// template with another number of lines is prepared again. Prepared := false restarts every line.
 // Raised out of Update: "Length = 0", "Max stack size = 21!", "SamplingFrequency = 0",
 // "i > Inputs.Count-1" and the tone routines' checks (Prepare). Kept in ComputeMessage with zeroed
 // output: "Invalid expression: Missing operator!", "Expression stack size limit exceeded!" (both
@@ -206,6 +228,12 @@ private:
   TFuncSignalRecord& StackLine(int Index) { return FStack.Items(Index); }
   TSignal* InputSignal(int Index) const;
   int BlockLength() const;
+  // Seconds from one sample to the next (1 / (ChannelCount * SamplingFrequency), 0 without a rate).
+  double SampleStep() const;
+  void FollowChanges();
+  void FollowInputs();
+  void Retune(TFuncSignalRecord& Line, const std::array<double, 7>& Params, double Step);
+  void RescaleCounter(TFuncSignalRecord& Line, double Ratio);
   void FitLineLengths();
   void CheckFunctionLine(const TFuncSignalRecord& Rec) const;
   void ReduceStack();
@@ -229,6 +257,8 @@ private:
   TFuncSignalList FStack;
   TPhaseUnits FPhaseUnits = puRad;
   bool FPrepared = false;
+  int FPreparedCount = 0;   // template lines when the lines were prepared
+  double FLineStep = 0;     // SampleStep the running lines were last set up for
   std::string FComputeMessage;
 };
 

@@ -1,7 +1,8 @@
 // Median filter demo. Both filters are streaming filters: the state record keeps the last samples
 // between blocks, so a signal filtered in blocks of 10 gives what it would in one piece. The median
-// filter answers, for each sample, the median of the mask of samples before it; on a ramp that is
-// the ramp delayed by about half the mask. The delay filter delays by exactly the mask size.
+// filter answers, for each sample, the median of the mask of samples that ends with it; on a ramp
+// that is the ramp delayed by (mask - 1) / 2 samples (the mask made odd). The delay filter delays by
+// exactly the mask size.
 #include "demo/MedianDemo.h"
 
 #include "charting/QuorbelTee.h"

@@ -22,8 +22,15 @@ constexpr double MaxGridPoints = 67108864.0;     // 2^26: far beyond any sane de
 constexpr double MaxEstimate = 1073741824.0;     // 2^30: caps an infinite length estimate
 constexpr double WeightFloor = 1e-6;             // the type weights apply above this frequency
 
-bool IsSymmetric(TRemezType T) { return T == rmtBandPass; }
-bool IsNegated(TRemezType T) { return T == rmtHilbert || T == rmtIntegrator || T == rmtDoubleIntegrator; }
+// The second derivative and the double integral are real (-w^2, -1/w^2): symmetric taps, designed for
+// +w^2 and +1/w^2 and negated at the end. The first derivative and integral are imaginary (j w,
+// -j/w): antisymmetric taps.
+bool IsSymmetric(TRemezType T) { return T == rmtBandPass || T == rmtDoubleDifferentiator || T == rmtDoubleIntegrator; }
+bool IsNegated(TRemezType T) {
+  return T == rmtHilbert || T == rmtIntegrator || T == rmtDoubleDifferentiator || T == rmtDoubleIntegrator;
+}
+// Responses without a finite value at 0 Hz (1/w, 1/w^2) or bound to 0 there (antisymmetric taps).
+bool AvoidsZeroFrequency(TRemezType T) { return !IsSymmetric(T) || T == rmtDoubleIntegrator; }
 
 // The desired value and weight of one grid point, changed by the response type.
 void ApplyType(TRemezType T, double F, double FS, bool FixedWeights, double& Des, double& Wt) {
@@ -58,7 +65,8 @@ struct DesignGrid {
 };
 
 // The band edges as fractions of FS, checked, and moved off the zeros of the change of variable.
-std::vector<double> PrepareEdges(const TSampleArray& Bands, double FS, double Step, bool Symmetric, bool Odd) {
+std::vector<double> PrepareEdges(const TSampleArray& Bands, double FS, double Step, TRemezType T, bool Odd) {
+  const bool Symmetric = IsSymmetric(T);
   std::vector<double> e(Bands.size());
   for (size_t i = 0; i < e.size(); ++i) e[i] = Bands[i] / FS;
   for (size_t i = 0; i + 1 < e.size(); ++i)
@@ -67,8 +75,8 @@ std::vector<double> PrepareEdges(const TSampleArray& Bands, double FS, double St
     if (!(x >= 0 && x <= 0.5)) ERaise("Remez: band edges outside 0 ... FS/2");
   if (e.empty()) return e;
   // Antisymmetric responses vanish at 0 (and at FS/2 for odd lengths), symmetric ones of even
-  // length at FS/2: no grid point may sit there.
-  if (!Symmetric && e.front() < Step) e.front() = Step;
+  // length at FS/2, and the double integral has no value at 0: no grid point may sit there.
+  if (AvoidsZeroFrequency(T) && e.front() < Step) e.front() = Step;
   if ((!Symmetric && Odd) || (Symmetric && !Odd)) e.back() = std::min(e.back(), 0.5 - Step);
   return e;
 }
@@ -359,7 +367,7 @@ int Design(double* H, int N, const TSampleArray& Bands, const TSampleArray& Gain
   if (GridDensity < 1) ERaise("GridDensity < 1");
   const bool symmetric = IsSymmetric(RemezType);
   const double step = 0.5 / (static_cast<double>(GridDensity) * (N / 2));
-  const std::vector<double> edges = PrepareEdges(Bands, FS, step, symmetric, N % 2 == 1);
+  const std::vector<double> edges = PrepareEdges(Bands, FS, step, RemezType, N % 2 == 1);
   DesignGrid grid = BuildGrid(edges, Gains, Weights, step, RemezType, FS, FixedWeights);
   const int niter = RemezCore(H, N, grid, symmetric, Deviation);
   if (IsNegated(RemezType))
@@ -497,12 +505,13 @@ bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double
     case ftDoubleDifferentiatorIII:
     case ftIntegratorIII:
     case ftDoubleIntegratorIII:
+    // Symmetric taps of even length vanish at FS/2: the double kinds keep to their band.
+    case ftDoubleDifferentiatorIV:
+    case ftDoubleIntegratorIV:
       bands = {W[0], W[1]}, gains = {g};
       break;
     case ftDifferentiatorIV:
-    case ftDoubleDifferentiatorIV:
     case ftIntegratorIV:
-    case ftDoubleIntegratorIV:
       bands = {W[0], ny}, gains = {g};
       break;
   }

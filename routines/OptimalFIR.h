@@ -11,6 +11,14 @@
 // Sign conventions: the Hilbert transformer's tap right after the centre is positive (the ideal
 // 2/(pi n)); the differentiator follows g*2*pi*FS*f, its tap after the centre is negative.
 //
+// Second derivative and double integral: their ideal responses -g*w^2 and -g/w^2 (w = 2*pi*f in
+// rad/s, f in Hz) are real, so their taps are symmetric (types I and II, like a low pass): after
+// the delay of (N-1)/2 samples the response is real and negative, and a sine comes out as a sine
+// scaled by -g*w^2 (-g/w^2), not as a cosine. The band's first edge is kept off 0 Hz for the double
+// integral, whose response has no value there. A symmetric filter of even length is 0 at FS/2, so
+// RemezImpulse designs the IV kinds of these two over their band [W0, W1], where the first
+// derivative and integral of kind IV run to FS/2.
+//
 // Choices:
 // - A filter length outside 3 ... 10000 raises "Remez: length outside 3 ... 10000", checked before the
 //   grid is built (the grid step divides by N div 2).
@@ -44,8 +52,8 @@ enum TRemezType {
   rmtDifferentiator,          // g*2*pi*FS*f, weights w/f, antisymmetric
   rmtHilbert,                 // g, antisymmetric, negated at the end
   rmtIntegrator,              // g/(2*pi*FS*f), weights w*f, antisymmetric, negated at the end
-  rmtDoubleDifferentiator,    // g*(2*pi*FS*f)^2, weights w/f^2, antisymmetric
-  rmtDoubleIntegrator         // g/(2*pi*FS*f)^2, weights w*f^2, antisymmetric, negated at the end
+  rmtDoubleDifferentiator,    // g*(2*pi*FS*f)^2, weights w/f^2, symmetric, negated at the end
+  rmtDoubleIntegrator         // g/(2*pi*FS*f)^2, weights w*f^2, symmetric, negated at the end
 };
 
 // Density of the frequency grid: its step is 0.5/(GridDensity*(N div 2)) of FS.

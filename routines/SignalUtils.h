@@ -155,8 +155,12 @@ void SosFree(TSosState& State);
 
 // Mask size MaskSize, widened to odd; the history starts at zeros. Raises "MaskSize < 0".
 void MedianInit(int MaskSize, TMedianState& State);
-// Streaming median of real data: Dst takes Src's length. Raises "Src.Complex = True" and
-// "State.Length < 1" and "State.History.Length <> State.Length" for a record MedianInit did not fill.
+// Streaming median of real data: Dst takes Src's length. Output i is the median of the mask-size
+// stream samples that end with input i (the current sample and the m-1 before it, zeros before the
+// stream's start), so the filter delays by (m-1)/2 samples: the centred median of
+// scipy.signal.medfilt delayed by (m-1)/2. History keeps the last m samples. Raises "Src.Complex =
+// True" and "State.Length < 1" and "State.History.Length <> State.Length" for a record MedianInit
+// did not fill.
 void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State);
 void MedianFree(TMedianState& State);
 // Median of Src[SrcIndex .. +Len) into Dst from DstIndex (Dst takes Src's length). Raises

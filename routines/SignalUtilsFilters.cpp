@@ -487,17 +487,19 @@ void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State) {
   if (State.History.size() != static_cast<size_t>(m)) ERaise("State.History.Length <> State.Length");
   const int n = Src->Length();
   if (int64_t(n) + m > INT_MAX) ERaise("Src.Length too large");
-  // History then the new block; output i is the median of working values i .. i+m-1.
+  // The last m-1 samples of the history, then the new block: output i is the median of working
+  // values i .. i+m-1, the m stream samples that end with input i.
   TPooled<TVec> work;
-  work->Size(m + n, false);
+  work->Size(m - 1 + n, false);
   double* w = work->Values();
-  std::copy(State.History.begin(), State.History.end(), w);
-  nspdbCopy(Src->Values(), w + m, n);
+  std::copy(State.History.begin() + 1, State.History.end(), w);
+  nspdbCopy(Src->Values(), w + m - 1, n);
   Dst->Size(n, false);
   if (n == 0) return;
-  std::copy(w + n, w + n + m, State.History.begin());
+  // The history keeps the last m samples of the stream: values n-1 .. n+m-2 of the working vector.
+  std::copy(w + n - 1, w + n - 1 + m, State.History.begin());
   // The centred median at m div 2 + i sees exactly working values i .. i+m-1: no end is repeated.
-  nspdbMedianFilter1(w, m + n, m);
+  nspdbMedianFilter1(w, m - 1 + n, m);
   nspdbCopy(w + m / 2, Dst->Values(), n);
 }
 

@@ -127,6 +127,30 @@ void Tone(TVec* Dst, TToneState& State) {
   }
 }
 
+double TonePhase(const TToneState& State) {
+  if (!State.Initialized) ERaise("not ToneState.Initialized");
+  // The generator runs Magnitude*cos(library phase + 2*pi*cycles); ToneInit's phase is a quarter
+  // turn ahead of the library phase.
+  double libPhase = CircularPhase(State.Phase - TWOPI / 4);
+  if (State.Constant) {
+    TCplx v = State.ConstantValue;
+    if (State.NegativeFrequency) v = Conj(v);
+    if (v.Re != 0 || v.Im != 0) libPhase = std::atan2(v.Im, v.Re);
+  } else if (State.Complex) {
+    libPhase = State.CplxState.Phase + TWOPI * State.CplxState.Cycles;
+  } else {
+    libPhase = State.RealState.Phase + TWOPI * State.RealState.Cycles;
+  }
+  return CircularPhase(libPhase + TWOPI / 4);
+}
+
+double TriangleTonePhase(const TTriangleState& State) {
+  if (!State.Initialized) ERaise("not ToneState.Initialized");
+  const double phase = State.Complex ? State.CplxState.Phase : State.RealState.Phase;
+  const double cycles = State.Complex ? State.CplxState.Cycles : State.RealState.Cycles;
+  return CircularPhase(phase + TWOPI * cycles);
+}
+
 void TriangleToneInit(double Frequency, double Phase, double Magnitude, double Asym, TTriangleState& State,
                       bool Complex) {
   if (!(Asym >= -PI && Asym <= PI)) ERaise("Asym out of range [-pi, pi]");

@@ -91,11 +91,18 @@ void ToneInit(double Frequency, double Phase, double Magnitude, TToneState& Stat
 // Fills Dst with the next Dst.Length samples. Raises "Tone: Dst.Length = 0!",
 // "Dst.Complex <> ToneState.Complex", "not ToneState.Initialized", "ToneState not initialized!".
 void Tone(TVec* Dst, TToneState& State);
+// The phase (radians, as ToneInit takes it) of the next sample of a running tone: ToneInit with it
+// and a new frequency or magnitude continues the wave without a jump. Raises "not
+// ToneState.Initialized".
+double TonePhase(const TToneState& State);
 // Starts a triangle wave; Asym in [-pi, pi] (raises outside).
 void TriangleToneInit(double Frequency, double Phase, double Magnitude, double Asym, TTriangleState& State,
                       bool Complex);
 // Fills Dst with the next Dst.Length samples; the checks and messages of Tone.
 void TriangleTone(TVec* Dst, TTriangleState& State);
+// The phase of the next sample of a running triangle wave, as TriangleToneInit takes it. Raises
+// "not ToneState.Initialized".
+double TriangleTonePhase(const TTriangleState& State);
 
 // Sets up a wavelet transform of DataLength (a power of two) values over Level levels. Raises
 // "Src.Length = 0", "DataLength not power of two!", "Parameter1 < 1", "Level < 0",

@@ -67,6 +67,8 @@ protected:
     Source->SetSamplingFrequency(1000);
     Source->Data()->Size(64, false);
     Filter->SetInput(Source);
+    // A window that reaches the templates' 40 dB (the rectangular window stops at 21 dB).
+    Filter->SetWindow(wtHamming);
     Filter->OnParameterUpdate = [this](TObject*) { ++Pushes; };
     Dialog->SetSource(Filter);
   }
@@ -155,12 +157,14 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
          Choose(W.ResponseBox, rstFIR);
          Choose(W.WindowEdit, wtBlackman);
          Type(W.BetaEdit, "0.2");
+         Check(W.AutoLengthBox, false);
          Type(W.FirLengthEdit, "41");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
          F.SetWindow(wtBlackman);
          F.SetBeta(0.2);
+         F.SetAutoFilterOrder(false);
          F.SetFirLength(41);
        }},
       {"FIR, Parks-McClellan, 25 taps, grid 20", LowPass,
@@ -661,6 +665,7 @@ TEST_F(FIRDesignFormTest, AWindowWithoutAnItemIsShownUnselectedAndKept) {
   SetBands(*Filter, OneBand);
   Filter->SetResponse(rstFIR);
   Filter->SetWindow(wtExponent);
+  Filter->SetAutoFilterOrder(false);
   std::vector<std::string> shown;
   TDialogSeamsScope scope(MessagesInto(shown));
   TFIRDesignForm* w = Open();

@@ -623,9 +623,44 @@ TEST_F(SignalFilterTest, OneBandEquirippleDesignsPrepareWithOddLengths) {
     EXPECT_TRUE(Filter.Prepared());
     EXPECT_EQ(Filter.Taps()->Length(), Filter.FirLength());
     EXPECT_EQ(Filter.FirLength() % 2, 1);
-    // Antisymmetric taps: h[k] = -h[n-1-k].
+    // Antisymmetric taps, h[k] = -h[n-1-k], for the imaginary responses; symmetric ones for the real
+    // responses of the second derivative and the double integral.
+    const double sign = r == rstDoubleDifferentiator || r == rstDoubleIntegrator ? 1 : -1;
     const std::vector<double> h = RealOf(*Filter.Taps());
-    for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], -h[h.size() - 1 - k], 1e-9 * (1 + std::fabs(h[k])));
+    for (size_t k = 0; k < h.size(); ++k)
+      EXPECT_NEAR(h[k], sign * h[h.size() - 1 - k], 1e-9 * (1 + std::fabs(h[k])));
+  }
+}
+
+// A sine through the second derivative comes out as the sine scaled by -w^2 (the closed form
+// d2/dt2 sin(w t) = -w^2 sin(w t)), through the double integral scaled by -1/w^2, after the
+// filter's delay of (N-1)/2 samples and within the template's pass-band deviation; not as a cosine.
+TEST_F(SignalFilterTest, DoubleDerivativeAndIntegralOfASineAreNegativeSines) {
+  struct Case {
+    TResponseType response;
+    TBandFilterRecord band;
+    double f;
+  };
+  const double fs = 1000;
+  for (const Case& c : {Case{rstDoubleDifferentiator, Pass(0, 300, 1), 60}, Case{rstDoubleDifferentiator, Pass(0, 300, 1), 250},
+                        Case{rstDoubleIntegrator, Pass(50, 400, 1), 120}}) {
+    SCOPED_TRACE(std::to_string(c.response) + " at " + std::to_string(c.f) + " Hz");
+    Filter.SetUseNormalizedFrequency(false);
+    Filter.SetFirMethod(fimParksMcClellan);
+    Filter.SetResponse(c.response);
+    SetBands({c.band});
+    const double w = TWOPI * c.f;
+    std::vector<double> x(1024);
+    for (size_t n = 0; n < x.size(); ++n) x[n] = std::sin(w * n / fs);
+    SetSource(x, fs);
+    const std::vector<double> y = Run(x);
+    ASSERT_TRUE(Filter.Prepared());
+    const int delay = (Filter.FirLength() - 1) / 2;
+    ASSERT_EQ(Filter.FirLength() % 2, 1);
+    const double scale = c.response == rstDoubleDifferentiator ? -w * w : -1 / (w * w);
+    const double deviation = (1 - std::pow(10.0, -1.0 / 20)) / 2;
+    for (size_t n = Filter.FirLength(); n < y.size(); ++n)
+      ASSERT_NEAR(y[n], scale * x[n - delay], deviation * std::abs(scale)) << "sample " << n;
   }
 }
 
@@ -881,4 +916,207 @@ TEST_F(SignalFilterTest, FailedLoadKeepsTheOrder) {
     EXPECT_NE(MessageOf([&] { filter.LoadFromStream(empty); }), "");
     EXPECT_EQ(filter.Order(), order);
   }
+}
+
+// ---- Automatic lengths meet the template ----
+
+namespace {
+
+// |H(f)| by the direct sum, f in the unit of Fd.
+double MagnitudeAt(const std::vector<double>& H, double F, double Fd) {
+  double re = 0, im = 0;
+  for (size_t n = 0; n < H.size(); ++n) {
+    re += H[n] * std::cos(TWOPI * F / Fd * n);
+    im -= H[n] * std::sin(TWOPI * F / Fd * n);
+  }
+  return std::hypot(re, im);
+}
+
+// The largest pass-band error and stop-band magnitude of H over bands [0, 0.2] and [0.3, 1] (Fd 2).
+void ScanLowPass(const std::vector<double>& H, double& PassError, double& StopPeak) {
+  PassError = StopPeak = 0;
+  for (int i = 0; i <= 400; ++i) {
+    PassError = std::max(PassError, std::abs(MagnitudeAt(H, 0.2 * i / 400, 2) - 1));
+    StopPeak = std::max(StopPeak, MagnitudeAt(H, 0.3 + 0.7 * i / 400, 2));
+  }
+}
+
+}  // namespace
+
+// A 1 dB / 40 dB low pass with "Auto length" meets its template with every window that reaches 40 dB
+// and with the equiripple method: pass band within (1 - 10^(-1/20))/2, stop band below 10^(-40/20).
+// (With the Hamming window the length used to stay at 4 taps, -8.5 dB in the stop band.) For scale:
+// scipy.signal.firwin(N, 0.25, window='hamming') reaches 40 dB over [0.3, 1] from N = 35 on.
+TEST_F(SignalFilterTest, AutomaticLengthMeetsTheTemplateForEveryWindow) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstFIR);
+  struct Case {
+    TFirFilterMethod method;
+    TSignalWindowType window;
+  };
+  for (const Case& c : {Case{fimWindow, wtHamming}, Case{fimWindow, wtHanning}, Case{fimWindow, wtKaiser},
+                        Case{fimWindow, wtBlackmanHarris}, Case{fimWindow, wtFlatTop}, Case{fimWindow, wtBartlet},
+                        Case{fimWindow, wtChebyshev}, Case{fimParksMcClellan, wtRectangular}}) {
+    SCOPED_TRACE(std::to_string(c.method) + " " + SignalWindowToString(c.window));
+    Filter.SetFirMethod(c.method);
+    Filter.SetWindow(c.window);
+    int index = -1;
+    EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
+    Filter.ApplyChanges();
+    const std::vector<double> h = RealOf(*Filter.Taps());
+    double passError = 0, stopPeak = 0;
+    ScanLowPass(h, passError, stopPeak);
+    EXPECT_GT(h.size(), 8u);
+    EXPECT_LE(passError, (1 - std::pow(10.0, -1.0 / 20)) / 2);
+    EXPECT_LE(stopPeak, 0.01);
+  }
+  // The Hamming design is no longer than twice what firwin needs.
+  Filter.SetFirMethod(fimWindow);
+  Filter.SetWindow(wtHamming);
+  Filter.ApplyChanges();
+  EXPECT_LE(Filter.FirLength(), 70);
+}
+
+// A window whose side lobes stay above the template's attenuation at any length is named by the
+// filter's check, and the design raises its message instead of designing less.
+TEST_F(SignalFilterTest, AWindowThatCannotReachTheTemplateIsNamedByTheCheck) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstFIR);
+  for (TSignalWindowType w : {wtRectangular, wtCosineTappered}) {
+    Filter.SetWindow(w);
+    int index = -1;
+    EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferWindowAttenuation);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "The window cannot reach the att./ripple of filter band 2!");
+  }
+  // Hanning reaches 44 dB: 60 dB is out of its reach, 40 dB is not; a fixed length is the user's.
+  Filter.SetWindow(wtHanning);
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 60)});
+  int index = -1;
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferWindowAttenuation);
+  Filter.SetAutoFilterOrder(false);
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
+  // Kaiser with a fixed beta of 2 reaches about 29 dB.
+  Filter.SetAutoFilterOrder(true);
+  Filter.SetWindow(wtKaiser);
+  Filter.SetIgnoreAtt(true);
+  Filter.SetBeta(2);
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferWindowAttenuation);
+  Filter.SetIgnoreAtt(false);
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
+}
+
+// The window-method Hilbert transformer and differentiator (Hamming) with "Auto length": within the
+// band's deviation of the ideal g and g*2*pi*f over the band (they used to get 4 or 5 taps).
+TEST_F(SignalFilterTest, WindowedOneBandDesignsMeetTheirBand) {
+  SetBands({Pass(0.1, 0.8, 0.5)});
+  Filter.SetWindow(wtHamming);
+  const double d = (1 - std::pow(10.0, -0.5 / 20)) / 2;
+  for (TResponseType r : {rstHilbert, rstDifferentiator}) {
+    SCOPED_TRACE(r);
+    Filter.SetResponse(r);
+    Filter.ApplyChanges();
+    const std::vector<double> h = RealOf(*Filter.Taps());
+    EXPECT_GT(h.size(), 9u);
+    for (int i = 0; i <= 200; ++i) {
+      const double f = 0.1 + 0.7 * i / 200;
+      const double ideal = r == rstHilbert ? 1 : TWOPI * f;
+      EXPECT_LE(std::abs(MagnitudeAt(h, f, 2) / ideal - 1), d) << "f " << f;
+    }
+  }
+}
+
+// The equiripple estimate falls a little short of some templates (1.02-1.19 dB against 1 dB,
+// 38.0-39.5 dB against 40 dB); taps are added until the template is met.
+TEST_F(SignalFilterTest, EquirippleAutomaticLengthMeetsTheTemplate) {
+  Filter.SetResponse(rstFIR);
+  Filter.SetFirMethod(fimParksMcClellan);
+  for (double edge : {0.22, 0.25, 0.28, 0.3, 0.35, 0.4}) {
+    SCOPED_TRACE(edge);
+    SetBands({Pass(0, 0.2, 1), Stop(edge, 1, 40)});
+    Filter.ApplyChanges();
+    const std::vector<double> h = RealOf(*Filter.Taps());
+    double passError = 0, stopPeak = 0;
+    for (int i = 0; i <= 400; ++i) {
+      passError = std::max(passError, std::abs(MagnitudeAt(h, 0.2 * i / 400, 2) - 1));
+      stopPeak = std::max(stopPeak, MagnitudeAt(h, edge + (1 - edge) * i / 400, 2));
+    }
+    EXPECT_LE(passError, (1 - std::pow(10.0, -1.0 / 20)) / 2 * (1 + 1e-6));
+    EXPECT_LE(stopPeak, 0.01 * (1 + 1e-6));
+  }
+}
+
+// Another current template is designed at the next block without an unprepare (a new template used
+// to be ignored until the filter was unprepared); bands edited in place wait for ParamUpdate.
+TEST_F(SignalFilterTest, ANewTemplateIsDesignedAtTheNextBlock) {
+  Filter.SetResponse(rstFIR);
+  Filter.SetWindow(wtHamming);
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  SetBands({Stop(0, 0.5, 40), Pass(0.6, 1, 1)});
+  TSignalFilter reference(nullptr);
+  reference.SetResponse(rstFIR);
+  reference.SetWindow(wtHamming);
+  reference.Filters()->AddTemplate("Low");
+  reference.Filters()->Template()->Add(Pass(0, 0.2, 1));
+  reference.Filters()->Template()->Add(Stop(0.3, 1, 40));
+  reference.ApplyChanges();
+  const std::vector<double> lowPass = RealOf(*reference.Taps());
+
+  Run(TestSignal(64));
+  const std::vector<double> highPass = RealOf(*Filter.Taps());
+  Filter.Filters()->SetTemplateIndex(0);
+  Run(TestSignal(64));
+  EXPECT_TRUE(Filter.Prepared());
+  EXPECT_EQ(RealOf(*Filter.Taps()), lowPass);
+
+  Filter.Filters()->Template()->Items(1).Start = 0.4;  // a wider transition needs fewer taps
+  Run(TestSignal(64));
+  EXPECT_EQ(RealOf(*Filter.Taps()), lowPass);
+  Filter.ParamUpdate(nullptr);
+  Run(TestSignal(64));
+  EXPECT_LT(Filter.Taps()->Length(), static_cast<int>(lowPass.size()));
+  Filter.Filters()->SetTemplateIndex(1);
+  Run(TestSignal(64));
+  EXPECT_EQ(RealOf(*Filter.Taps()), highPass);
+}
+
+// What the header says of the gain units and the IIR taps. The differentiator's response is
+// g * 2 pi f with f in the unit of Fd: with Fd the sampling frequency the output is g times the
+// derivative per second (closed form: d/dt sin(2 pi 50 t) = 2 pi 50 cos(2 pi 50 t)).
+TEST_F(SignalFilterTest, GainUnitsAndIirTapsAsTheHeaderDescribesThem) {
+  const double fs = 1000, f = 50, g = 0.5;
+  std::vector<double> x(512);
+  for (size_t n = 0; n < x.size(); ++n) x[n] = std::sin(TWOPI * f * n / fs);
+  SetSource(x, fs);
+  SetBands({{0, 300, g, 0.1, 0, true}});
+  Filter.SetUseNormalizedFrequency(false);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetResponse(rstDifferentiator);
+  std::vector<double> y = Run(x);
+  int delay = (Filter.FirLength() - 1) / 2;
+  for (size_t n = Filter.FirLength(); n < y.size(); ++n)
+    ASSERT_NEAR(y[n], g * TWOPI * f * std::cos(TWOPI * f * (n - delay) / fs), 0.01 * g * TWOPI * f) << n;
+  // The integrator likewise: g times the integral over seconds, -cos(2 pi 50 t) / (2 pi 50).
+  Filter.Filters()->Template()->Items(0).Start = 20;
+  Filter.Filters()->Template()->Items(0).End = 480;
+  Filter.SetResponse(rstIntegrator);
+  y = Run(x);
+  delay = (Filter.FirLength() - 1) / 2;
+  for (size_t n = Filter.FirLength(); n < y.size(); ++n)
+    ASSERT_NEAR(y[n], -g * std::cos(TWOPI * f * (n - delay) / fs) / (TWOPI * f), 0.01 * g / (TWOPI * f)) << n;
+
+  // IIR taps: the numerator, then the denominator, Order + 1 values each for a low pass, 2 Order + 1
+  // for a band pass.
+  Filter.SetUseNormalizedFrequency(true);
+  Filter.SetResponse(rstIIR);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  SetBands({Pass(0, 0.2), Stop(0.3, 1)});
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 2 * 5);
+  EXPECT_DOUBLE_EQ(Filter.Taps()->Values()[5], 1);  // the denominator starts with 1
+  SetBands({Stop(0, 0.2), Pass(0.3, 0.5), Stop(0.6, 1)});
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 2 * 9);
+  EXPECT_DOUBLE_EQ(Filter.Taps()->Values()[9], 1);
 }

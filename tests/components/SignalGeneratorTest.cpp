@@ -280,6 +280,102 @@ TEST_F(SignalGeneratorTest, NewLengthKeepsTheLinesRunning) {
   ExpectNear(Block(), want, 1e-12);
 }
 
+// Closed forms in continuous time: after a block of n samples at fs1 the lines stand at t1 = n/fs1,
+// and sample k of the next block lies at t1 + k/fs2. A sine is sin(2 pi f t + phase), a triangle
+// (asymmetry 0) falls from 1 at phase 0 to -1 at pi and rises back, a square wave is high while
+// (360 f t + phase) mod 360 < 180.
+double Triangle(double Theta) {
+  const double w = Theta - 2 * std::numbers::pi * std::floor(Theta / (2 * std::numbers::pi));
+  return w < std::numbers::pi ? 1 - 2 * w / std::numbers::pi : -1 + 2 * (w - std::numbers::pi) / std::numbers::pi;
+}
+
+// A new sampling frequency reaches the running lines at the next block, each going on from where it
+// stood. (The lines used to keep the step of the old rate until prepared again: at twice the rate a
+// 1000 Hz line played 500 Hz.)
+TEST_F(SignalGeneratorTest, NewSamplingFrequencyRetunesTheRunningLines) {
+  const double f = 1000, phase = 30, fs1 = 8000, fs2 = 16000;
+  const int n = 12;
+  Gen.SetLength(n);
+  for (TFuncSignalType func : {funSine, funTriangle, funSquare}) {
+    SCOPED_TRACE(FuncToString(func));
+    Gen.SetSamplingFrequency(fs1);
+    SetFormula({Fn(func, {f, phase, 1, 0})});
+    Block();
+    Gen.SetSamplingFrequency(fs2);
+    const std::vector<double> y = Block();
+    for (int k = 0; k < n; ++k) {
+      const double t = n / fs1 + k / fs2;
+      const double theta = 2 * std::numbers::pi * f * t + phase * std::numbers::pi / 180;
+      double want = std::sin(theta);
+      if (func == funTriangle) want = Triangle(theta);
+      if (func == funSquare) want = std::fmod(360 * f * t + phase, 360) < 180 ? 1 : -1;
+      EXPECT_NEAR(y[k], want, 1e-9) << "sample " << k;
+    }
+  }
+}
+
+// New parameters of a line take effect at the next block; a tone goes on from the phase it reached
+// (moved by a change of its phase parameter), a line of another function starts afresh.
+TEST_F(SignalGeneratorTest, NewLineParametersTakeEffectAtTheNextBlock) {
+  SetFormula({Fn(funSine, {1000, 0, 1})});
+  Block();  // 16 samples: the sine stands at 2 pi * 2 = 4 pi
+  TFuncSignalRecord& line = Gen.Sounds()->Template()->Items(0);
+  line.Params = {2000, 90, 3};
+  std::vector<double> want(16);
+  for (int k = 0; k < 16; ++k) want[k] = 3 * std::sin(4 * std::numbers::pi + std::numbers::pi / 2 + std::numbers::pi * k / 2);
+  ExpectNear(Block(), want, 1e-12);
+  line.FuncType = funConstant;
+  line.Params = {2.5};
+  EXPECT_EQ(Block(), Repeated(2.5, 16));
+  EXPECT_TRUE(Gen.Prepared());
+}
+
+// What the header says of the line functions, checked against closed forms.
+TEST_F(SignalGeneratorTest, LineFunctionsAsTheHeaderDescribesThem) {
+  // The unit impulse is Length/2 at the start of every block, Continuous or not.
+  Gen.SetLength(10);
+  SetFormula({Fn(funUnitImpulse, {}, true)});
+  std::vector<double> unit(10, 0.0);
+  unit[0] = 5;
+  EXPECT_EQ(Block(), unit);
+  EXPECT_EQ(Block(), unit);
+
+  // A pulse train rises over Raise, stays at Amplt for High, falls over Fall and rests for Low: High
+  // does not include the ramps. 1 ms each at 8000 Hz: 8 samples per part.
+  Gen.SetLength(32);
+  SetFormula({Fn(funImpulse, {0.001, 0.001, 0.001, 0.001, 1})});
+  const std::vector<double> pulse = Block();
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_NEAR(pulse[k], k / 8.0, 1e-12) << k;
+    EXPECT_NEAR(pulse[8 + k], 1, 1e-12) << k;
+    EXPECT_NEAR(pulse[16 + k], 1 - k / 8.0, 1e-12) << k;
+    EXPECT_NEAR(pulse[24 + k], 0, 1e-12) << k;
+  }
+
+  // The square wave has no duty: half a period high, half low, whatever DC.
+  SetFormula({Fn(funSquare, {500, 0, 1, 0.5})});
+  const std::vector<double> square = Block();
+  for (int k = 0; k < 32; ++k) EXPECT_EQ(square[k], k % 16 < 8 ? 1.5 : -0.5) << k;
+
+  // A chirp's Duty is a fraction of the block: Duty 1 (or 0) sweeps once per block and starts again
+  // with the next one; Duty 0.25 sweeps four times in a block of 32.
+  SetFormula({Fn(funChirp, {100, 0, 1, 0, 2000, 1, 1})});
+  const std::vector<double> first = Block();
+  EXPECT_EQ(Block(), first);
+  SetFormula({Fn(funChirp, {100, 0, 1, 0, 2000, 1, 0.25})});
+  const std::vector<double> quarter = Block();
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(quarter[8 + k], quarter[k]) << k;
+
+  // A real sine above half the sampling frequency plays its folded frequency with its own phase:
+  // 6000 Hz at 8000 Hz gives sin(2 pi 2000 t), where sampling sin(2 pi 6000 t) gives -sin(2 pi 2000 t).
+  SetFormula({Fn(funSine, {6000, 0, 1})});
+  const std::vector<double> folded = Block();
+  for (int k = 0; k < 32; ++k) {
+    EXPECT_NEAR(folded[k], std::sin(2 * std::numbers::pi * 2000 * k / 8000), 1e-12) << k;
+    EXPECT_NEAR(folded[k], -std::sin(2 * std::numbers::pi * 6000 * k / 8000), 1e-12) << k;
+  }
+}
+
 // ---- Line templates ----
 
 TEST_F(SignalGeneratorTest, ThreeLinesStreamAs304Bytes) {

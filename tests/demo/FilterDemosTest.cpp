@@ -131,7 +131,7 @@ TEST_F(TFilterDemoTest, MedianOutputEqualsADirectMedianFilter) {
         want = std::max(0, i - c.Length);
       } else {
         std::vector<double> mask;
-        for (int j = i - c.Length; j < i; ++j) mask.push_back(std::max(0, j));
+        for (int j = i - c.Length + 1; j <= i; ++j) mask.push_back(std::max(0, j));  // ends with sample i
         std::nth_element(mask.begin(), mask.begin() + mask.size() / 2, mask.end());
         want = mask[mask.size() / 2];
       }

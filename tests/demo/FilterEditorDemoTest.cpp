@@ -56,14 +56,15 @@ struct TTemplateWant {
 // digital signal processing", 1975), D(dp, ds) / df - f(dp, ds) df + 1 rounded up, for the pass
 // deviation dp = (1 - 10^(-0.005/20)) / 2, the stop deviation ds = 10^(-62/20) and the narrowest
 // transition df (fractions of the sampling frequency), made odd for a response that passes at the
-// Nyquist frequency: 24.002 -> 25, 36.85 -> 37, 36.85 -> 37, 49.43 -> 50.
+// Nyquist frequency: 24.002 -> 25, 36.85 -> 37, 36.85 -> 37, 49.43 -> 50. With 25 taps the low pass
+// reaches 60.05 dB of its 62 dB, so the design adds taps until every template is met: 27, 39, 39, 52.
 // Levels from scipy 1.10.1: signal.remez(N, bands, gains, weight=max(d)/d, fs=2, grid_density=16)
 // with d the deviations above, then signal.freqz(h, worN=8192, fs=2) in dB below its maximum.
-const TTemplateWant Lowpass{"Lowpass", 25, {{0, 0.35, true, 0.0063188}, {0.65, 1, false, -60.0534}}};
+const TTemplateWant Lowpass{"Lowpass", 27, {{0, 0.35, true, 0.0033758}, {0.65, 1, false, -65.4471}}};
 const TTemplateWant OtherTemplates[] = {
-    {"Highpass", 37, {{0, 0.3, false, -58.9707}, {0.5, 1, true, 0.0070863}}},
-    {"Bandstop", 37, {{0, 0.3, true, 0.0051265}, {0.5, 0.6, false, -61.8136}, {0.8, 1, true, 0.0051247}}},
-    {"Bandpass", 50, {{0, 0.35, false, -60.6782}, {0.5, 0.6, true, 0.0058010}, {0.75, 1, false, -60.6965}}},
+    {"Highpass", 39, {{0, 0.3, false, -62.9685}, {0.5, 1, true, 0.0044372}}},
+    {"Bandstop", 39, {{0, 0.3, true, 0.0049359}, {0.5, 0.6, false, -62.0879}, {0.8, 1, true, 0.0049491}}},
+    {"Bandpass", 52, {{0, 0.35, false, -63.5621}, {0.5, 0.6, true, 0.0042049}, {0.75, 1, false, -63.4178}}},
 };
 
 // The design on the demo's charts matches Want; the margins are ten times what this design and
@@ -125,16 +126,16 @@ protected:
 TEST_F(FilterEditorDemoTest, FirstDesignIsTheLowpassTemplate) {
   EXPECT_EQ(Messages, std::vector<std::string>{});
   ExpectDesign(*Form, Lowpass);
-  // scipy 1.10.1: signal.remez(25, [0, 0.35, 0.65, 1], [1, 0], weight=[2.76057336, 1], fs=2), the
-  // first half of the symmetric taps. Both designs are equiripple; their grids differ by 1.2e-4 at most.
-  const double want[13] = {0.000652333763, -0.0021223142, -0.00161327396, 0.00728065448, 0.00309476314,
-                           -0.0185671791,  -0.00488836964, 0.0410551567,  0.00662981614, -0.0909508492,
-                           -0.00790351085, 0.312967725,    0.508371846};
+  // scipy 1.10.1: signal.remez(27, [0, 0.35, 0.65, 1], [1, 0], weight=[2.76057336, 1], fs=2), the
+  // first half of the symmetric taps. Both designs are equiripple; their grids differ a little.
+  const double want[14] = {0.00060171479,  0.000488347541, -0.003077940249, -0.001065120024, 0.00873228985,
+                           0.002056591423, -0.020335387027, -0.003204869726, 0.04277614679,  0.004323109122,
+                           -0.092212338562, -0.005136455979, 0.313431771276, 0.505434544869};
   const TVec& taps = *Form->SignalFilter1->Taps();
-  ASSERT_EQ(taps.Length(), 25);
-  for (int i = 0; i < 13; ++i) {
+  ASSERT_EQ(taps.Length(), 27);
+  for (int i = 0; i < 14; ++i) {
     EXPECT_NEAR(taps.Values(i), want[i], 1.2e-3) << i;
-    EXPECT_DOUBLE_EQ(taps.Values(24 - i), taps.Values(i)) << i;
+    EXPECT_DOUBLE_EQ(taps.Values(26 - i), taps.Values(i)) << i;
   }
   ExpectTapsDrawn(*Form);
 }
@@ -150,14 +151,14 @@ TEST_F(FilterEditorDemoTest, DcLineIsHalfTheGain) {
 }
 
 // A change made through the filter, as the design window makes it: 90 dB in the stop band of the
-// current template, then ParamUpdate. Herrmann's estimate gives 30.29 -> 31 taps; scipy 1.10.1,
-// signal.remez(31, [0, 0.35, 0.65, 1], [1, 0], weight=[1, 9.0991], fs=2): stop band -86.75 dB,
-// pass-band ripple 0.0070319 dB.
+// current template, then ParamUpdate. Herrmann's estimate gives 30.29 -> 31 taps, which reach 86.75
+// dB; the design adds taps until it meets 90 dB: scipy 1.10.1, signal.remez(33, [0, 0.35, 0.65, 1],
+// [1, 0], weight=[1, 9.0991], fs=2): stop band -95.18 dB, pass-band ripple 0.0027274 dB.
 TEST_F(FilterEditorDemoTest, FilterChangeRedrawsTapsAndResponse) {
   Form->SignalFilter1->Filters()->Template()->Items(1).AttRipple = 90;
   Form->SignalFilter1->ParamUpdate(nullptr);
   EXPECT_EQ(Messages, std::vector<std::string>{});
-  ExpectDesign(*Form, {"Lowpass", 31, {{0, 0.35, true, 0.0070319}, {0.65, 1, false, -86.7526}}});
+  ExpectDesign(*Form, {"Lowpass", 33, {{0, 0.35, true, 0.0027274}, {0.65, 1, false, -95.1794}}});
   ExpectTapsDrawn(*Form);
 }
 

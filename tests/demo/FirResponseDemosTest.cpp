@@ -79,7 +79,11 @@ TEST_F(TFirResponseDemoTest, DifferentiatorLengthFollowsTheEquirippleEstimate) {
     const int estimate = RemezFirLength(c.Edges, 0.0001, c.Kind, 2);
     EXPECT_EQ(static_cast<int>(form.Taps.size()), estimate);
     EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "FIR length = " + std::to_string(estimate));
-    EXPECT_TRUE(Antisymmetric(form.Taps));
+    if (c.Kind == ftDoubleDifferentiatorIII) {  // a real response -w^2: symmetric taps
+      for (size_t k = 0; k < form.Taps.size(); ++k) EXPECT_EQ(form.Taps[k], form.Taps[form.Taps.size() - 1 - k]) << k;
+    } else {
+      EXPECT_TRUE(Antisymmetric(form.Taps));
+    }
   }
   form.DiffBox->setCurrentIndex(0);
   EXPECT_TRUE(Antisymmetric(form.Taps));

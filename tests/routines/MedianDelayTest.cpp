@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,13 +33,13 @@ TEST(MedianFilter, FreshStateSeesZeroHistory) {
   TVec x, y;
   SetReal(x, std::vector<double>(8, 1.0));
   MedianFilter(&x, &y, st);
-  EXPECT_EQ(RealOf(y), (std::vector<double>{0, 0, 0, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(RealOf(y), (std::vector<double>{0, 0, 1, 1, 1, 1, 1, 1}));
   MedianFree(st);
   ExpectRaise([&] { MedianFilter(&x, &y, st); }, "State.Length < 1");
 }
 
-// Each output is the median of the mask-size stream samples before its input; blocks shorter and
-// longer than the mask give the same stream.
+// Each output is the median of the mask-size stream samples that end with its input; blocks shorter
+// and longer than the mask give the same stream.
 TEST(MedianFilter, StreamingAgainstDefinitionOverSplitBlocks) {
   const auto n = Noise(120, 9);
   TMedianState st;
@@ -54,9 +55,33 @@ TEST(MedianFilter, StreamingAgainstDefinitionOverSplitBlocks) {
     at += len;
   }
   ASSERT_EQ(joined.size(), n.size());
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(joined[i], RefMedian(n, i - 7, 7, true)) << "at " << i;
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(joined[i], RefMedian(n, i - 6, 7, true)) << "at " << i;
   SetCplx(x, {{1, 1}});
   ExpectRaise([&] { MedianFilter(&x, &y, st); }, "Src.Complex = True");
+}
+
+// The streaming median uses the current sample: mask m delays by (m-1)/2. Reference:
+// scipy.signal.medfilt([0]*((m-1)/2) + x, m)[:len(x)] (SciPy 1.10.1), the centred median delayed by
+// (m-1)/2 with the zeros of a fresh history in front.
+TEST(MedianFilter, StreamingIsTheCentredMedianDelayed) {
+  const std::vector<double> x = {3, -1, 4, 1, -5, 9, 2, -6, 5, 3, -5, 8, 9, -7, 9, 3, 2, -3, 8, 4};
+  const std::vector<double> medfilt5 = {0, 0, 0, 1, 1, 1, 2, 1, 2, 3, 2, 3, 5, 3, 8, 8, 3, 2, 3, 3};
+  const std::vector<double> medfilt7 = {0, 0, 0, 0, 0, 1, 2, 1, 2, 2, 2, 3, 3, 3, 5, 3, 3, 3, 3, 3};
+  for (const auto& [mask, expected] : {std::pair{5, medfilt5}, std::pair{7, medfilt7}}) {
+    SCOPED_TRACE(mask);
+    TMedianState st;
+    MedianInit(mask, st);
+    TVec src, dst;
+    std::vector<double> y;
+    for (int at : {0, 3, 4, 12}) {  // blocks of 3, 1, 8 and 8 samples
+      const int len = at == 0 ? 3 : at == 3 ? 1 : 8;
+      SetReal(src, std::vector<double>(x.begin() + at, x.begin() + at + len));
+      MedianFilter(&src, &dst, st);
+      const auto part = RealOf(dst);
+      y.insert(y.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(y, expected);
+  }
 }
 
 TEST(MedianFilter, OneCallForms) {

@@ -14,8 +14,12 @@
 
 namespace {
 
-bool IsSymmetricType(TRemezType T) { return T == rmtBandPass; }
-bool IsNegatedType(TRemezType T) { return T == rmtHilbert || T == rmtIntegrator || T == rmtDoubleIntegrator; }
+bool IsSymmetricType(TRemezType T) {
+  return T == rmtBandPass || T == rmtDoubleDifferentiator || T == rmtDoubleIntegrator;
+}
+bool IsNegatedType(TRemezType T) {
+  return T == rmtHilbert || T == rmtIntegrator || T == rmtDoubleDifferentiator || T == rmtDoubleIntegrator;
+}
 
 // Real amplitude A(f) of linear-phase taps, f a fraction of FS: H = A e^{-j w M} for symmetric taps,
 // H = j A e^{-j w M} for antisymmetric ones (M the centre).
@@ -336,7 +340,7 @@ TEST(OptimalFIR, RemezImpulseForTheKinds) {
       {ftLowPass, {100, 150}, 41},          {ftHighPass, {100, 150}, 41},      {ftBandPass, {50, 80, 200, 230}, 45},
       {ftBandStop, {50, 80, 200, 230}, 45}, {ftHilbertIII, {20, 480}, 31},     {ftHilbertIV, {20, 500}, 30},
       {ftDifferentiatorIII, {0, 400}, 31},  {ftDifferentiatorIV, {0, 0}, 30},  {ftIntegratorIV, {10, 0}, 30},
-      {ftDoubleIntegratorIII, {20, 400}, 31}, {ftDoubleDifferentiatorIV, {0, 0}, 30},
+      {ftDoubleIntegratorIII, {20, 400}, 31}, {ftDoubleDifferentiatorIV, {0, 400}, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -353,6 +357,48 @@ TEST(OptimalFIR, RemezImpulseForTheKinds) {
   std::vector<double> taps(h.Values(), h.Values() + 45);
   EXPECT_NEAR(Amplitude(taps, 0.14, true), 2, 0.1);
   EXPECT_NEAR(Amplitude(taps, 0.0, true), 0, 0.1);
+}
+
+// The second derivative is -w^2 and the double integral -1/w^2 (w = 2 pi f in rad/s): real, so the
+// taps are symmetric and the response after the delay M = (N-1)/2, sum h[n] exp(-j w (n-M)/FS), is
+// real and negative on the band, within the design's relative deviation of the closed form.
+TEST(OptimalFIR, DoubleDerivativeAndIntegralAreRealAndNegative) {
+  struct Case {
+    TFilterType kind;
+    TSampleArray w;
+    int n;
+    double gain, fs;
+  };
+  const std::vector<Case> cases = {
+      {ftDoubleDifferentiatorIII, {0, 300}, 31, 1, 1000},  {ftDoubleDifferentiatorIII, {0, 0.35}, 41, 2, 1},
+      {ftDoubleDifferentiatorIV, {0, 300}, 30, 1, 1000},   {ftDoubleIntegratorIII, {50, 400}, 41, 1, 1000},
+      {ftDoubleIntegratorIV, {0.05, 0.4}, 40, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " n " + std::to_string(c.n));
+    TVec h;
+    h.Size(c.n, false);
+    EXPECT_TRUE(RemezImpulse(&h, c.w, c.kind, c.gain, c.fs));
+    for (int k = 0; k < c.n; ++k) EXPECT_EQ(h[k], h[c.n - 1 - k]) << "tap " << k;
+    const bool integral = c.kind == ftDoubleIntegratorIII || c.kind == ftDoubleIntegratorIV;
+    const double m = (c.n - 1) / 2.0;
+    const double lo = std::max(c.w[0], 0.01 * c.fs), hi = c.w[1];
+    double worst = 0;
+    for (int i = 0; i <= 400; ++i) {
+      const double f = lo + (hi - lo) * i / 400, w = TWOPI * f;
+      double re = 0, im = 0;
+      for (int k = 0; k < c.n; ++k) {
+        re += h[k] * std::cos(w * (k - m) / c.fs);
+        im -= h[k] * std::sin(w * (k - m) / c.fs);
+      }
+      const double ideal = integral ? -c.gain / (w * w) : -c.gain * w * w;
+      EXPECT_LE(std::abs(im), 1e-9 * std::abs(ideal)) << "f " << f;
+      EXPECT_LT(re, 0) << "f " << f;
+      worst = std::max(worst, std::abs(re / ideal - 1));
+    }
+    // Within a few per cent of the closed form over the band at these lengths.
+    EXPECT_LT(worst, 0.05);
+  }
 }
 
 TEST(OptimalFIR, RemezImpulseWithRippleSizesTheFilter) {

@@ -142,6 +142,58 @@ double TriangleRef(double theta, double asym) {
   return theta < fall ? 1 - 2 * theta / fall : -1 + 2 * (theta - fall) / (TWOPI - fall);
 }
 
+// TonePhase is the phase of the next sample: a tone started again from it (with the same frequency)
+// continues the samples exactly, for real, complex, negative and constant frequencies; with a new
+// frequency the wave goes on without a jump: the next sample is M sin(that phase).
+TEST(Tone, PhaseOfTheNextSampleContinuesTheWave) {
+  for (double f : {0.13, 0.75, -0.2, 0.0, 0.5}) {
+    for (bool complex : {false, true}) {
+      SCOPED_TRACE(std::to_string(f) + (complex ? " complex" : " real"));
+      TToneState a, b;
+      ToneInit(f, 0.4, 2, a, complex);
+      ToneInit(f, 0.4, 2, b, complex);
+      ToneBlocks(a, complex, {9});
+      const auto want = ToneBlocks(a, complex, {6});
+      ToneBlocks(b, complex, {9});
+      const double phase = TonePhase(b);
+      EXPECT_GE(phase, 0);
+      EXPECT_LT(phase, TWOPI);
+      ToneInit(f, phase, 2, b, complex);
+      const auto got = ToneBlocks(b, complex, {6});
+      for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k].Re, want[k].Re, 1e-12) << k;
+        EXPECT_NEAR(got[k].Im, want[k].Im, 1e-12) << k;
+      }
+      // The real tone at this point of the wave: 2 sin(2 pi |f| 9 + 0.4).
+      EXPECT_NEAR(2 * std::sin(phase), 2 * std::sin(TWOPI * CircularFrequency(f, false) * 9 + 0.4), 1e-12);
+    }
+  }
+  TToneState fresh;
+  ExpectRaise([&] { TonePhase(fresh); }, "not ToneState.Initialized");
+}
+
+// The same for the triangle wave: restarted from TriangleTonePhase it continues exactly.
+TEST(Triangle, PhaseOfTheNextSampleContinuesTheWave) {
+  for (double f : {0.07, -0.2}) {
+    for (bool complex : {false, true}) {
+      if (f < 0 && !complex) continue;
+      SCOPED_TRACE(std::to_string(f) + (complex ? " complex" : " real"));
+      TTriangleState a, b;
+      TriangleToneInit(f, 1, 1.5, 0.5, a, complex);
+      TriangleToneInit(f, 1, 1.5, 0.5, b, complex);
+      TVec va, vb;
+      va.Size(11, complex);
+      vb.Size(11, complex);
+      TriangleTone(&va, a);
+      TriangleTone(&vb, b);
+      TriangleTone(&va, a);
+      TriangleToneInit(f, TriangleTonePhase(b), 1.5, 0.5, b, complex);
+      TriangleTone(&vb, b);
+      for (int k = 0; k < va.DoubleCount(); ++k) EXPECT_NEAR(vb.Values()[k], va.Values()[k], 1e-12) << k;
+    }
+  }
+}
+
 TEST(Triangle, ShapesAcrossBlocks) {
   struct Case {
     double F, Phase, Asym;
