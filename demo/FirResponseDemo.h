@@ -1,7 +1,7 @@
 #pragma once
 // What the differentiator and phase shifter demos share: a spectrum analyzer without input that
 // draws the frequency response of whatever taps it is given, a chart with the "Response" and
-// "Error" curves, the "Transition BW:" edit, the "Filter:" list and the "Fir length = N" label.
+// "Error" curves, the "Transition BW:" edit, the "Filter:" list and the "FIR length = N" label.
 // The designs use the sampling frequency 2, so 1 is the Nyquist frequency.
 //
 // Choices:
@@ -53,7 +53,7 @@ protected:
   void ProcessResponse(TVec* H);
   // E := the response to an impulse of height Height (H's length, run with Mode) less H's response.
   void ResponseError(TVec* H, double Height, TIntegration Mode, TVec* E);
-  // Shows "Fir length = N".
+  // Shows "FIR length = N".
   void ShowLength(int N);
 
 private:
