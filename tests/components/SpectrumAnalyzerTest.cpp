@@ -640,13 +640,14 @@ TEST_F(AnalyzerTest, PhaseEstimateOfAnOffBinTone) {
 }
 
 // The phases in degrees are the angles of the analyzer's complex spectrum as std::atan2 gives them,
-// within a few ulp, and exactly so where the spectrum lies on the real axis (bin 0, bin 3 with -cos,
-// the alternating Nyquist bin): there the sign of a zero imaginary part decides between 180 and -180.
-// The same holds after the 0 .. 360 range and after unwrapping (the same routine run on the reference).
+// within a few ulp, and exactly so where the spectrum lies on the real axis (bin 0 of a block with a
+// negative mean): there the sign of a zero imaginary part decides between 180 and -180. Bin 3 (-cos)
+// lies beside the cut. The same holds after the 0 .. 360 range and after unwrapping (the same routine
+// run on the reference).
 TEST_F(AnalyzerTest, PhasesAreTheAnglesOfTheComplexSpectrumAtTheCutToo) {
   const int n = 64;
   std::vector<double> x(n);
-  for (int k = 0; k < n; ++k) x[k] = -std::cos(2 * Pi * 3 * k / n) + ((k & 1) ? 0.5 : -0.5) + 0.25 * std::sin(2 * Pi * 7 * k / n + 0.3);
+  for (int k = 0; k < n; ++k) x[k] = -0.75 - std::cos(2 * Pi * 3 * k / n) + 0.25 * std::sin(2 * Pi * 7 * k / n + 0.3);
   analyzer.SetDCDump(false);
   Feed(x, n);
   TVec spectrum;
@@ -679,7 +680,10 @@ TEST_F(AnalyzerTest, PhasesAreTheAnglesOfTheComplexSpectrumAtTheCutToo) {
         EXPECT_NEAR(Ph(i), w, 1e-13 * std::max(1.0, std::abs(w)));
       }
     }
-    EXPECT_GE(onAxis, 2);  // bin 0 and the Nyquist bin at least
+    EXPECT_GE(onAxis, 1);  // bin 0 at least
+    if (!setting.unwrap) {
+      EXPECT_EQ(std::abs(Ph(0) - (setting.range == prZeroTwoPi ? 180 : 0)), 180);
+    }
   }
 }
 

@@ -173,8 +173,13 @@ TEST(Spectrum, AnglesAndMagnitudesMatchNumpy) {
       const double got = s.Phase()->Values()[i];
       EXPECT_NEAR(got, c.degrees[i], 1e-13 * std::abs(c.degrees[i]));  // a few ulp
       EXPECT_EQ(std::signbit(got), std::signbit(c.degrees[i]));
-      if (std::abs(c.degrees[i]) == 180) EXPECT_EQ(std::abs(got), 180);  // exactly at the cut
-      EXPECT_NEAR(s.Amplt()->Values()[i], c.magnitudes[i], 1e-15 * c.magnitudes[i]);
+      if (std::abs(c.degrees[i]) == 180) {
+        EXPECT_EQ(std::abs(got), 180);  // exactly at the cut
+      }
+      if (std::isinf(c.magnitudes[i]))
+        EXPECT_EQ(s.Amplt()->Values()[i], c.magnitudes[i]);
+      else
+        EXPECT_NEAR(s.Amplt()->Values()[i], c.magnitudes[i], 1e-15 * c.magnitudes[i]);
     }
   }
 }
