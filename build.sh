@@ -12,10 +12,11 @@ ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian packages the build needs; GUI and sound packages join when code needing them lands.
-# libsndfile is for the tests and benchmarks only (the ".wav" checks against it).
+# libsndfile is for the tests and benchmarks only (the ".wav" checks against it); SLEEF gives the vector
+# forms of the elementary functions.
 BASE_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                liblapack-dev libopenblas-dev libfftw3-dev locales libsndfile1-dev qt6-base-dev
-               libasound2-dev)
+               libasound2-dev libsleef-dev)
 # Qt Charts is the reference the chart benchmark measures against, nothing else uses it (its CMake
 # package needs the OpenGL module's, which the Debian package does not pull in).
 BENCH_PACKAGES=(qt6-charts-dev libqt6opengl6-dev)

@@ -4,14 +4,16 @@
 // Reported per run of all frames: frames per second, and the heap allocations per frame once the
 // first pass has sized everything (counted by the global operator new of this program).
 //
-// BM_AnalyzerWelch/0 (amplitude) and /1 (power): the same 2^16 samples, 1024-point Hann frames at 50 %
-// overlap, averaged without phases, the work scipy.signal.welch does on that signal (bench/
-// speed_ratios.py times welch beside it). BM_FileChainHour: one hour of 48 kHz mono 16-bit ".wav"
-// read by TSignalRead in blocks of 4096, through a 64-tap FIR (TSignalFilter) into the analyzer
-// (4096-point Hann frames, power, linear averaging); its CPU time is one core's, and "peak MB" the
-// process' largest resident size, the same at the end as half-way: flat in the file's length. The
-// file is written once under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept
-// for later runs. Both measure the plan of their transform before they time it.
+// BM_AnalyzerWelch/type:0 (amplitude) and type:1 (power): the same 2^16 samples, 1024-point Hann frames
+// at 50 % overlap, averaged, the work scipy.signal.welch does on that signal (bench/speed_ratios.py
+// times welch beside it); phase:1 with the analyzer's default phase (degrees in -180 .. 180, averaged
+// with the amplitudes), what a user gets, phase:0 with PhaseMode pmIgnore. BM_FileChainHour: one hour
+// of 48 kHz mono 16-bit ".wav" read by TSignalRead in blocks of 4096, through a 64-tap FIR
+// (TSignalFilter) into the analyzer (4096-point Hann frames, power, linear averaging; phase:1 the
+// default phase, phase:0 pmIgnore); its CPU time is one core's, and "peak MB" the process' largest
+// resident size, the same at the end as half-way: flat in the file's length. The file is written once
+// under the temporary directory (ZUNDRA_BENCH_WAV names another path) and kept for later runs. Both
+// measure the plan of their transform before they time it.
 
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
@@ -140,14 +142,15 @@ BENCHMARK(BM_RoutinesLoop)->Unit(benchmark::kMicrosecond);
 
 // ---- The analyzer beside scipy.signal.welch ----
 
-// Averaged amplitude (Type 0) or power (Type 1) spectrum of the whole signal, no phases.
+// Averaged amplitude (type 0) or power (type 1) spectrum of the whole signal, with the default phase
+// (phase 1) or none (phase 0).
 void BM_AnalyzerWelch(benchmark::State& st) {
   TSignal signal(nullptr);
   signal.SetUsesInputs(false);
   TSpectrumAnalyzer analyzer(nullptr);
   analyzer.SetInput(&signal);
   analyzer.SetWindowType(wtHanning);
-  analyzer.SetPhaseMode(pmIgnore);
+  if (st.range(1) == 0) analyzer.SetPhaseMode(pmIgnore);
   analyzer.SetSpectrumType(st.range(0) == 0 ? spAmplt : spPower);
   analyzer.SetAveraging(avLinearInf);
   signal.SetLength(Frame);
@@ -167,7 +170,10 @@ void BM_AnalyzerWelch(benchmark::State& st) {
   for (auto _ : st) all();
   st.counters["frames/s"] = benchmark::Counter(static_cast<double>(Frames) * st.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AnalyzerWelch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyzerWelch)
+    ->ArgNames({"type", "phase"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- One hour of a ".wav" file through a FIR into the analyzer ----
 
@@ -248,7 +254,7 @@ void BM_FileChainHour(benchmark::State& st) {
     TSpectrumAnalyzer analyzer(nullptr);
     analyzer.SetInput(&filter);
     analyzer.SetWindowType(wtHanning);
-    analyzer.SetPhaseMode(pmIgnore);
+    if (st.range(0) == 0) analyzer.SetPhaseMode(pmIgnore);
     analyzer.SetSpectrumType(spPower);
     analyzer.SetAveraging(avLinearInf);
     // The largest resident size half-way through equals the final one when memory stays flat.
@@ -264,6 +270,6 @@ void BM_FileChainHour(benchmark::State& st) {
   st.counters["peak MB"] = PeakResidentMb();
   st.counters["peak MB half-way"] = halfwayMb;
 }
-BENCHMARK(BM_FileChainHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FileChainHour)->ArgName("phase")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

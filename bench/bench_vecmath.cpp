@@ -1,10 +1,22 @@
 // Element-wise vector math against a plain contiguous loop over the same data, in the same run:
 // Add, Mul (real and complex) and Scale on 10^6 values, and the multiply-add z += x*y as a vector Mul
-// then Add against one plain loop built with -O2.
+// then Add against one plain loop built with -O2. BM_VmPath: each elementary function of the vector
+// math on 4096 values in each instruction-set path this processor runs (isa:0 the C library once per
+// value, isa:1 AVX2, isa:2 AVX-512; VectorMathKernels.h), the label naming the function.
+// BM_PolarPass: magnitudes and angles in degrees of 513 complex values, as the spectrum analyzer
+// takes them from a 1024-point frame, in the one vector pass (fused:1) or as a magnitude loop and
+// std::atan2 per value then a scaling (fused:0).
 
 #include "core/Quorbel.h"
+#include "platform/lapack/VectorMathKernels.h"
+#include "platform/pellan/PellanArith.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -150,7 +162,81 @@ void BM_MulAddLoop(benchmark::State& State) {
   }
 }
 
+// ---- Elementary functions by instruction set ----
+
+struct TVmCase {
+  const char* name;
+  void (*const TVmKernels::*unary)(const double*, double*, int64_t);
+  double lo, hi;
+};
+// Atan2 and SinCos are run separately below (index 7 and 8).
+const TVmCase VmCases[] = {
+    {"exp", &TVmKernels::Exp, -50, 50},      {"ln", &TVmKernels::Ln, 1e-3, 1e3},
+    {"log10", &TVmKernels::Log10, 1e-3, 1e3}, {"sin", &TVmKernels::Sin, -10, 10},
+    {"cos", &TVmKernels::Cos, -10, 10},      {"tan", &TVmKernels::Tan, -10, 10},
+    {"cbrt", &TVmKernels::Cbrt, -1e3, 1e3},
+};
+constexpr int kVmValues = 4096;
+
+std::vector<double> UniformValues(int N, double Lo, double Hi, uint64_t Seed) {
+  std::mt19937_64 g(Seed);
+  std::uniform_real_distribution<double> u(Lo, Hi);
+  std::vector<double> v(static_cast<size_t>(N));
+  for (double& x : v) x = u(g);
+  return v;
+}
+
+void BM_VmPath(benchmark::State& State) {
+  const int fn = static_cast<int>(State.range(0));
+  const auto isa = static_cast<TVmIsa>(State.range(1));
+  if (isa > VmBestIsa()) {
+    State.SkipWithError("this processor does not run the path");
+    return;
+  }
+  const TVmKernels& k = VmKernels(isa);
+  const bool own = fn < 7;
+  const std::vector<double> a = UniformValues(kVmValues, own ? VmCases[fn].lo : -10, own ? VmCases[fn].hi : 10, 1);
+  const std::vector<double> b = UniformValues(kVmValues, -10, 10, 2);
+  std::vector<double> r(kVmValues), c(kVmValues);
+  for (auto _ : State) {
+    if (own)
+      (k.*VmCases[fn].unary)(a.data(), r.data(), kVmValues);
+    else if (fn == 7)
+      k.Atan2(a.data(), b.data(), r.data(), kVmValues);
+    else
+      k.SinCos(a.data(), r.data(), c.data(), kVmValues);
+    benchmark::DoNotOptimize(r.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetLabel(own ? VmCases[fn].name : fn == 7 ? "atan2" : "sincos");
+  State.SetItemsProcessed(State.iterations() * kVmValues);
+}
+
+// ---- The analyzer's magnitude and angle pass ----
+
+void BM_PolarPass(benchmark::State& State) {
+  constexpr int n = 513;
+  const std::vector<double> re = UniformValues(n, -1, 1, 3), im = UniformValues(n, -1, 1, 4);
+  std::vector<TCplx> z(n);
+  for (int i = 0; i < n; ++i) z[static_cast<size_t>(i)] = {re[static_cast<size_t>(i)], im[static_cast<size_t>(i)]};
+  std::vector<double> mag(n), phase(n);
+  const double degrees = 180 / std::numbers::pi;
+  for (auto _ : State) {
+    if (State.range(0) == 1) {
+      nspzbCartToPolarScaled(z.data(), mag.data(), phase.data(), n, degrees, false);
+    } else {
+      nspzbMag(z.data(), mag.data(), n);
+      for (int i = 0; i < n; ++i) phase[static_cast<size_t>(i)] = std::atan2(z[static_cast<size_t>(i)].Im, z[static_cast<size_t>(i)].Re);
+      for (double& p : phase) p *= degrees;
+    }
+    benchmark::DoNotOptimize(phase.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetItemsProcessed(State.iterations() * n);
+}
+
 }  // namespace
+
 
 BENCHMARK(BM_AddVec);
 BENCHMARK(BM_AddLoop);
@@ -162,3 +248,5 @@ BENCHMARK(BM_ScaleVec);
 BENCHMARK(BM_ScaleLoop);
 BENCHMARK(BM_MulAddVec);
 BENCHMARK(BM_MulAddLoop);
+BENCHMARK(BM_VmPath)->ArgNames({"fn", "isa"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}});
+BENCHMARK(BM_PolarPass)->ArgName("fused")->Arg(0)->Arg(1);

@@ -10,8 +10,12 @@ bench_optimalfir beside scipy.signal.remez (bench/remez_scipy.py); without it th
 skipped. With scipy the spectrum analyzer is also set beside scipy.signal.welch (2^16 samples, 1024-point
 Hann frames, 50 % overlap, averaged amplitude and power spectra), and the hour-long file chain (48 kHz
 mono 16-bit ".wav", 64-tap FIR, 4096-point Hann frames, averaged power) beside scipy's wavfile.read,
-lfilter and welch on whole arrays, run in a child process so that its memory is its own. Neither the
-build nor the tests use this script; run it with the Python that has Debian's scipy (/usr/bin/python3).
+lfilter and welch on whole arrays, run in a child process so that its memory is its own. The analyzer
+and the chain run first with the analyzer's defaults, phase in degrees included (what a user gets),
+then with PhaseMode pmIgnore; the phase's share of the update is the difference over the default time.
+Neither the build nor the tests use this script; run it with the Python that has Debian's scipy
+(/usr/bin/python3). On a shared machine pin it to one core (taskset -c N python3 ...): the benchmark
+programs and scipy then run on the same core.
 
     cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel
     python3 bench/speed_ratios.py [build dir] [repetitions]
@@ -45,8 +49,11 @@ PAIRS = [
 ]
 IIR_CASE = ("bench_iir", "BM_IirButter8/1048576")
 IIR_SAMPLES = 1 << 20
-WELCH_CASES = (("amplitude", "BM_AnalyzerWelch/0"), ("power", "BM_AnalyzerWelch/1"))
-HOUR_CASE = "BM_FileChainHour/iterations:1"
+# (spectrum, analyzer with its defaults, the same with pmIgnore)
+WELCH_CASES = (("amplitude", "BM_AnalyzerWelch/type:0/phase:1", "BM_AnalyzerWelch/type:0/phase:0"),
+               ("power", "BM_AnalyzerWelch/type:1/phase:1", "BM_AnalyzerWelch/type:1/phase:0"))
+HOUR_CASES = (("defaults", "BM_FileChainHour/phase:1/iterations:1"),
+              ("pmIgnore", "BM_FileChainHour/phase:0/iterations:1"))
 HOUR_WAV = "zundra_bench_hour_48k_mono16.wav"  # written by bench_analyzer under the temporary directory
 
 # welch on the 2^16 samples of bench_analyzer's analyzer rows; "steps" is what welch computes there,
@@ -165,34 +172,40 @@ def run_python(script, *args):
 
 
 def analyzer_rows(build, repetitions):
-    """The analyzer beside welch, and the hour's file chain beside scipy's arrays."""
+    """The analyzer beside welch, and the hour's file chain beside scipy's arrays: defaults, then pmIgnore."""
     if not scipy_available():
         print("scipy not installed (Debian python3-scipy, run with /usr/bin/python3): analyzer rows skipped")
         return
     # Both sides as the best of many short runs (a few milliseconds each), which a shared machine
     # disturbs least: 50 repetitions here, 50 single calls of welch.
-    ours = run_cases(build, "bench_analyzer", [c for _, c in WELCH_CASES], 50, min_time=0.003)
+    ours = run_cases(build, "bench_analyzer", [c for _, d, i in WELCH_CASES for c in (d, i)], 50, min_time=0.003)
     ref = dict((line.split()[0], float(line.split()[1])) for line in run_python(WELCH_SCRIPT, 50) if line)
-    for kind, case in WELCH_CASES:
-        t = ours[case]
-        print("%-72s %10.3fms %10.3fms %7.2fx  (%s)" % (
-            "analyzer %s, 2^16, 1024 Hann 50%% vs scipy.signal.welch" % kind, t * 1e3, ref["welch"] * 1e3,
-            t / ref["welch"], faster(ref["welch"], t)))
+    for kind, default_case, ignore_case in WELCH_CASES:
         steps = ref["steps_" + kind]
-        print("%-72s %10.3fms %10.3fms %7.2fx" % (
-            "analyzer %s vs welch's steps in numpy on contiguous frames" % kind, t * 1e3, steps * 1e3, t / steps))
+        for label, case in (("defaults (phase on)", default_case), ("pmIgnore", ignore_case)):
+            t = ours[case]
+            print("%-72s %10.3fms %10.3fms %7.2fx  (%s)" % (
+                "analyzer %s, %s, 2^16, 1024 Hann 50%% vs scipy.signal.welch" % (kind, label), t * 1e3,
+                ref["welch"] * 1e3, t / ref["welch"], faster(ref["welch"], t)))
+            print("%-72s %10.3fms %10.3fms %7.2fx" % (
+                "  the same vs welch's steps in numpy on contiguous frames", t * 1e3, steps * 1e3, t / steps))
+        share = (ours[default_case] - ours[ignore_case]) / ours[default_case]
+        print("  phase's share of the %s analyzer's update: %.0f %%" % (kind, 100 * share))
     exe = os.path.join(build, "bench", "bench_analyzer")
-    out = subprocess.run([exe, "--benchmark_filter=^" + HOUR_CASE.split("/")[0], "--benchmark_format=json"],
+    out = subprocess.run([exe, "--benchmark_filter=^BM_FileChainHour", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
-    b = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"][0]
-    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-    wall, cpu = b["real_time"] * unit, b["cpu_time"] * unit
+    runs = dict((b["run_name"], b) for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration")
     fields = run_python(HOUR_SCRIPT, hour_wav_path())[0].split()
     swall, scpu, sframes, smb = float(fields[0]), float(fields[1]), int(fields[2]), float(fields[3])
-    print("%-72s %10.3fs  %10.3fs  %7.2fx  (%s; frames %d vs %d; peak %.0f MB, %.0f MB half-way, vs %.0f MB)" % (
-        "hour of 48 kHz .wav, FIR 64, 4096 Hann power vs scipy wavfile+lfilter+welch", wall, swall, wall / swall,
-        faster(swall, wall), int(b["frames"]), sframes, b["peak MB"], b["peak MB half-way"], smb))
-    print("%-72s %10.3fs  %10.3fs  %7.2fx" % ("  the same, CPU time", cpu, scpu, cpu / scpu))
+    for label, case in HOUR_CASES:
+        b = runs[case]
+        unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        wall, cpu = b["real_time"] * unit, b["cpu_time"] * unit
+        print("%-72s %10.3fs  %10.3fs  %7.2fx  (%s; frames %d vs %d; peak %.0f MB, %.0f MB half-way, vs %.0f MB)" % (
+            "hour of 48 kHz .wav, FIR 64, 4096 Hann power, %s vs scipy wavfile+lfilter+welch" % label, wall, swall,
+            wall / swall, faster(swall, wall), int(b["frames"]), sframes, b["peak MB"], b["peak MB half-way"], smb))
+        print("%-72s %10.3fs  %10.3fs  %7.2fx  (%s)" % ("  the same, CPU time (one core, per hour of audio)", cpu, scpu,
+                                                      cpu / scpu, faster(scpu, cpu)))
 
 
 def main():

@@ -6,6 +6,8 @@
 
 #include "core/ScalarGeneric.h"
 #include "core/ScalarMath.h"
+#include "platform/lapack/VectorMath.h"
+#include "platform/pellan/PellanArith.h"
 #include "platform/vcl/ComponentStream.h"
 
 #include <algorithm>
@@ -187,29 +189,31 @@ void TSpectrum::ToDegrees() {
 }
 
 // Magnitudes as a vector loop (squares without a root for Squared), angles only when PhaseMode
-// keeps them.
+// keeps them, then in the same pass over X.
 void TSpectrum::FillFromTransform(TVec* X, bool Squared) {
   NilCheck(X, "Vec = nil");
-  switch (FPhaseMode) {
-    case pmIgnore:
-      FPhase->SetLength(0);
-      break;
-    case pm360:
-    case pmPhaseDelay:
-      if (X->Length() == 0) {
-        FPhase->Size(0, false);
-      } else {
-        if (!X->Complex()) ERaise("TVec.CartToPolar: Not complex!");
-        FPhase->PhaseSpectrum(X);
-        ToDegrees();
-      }
-      break;
-    case pmGroupDelay:
-      break;
+  const bool angles = FPhaseMode == pm360 || FPhaseMode == pmPhaseDelay;
+  if (angles && X->Length() > 0) {
+    if (!X->Complex()) ERaise("TVec.CartToPolar: Not complex!");
+    PolarOf(X, Squared);
+  } else {
+    if (FPhaseMode == pmIgnore) FPhase->SetLength(0);
+    if (angles) FPhase->Size(0, false);
+    MagnitudesOf(X, Squared);
   }
-  MagnitudesOf(X, Squared);
   if (FPhaseMode == pmPhaseDelay) ComputePhaseDelay();
   if (FPhaseMode == pmGroupDelay) ComputeGroupDelay();
+}
+
+// One pass over the complex X: the spectrum is the largest array of an update, read once for both
+// results. The values equal those of PhaseSpectrum, ToDegrees and MagnitudesOf one after the other.
+void TSpectrum::PolarOf(TVec* X, bool Squared) {
+  if (X == FPhase.get() || X == FAmplt.get()) ERaise("Self = Vec");
+  const int n = X->Length();
+  FPhase->Size(n, false);
+  FAmplt->Size(n, false);
+  const double phaseScale = FPhaseUnits == puDeg ? 180 / PI : 1;
+  nspzbCartToPolarScaled(X->CValues(), FAmplt->Values(), FPhase->Values(), n, phaseScale, Squared);
 }
 
 void TSpectrum::MagnitudesOf(TVec* X, bool Squared) {
@@ -382,12 +386,19 @@ void TSpectrum::LogAmplt(double Base, double Span, double Reference, bool Relati
   const double floor = Relative ? -Span : std::log(Reference) / lnB - Span;
   const double divisor = Relative ? Reference : 1;
   const double floorLinear = std::pow(b, floor);
-  for (int i = 0; i < n; ++i) {
-    const double x = a[i] / divisor;
-    double y = x < floorLinear ? floor : std::log(x) / lnB;
-    // A floor below the smallest double leaves tiny values at -inf otherwise.
-    if (y < floor) y = floor;
-    a[i] = y;
+  // Block by block: the quotients, their logarithms in one vector loop (VDLN), then the floor.
+  constexpr int kBlock = 256;
+  double x[kBlock], ln[kBlock];
+  for (int at = 0; at < n; at += kBlock) {
+    const int len = std::min(kBlock, n - at);
+    for (int i = 0; i < len; ++i) x[i] = a[at + i] / divisor;
+    VDLN(len, x, ln);
+    for (int i = 0; i < len; ++i) {
+      double y = x[i] < floorLinear ? floor : ln[i] / lnB;
+      // A floor below the smallest double leaves tiny values at -inf otherwise.
+      if (y < floor) y = floor;
+      a[at + i] = y;
+    }
   }
 }
 

@@ -222,6 +222,8 @@ private:
   void FillFromTransform(TVec* X, bool Squared);
   // |X| (Squared: |X|^2, without a root) into Amplt.
   void MagnitudesOf(TVec* X, bool Squared);
+  // |X| (or |X|^2) into Amplt and the angles of X, in PhaseUnits, into Phase: one pass over X.
+  void PolarOf(TVec* X, bool Squared);
   template <bool Integrating>
   void ScaleByFrequency();
   // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin

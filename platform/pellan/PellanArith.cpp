@@ -2,8 +2,10 @@
 // element-wise ones are built for AVX2 too and chosen at run time (PellanDispatch.h).
 
 #include "platform/pellan/PellanArith.h"
+#include "platform/lapack/VectorMathKernels.h"
 #include "platform/pellan/PellanDispatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -252,8 +254,9 @@ void nspzbMag(const TCplx* src, double* mag, int64_t n) {
     if (!RootOfSquaresHolds(SquaredMagnitude(src[k]))) mag[k] = std::hypot(src[k].Re, src[k].Im);
 }
 
+// The angles as one vector loop over the interleaved values (VectorMathKernels.h).
 void nspzbPhase(const TCplx* src, double* phase, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) phase[i] = std::atan2(src[i].Im, src[i].Re);
+  if (n > 0) VmBest().Angles(&src[0].Re, phase, n, 1);
 }
 
 NSP_ELEMENTWISE void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t n) {
@@ -261,8 +264,22 @@ NSP_ELEMENTWISE void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t 
 }
 
 void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n) {
-  nspzbMag(src, mag, n);
-  nspzbPhase(src, phase, n);
+  nspzbCartToPolarScaled(src, mag, phase, n, 1, false);
+}
+
+void nspzbCartToPolarScaled(const TCplx* src, double* mag, double* phase, int64_t n, double PhaseScale,
+                            bool Squared) {
+  // Blocks of 256 values (4 KB): each stays in the first-level cache from its magnitudes to its angles.
+  constexpr int64_t block = 256;
+  const TVmKernels& vm = VmBest();
+  for (int64_t at = 0; at < n; at += block) {
+    const int64_t len = std::min(block, n - at);
+    if (Squared)
+      nspzbPowerSpectr(src + at, mag + at, len);
+    else
+      nspzbMag(src + at, mag + at, len);
+    vm.Angles(&src[at].Re, phase + at, len, PhaseScale);
+  }
 }
 
 NSP_ELEMENTWISE void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n) {

@@ -70,9 +70,14 @@ void nspzbConj2(const TCplx* src, TCplx* dst, int64_t n);
 void nspzbReal(const TCplx* src, double* dst, int64_t n);
 void nspzbImag(const TCplx* src, double* dst, int64_t n);
 void nspzbMag(const TCplx* src, double* mag, int64_t n);          // sqrt(re^2+im^2); hypot where that fails
-void nspzbPhase(const TCplx* src, double* phase, int64_t n);      // atan2(Im, Re)
+void nspzbPhase(const TCplx* src, double* phase, int64_t n);      // atan2(Im, Re), a vector loop
 void nspzbPowerSpectr(const TCplx* src, double* spectr, int64_t n);  // Re^2 + Im^2
 void nspzbCartToPolar(const TCplx* src, double* mag, double* phase, int64_t n);
+// Magnitudes as nspzbMag (with Squared: re^2 + im^2 as nspzbPowerSpectr) and angles as nspzbPhase
+// times PhaseScale (180/pi gives degrees), in one pass: block by block, so that src is read from
+// memory once. Each value equals that of the separate calls followed by a scaling of the angles.
+void nspzbCartToPolarScaled(const TCplx* src, double* mag, double* phase, int64_t n, double PhaseScale,
+                            bool Squared);
 void nspzbCplxTo2Real(const TCplx* src, double* re, double* im, int64_t n);
 void nspzb2RealToCplx(const double* re, const double* im, TCplx* dst, int64_t n);
 

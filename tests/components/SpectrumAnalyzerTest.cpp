@@ -4,10 +4,12 @@
 #include "tests/support/TestSignals.h"
 
 #include "core/ScalarMath.h"
+#include "routines/SignalUtils.h"
 #include "platform/vcl/Streams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -637,6 +639,54 @@ TEST_F(AnalyzerTest, PhaseEstimateOfAnOffBinTone) {
     analyzer.SetPhaseUnits(puRad);
     analyzer.SetPhaseRange(prPiPi);
     analyzer.SetWindowType(wtRectangular);
+  }
+}
+
+// The phases in degrees are the angles of the analyzer's complex spectrum as std::atan2 gives them,
+// within a few ulp, and exactly so where the spectrum lies on the real axis (bin 0 of a block with a
+// negative mean): there the sign of a zero imaginary part decides between 180 and -180. Bin 3 (-cos)
+// lies beside the cut. The same holds after the 0 .. 360 range and after unwrapping (the same routine
+// run on the reference).
+TEST_F(AnalyzerTest, PhasesAreTheAnglesOfTheComplexSpectrumAtTheCutToo) {
+  const int n = 64;
+  std::vector<double> x(n);
+  for (int k = 0; k < n; ++k) x[k] = -0.75 - std::cos(2 * Pi * 3 * k / n) + 0.25 * std::sin(2 * Pi * 7 * k / n + 0.3);
+  analyzer.SetDCDump(false);
+  Feed(x, n);
+  TVec spectrum;
+  analyzer.OnAfterComplexSpectrum = [&](TObject*) { spectrum.Copy(const_cast<TVec*>(analyzer.WorkSpectrum())); };
+  struct Setting {
+    TPhaseRange range;
+    bool unwrap;
+  };
+  for (Setting setting : {Setting{prPiPi, false}, Setting{prZeroTwoPi, false}, Setting{prPiPi, true}}) {
+    SCOPED_TRACE(setting.range * 10 + setting.unwrap);
+    analyzer.SetPhaseRange(setting.range);
+    analyzer.SetUnwrapPhase(setting.unwrap);
+    analyzer.Update();
+    const int bins = spectrum.Length();
+    ASSERT_EQ(analyzer.Phase()->Length(), bins);
+    TVec want;
+    want.Size(bins, false);
+    for (int i = 0; i < bins; ++i) want.Values()[i] = std::atan2(spectrum.CValues()[i].Im, spectrum.CValues()[i].Re) * (180 / PI);
+    if (setting.unwrap) PhaseUnwrap(&want, &want, rpConstPhase, n / (n - 1.0), false, 180);
+    if (setting.range == prZeroTwoPi) want.Offset(180);
+    int onAxis = 0;
+    for (int i = 0; i < bins; ++i) {
+      SCOPED_TRACE(i);
+      const double w = want.Values()[i];
+      if (spectrum.CValues()[i].Im == 0) {
+        EXPECT_EQ(Ph(i), w);
+        EXPECT_EQ(std::signbit(Ph(i)), std::signbit(w));
+        ++onAxis;
+      } else {
+        EXPECT_NEAR(Ph(i), w, 1e-13 * std::max(1.0, std::abs(w)));
+      }
+    }
+    EXPECT_GE(onAxis, 1);  // bin 0 at least
+    if (!setting.unwrap) {
+      EXPECT_EQ(std::abs(Ph(0) - (setting.range == prZeroTwoPi ? 180 : 0)), 180);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,75 @@ TEST(Spectrum, FillingFromAComplexTransformByPhaseMode) {
   ExpectValues(s.Amplt(), {5, 2});
   s.SetPhaseMode(pmPhaseDelay);
   EXPECT_EQ(MessageOf([&] { s.PhaseSpectrum(&x); }), "Not implemented");
+}
+
+// Angles in degrees and magnitudes of three spectra against numpy (python3: numpy.fft.rfft of
+// 0, 1, ..., 7 and of the 16 samples below, numpy.angle (X, deg=True), abs (X)), and the values at the
+// cut between 180 and -180 degrees, where the sign of a zero imaginary part decides (numpy.angle of
+// -1-0j is -180, of -0-0j -180, of 0-0j -0).
+TEST(Spectrum, AnglesAndMagnitudesMatchNumpy) {
+  struct Case {
+    std::vector<TCplx> x;
+    std::vector<double> degrees, magnitudes;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {{{28, 0}, {-4, 9.65685424949238}, {-4, 4}, {-4, 1.6568542494923806}, {-4, 0}},
+       {0, 112.5, 135, 157.5, 180},
+       {28, 10.452503719011013, 5.656854249492381, 4.329568801169576, 4}},
+      // rfft of 0.5, -1.25, 2, 0.75, -0.5, 1.5, -2.25, 0.25, 1, -0.75, 0.125, 2.5, -1, 0, 1.75, -1.5
+      {{{3.125, 0},
+        {0.3318022361340298, 0.755217502692873},
+        {-2.6568542494923806, -3.3321067811865475},
+        {-2.5126815816307366, 0.7520816362910328},
+        {-1.625, 2.5},
+        {-6.795823097311196, -3.2531221837517945},
+        {8.65685424949238, 1.9178932188134525},
+        {6.976702442807904, -1.2499863173499541},
+        {0.125, 0}},
+       {0, 66.28187826892976, -128.56709542233997, 163.3368040900071, 123.02386755579664, -154.41982463262406,
+        12.491892301638352, -10.15766960248916, 0},
+       {3.125, 0.8248916294139504, 4.261667526247806, 2.622822052353636, 2.981715110469141, 7.534322498563914,
+        8.86676039462694, 7.087795339105375, 0.125}},
+      {{{-1, -0.0}, {-1, 0.0}, {0.0, -0.0}, {-0.0, -0.0}, {-0.0, 0.0}, {-inf, -0.0}, {-3, -1e-300}},
+       {-180, 180, -0.0, -180, 180, -180, -180},
+       {1, 1, 0, 0, 0, inf, 3}},
+  };
+  for (const Case& c : cases) {
+    TVec x;
+    x.SetCplx(c.x);
+    TSpectrum s(nullptr);
+    s.AmpltSpectrum(&x);
+    ASSERT_EQ(s.Phase()->Length(), static_cast<int>(c.degrees.size()));
+    for (size_t i = 0; i < c.degrees.size(); ++i) {
+      SCOPED_TRACE(i);
+      const double got = s.Phase()->Values()[i];
+      EXPECT_NEAR(got, c.degrees[i], 1e-13 * std::abs(c.degrees[i]));  // a few ulp
+      EXPECT_EQ(std::signbit(got), std::signbit(c.degrees[i]));
+      if (std::abs(c.degrees[i]) == 180) {
+        EXPECT_EQ(std::abs(got), 180);  // exactly at the cut
+      }
+      if (std::isinf(c.magnitudes[i]))
+        EXPECT_EQ(s.Amplt()->Values()[i], c.magnitudes[i]);
+      else
+        EXPECT_NEAR(s.Amplt()->Values()[i], c.magnitudes[i], 1e-15 * c.magnitudes[i]);
+    }
+  }
+}
+
+// The one pass of magnitudes and angles refuses the spectrum's own vectors as its source, before it
+// changes anything.
+TEST(Spectrum, FillingFromItsOwnVectorsRaises) {
+  TSpectrum s(nullptr);
+  TVec x;
+  x.SetCplx({{3, 4}, {0, -2}});
+  s.AmpltSpectrum(&x);
+  s.Phase()->Copy(&x);
+  EXPECT_EQ(MessageOf([&] { s.AmpltSpectrum(s.Phase()); }), "Self = Vec");
+  EXPECT_EQ(s.Amplt()->Length(), 2);
+  s.Amplt()->Copy(&x);
+  EXPECT_EQ(MessageOf([&] { s.PowerSpectrum(s.Amplt()); }), "Self = Vec");
+  EXPECT_TRUE(s.Amplt()->Complex());
 }
 
 TEST(Spectrum, ArithmeticBetweenSpectra) {

@@ -123,7 +123,9 @@ TEST(PellanArith, MagnitudesFollowTheHypotenuse) {
       const double h = std::hypot(z[i].Re, z[i].Im);
       ASSERT_NEAR(mag[i], h, 10 * 2.2e-16 * h) << i;
       ASSERT_EQ(amp[i], mag[i]) << i;
-      ASSERT_EQ(phase[i], std::atan2(z[i].Im, z[i].Re)) << i;
+      // The angles are a vector loop of SLEEF's atan2 where the processor has one: within 3.5 ulp.
+      const double angle = std::atan2(z[i].Im, z[i].Re);
+      ASSERT_NEAR(phase[i], angle, 5 * 2.3e-16 * std::abs(angle)) << i;
     }
   }
   struct TCase {
