@@ -142,7 +142,7 @@ void TSignalMultiRate::Process(TVec* Src, TVec* Dst) {
 ZUNDRA_PUBLISH(TSignalInterpolator) {
   P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
   P.Prop("Factor", &TSignalMultiRate::Factor, &TSignalMultiRate::SetFactor);
-  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple);
+  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple).Default(0.0001);
 }
 
 TSignalInterpolator::TSignalInterpolator(TComponent* AOwner) : TSignalMultiRate(AOwner) {}
@@ -178,7 +178,7 @@ ZUNDRA_PUBLISH(TSignalDecimator) {
   P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
   P.Prop("Factor", &TSignalMultiRate::Factor, &TSignalMultiRate::SetFactor);
   P.Prop("EnvelopeFactor", &TSignalDecimator::EnvelopeFactor, &TSignalDecimator::SetEnvelopeFactor);
-  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple);
+  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple).Default(0.0001);
 }
 
 TSignalDecimator::TSignalDecimator(TComponent* AOwner) : TSignalMultiRate(AOwner) {}
