@@ -79,6 +79,7 @@ void TSignalAnalyzer::SetCorrTaps2(int Value) {
 }
 
 void TSignalAnalyzer::SetSidelobeAtt(double Value) {
+  FiniteCheck(Value, "SidelobeAtt");
   if (Value == FSidelobeAtt) return;
   SetDirty(true);
   FSidelobeAtt = std::clamp(Value, 13.0, 300.0);

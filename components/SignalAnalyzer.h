@@ -45,7 +45,8 @@ ZUNDRA_ENUM(TAutoCorrType, ctNormal, ctBiased, ctUnbiased)
 // (empty), RemoveDC (false), AutoCorrType (ctNormal), CorrTaps1 (100, at least 2), CorrTaps2 (0,
 // -CorrTaps1 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
 // ScaleFactor (1), Window (wtRectangular), Transform (ttWindow), Integration (inNone), ExpWindow (0.01).
-// Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items, and the messages of the
+// SidelobeAtt, ScaleFactor and ExpWindow raise "<Name> must be finite" for NaN or an infinity and
+// then change nothing. Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items, and the messages of the
 // correlation and transform routines.
 class TSignalAnalyzer : public TSignal {
   ZUNDRA_CLASS(TSignalAnalyzer, TSignal)
@@ -73,7 +74,10 @@ public:
   // Any value but 0 is ignored; 0 is ResetAveraging.
   void SetAverages(int Value);
   double ScaleFactor() const { return FScaleFactor; }
-  void SetScaleFactor(double Value) { FScaleFactor = Value; }
+  void SetScaleFactor(double Value) {
+    FiniteCheck(Value, "ScaleFactor");
+    FScaleFactor = Value;
+  }
   TSignalWindowType Window() const { return FWindow; }
   // Stores the window; with an input on item 0 builds it for that input's length.
   void SetWindow(TSignalWindowType Value);
@@ -82,7 +86,10 @@ public:
   TIntegration Integration() const { return FIntegration; }
   void SetIntegration(TIntegration Value) { FIntegration = Value; }
   double ExpWindow() const { return FExpWindow; }
-  void SetExpWindow(double Value) { FExpWindow = Value; }
+  void SetExpWindow(double Value) {
+    FiniteCheck(Value, "ExpWindow");
+    FExpWindow = Value;
+  }
 
   // Averages := 0 and the cepstrum's spectrum averaging restarts.
   void ResetAveraging();

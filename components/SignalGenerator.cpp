@@ -92,6 +92,30 @@ double Wrap360(double H) {
 
 bool IsBinary(TOperSignalType Op) { return Op == opAdd || Op == opSub || Op == opMul || Op == opDiv; }
 
+// The parameters each function reads, by TFuncSignalType from funSine to funConstant (nullptr: not
+// read); the names are the editor window's.
+constexpr int ParamFunctions = funConstant + 1;
+const std::array<std::array<const char*, 7>, ParamFunctions> ParamNames = {{
+    {"Freq", "Phase", "Amplt"},
+    {"High", "Low", "Raise", "Fall", "Amplt"},
+    {},
+    {"Freq", "Phase", "Amplt", "Asym"},
+    {"Freq", "Phase", "Amplt", "DC"},
+    {"Mean", "StdDev"},
+    {"Low", "Hi"},
+    {"Freq", nullptr, "Amplt", "DC", "Freq2", "Amplt2", "Duty"},
+    {"Re", "Im"},
+}};
+
+// Raises "Formula line <Line>: <parameter> must be finite" for a parameter the line's function reads.
+void CheckLineParams(const TFuncSignalRecord& Rec, int Line) {
+  if (Rec.OpType != optFunction || Rec.FuncType >= ParamFunctions) return;
+  const auto& names = ParamNames[static_cast<size_t>(Rec.FuncType)];
+  for (size_t k = 0; k < names.size(); ++k)
+    if (names[k] && !std::isfinite(Rec.Params[k]))
+      FiniteCheck(Rec.Params[k], ("Formula line " + std::to_string(Line) + ": " + names[k]).c_str());
+}
+
 }  // namespace
 
 std::string FuncToString(TFuncSignalType Func) {
@@ -123,6 +147,17 @@ void TFuncSignalList::SaveToStream(TStream& Stream) {
   Stream.WriteBuffer(block.data(), static_cast<int>(size));
 }
 
+int TFuncSignalList::Add(const TFuncSignalRecord& Rec) {
+  CheckLineParams(Rec, Count() + 1);
+  return TRecordList::Add(Rec);
+}
+
+int TFuncSignalList::AddPointer(TFuncSignalRecord* Rec) {
+  NilCheck(Rec, "Rec = nil");
+  CheckLineParams(*Rec, Count() + 1);
+  return TRecordList::AddPointer(Rec);
+}
+
 void TFuncSignalList::LoadFromStream(TStream& Stream) {
   uint8_t header[FuncSignalRecordSize];
   Stream.ReadBuffer(header, FuncSignalRecordSize);
@@ -131,8 +166,13 @@ void TFuncSignalList::LoadFromStream(TStream& Stream) {
   if (count < 0 || count > room) BadRecordStream();
   std::vector<uint8_t> block(static_cast<size_t>(count) * FuncSignalRecordSize);
   if (count > 0) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));
+  TFuncSignalRecordArray lines;
+  for (int i = 0; i < count; ++i) {
+    lines.push_back(DecodeLine(block.data() + static_cast<size_t>(i) * FuncSignalRecordSize));
+    CheckLineParams(lines.back(), i + 1);
+  }
   Clear();
-  for (int i = 0; i < count; ++i) Add(DecodeLine(block.data() + static_cast<size_t>(i) * FuncSignalRecordSize));
+  for (const TFuncSignalRecord& line : lines) TRecordList::Add(line);
 }
 
 // ---- TSignalSounds ----
@@ -309,6 +349,7 @@ void TSignalGenerator::FitLineLengths() {
 void TSignalGenerator::PartialUpdate(int I) {
   const TFuncSignalRecord& src = Lines().Items(I);
   if (I >= MaxFormulaLines) ERaise("Max stack size = 21!");
+  CheckLineParams(src, I + 1);  // a line edited in place is checked as it stands
   TFuncSignalRecord& line = FLines[I];
   line.Active = src.Active;
   line.OpType = src.OpType;

@@ -138,8 +138,15 @@ class TFuncSignalList : public TRecordList<TFuncSignalRecord> {
 public:
   TFuncSignalList() = default;
 
+  // Add and AddPointer of the record list, refusing a line with a NaN or infinite parameter that its
+  // function reads: "Formula line <n>: <parameter> must be finite" (n counts from 1, the parameter
+  // by its name in the editor window, such as Amplt, StdDev, Hi, Freq2 or Duty).
+  int Add(const TFuncSignalRecord& Rec);
+  int AddPointer(TFuncSignalRecord* Rec);
+
   void SaveToStream(TStream& Stream) override;
-  // Raises EReadError "Invalid stream format" for a damaged count; the list is unchanged then.
+  // Raises EReadError "Invalid stream format" for a damaged count and Add's message for a line with
+  // a non-finite parameter; the list is unchanged then.
   void LoadFromStream(TStream& Stream) override;
 };
 
@@ -194,7 +201,8 @@ public:
   // Unless prepared: reads the current template into the line records and starts their
   // generators. Raises "Max stack size = 21!" and what InitFunc raises.
   void Prepare();
-  // Line I of the template into line record I (kind, function, parameters), then InitFunc.
+  // Line I of the template into line record I (kind, function, parameters), then InitFunc. Raises
+  // Add's message for a line whose parameters were made non-finite in place.
   void PartialUpdate(int I);
   // The active line records onto the stack, uncomputed. Raises "Max stack size = 21!".
   void ResetStack();

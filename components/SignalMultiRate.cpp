@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -21,8 +24,14 @@ std::array<TClass, 3> SignalMultiRateClasses() {
           &TSignalDemodulator::StaticClass()};
   }
 
-// Below 2 gives 1, else the smallest power of two at least Value.
-int RoundFactor(int Value) { return Value < 2 ? 1 : LargestExp2(Value); }
+// The largest rate factor: 2^30, the largest power of two an int holds.
+constexpr int MaxFactor = 1 << 30;
+
+// Below 2 gives 1, else the smallest power of two at least Value; above MaxFactor raises.
+int RoundFactor(int Value, const char* Name) {
+  if (Value > MaxFactor) ERaise(std::string(Name) + " > 2^30 not supported");
+  return Value < 2 ? 1 : LargestExp2(Value);
+}
 
 }  // namespace
 
@@ -39,7 +48,7 @@ TSignalMultiRate::TSignalMultiRate(TComponent* AOwner)
 TSignalMultiRate::~TSignalMultiRate() { TSignalMultiRate::FreeFirBuffers(); }
 
 bool TSignalMultiRate::StoreFactor(int Value) {
-  const int f = RoundFactor(Value);
+  const int f = RoundFactor(Value, "Factor");
   if (f == FFactor) return false;
   FFactor = f;
   return true;
@@ -133,7 +142,7 @@ void TSignalMultiRate::Process(TVec* Src, TVec* Dst) {
 ZUNDRA_PUBLISH(TSignalInterpolator) {
   P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
   P.Prop("Factor", &TSignalMultiRate::Factor, &TSignalMultiRate::SetFactor);
-  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple);
+  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple).Default(0.0001);
 }
 
 TSignalInterpolator::TSignalInterpolator(TComponent* AOwner) : TSignalMultiRate(AOwner) {}
@@ -153,6 +162,8 @@ void TSignalInterpolator::AllocFirBuffers() {
 bool TSignalInterpolator::InternalUpdate() {
   Initialize();
   TSignal* input = Input();
+  // Refused before the first stage allocates anything.
+  if (int64_t(input->Length()) * Factor() > INT_MAX) ERaise("Input.Length*Factor > MaxInt");
   if (StageCount() == 0)
     Data()->Copy(input->Data());
   else
@@ -167,7 +178,7 @@ ZUNDRA_PUBLISH(TSignalDecimator) {
   P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
   P.Prop("Factor", &TSignalMultiRate::Factor, &TSignalMultiRate::SetFactor);
   P.Prop("EnvelopeFactor", &TSignalDecimator::EnvelopeFactor, &TSignalDecimator::SetEnvelopeFactor);
-  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple);
+  P.Prop("Ripple", &TSignalMultiRate::Ripple, &TSignalMultiRate::SetRipple).Default(0.0001);
 }
 
 TSignalDecimator::TSignalDecimator(TComponent* AOwner) : TSignalMultiRate(AOwner) {}
@@ -179,7 +190,7 @@ void TSignalDecimator::SetFactor(int Value) {
 }
 
 void TSignalDecimator::SetEnvelopeFactor(int Value) {
-  const int e = Value < 2 ? 0 : LargestExp2(Value);
+  const int e = Value < 2 ? 0 : RoundFactor(Value, "EnvelopeFactor");
   if (e == FEnvelopeFactor) return;
   FEnvelopeFactor = e;
   SetFactor(std::max(Factor(), FEnvelopeFactor));
@@ -244,6 +255,8 @@ void TSignalDemodulator::SetSubBandFrequency(double Value) {
 void TSignalDemodulator::SetSubBandWidth(double Value) {
   const double v = std::clamp(Value, 0.0, 0.5);
   if (v == FSubBandWidth) return;
+  // A narrower band would need a factor above 2^30: refused before anything changes.
+  if (v > 0 && 0.5 / v > MaxFactor / 2) ERaise("SubBandWidth < 2^-30 not supported");
   FSubBandWidth = v;
   ComputeFactor();
 }

@@ -11,8 +11,10 @@
 // Choices:
 // - The filters are designed on the first update after creation or a change of Ripple (not in the
 //   setter): a component that never runs designs nothing, and a stream that sets Ripple designs once.
-// - The stages are as many as the factor needs (no fixed upper count); LargestExp2 limits the factor
-//   to 2^30.
+// - The stages are as many as the factor needs (no fixed upper count). Factor and EnvelopeFactor
+//   above 2^30 raise "Factor > 2^30 not supported" ("EnvelopeFactor > ..."), a SubBandWidth that
+//   would need more "SubBandWidth < 2^-30 not supported"; the interpolator raises
+//   "Input.Length*Factor > MaxInt" for a block whose output an int cannot count.
 // - The stages are set up again when the input's complex flag changes, so a stream may switch.
 // - EnvelopeFactor 0 and 1 both mean "no envelope" and are stored as 0, so the envelope can be
 //   switched off again; the envelope so starts after the first stage at the earliest.

@@ -46,6 +46,8 @@
 //   0xFFFE, common for 24-bit and multi-channel audio) reads as the PCM or float format its
 //   sub-format GUID names; other sub-formats raise "The file is not uncompressed Windows PCM file!".
 // - ".asc" splits a line at its first white space (blank or tab).
+// - ".sfs" refuses a value that is not a finite number ("nan", "1e999") as it refuses its header:
+//   "<file>: line <n>: '<text>' is not a finite number".
 // - A ".dat", ".bin" or ".dbn" file cut short keeps its whole records: a last record whose count
 //   promises more than the file holds has the whole samples that are there (as a ".wav" data chunk
 //   does), bytes behind the last record that make no valid header are left out, and FileDamage

@@ -88,6 +88,13 @@ public:
     FValues.push_back(z);
     FComplex = FComplex || z.Im != 0;
   }
+  // Add for a value on a line of its own, refusing NaN and infinities with the line named.
+  void AddFinite(const std::string& FileName, const std::string& Field, const std::string& Where) {
+    Add(FileName, Field);
+    const TCplx z = FValues.back();
+    if (!std::isfinite(z.Re) || !std::isfinite(z.Im))
+      BadFile(FileName, Where + ": '" + Trimmed(Field) + "' is not a finite number");
+  }
   int Count() const { return static_cast<int>(FValues.size()); }
   bool Complex() const { return FComplex; }
   void Read(int Pos, int Count, double* Dst) const {
@@ -200,7 +207,9 @@ public:
     CheckRecordTime(FileName, time, n, "the record");
     const double fs = CheckedFrequency(FileName, n, time, "the record");
     lines.Next(line2);
-    while (FValues.Count() < n && lines.Next(line)) FValues.Add(FileName, line);
+    // The values from line 4 on.
+    while (FValues.Count() < n && lines.Next(line))
+      FValues.AddFinite(FileName, line, "line " + std::to_string(FValues.Count() + 4));
     if (FValues.Count() < n)
       BadFile(FileName, "holds " + std::to_string(FValues.Count()) + " of " + std::to_string(n) + " values");
     Describe(fs, time);

@@ -6,6 +6,8 @@
 #include "core/ScalarMath.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <array>
 
 namespace {
@@ -41,6 +43,7 @@ bool TSignalMux::InternalUpdate() {
   if (n == 0) ERaise("Inputs.Count = 0");
   for (int i = 0; i < n; ++i) NilCheck(inputs->Items(i)->Input(), "Inputs[i].Input = nil!");
   const int len = inputs->Items(0)->Input()->Length();
+  if (int64_t(len) * n > INT_MAX) ERaise("Inputs.Count*Length > MaxInt");
   SetChannelCount(n);
   Data()->Size(len * n, Complex());
   for (int i = 0; i < n; ++i) {
@@ -92,7 +95,8 @@ TSignalIncBuffer::TSignalIncBuffer(TComponent* AOwner) : TSignal(AOwner) { SetLe
 bool TSignalIncBuffer::InternalUpdate() {
   TVec* src = CheckedInput(*this)->Data();
   const int l = src->Length();
-  const int target = l * FFactor;
+  const int64_t target = int64_t(l) * FFactor;
+  if (target > INT_MAX) ERaise("Input.Length*Factor > MaxInt");
   if (target < Length() || Data()->Complex() != src->Complex()) Data()->Size(0, src->Complex());
   if (Length() < target)
     Data()->Resize(Length() + l, false);
@@ -161,16 +165,19 @@ void TSignalBuffer::UpdateBufferSize(int InputValues) {
   const int channels = std::max(ChannelCount(), 1);
   if (FTargetType == trtSamplingTime) FBufferLength = RoundToInt(FBufferSamplingTime * fs);
   const int output = Monitoring() ? 0 : Length();
-  const int need = InputValues + output;
-  if (need > channels * FBufferLength) {
+  // 64-bit: the sizes and counts below may each sit near the int limit.
+  const int64_t need = int64_t(InputValues) + output;
+  const int64_t capacity = int64_t(channels) * FBufferLength;
+  if (need > capacity) {
     if (!FAutoBufferSize) {
-      if (output > channels * FBufferLength) ERaise("Buffer too small for Output!");
+      if (output > capacity) ERaise("Buffer too small for Output!");
       ERaise("Buffer too small for Input!");
     }
-    if (std::max(InputValues, output) > FBufferSizeLimit) ERaise("Buffer size limit reached!");
-    FBufferLength = (need + channels - 1) / channels;
+    if (std::max(InputValues, output) > FBufferSizeLimit || need > INT_MAX) ERaise("Buffer size limit reached!");
+    FBufferLength = static_cast<int>((need + channels - 1) / channels);
     FBufferSamplingTime = fs > 0 ? FBufferLength / fs : 0;
   }
+  if (int64_t(channels) * FBufferLength > INT_MAX) ERaise("ChannelCount*BufferLength > MaxInt");
   const int size = std::max(channels * FBufferLength, 1);
   FBuffer->SetComplex(Complex());
   if (size != FState.BufferSize || FBuffer->Length() != size) ResizeCircularBuffer(size, FState, FBuffer.get());

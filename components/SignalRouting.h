@@ -12,6 +12,9 @@
 //   delivers; with AutoBufferSize off, BufferLength (or BufferSamplingTime) sets the size and a block
 //   that does not fit raises. A time converts to a length by rounding. A scrolling buffer without
 //   overlap drops its oldest values to take every input block, so the display moves on.
+// - An output an int cannot count raises before anything is allocated: "Inputs.Count*Length >
+//   MaxInt" (mux), "Input.Length*Factor > MaxInt" (increasing buffer), "ChannelCount*BufferLength >
+//   MaxInt" (circular buffer; its automatic growth past that raises "Buffer size limit reached!").
 
 #include "components/Wavoras.h"
 #include "platform/vcl/UnitRegistration.h"

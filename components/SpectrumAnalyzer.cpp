@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -74,17 +75,31 @@ ZUNDRA_PUBLISH(TSpectrumCZT) {
 }
 
 void TSpectrumCZT::SetStartFrequency(double Value) {
+  FiniteCheck(Value, "StartFrequency");
   FStartFrequency = Value;
   if (Value > FStopFrequency) FStopFrequency = Value;
 }
 
 void TSpectrumCZT::SetStopFrequency(double Value) {
+  FiniteCheck(Value, "StopFrequency");
   FStopFrequency = Value;
   if (Value < FStartFrequency) FStartFrequency = Value;
 }
 
-void TSpectrumCZT::SetFrequencyStep(double Value) { FFrequencyStep = std::max(Value, 0.0); }
-void TSpectrumCZT::SetStartRadius(double Value) { FStartRadius = std::max(Value, 0.0); }
+void TSpectrumCZT::SetFrequencyStep(double Value) {
+  FiniteCheck(Value, "FrequencyStep");
+  FFrequencyStep = std::max(Value, 0.0);
+}
+
+void TSpectrumCZT::SetStartRadius(double Value) {
+  FiniteCheck(Value, "StartRadius");
+  FStartRadius = std::max(Value, 0.0);
+}
+
+void TSpectrumCZT::SetStopRadius(double Value) {
+  FiniteCheck(Value, "StopRadius");
+  FStopRadius = Value;
+}
 
 // ---- Construction and streaming ----
 
@@ -179,6 +194,7 @@ void TSpectrumAnalyzer::SetOutput(TSignal* Value) {
 }
 
 void TSpectrumAnalyzer::SetSidelobeAtt(double Value) {
+  FiniteCheck(Value, "SidelobeAtt");
   const double clamped = std::clamp(Value, 13.0, 300.0);
   if (clamped != FSidelobeAtt) {
     SetDirty(true);
@@ -192,6 +208,7 @@ void TSpectrumAnalyzer::SetSidelobeAtt(double Value) {
 }
 
 void TSpectrumAnalyzer::SetExpWindow(double Value) {
+  FiniteCheck(Value, "ExpWindow");
   const double v = std::max(Value, MINNUM);
   if (v == FExpWindow) return;
   SetDirty(true);
@@ -213,11 +230,24 @@ void TSpectrumAnalyzer::ApplySetting(T& Field, T Value, bool Restarts, bool Reco
 
 void TSpectrumAnalyzer::SetDCDump(bool Value) { ApplySetting(FDCDump, Value, true, true); }
 void TSpectrumAnalyzer::SetSpectrumType(TSpectrumType Value) { ApplySetting(FSpectrumType, Value, true, true); }
-void TSpectrumAnalyzer::SetScaleFactor(double Value) { ApplySetting(FScaleFactor, Value, false, true); }
+void TSpectrumAnalyzer::SetScaleFactor(double Value) {
+  FiniteCheck(Value, "ScaleFactor");
+  ApplySetting(FScaleFactor, Value, false, true);
+}
 void TSpectrumAnalyzer::SetLogType(TLogType Value) { ApplySetting(FLogType, Value, false, true); }
 void TSpectrumAnalyzer::SetLogSpan(TLogSpan Value) { ApplySetting(FLogSpan, Value, false, true); }
 void TSpectrumAnalyzer::SetIntegration(TIntegration Value) { ApplySetting(FIntegration, Value, true, false); }
 void TSpectrumAnalyzer::SetAveraging(TAveraging Value) { ApplySetting(FAveraging, Value, true, false); }
+
+void TSpectrumAnalyzer::SetAROrder(int Value) {
+  if (Value < 0) ERaise("AROrder < 0");
+  FAROrder = Value;
+}
+
+void TSpectrumAnalyzer::SetAverages(uint32_t Value) {
+  if (Value > uint32_t{INT32_MAX}) ERaise("Averages > MaxInt");
+  FAverages = Value;
+}
 
 void TSpectrumAnalyzer::SetAveraged(uint32_t Value) {
   if (Value == FAveraged || BlockAssign()) return;

@@ -118,6 +118,7 @@ class TSpectrumAnalyzer;
 // The chirp-z range of an analyzer. Published: StartFrequency (0), StopFrequency (0.5),
 // FrequencyStep (0.0078125), StartRadius (1), StopRadius (1). A start above the stop raises the
 // stop to it, a stop below the start lowers the start; the step and the start radius are at least 0.
+// Every setter raises "<Name> must be finite" for NaN or an infinity and then changes nothing.
 class TSpectrumCZT : public TPersistent {
   ZUNDRA_CLASS(TSpectrumCZT, TPersistent)
 
@@ -134,7 +135,7 @@ public:
   double StartRadius() const { return FStartRadius; }
   void SetStartRadius(double Value);
   double StopRadius() const { return FStopRadius; }
-  void SetStopRadius(double Value) { FStopRadius = Value; }
+  void SetStopRadius(double Value);
 
 private:
   TSpectrumAnalyzer* FAnalyzer;
@@ -155,6 +156,9 @@ private:
 // ConjExtend (false), and the update hooks OnAfterComplexSpectrum, OnBeforeSpectrumType,
 // OnBeforeAverage, OnAfterAverage, OnPeaksUpdate, OnBandsUpdate.
 // Failures of the numeric routines propagate and come out of Update as "Name: message".
+// SidelobeAtt, ExpWindow and ScaleFactor raise "<Name> must be finite" for NaN or an infinity,
+// AROrder raises "AROrder < 0", Averages "Averages > MaxInt" (a count an int cannot hold, such as a
+// wrapped -1); a refused value changes nothing.
 class TSpectrumAnalyzer : public TSpectrum {
   ZUNDRA_CLASS(TSpectrumAnalyzer, TSpectrum)
 
@@ -174,7 +178,7 @@ public:
   TSpectrumMethod Method() const { return FMethod; }
   void SetMethod(TSpectrumMethod Value) { FMethod = Value; }
   int AROrder() const { return FAROrder; }
-  void SetAROrder(int Value) { FAROrder = Value; }
+  void SetAROrder(int Value);
   TSpectrumCZT* CZT() const { return FCZT.get(); }
   void SetCZT(TSpectrumCZT*) {}
   TSignalWindowType Window() const { return FWindow; }
@@ -202,7 +206,7 @@ public:
   // Restarts, marks dirty.
   void SetAveraging(TAveraging Value);
   uint32_t Averages() const { return FAverages; }
-  void SetAverages(uint32_t Value) { FAverages = Value; }
+  void SetAverages(uint32_t Value);
   uint32_t Averaged() const { return FAveraged; }
   // Stores and marks dirty, unless BlockAssign.
   void SetAveraged(uint32_t Value);

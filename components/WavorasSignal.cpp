@@ -75,6 +75,7 @@ void TSignal::SetSamplingTime(double Value) {
 }
 
 void TSignal::SetSamplingFrequency(double Value) {
+  FiniteCheck(Value, "SamplingFrequency");
   if (BlockAssign()) return;
   if (Value > 0 && FChannelCount > 0)
     SetSamplingTime(static_cast<double>(FLength) / FChannelCount / Value);

@@ -57,6 +57,7 @@ public:
   void SetLength(int Value);
   double SamplingFrequency() const { return FSamplingFrequency; }
   // N / C / F as the new duration; F is stored also when it is 0 or below (duration 0 then).
+  // Raises "SamplingFrequency must be finite" for NaN or an infinity, changing nothing.
   virtual void SetSamplingFrequency(double Value);
   bool Complex() const { return FComplex; }
   void SetComplex(bool Value);

@@ -81,7 +81,11 @@ public:
   // SetSamplingFrequency(1 / Value).
   void SetDt(double Value);
   int Harmonics() const { return FHarmonics; }
-  void SetHarmonics(int Value) { FHarmonics = Value; }
+  // Raises "Harmonics < 0": a count of marks.
+  void SetHarmonics(int Value) {
+    if (Value < 0) ERaise("Harmonics < 0");
+    FHarmonics = Value;
+  }
   bool Complex() const { return FComplex; }
   // Keeps the sampling frequency.
   void SetComplex(bool Value);

@@ -220,12 +220,20 @@ void TStringStreamList::SaveBinaryStream(TStream& Stream) const {
 }
 
 void TStringStreamList::LoadBinaryStream(TStream& Stream) {
-  // Read everything first, so that a short stream changes no stream here.
+  // Read (and for a store check) everything first, so that a short or damaged stream changes no
+  // stream here.
   std::vector<std::vector<uint8_t>> blocks(static_cast<size_t>(Count()));
   for (auto& block : blocks) {
     block.resize(static_cast<size_t>(ReadCount(Stream)));
     if (!block.empty()) Stream.ReadBuffer(block.data(), static_cast<int>(block.size()));
   }
+  if (FStore)
+    for (const auto& block : blocks) {
+      TMemoryStream data;
+      if (!block.empty()) data.WriteBuffer(block.data(), static_cast<int>(block.size()));
+      data.SetPosition(0);
+      FStore->CheckTemplateData(data);
+    }
   for (int i = 0; i < Count(); ++i) {
     TMemoryStream& s = Streams(i);
     const auto& block = blocks[static_cast<size_t>(i)];
@@ -233,6 +241,7 @@ void TStringStreamList::LoadBinaryStream(TStream& Stream) {
     if (!block.empty()) std::memcpy(s.Memory(), block.data(), block.size());
     s.SetPosition(0);
   }
+  if (FStore) FStore->AfterReadData();
 }
 
 void TStringStreamList::AppendFromStream(TStream& Stream) {
@@ -297,7 +306,7 @@ void TStringStreamList::DefineProperties(TFiler& Filer) {
       "Strings",
       [this](TReader& Reader) {
         Reader.ReadListBegin();
-        if (FBeforeReadStrings) FBeforeReadStrings();
+        if (FStore) FStore->DropCurrent();
         BeginUpdate();
         try {
           Clear();
@@ -308,6 +317,7 @@ void TStringStreamList::DefineProperties(TFiler& Filer) {
         }
         EndUpdate();
         Reader.ReadListEnd();
+        if (FStore) FStore->AfterReadNames();
       },
       [this](TWriter& Writer) {
         Writer.WriteListBegin();
@@ -339,7 +349,36 @@ ZUNDRA_PUBLISH(TStreamTemplates) {
 }
 
 TStreamTemplates::TStreamTemplates(TComponent* AOwner) : FOwner(AOwner), FTemplates(new TStringStreamList) {
-  FTemplates->FBeforeReadStrings = [this] { DropCurrent(); };
+  FTemplates->FStore = this;
+}
+
+void TStreamTemplates::CheckTemplateData(TStream& Data) const {
+  if (!FTemplate) return;
+  const TClass listClass = FTemplate->ClassType();
+  // A fresh list of the working list's class (every list class kept in templates has a default
+  // constructor), so the working list and its owner see nothing.
+  std::unique_ptr<TObject> made(listClass->NewObject ? listClass->NewObject() : nullptr);
+  auto* scratch = dynamic_cast<TStreamedList*>(made.get());
+  if (!scratch) return;
+  scratch->LoadFromStream(Data);
+  Data.SetPosition(0);
+}
+
+void TStreamTemplates::AfterReadNames() {
+  if (!FTemplate) return;
+  for (int i = 0; i < FTemplates->Count(); ++i) {
+    TMemoryStream& stream = FTemplates->Streams(i);
+    FTemplate->SaveToStream(stream);  // the working list, emptied by DropCurrent
+    stream.SetPosition(0);
+  }
+}
+
+void TStreamTemplates::AfterReadData() {
+  if (!FTemplate || FTemplateIndex < 0 || FTemplateIndex >= FTemplates->Count()) return;
+  TMemoryStream& stream = FTemplates->Streams(FTemplateIndex);
+  stream.SetPosition(0);
+  FTemplate->LoadFromStream(stream);
+  stream.SetPosition(0);
 }
 
 void TStreamTemplates::DropCurrent() {
@@ -465,6 +504,7 @@ void TStreamTemplates::LoadFromStream(TStream& Stream) {
   const int32_t index = ReadInt32(Stream);
   TStringStreamList loaded;
   loaded.LoadFromStream(Stream);
+  for (int i = 0; i < loaded.Count(); ++i) CheckTemplateData(loaded.Streams(i));
   const int before = FTemplateIndex;
   SetTemplateIndex(-1);  // the edits of the current template reach its stream
   TStringStreamList kept;

@@ -25,7 +25,12 @@
 // - Operations of a template store that need its working list raise "Template = nil!" without one.
 // - When a component stream replaces the templates of a store (its "Templates.Strings"), the store
 //   first drops its current index and empties the working list, so that the index read afterwards
-//   loads the new template instead of writing the old working list over it.
+//   loads the new template instead of writing the old working list over it. Each new name starts as
+//   an empty template, so a stream without the templates' data still loads and saves a copy that loads.
+// - Every template's data is checked when it is read, not only when it is chosen: a store stream, or
+//   a component stream's "Templates.StreamBinaryData", whose data for any template does not read as
+//   the working list raises that list's read error (EReadError "Invalid stream format" for a damaged
+//   count) and changes nothing. Data read while a template is current reloads the working list.
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Lists.h"
@@ -37,6 +42,7 @@
 #include <string>
 
 class TFiler;
+class TStreamTemplates;
 
 // One mark; the in-memory and the stream form alike (32 bytes).
 struct TMarkRecord {
@@ -128,8 +134,9 @@ private:
   void TakeFrom(TStringStreamList& Source);
   void ReadFrom(TStream& Stream);
 
-  // Runs before a component stream replaces the strings (the store drops its current index then).
-  std::function<void()> FBeforeReadStrings;
+  // The store these are the templates of (nil for a free list): it is told when a component stream
+  // replaces the strings or the streams, and checks every stream before it is taken.
+  TStreamTemplates* FStore = nullptr;
 };
 
 // A list of records of a descendant's type, kept in templates. The base streams nothing and its
@@ -201,7 +208,14 @@ public:
   void Assign(const TPersistent* Source) override;
 
 private:
+  friend class TStringStreamList;
   TStreamedList& CheckedTemplate() const;
+  // Raises the working list's read error when Data does not read as that list; changes nothing.
+  void CheckTemplateData(TStream& Data) const;
+  // The component stream's side of the templates: new names get empty templates, new data
+  // reloads the current template.
+  void AfterReadNames();
+  void AfterReadData();
   void StoreCurrent();
   // Forgets the current template without storing the working list, and empties the list.
   void DropCurrent();

@@ -24,6 +24,9 @@ constexpr int kFirBlock = 16;    // outputs summed side by side in the single-ra
 // leave it waiting half the time).
 constexpr int kFirWide = 32;
 constexpr int kPhaseChunk = 4096;  // inputs per pass through the phase split of a decimating filter
+// The phase split serves down factors up to this many splits (a chunk then still gives a block of
+// outputs side by side); larger factors run one output at a time and allocate nothing per factor.
+constexpr int kMaxPhaseSplits = kPhaseChunk / kFirBlock;
 
 
 void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, int up, int upPhase,
@@ -56,7 +59,7 @@ void InitFir(NSPFirState* s, const double* re, const TCplx* cplx, int tapsLen, i
   const size_t work = static_cast<size_t>(s->SubLen) + kFirChunk;
   s->WorkRe.assign(work, 0.0);
   if (dataComplex) s->WorkIm.assign(work, 0.0);
-  if (up == 1 && down > 1 && down * kFirBlock <= kPhaseChunk) {
+  if (up == 1 && down > 1 && down <= kMaxPhaseSplits) {
     const size_t values = static_cast<size_t>(s->SubLen) + kPhaseChunk;  // history and a chunk
     s->PhaseStride = (values + down - 1) / down;
     s->PhasesRe.assign(s->PhaseStride * down, 0.0);
@@ -283,16 +286,16 @@ inline void DealEights(double* const* rows, const double* x, int groups) { DealE
 
 // Puts count values (every step-th double of x) as work values first .. first+count-1 into their splits:
 // work value i goes to position i div d of split i mod d, splits stride doubles apart. Whole groups of
-// d are read in order and dealt to the splits, without a division per value (d <= kPhaseChunk /
-// kFirBlock).
+// d are read in order and dealt to the splits, without a division per value (d <= kMaxPhaseSplits).
 inline void SplitValues(double* splits, int64_t stride, int d, const double* x, int count, int64_t first,
                         int step = 1) {
+  if (d < 1 || d > kMaxPhaseSplits) ERaise("nspFir: phase split of " + std::to_string(d) + " not supported");
   int64_t i = first;
   int k = 0;
   for (; k < count && i % d != 0; ++k, ++i) splits[(i % d) * stride + i / d] = x[int64_t(k) * step];
   const int groups = (count - k) / d;
   const int64_t at = i / d;
-  double* rows[kPhaseChunk / kFirBlock];
+  double* rows[kMaxPhaseSplits];
   for (int b = 0; b < d; ++b) rows[b] = splits + b * stride + at;
   const double* from = x + int64_t(k) * step;
   if (d == 8 && step == 1) {

@@ -2,6 +2,7 @@
 // The platform's exception classes. `Exception` is the plain class that `ERaise` throws and that
 // every check of the library reports through; the others keep the platform's names and derive from it.
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <string>
@@ -29,6 +30,12 @@ private:
 // argument, in every layer.
 inline void NilCheck(const void* P, const char* Msg) {
   if (P == nullptr) ERaise(Msg);
+}
+
+// Raises "<Name> must be finite" for NaN or an infinity: the check of every Double setting, in every
+// layer, before the setting changes anything.
+inline void FiniteCheck(double Value, const char* Name) {
+  if (!std::isfinite(Value)) ERaise(std::string(Name) + " must be finite");
 }
 
 // Runs its action when the scope ends, on every path (also through an exception): the one scope

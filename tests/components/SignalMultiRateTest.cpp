@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -350,4 +352,24 @@ TEST(SignalMultiRateTest, GeneratorFilterDecimatorAnalyzerChainPulls) {
   EXPECT_NEAR(peak * analyzer.HzRes(), 125, 1e-9);
   // The decimated block is the 125 Hz sine alone (3700 Hz would alias to 300 Hz).
   EXPECT_NEAR(Amplitude(RealOf(*decimator.Data()), 0), 1.0, 1e-2);
+}
+
+TEST(SignalMultiRateTest, RippleZeroIsStoredAndLoadsBack) {
+  // 0 is not the initial ripple: a stream that left it out would load the 0.0001 of a new component.
+  for (bool interpolator : {false, true}) {
+    std::unique_ptr<TSignalMultiRate> a, b;
+    if (interpolator) {
+      a = std::make_unique<TSignalInterpolator>(nullptr);
+      b = std::make_unique<TSignalInterpolator>(nullptr);
+    } else {
+      a = std::make_unique<TSignalDecimator>(nullptr);
+      b = std::make_unique<TSignalDecimator>(nullptr);
+    }
+    a->SetRipple(0);
+    TMemoryStream s;
+    a->SaveToStream(s);
+    s.SetPosition(0);
+    b->LoadFromStream(s);
+    EXPECT_EQ(b->Ripple(), 0) << interpolator;
+  }
 }

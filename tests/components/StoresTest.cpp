@@ -467,6 +467,21 @@ TEST_F(TemplatesTest, DamagedTemplateStreamsFail) {
   }
 }
 
+TEST_F(TemplatesTest, TheDataOfEveryTemplateIsCheckedNotOnlyTheChosenOne) {
+  store.AddTemplate("Mine");
+  list.Append(4);
+  const std::string before = Bytes(store.Templates()->Streams(0));
+  // Template "A" promises 3 values and holds none; "B", the chosen one, reads.
+  const std::string names = "A\r\nB\r\n";
+  const std::string bytes = Int32(13) + "TIntTemplates" + Int32(1) + Int32(static_cast<int32_t>(names.size())) +
+                            names + Int32(4) + Int32(3) + Int32(8) + Int32(1) + Int32(7);
+  TMemoryStream m = FromBytes(bytes);
+  EXPECT_THROW(store.LoadFromStream(m), EReadError);
+  EXPECT_EQ(store.Templates()->Count(), 1);
+  EXPECT_EQ(store.TemplateName(), "Mine");
+  EXPECT_EQ(list.Values(), std::vector<int>{4});
+}
+
 TEST(TemplatesAsProperty, StreamWithTheirOwnerAndLoadTheChosenTemplate) {
   TStoreOwner a(nullptr);
   a.Store()->AddTemplate("A");
@@ -517,4 +532,81 @@ TEST(TemplatesAsProperty, ReadingOverAStoreWithACurrentTemplateLoadsTheNewOne) {
     b.Store()->SetTemplateIndex(1);
     EXPECT_EQ(b.Store()->List.Values(), std::vector<int>{2}) << current;
   }
+}
+
+namespace {
+
+// A "Store.Templates.StreamBinaryData" property holding the given template streams.
+std::string TemplateDataProperty(const std::vector<std::string>& Streams) {
+  std::string data;
+  for (const std::string& t : Streams) data += Int32(static_cast<int32_t>(t.size())) + t;
+  const std::string name = "Store.Templates.StreamBinaryData";
+  return std::string(1, static_cast<char>(name.size())) + name + "\x0a" + Int32(static_cast<int32_t>(data.size())) + data;
+}
+
+// The component stream of an owner whose templates are A {1} and B {} with B chosen, with Extra
+// put in after its properties (before its end markers).
+std::string OwnerStreamWith(const std::string& Extra) {
+  TStoreOwner a(nullptr);
+  a.Store()->AddTemplate("A");
+  a.Store()->List.Append(1);
+  a.Store()->AddTemplate("B");
+  a.Store()->Consolidate();
+  TMemoryStream s;
+  a.SaveToStream(s);
+  std::string bytes = Bytes(s);
+  const size_t end = bytes.size() - 2;  // the owner's property list and child list ends
+  EXPECT_EQ(bytes.substr(end), std::string(2, '\0'));
+  return bytes.insert(end, Extra);
+}
+
+std::string SavedOwner(TStoreOwner& Owner) {
+  TMemoryStream s;
+  Owner.SaveToStream(s);
+  return Bytes(s);
+}
+
+}  // namespace
+
+TEST(TemplatesAsProperty, TemplateDataReadAgainIsCheckedAndReloadsTheChosenTemplate) {
+  // Damaged data for template A, read again after the index chose B: refused when read.
+  {
+    TMemoryStream s = FromBytes(OwnerStreamWith(TemplateDataProperty({Int32(0x2e000001), Int32(0)})));
+    TStoreOwner b(nullptr);
+    EXPECT_THROW(b.LoadFromStream(s), EReadError);
+  }
+  // Good data read again: the chosen template shows it, and the saved copy loads to the same bytes.
+  TMemoryStream s = FromBytes(OwnerStreamWith(TemplateDataProperty({Int32(1) + Int32(5), Int32(1) + Int32(6)})));
+  TStoreOwner b(nullptr);
+  b.LoadFromStream(s);
+  EXPECT_EQ(b.Store()->TemplateName(), "B");
+  EXPECT_EQ(b.Store()->List.Values(), std::vector<int>{6});
+  const std::string saved = SavedOwner(b);
+  TMemoryStream again = FromBytes(saved);
+  TStoreOwner c(nullptr);
+  c.LoadFromStream(again);
+  EXPECT_EQ(SavedOwner(c), saved);
+  c.Store()->SetTemplateIndex(0);
+  EXPECT_EQ(c.Store()->List.Values(), std::vector<int>{5});
+}
+
+TEST(TemplatesAsProperty, NamesWithoutDataAreEmptyTemplatesWhoseCopyLoads) {
+  // The names read again with no data after them: two empty templates, B chosen by the name.
+  const std::string names = "Store.Templates.Strings";
+  const std::string extra = std::string(1, static_cast<char>(names.size())) + names + "\x01" + "\x06\x01" + "A" +
+                            "\x06\x01" + "B" + std::string(1, '\0') + std::string(1, static_cast<char>(18)) +
+                            "Store.TemplateName" + "\x06\x01" + "B";
+  TMemoryStream s = FromBytes(OwnerStreamWith(extra));
+  TStoreOwner b(nullptr);
+  b.LoadFromStream(s);
+  EXPECT_EQ(b.Store()->Templates()->Count(), 2);
+  EXPECT_EQ(b.Store()->TemplateName(), "B");
+  EXPECT_EQ(b.Store()->List.Values(), std::vector<int>{});
+  const std::string saved = SavedOwner(b);
+  TMemoryStream again = FromBytes(saved);
+  TStoreOwner c(nullptr);
+  c.LoadFromStream(again);
+  EXPECT_EQ(SavedOwner(c), saved);
+  c.Store()->SetTemplateIndex(0);
+  EXPECT_EQ(c.Store()->List.Values(), std::vector<int>{});
 }

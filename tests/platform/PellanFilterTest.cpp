@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <limits>
 #include <vector>
 
@@ -175,6 +176,35 @@ TEST(PellanFir, DecimationKeepsExactlyTheSingleRateOutputs) {
       decimated.Filter(at, static_cast<int>(total - at), d);
       std::vector<TCplx> expected;
       for (size_t i = static_cast<size_t>(f[1]); i < y.size(); i += static_cast<size_t>(f[0])) expected.push_back(y[i]);
+      ExpectSame(d, expected);
+    }
+  }
+}
+
+TEST(PellanFir, DownFactorsBeyondThePhaseSplitKeepTheSingleRateOutputs) {
+  // 257 is the first factor past the phase split; 2^27 made the split's factor test overflow int,
+  // and INT_MAX asked for one split buffer of 2^31 doubles. Each keeps every D-th single-rate output
+  // from its phase and holds no buffer that grows with the factor.
+  const int total = 3000;
+  const int factors[][2] = {{256, 255}, {257, 3}, {1 << 27, 5}, {1 << 27, 2999}, {INT_MAX, 0}, {INT_MAX, INT_MAX - 1}};
+  for (const auto& kind : kFirKinds) {
+    TFirUnderTest full(kind, 65, total, 37);
+    full.Init(1, 0, 1, 0);
+    std::vector<TCplx> y;
+    full.Filter(0, total, y);
+    for (const auto& f : factors) {
+      SCOPED_TRACE(testing::Message() << "down " << f[0] << " phase " << f[1] << " complex taps "
+                                      << kind.tapsComplex << " data " << kind.dataComplex);
+      TFirUnderTest decimated(kind, 65, total, 37);
+      decimated.Init(1, 0, f[0], f[1]);
+      // At most a history and a chunk per part, whatever the factor.
+      EXPECT_LE(decimated.state.PhasesRe.size() + decimated.state.PhasesIm.size(), size_t{2} * (65 + 4096 + 256));
+      std::vector<TCplx> d;
+      decimated.Filter(0, 1000, d);
+      decimated.Filter(1000, 7, d);
+      decimated.Filter(1007, total - 1007, d);
+      std::vector<TCplx> expected;
+      for (int64_t i = f[1]; i < total; i += f[0]) expected.push_back(y[static_cast<size_t>(i)]);
       ExpectSame(d, expected);
     }
   }
