@@ -56,7 +56,7 @@ void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
   TSignal* src = Source();
   NilCheck(src, "Input = nil!");
   if (TargetLength < src->Length()) ERaise("TargetLength < Input.Length");
-  if (src->Length() == 0) ERaise("Input.Length = 0");
+  if (src->Length() == 0) ERaise(src == Input() ? "Input.Length = 0" : "Output.Length = 0");
   // Interleaved channels analysed as one signal would give every peak at a wrong frequency.
   if (src->ChannelCount() > 1)
     ERaise("ChannelCount = " + std::to_string(src->ChannelCount()) + ": demultiplex first, the analyzer takes one channel");

@@ -128,9 +128,11 @@ public:
   // Setters act on a change only. "Restart" sets Averaged to 0; "recompute" is Update while
   // AutoCalculate is set.
 
-  // The optional second signal; ignored while BlockAssign. Cleared when that signal goes.
+  // The optional second signal; ignored while BlockAssign. Cleared when that signal goes. When it
+  // has an input of its own, a pull marks and pulls its chain after Input's (SideInput).
   TSignal* Output() const { return FOutput; }
   void SetOutput(TSignal* Value);
+  TSignal* SideInput() const override;
   bool CrossSpectral() const { return FCrossSpectral; }
   void SetCrossSpectral(bool Value) { FCrossSpectral = Value; }
   TSpectrumMethod Method() const { return FMethod; }
