@@ -277,43 +277,7 @@ void TSpectrumAnalyzer::BuildWindow(TBuiltWindow& W, const TVec* Data) {
   const int len = Data->Length();
   w->Size(len, false);
   w->SetVal(1);
-  switch (FWindow) {
-    case wtRectangular:
-      break;
-    case wtHanning:
-      Hanning(w);
-      break;
-    case wtHamming:
-      Hamming(w);
-      break;
-    case wtFlatTop:
-      FlatTop(w);
-      break;
-    case wtBartlet:
-      Bartlett(w);
-      break;
-    case wtBlackman:
-      Blackman(w, -0.16);
-      break;
-    case wtBlackmanHarris:
-      BlackmanHarris(w);
-      break;
-    case wtBlackmanExact:
-      BlackmanExact(w);
-      break;
-    case wtCosineTappered:
-      CosineTappered(w, 20);
-      break;
-    case wtKaiser:
-      Kaiser(w, KaiserBetaWindowAtt(FSidelobeAtt));
-      break;
-    case wtChebyshev:
-      Chebyshev(w, FSidelobeAtt);
-      break;
-    case wtExponent:
-      ExponentWindow(w, FExpWindow);
-      break;
-  }
+  SignalWindow(w, FWindow, SignalWindowParam(FWindow, FSidelobeAtt, FExpWindow), false);
   const double mean = len > 0 ? w->Mean() : 0;
   W.Correction = mean != 0 ? 1 / mean : 1;
   if (Data->Complex()) w->ExtendToComplex(false);
