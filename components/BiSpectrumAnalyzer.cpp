@@ -25,11 +25,12 @@ struct TBlend {
   double Gain;
 };
 
-// One stretch of a bispectrum row: Out[t] := Out[t] Keep + v Gain and Pow[t] := Pow[t] Keep + |v|^2 Gain
-// with v = X[Pivot] X[From + t] conj(X[Pivot + From + t]), t < Count (Pow may be nil). The spectrum
-// comes split into real and imaginary parts, so that the loop runs over plain arrays.
+// One stretch of a bispectrum row: Out[t] := Out[t] Keep + v Gain and Pow[t] := Pow[t] Keep + q Gain
+// with v = X[Pivot] X[From + t] conj(X[Pivot + From + t]), t < Count, and q = |v|^2, or with Pair
+// q = |X[Pivot] X[From + t]|^2 (Pow may be nil). The spectrum comes split into real and imaginary
+// parts, so that the loop runs over plain arrays.
 void BlendStretch(const double* Re, const double* Im, int Pivot, int From, int Count, TCplx* Out, double* Pow,
-                  TBlend B) {
+                  bool Pair, TBlend B) {
   const double pr = Re[Pivot], pi = Im[Pivot];
   const double* ar = Re + From;
   const double* ai = Im + From;
@@ -40,7 +41,7 @@ void BlendStretch(const double* Re, const double* Im, int Pivot, int From, int C
     const double vr = tr * cr[t] + ti * ci[t], vi = ti * cr[t] - tr * ci[t];  // times conj(X[Pivot + k])
     Out[t].Re = Out[t].Re * B.Keep + vr * B.Gain;
     Out[t].Im = Out[t].Im * B.Keep + vi * B.Gain;
-    if (Pow) Pow[t] = Pow[t] * B.Keep + (vr * vr + vi * vi) * B.Gain;
+    if (Pow) Pow[t] = Pow[t] * B.Keep + (Pair ? tr * tr + ti * ti : vr * vr + vi * vi) * B.Gain;
   }
 }
 
@@ -75,7 +76,7 @@ TBiAnalyzer::TBiAnalyzer(TBiSpectrumAnalyzer* Analyzer)
       FLines(std::make_unique<TVec>()),
       FSum(std::make_unique<TZundra>()),
       FNorm(std::make_unique<TZundra>()),
-      FNormalisation(std::make_unique<TZundra>()) {}
+      FPower(std::make_unique<TZundra>()) {}
 
 TBiAnalyzer::~TBiAnalyzer() = default;
 
@@ -114,6 +115,24 @@ int TBiAnalyzer::LineBin(int j, int Half) const {
 void TBiAnalyzer::FreeUpMemory() {
   FSum->Size(0, 0, true);
   FNorm->Size(0, 0, false);
+  FPower->Size(0, 0, false);
+}
+
+// Whole plane, row b: pivot b over the first c columns, then pivot r over the h - c others (while r
+// lies inside the block), the layout of BiSpectrumVert. Line j: BiSpectrum's row at its bin i,
+// X[i] X[k] conj(X[k + i]) for k = i .. N - i - 1.
+int TBiAnalyzer::RowStretches(int Row, int N, TStretch* S) const {
+  const int h = N / 2;
+  if (FSingleLinesOnly) {
+    const int i = LineBin(Row, h);
+    S[0] = {i, i, std::max(N - 2 * i, 0), i};
+    return 1;
+  }
+  const int b = Row, c = b == h ? b : b + 1, r = b == h ? b + h : b + h + 1;
+  S[0] = {b, 0, c, 0};
+  if (r >= N) return 1;
+  S[1] = {r, 0, h - c, c};
+  return 2;
 }
 
 // ---- Accumulation ----
@@ -122,14 +141,13 @@ void TBiAnalyzer::SizeAccumulators(int N) {
   const int n = N / 2;
   const int rows = FSingleLinesOnly ? FLines->Length() : n + 1;
   const int cols = FSingleLinesOnly ? N : n;
-  const bool modified = FBicoherenceType == bctModified;
-  const int normRows = modified ? rows : 1;
-  const int normCols = modified ? cols : N;
-  if (FSum->Rows() == rows && FSum->Cols() == cols && FSum->Complex() && FNorm->Rows() == normRows &&
-      FNorm->Cols() == normCols && !FNorm->Complex())
+  const int powerCols = FBicoherenceType == bctDefault ? N : 0;
+  if (FSum->Rows() == rows && FSum->Cols() == cols && FSum->Complex() && FNorm->Rows() == rows &&
+      FNorm->Cols() == cols && !FNorm->Complex() && FPower->Cols() == powerCols)
     return;
   FSum->Size(rows, cols, true);
-  FNorm->Size(normRows, normCols, false);
+  FNorm->Size(rows, cols, false);
+  FPower->Size(powerCols > 0 ? 1 : 0, powerCols, false);
   FAnalyzer->SetAveraged(0);
 }
 
@@ -144,6 +162,7 @@ void TBiAnalyzer::Accumulate(const TVec* X) {
   if (m == 0) {
     std::fill_n(FSum->Values(), FSum->DoubleCount(), 0.0);  // a copy: nothing old may leak in
     std::fill_n(FNorm->Values(), FNorm->DoubleCount(), 0.0);
+    std::fill_n(FPower->Values(), FPower->DoubleCount(), 0.0);
   } else if (!FRecursive) {
     blend = {1, 1};
   } else {
@@ -160,30 +179,24 @@ void TBiAnalyzer::Accumulate(const TVec* X) {
   }
   const double* re = FXRe.data();
   const double* im = FXIm.data();
-  const bool modified = FBicoherenceType == bctModified;
-  const int h = N / 2, cols = FSum->Cols();
+  const bool pair = FBicoherenceType == bctDefault;
+  const int cols = FSum->Cols();
+  TStretch stretches[2];
   for (int row = 0; row < FSum->Rows(); ++row) {
     TCplx* out = FSum->CValues() + static_cast<int64_t>(row) * cols;
-    double* pow = modified ? FNorm->Values() + static_cast<int64_t>(row) * cols : nullptr;
-    if (FSingleLinesOnly) {
-      // BiSpectrum's full row: X[i] X[k] conj(X[k + i]) for k = i .. N - i - 1, zeros around.
-      const int i = LineBin(row, h);
-      const int count = std::max(N - 2 * i, 0);
-      DecayStretch(out, pow, i, blend.Keep);
-      BlendStretch(re, im, i, i, count, out + i, pow ? pow + i : nullptr, blend);
-      DecayStretch(out + i + count, pow ? pow + i + count : nullptr, cols - i - count, blend.Keep);
-    } else {
-      // BiSpectrumVert's full row b: pivot b over c columns, then pivot r over the h - c others.
-      const int b = row, c = b == h ? b : b + 1, r = b == h ? b + h : b + h + 1;
-      BlendStretch(re, im, b, 0, c, out, pow, blend);
-      if (r < N)
-        BlendStretch(re, im, r, 0, h - c, out + c, pow ? pow + c : nullptr, blend);
-      else
-        DecayStretch(out + c, pow ? pow + c : nullptr, h - c, blend.Keep);
+    double* pow = FNorm->Values() + static_cast<int64_t>(row) * cols;
+    const int count = RowStretches(row, N, stretches);
+    int at = 0;  // the cells outside the stretches hold 0: only the old values decay
+    for (int j = 0; j < count; ++j) {
+      const TStretch& st = stretches[j];
+      DecayStretch(out + at, pow + at, st.Offset - at, blend.Keep);
+      BlendStretch(re, im, st.Pivot, st.From, st.Count, out + st.Offset, pow + st.Offset, pair, blend);
+      at = st.Offset + st.Count;
     }
+    DecayStretch(out + at, pow + at, cols - at, blend.Keep);
   }
-  if (!modified) {
-    double* p = FNorm->Values();
+  if (pair) {
+    double* p = FPower->Values();
     for (int k = 0; k < N; ++k) p[k] = p[k] * blend.Keep + (re[k] * re[k] + im[k] * im[k]) * blend.Gain;
   }
   a.SetAveraged(averaging ? m + 1 : 0);  // a Cardinal: from the largest value it wraps to 0
@@ -194,45 +207,39 @@ void TBiAnalyzer::Accumulate(const TVec* X) {
 void TBiAnalyzer::Update() {
   const TAveraging mode = FAnalyzer->Averaging();
   const bool linearSums = !FRecursive && (mode == avLinearInf || mode == avLinear);
+  const bool sums = !FRecursive && (linearSums || mode == avExponentInf);
   const double m = std::max<double>(FAnalyzer->Averaged(), 1);
-  if (FTransform == hoBicoherence) {
-    if (FBicoherenceType == bctDefault) BuildDefaultNormalisation(linearSums ? std::pow(1 / m, 2.0 / 3.0) : 1);
-    Normalise(linearSums ? 1 / m : 1);
-  } else {
+  if (FTransform == hoBicoherence)
+    Normalise(sums && FBicoherenceType == bctModified ? 1 / m : 1);  // bctDefault: m^2 / (m m)
+  else
     CubeRootMagnitude(linearSums ? 1 / m : 1);
-  }
   if (!FRecursive) FreeUpMemory();
 }
 
-// The bctDefault normalisation P[b] P[k] P[b + k] of the averaged power spectrum P (times Scale), in
-// the layout of the accumulated bispectrum.
-void TBiAnalyzer::BuildDefaultNormalisation(double Scale) {
-  TPooled<TVec> v, row;
-  v->Size(FNorm->Cols(), false);
-  std::copy_n(FNorm->Values(), FNorm->Cols(), v->Values());
-  v->Scale(Scale);
-  FNormalisation->Size(FSum->Rows(), FSum->Cols(), false);
-  const int half = v->Length() / 2;
-  for (int r = 0; r < FSum->Rows(); ++r) {
-    if (FSingleLinesOnly)
-      BiSpectrum(row.Get(), v.Get(), LineBin(r, half), true);
-    else
-      BiSpectrumVert(row.Get(), v.Get(), r, true);
-    FNormalisation->SetRow(row.Get(), r);
-  }
-}
-
-// Bispectrum := |A|^2 Scale / normalisation element by element (no threshold: a zero normalisation
-// gives infinity or NaN, which flow on).
+// Bispectrum := |A|^2 Scale / normalisation element by element: the accumulated |B|^2 (bctModified),
+// or the accumulated |X(b) X(k)|^2 times the accumulated |X(b + k)|^2 (bctDefault). No threshold: a
+// zero normalisation gives infinity or NaN, which flow on.
 void TBiAnalyzer::Normalise(double Scale) {
-  const TZundra& norm = FBicoherenceType == bctModified ? *FNorm : *FNormalisation;
-  FBispectrum->Size(norm.Rows(), norm.Cols(), false);
-  if (FSum->Rows() != norm.Rows() || FSum->Cols() != norm.Cols()) return;
+  FBispectrum->Size(FNorm->Rows(), FNorm->Cols(), false);
+  if (FSum->Rows() != FNorm->Rows() || FSum->Cols() != FNorm->Cols()) return;
   const int64_t count = FBispectrum->DoubleCount();
   const TCplx* a = FSum->CValues();
-  const double* d = norm.Values();
+  const double* d = FNorm->Values();
   double* out = FBispectrum->Values();
   for (int64_t k = 0; k < count; ++k) out[k] = (a[k].Re * a[k].Re + a[k].Im * a[k].Im) * Scale / d[k];
+  if (FBicoherenceType != bctDefault) return;
+  const int N = FPower->Cols(), cols = FNorm->Cols();
+  if (FPower->Rows() != 1 || N == 0) return;
+  const double* p = FPower->Values();
+  TStretch stretches[2];
+  for (int row = 0; row < FNorm->Rows(); ++row) {
+    double* r = out + static_cast<int64_t>(row) * cols;
+    const int n = RowStretches(row, N, stretches);
+    for (int j = 0; j < n; ++j) {
+      const TStretch& st = stretches[j];
+      for (int t = 0; t < st.Count; ++t) r[st.Offset + t] /= p[st.Pivot + st.From + t];
+    }
+  }
 }
 
 // Bispectrum := cube root of |A| Scale.

@@ -40,6 +40,13 @@
 // - A listed line is computed at its bin clamped to 0 .. N div 2 - 1.
 // - The block is averaged into the accumulators as it is computed (one pass, nothing allocated per
 //   block once the sizes stand).
+// - Both normalisations bound the bicoherence by 1 (Cauchy-Schwarz), for sums and running averages
+//   alike: bctModified divides by the mean |B|^2, bctDefault by the mean |X(b) X(k)|^2 times the mean
+//   |X(b + k)|^2 (Kim and Powers' bicoherence). The product of three mean powers
+//   P(b) P(k) P(b + k) is no bound: two blocks of noise give up to 1.6, blocks of changing amplitude
+//   up to their count. bctDefault therefore keeps a plane of |X(b) X(k)|^2 beside the power spectrum.
+// - Without Recursive the bicoherence is that of the means for every averaging that sums blocks
+//   (the exponential one too), not of the sums.
 
 #include "components/SpectrumAnalyzer.h"
 
@@ -111,8 +118,14 @@ private:
   // Sizes the accumulators for the block; a change restarts the averaging.
   void SizeAccumulators(int N);
   void Normalise(double Scale);
-  void BuildDefaultNormalisation(double Scale);
   void CubeRootMagnitude(double Scale);
+  // One stretch of a result row: Count cells from Offset hold X[Pivot] X[From + t] conj(X[Pivot + From + t]).
+  struct TStretch {
+    int Pivot, From, Count, Offset;
+  };
+  // The stretches of result row Row for blocks of N values, in column order (at most two); the
+  // other cells of the row are 0. Answers their number.
+  int RowStretches(int Row, int N, TStretch* S) const;
 
   TBiSpectrumAnalyzer* FAnalyzer;
   TBicoherenceType FBicoherenceType = bctModified;
@@ -122,10 +135,11 @@ private:
   std::unique_ptr<TZundra> FBispectrum;
   bool FSingleLinesOnly = false;
   std::unique_ptr<TVec> FLines;
-  std::unique_ptr<TZundra> FSum;   // accumulated B (complex)
-  std::unique_ptr<TZundra> FNorm;  // accumulated |B|^2, or |X|^2 (1 x N) with bctDefault
-  std::unique_ptr<TZundra> FNormalisation;  // the normalisation of the bctDefault bicoherence
-  std::vector<double> FXRe, FXIm;           // the block's spectrum split into parts
+  std::unique_ptr<TZundra> FSum;    // accumulated B (complex)
+  // Accumulated in B's layout: |B|^2 (bctModified), or |X(b) X(k)|^2 of B's first two factors (bctDefault).
+  std::unique_ptr<TZundra> FNorm;
+  std::unique_ptr<TZundra> FPower;  // accumulated |X|^2 (1 x N), bctDefault
+  std::vector<double> FXRe, FXIm;   // the block's spectrum split into parts
 };
 
 // Estimates the bispectrum or bicoherence of Input (see the header comment); not registered for

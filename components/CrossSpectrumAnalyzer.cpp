@@ -29,6 +29,14 @@ void AddBlock(TVec* Dst, TVec* Src, uint32_t n) {
     Dst->Add(Src);
 }
 
+// S is empty, or a chained signal not updated since it was created or marked (its data is not the
+// current block); a hook that delivers the spectrum needs no data.
+bool HoldsNoData(const TSignal* S, const TNotifyVecEvent& Hook) {
+  if (Hook) return false;
+  const bool chained = S->Input() || (S->MultiChannel() && S->Inputs()->Count() > 0);
+  return S->Length() == 0 || (chained && S->Dirty());
+}
+
 // RunningAverage with a block count that fits an int (the weight saturates, it never wraps).
 void AverageBlock(TVec* Dst, TVec* Src, uint32_t n, double p) {
   const int count = static_cast<int>(std::min<uint32_t>(n, INT_MAX - 1));
@@ -177,6 +185,12 @@ void TCrossSpectrumAnalyzer::CheckSignals() const {
   const TSignal* out = Output();
   NilCheck(in, "Input = nil!");
   NilCheck(out, "Output = nil!");
+  // A signal never filled, or a branch of a chain never updated (still dirty), holds no data yet: its
+  // sampling frequency is no measurement to compare.
+  if (in->SamplingFrequency() != out->SamplingFrequency() || in->Length() == 0 || out->Length() == 0) {
+    if (HoldsNoData(in, OnGetInputSpectrum)) ERaise("Input holds no data yet");
+    if (HoldsNoData(out, OnGetoutputSpectrum)) ERaise("Output holds no data yet");
+  }
   if (in->SamplingFrequency() != out->SamplingFrequency())
     ERaise("Input.SamplingFrequency <> Output.SamplingFrequency");
   if (Method() != smFFT && Method() != smCZT) ERaise("not ((Method = smfFFT) or (Method = smfCZT))");

@@ -24,7 +24,11 @@
 //   Update writes the means (sums / Averaged) and may run any number of times.
 // - The transfer function is built from Y conj(X), so its phase is that of Output relative to Input.
 // - Input and Output of different lengths raise "Input.Length <> Output.Length"; a missing Output
-//   raises "Output = nil!".
+//   raises "Output = nil!". Where the sampling frequencies differ because one signal holds no data
+//   yet (empty, or a branch of a chain not updated since it was marked), the message says so:
+//   "Output holds no data yet" ("Input holds no data yet").
+// - A pull marks and pulls Output's chain after Input's when Output has an input of its own, so two
+//   branches of one source analyse the same block (TSpectrumAnalyzer::SideInput).
 // - While Recursive is off, the OnNotifyUpdate handler is put back on every path, also when the
 //   update raises.
 
@@ -109,7 +113,8 @@ private:
 // Published beyond TSpectrumAnalyzer: CrossAnalyzer (writing does nothing), OnGetInputSpectrum,
 // OnGetoutputSpectrum, OnUpdateSpectrum; Averaging defaults to avLinearInf.
 // Update raises "Name: message" for "Input.SamplingFrequency <> Output.SamplingFrequency",
-// "not ((Method = smfFFT) or (Method = smfCZT))", "Input.Length <> Output.Length", "Output = nil!".
+// "not ((Method = smfFFT) or (Method = smfCZT))", "Input.Length <> Output.Length", "Output = nil!",
+// "Output holds no data yet", "Input holds no data yet".
 class TCrossSpectrumAnalyzer : public TSpectrumAnalyzer {
   ZUNDRA_CLASS(TCrossSpectrumAnalyzer, TSpectrumAnalyzer)
 

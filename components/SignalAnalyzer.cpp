@@ -104,14 +104,7 @@ void TSignalAnalyzer::SetWindow(TSignalWindowType Value) {
 // ---- Window ----
 
 void TSignalAnalyzer::BuildWindow(int Length) {
-  double param = 0;
-  switch (FWindow) {
-    case wtBlackman: param = -0.16; break;
-    case wtKaiser: param = KaiserBetaWindowAtt(FSidelobeAtt); break;
-    case wtChebyshev: param = FSidelobeAtt; break;
-    case wtExponent: param = FExpWindow; break;
-    default: break;
-  }
+  const double param = SignalWindowParam(FWindow, FSidelobeAtt, FExpWindow);
   TVec* w = FWindowVec.get();
   if (FBuiltWindow == FWindow && FBuiltParam == param && w->Length() == Length) return;
   w->Size(Length, false);

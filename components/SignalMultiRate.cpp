@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -190,7 +191,7 @@ void TSignalDecimator::SetFactor(int Value) {
 }
 
 void TSignalDecimator::SetEnvelopeFactor(int Value) {
-  const int e = Value < 2 ? 0 : RoundFactor(Value, "EnvelopeFactor");
+  const int e = Value < 2 ? std::max(Value, 0) : RoundFactor(Value, "EnvelopeFactor");
   if (e == FEnvelopeFactor) return;
   FEnvelopeFactor = e;
   SetFactor(std::max(Factor(), FEnvelopeFactor));
@@ -207,6 +208,14 @@ void TSignalDecimator::AllocFirBuffers() {
 void TSignalDecimator::ApplyDecimation(TVec* Src) {
   NilCheck(Src, "Src = nil");
   const int e = FEnvelopeFactor;
+  // E = 1: the stages smooth the absolute values of the input (a copy: the input stays as it is).
+  std::optional<TPooled<TVec>> rectified;
+  if (e == 1) {
+    rectified.emplace();
+    (*rectified)->Copy(Src);
+    (*rectified)->Abs();
+    Src = rectified->Get();
+  }
   if (StageCount() == 0) {
     Data()->Copy(Src);
     return;

@@ -16,8 +16,8 @@
 //   would need more "SubBandWidth < 2^-30 not supported"; the interpolator raises
 //   "Input.Length*Factor > MaxInt" for a block whose output an int cannot count.
 // - The stages are set up again when the input's complex flag changes, so a stream may switch.
-// - EnvelopeFactor 0 and 1 both mean "no envelope" and are stored as 0, so the envelope can be
-//   switched off again; the envelope so starts after the first stage at the earliest.
+// - EnvelopeFactor 0 (and below) stores 0, "no envelope", so the envelope can be switched off again;
+//   1 takes the absolute value at the input, before the first stage.
 // - Factor 1 sets up no stage: the component copies its input.
 
 #include "components/Wavoras.h"
@@ -136,8 +136,8 @@ protected:
 };
 
 // Lowers the rate of its input by Factor: the wide filter first, the sharp filter last, each stage
-// decimating by 2. With EnvelopeFactor E > 1 the absolute value is taken where the signal has been
-// decimated by E, so that the remaining stages smooth it into an envelope.
+// decimating by 2. With EnvelopeFactor E >= 1 the absolute value is taken where the signal has been
+// decimated by E (E = 1: at the input), so that the remaining stages smooth it into an envelope.
 //
 // Published: Input, Factor (2), EnvelopeFactor (0), Ripple (0.0001).
 //
@@ -157,8 +157,8 @@ public:
   // As the base; EnvelopeFactor is lowered to at most the new factor.
   void SetFactor(int Value) override;
   int EnvelopeFactor() const { return FEnvelopeFactor; }
-  // Below 2 stores 0 (no envelope), else the smallest power of two at least Value; Factor is raised
-  // to at least EnvelopeFactor.
+  // 0 (and below) stores 0 (no envelope), 1 stores 1, larger values the smallest power of two at
+  // least Value; Factor is raised to at least EnvelopeFactor.
   virtual void SetEnvelopeFactor(int Value);
 
   // Data := Src decimated by Factor, with the envelope step where EnvelopeFactor asks.

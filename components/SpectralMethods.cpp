@@ -56,7 +56,7 @@ void TSpectrumAnalyzer::ApplySpectrumMethod(int TargetLength, TVec* Dst) {
   TSignal* src = Source();
   NilCheck(src, "Input = nil!");
   if (TargetLength < src->Length()) ERaise("TargetLength < Input.Length");
-  if (src->Length() == 0) ERaise("Input.Length = 0");
+  if (src->Length() == 0) ERaise(src == Input() ? "Input.Length = 0" : "Output.Length = 0");
   // Interleaved channels analysed as one signal would give every peak at a wrong frequency.
   if (src->ChannelCount() > 1)
     ERaise("ChannelCount = " + std::to_string(src->ChannelCount()) + ": demultiplex first, the analyzer takes one channel");
@@ -121,12 +121,16 @@ void TSpectrumAnalyzer::FftMethod(TVec* V, int TargetLength) {
 }
 
 // The prediction coefficients of the model of order AROrder, zero-padded to
-// LargestExp2(4 * count) * ZeroPadding, transformed and inverted.
+// LargestExp2(4 * count) * ZeroPadding, transformed and inverted. The model's spectrum Err / |A|^2 is
+// that of a block of N values as the FFT method sees it: its expected |DFT|^2 is N Err / |A|^2, so the
+// values are sqrt(N Err) / |A| and the ratio is n / N, and the amplitude scale then reads a noise
+// level as the FFT method's spectrum of the same block does (rectangular window).
 void TSpectrumAnalyzer::ArMethod(TVec* V) {
   TVec* x = FScratch.get();
   x->Copy(Source()->Data());
   if (FDCDump) RemoveDC(x, 0, -1);
-  const int order = std::min(x->Length() / 2, FAROrder);
+  const int len = x->Length();
+  const int order = std::min(len / 2, FAROrder);
   double err = 0;
   switch (FMethod) {
     case smBurg:
@@ -139,7 +143,7 @@ void TSpectrumAnalyzer::ArMethod(TVec* V) {
       ArMCovariance(x, order, V, err);
       break;
     default:
-      ArYuleWalker(x, V, FAROrder);
+      ArYuleWalker(x, V, FAROrder, err);
       break;
   }
   FHasGoertz = false;
@@ -148,15 +152,15 @@ void TSpectrumAnalyzer::ArMethod(TVec* V) {
   V->Resize(n, true);
   V->FFT();
   V->Inv(ArInvThreshold);
-  const double scale = FMethod == smYuleWalker ? FAROrder / 2.0 : 1.0;
-  if (scale != 1) V->Scale(scale);
+  const double scale = std::sqrt(err * len);
+  V->Scale(scale);
   if (!x->Complex()) {
     // The Nyquist term of the half spectrum, kept for ConjExtend.
     TCplx& nyquist = V->CReserve()[0];
     if (nyquist.Re != 0 || nyquist.Im != 0) nyquist = CMul(CInv(nyquist), scale);
   }
   FTransformLength = n;
-  FRatio = static_cast<double>(n) / count;
+  FRatio = static_cast<double>(n) / len;
 }
 
 // c = Trunc(span / step) points at StartFrequency + i * span / c, so that bin i of the spectrum
@@ -273,43 +277,7 @@ void TSpectrumAnalyzer::BuildWindow(TBuiltWindow& W, const TVec* Data) {
   const int len = Data->Length();
   w->Size(len, false);
   w->SetVal(1);
-  switch (FWindow) {
-    case wtRectangular:
-      break;
-    case wtHanning:
-      Hanning(w);
-      break;
-    case wtHamming:
-      Hamming(w);
-      break;
-    case wtFlatTop:
-      FlatTop(w);
-      break;
-    case wtBartlet:
-      Bartlett(w);
-      break;
-    case wtBlackman:
-      Blackman(w, -0.16);
-      break;
-    case wtBlackmanHarris:
-      BlackmanHarris(w);
-      break;
-    case wtBlackmanExact:
-      BlackmanExact(w);
-      break;
-    case wtCosineTappered:
-      CosineTappered(w, 20);
-      break;
-    case wtKaiser:
-      Kaiser(w, KaiserBetaWindowAtt(FSidelobeAtt));
-      break;
-    case wtChebyshev:
-      Chebyshev(w, FSidelobeAtt);
-      break;
-    case wtExponent:
-      ExponentWindow(w, FExpWindow);
-      break;
-  }
+  SignalWindow(w, FWindow, SignalWindowParam(FWindow, FSidelobeAtt, FExpWindow), false);
   const double mean = len > 0 ? w->Mean() : 0;
   W.Correction = mean != 0 ? 1 / mean : 1;
   double squares = 0;

@@ -193,6 +193,16 @@ void TSpectrumAnalyzer::SetOutput(TSignal* Value) {
   if (Value) Value->FreeNotification(this);
 }
 
+// Output's chain is pulled like a second input, so that two branches of one source (the channels
+// of a stereo file, say) deliver the same block; a signal the program fills has no input and keeps
+// what it holds.
+TSignal* TSpectrumAnalyzer::SideInput() const {
+  if (!FOutput || FOutput == Input()) return nullptr;
+  const TSignalCollection* inputs = FOutput->Inputs();
+  const bool chained = FOutput->Input() || (inputs && inputs->Count() > 0);
+  return chained ? FOutput : nullptr;
+}
+
 void TSpectrumAnalyzer::SetSidelobeAtt(double Value) {
   FiniteCheck(Value, "SidelobeAtt");
   const double clamped = std::clamp(Value, 13.0, 300.0);

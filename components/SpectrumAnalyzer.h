@@ -56,8 +56,7 @@
 //
 // Choices:
 // - The 0 Hz term of a real input's one-sided FFT (and chirp-z spectrum starting at 0 Hz) is not
-//   doubled with the rest: a constant reads its value. The parametric methods and the cepstrum keep
-//   their own scale.
+//   doubled with the rest: a constant reads its value. The cepstrum keeps its own scale.
 // - Input and Output keep a window each: blocks of two lengths restart the averaging only when one
 //   of them changes length, not on every update.
 // - SpectrumMethodToString(smRealCepstrum) is "Real cepstrum".
@@ -69,7 +68,10 @@
 //   StartFrequency) / c, so bin i is labelled with the frequency it was computed at; a FrequencyStep
 //   of 0 raises "CZT.FrequencyStep = 0".
 // - Every parametric method models the order AROrder (Yule-Walker through ArYuleWalker; Burg and
-//   the covariance methods limit it to the input length div 2).
+//   the covariance methods limit it to the input length div 2). Its spectrum includes the model's
+//   error power Err: sqrt(N Err) / |A(f)| for a block of N samples, with the ratio R = n / N of the
+//   FFT method, so that all four methods read a noise at the level the FFT method shows for the same
+//   block with the rectangular window (2 sqrt(Err / N) / |A(f)| for a real input).
 // - The estimates at a frequency (ComplexEst, AmpltEst, PhaseEst) take it on the spectrum's axis:
 //   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
@@ -170,9 +172,11 @@ public:
   // Setters act on a change only. "Restart" sets Averaged to 0; "recompute" is Update while
   // AutoCalculate is set.
 
-  // The optional second signal; ignored while BlockAssign. Cleared when that signal goes.
+  // The optional second signal; ignored while BlockAssign. Cleared when that signal goes. When it
+  // has an input of its own, a pull marks and pulls its chain after Input's (SideInput).
   TSignal* Output() const { return FOutput; }
   void SetOutput(TSignal* Value);
+  TSignal* SideInput() const override;
   bool CrossSpectral() const { return FCrossSpectral; }
   void SetCrossSpectral(bool Value) { FCrossSpectral = Value; }
   TSpectrumMethod Method() const { return FMethod; }

@@ -82,6 +82,7 @@ void TAnalysis::MakeDirty() {
   } else if (FInput) {
     FInput->MakeDirty();
   }
+  if (TSignal* side = SideInput()) side->MakeDirty();
 }
 
 bool TAnalysis::Pull() {
@@ -93,14 +94,16 @@ bool TAnalysis::Pull() {
 bool TAnalysis::InternalPull() {
   if (!FDirty || !FActive) return true;
   if (FContinuous) {
+    // Every input is asked, also after one answered false.
+    bool all = true;
     if (FInputs) {
-      bool all = true;
       for (int i = 0; i < FInputs->Count(); ++i)
         if (TSignal* input = FInputs->Items(i)->Input()) all = input->InternalPull() && all;
-      if (!all) return false;
-    } else if (FInput && !FInput->InternalPull()) {
-      return false;
+    } else if (FInput) {
+      all = FInput->InternalPull();
     }
+    if (TSignal* side = SideInput()) all = side->InternalPull() && all;
+    if (!all) return false;
   }
   return Update();
 }

@@ -99,6 +99,9 @@ public:
   virtual bool Pull();
   // Marks this component and, while Continuous, its upstream chain up to one already dirty.
   virtual void MakeDirty();
+  // A signal read beside the inputs (the spectrum analyzer's Output) whose chain the pull marks and
+  // pulls after theirs, as one more input; nullptr in the base.
+  virtual TSignal* SideInput() const { return nullptr; }
   // Pulls until the end of data; answers false.
   virtual bool PullUntilEnd();
   // The update sequence; raises "Name: message" on failure, leaving the component dirty.

@@ -203,6 +203,13 @@ void ArSpectrum(TVec* Src, TVec* Dst, int Order, int ZeroPadding, TArEstimate Es
 // --- Autoregressive estimates ---------------------------------------------------------------------------
 
 void ArYuleWalker(TVec* Src, TVec* A, int Order) {
+  double err = 0;
+  ArYuleWalker(Src, A, Order, err);
+}
+
+// The prediction error power of the Yule-Walker model: r0 + sum of a_j conj(r_j), the equation
+// i = 0 of the system Levinson solves.
+void ArYuleWalker(TVec* Src, TVec* A, int Order, double& Err) {
   NilCheck(Src, "Src = nil");
   NilCheck(A, "A = nil");
   CheckOrder(Order);
@@ -211,6 +218,10 @@ void ArYuleWalker(TVec* Src, TVec* A, int Order) {
   TPooled<TVec> r;
   r->AutoCorrBiased(Src, p + 1);
   Levinson(r.Get(), A);
+  const CVector rc = Values(r.Get()), ac = Values(A);
+  cplx e = 0;
+  for (size_t j = 0; j < ac.size() && j < rc.size(); ++j) e += ac[j] * std::conj(rc[j]);
+  Err = e.real();
 }
 
 void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err) {

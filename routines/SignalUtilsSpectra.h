@@ -142,6 +142,8 @@ double DistinctCDF(std::span<const double> Means, std::span<const double> StdDev
 // A := [1, a1 .. ap] from the biased autocorrelation (Levinson recursion); p = Order limited to
 // Src.Length-1. Raises "Order < 1", "Src.Length < 2".
 void ArYuleWalker(TVec* Src, TVec* A, int Order);
+// The same with the prediction error power r0 + sum of a_j conj(r_j) in Err.
+void ArYuleWalker(TVec* Src, TVec* A, int Order, double& Err);
 // Burg's method: A (Order+1 values), the reflection coefficients K (Order values), the error power.
 // Raises "Order < 1", "Burg: Order*2 > c.Length".
 void ArBurg(TVec* Src, int Order, TVec* A, TVec* K, double& Err);

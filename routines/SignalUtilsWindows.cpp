@@ -385,6 +385,16 @@ std::string SignalWindowToString(TSignalWindowType Window) {
 
 // ---- Kaiser helpers ----
 
+double SignalWindowParam(TSignalWindowType Window, double SidelobeAtt, double ExpWindow) {
+  switch (Window) {
+    case wtBlackman: return -0.16;
+    case wtKaiser: return KaiserBetaWindowAtt(SidelobeAtt);
+    case wtChebyshev: return SidelobeAtt;
+    case wtExponent: return ExpWindow;
+    default: return 0;
+  }
+}
+
 double KaiserBetaWindowAtt(double Att) {
   const double a = EnsureRange(13.0, Att, 300.0);
   if (a < 13.26) return 0;

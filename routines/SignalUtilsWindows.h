@@ -111,6 +111,10 @@ TVec* ExponentWindow(TVec* Vec, double FinalValue, int Index = 0, int Len = -1);
 // exact, and for the others 1 / the mean of the windowed range (see the choices above).
 TVec* SignalWindow(TVec* Vec, TSignalWindowType Window, double WindowParam, bool Scale, int Index = 0,
                    int Len = -1);
+// The parameter SignalWindow takes for Window from an analyzer's settings: alpha -0.16 (Blackman), the
+// Kaiser beta of SidelobeAtt dB (KaiserBetaWindowAtt), the Chebyshev attenuation SidelobeAtt, the
+// exponent window's final value ExpWindow; 0 for the windows without a parameter.
+double SignalWindowParam(TSignalWindowType Window, double SidelobeAtt, double ExpWindow);
 // The window's display text ("Rectangular", ..., "Exponent down"); "" for an ordinal outside the type.
 std::string SignalWindowToString(TSignalWindowType Window);
 

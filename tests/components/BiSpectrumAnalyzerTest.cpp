@@ -126,7 +126,7 @@ TEST_F(BiTest, MatrixLayoutIsThatOfTheRowRoutines) {
   }
 }
 
-// Both normalisations, whole plane and lines: |B|^2 / |B|^2 and |X_b X_k X_b+k|^2 / (P_b P_k P_b+k).
+// Both normalisations, whole plane and lines: |B|^2 / |B|^2 and |X_b X_k X_b+k|^2 / (|X_b X_k|^2 P_b+k).
 TEST_F(BiTest, BicoherenceOfOneBlockIsOneWhereDefined) {
   SetReal(*Bi().Lines(), {1, 3, 6});
   for (bool lines : {false, true})
@@ -265,4 +265,73 @@ TEST_F(BiTest, StorageIsKeptWhileTheSizeStands) {
   Pull(5);
   EXPECT_EQ(Bi().Bispectrum()->Values(), result);
   EXPECT_EQ(analyzer.Averaged(), 6u);
+}
+
+// The bicoherence is a squared correlation coefficient: |mean B|^2 over the mean |X(b) X(k)|^2
+// times the mean |X(b + k)|^2 (bctDefault) or over the mean |B|^2 (bctModified), at most 1 by the
+// Cauchy-Schwarz inequality, for any blocks and any weights of the averages. Noise, and a coupled
+// triplet whose amplitude changes from block to block, over both normalisations, the whole plane
+// and single lines, running averages and sums, linear and exponential averaging and a few block
+// counts (two and three blocks are where a normalisation by the product of three mean powers gave
+// 1.6 and 2.1).
+TEST(BiSpectrumCoupling, BicoherenceStaysAtOrBelowOne) {
+  constexpr int n = 64, f1 = 5, f2 = 12;
+  uint32_t seed = 777;
+  auto uniform = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / 16777216.0;
+  };
+  std::vector<double> x(n);
+  auto noise = [&] {
+    for (double& v : x) v = uniform() - 0.5;
+  };
+  auto triplet = [&] {
+    const double p1 = 2 * Pi * uniform(), p2 = 2 * Pi * uniform(), g = 0.2 + 2 * uniform();
+    for (int k = 0; k < n; ++k) {
+      const double t = 2 * Pi * k / n;
+      x[static_cast<size_t>(k)] = g * (std::cos(f1 * t + p1) + std::cos(f2 * t + p2) + std::cos((f1 + f2) * t + p1 + p2)) +
+                                  0.1 * (uniform() - 0.5);
+    }
+  };
+  double largest = 0;
+  int checked = 0;
+  for (bool coupled : {false, true})
+    for (TBicoherenceType type : {bctDefault, bctModified})
+      for (bool lines : {false, true})
+        for (bool recursive : {true, false})
+          for (TAveraging mode : {avLinearInf, avExponentInf})
+            for (int blocks : {2, 3, 8}) {
+              SCOPED_TRACE(testing::Message() << coupled << " " << static_cast<int>(type) << " " << lines << " "
+                                              << recursive << " " << static_cast<int>(mode) << " " << blocks);
+              TSignal signal(nullptr);
+              signal.SetUsesInputs(false);
+              TBiSpectrumAnalyzer a(nullptr);
+              a.SetInput(&signal);
+              a.SetAveraging(mode);
+              TBiAnalyzer& bi = *a.BiAnalyzer();
+              bi.SetBicoherenceType(type);
+              SetReal(*bi.Lines(), {double(f1), double(f2), 20});
+              bi.SetSingleLinesOnly(lines);
+              bi.SetRecursive(recursive);
+              for (int b = 0; b < blocks; ++b) {
+                coupled ? triplet() : noise();
+                signal.Data()->SetIt(false, std::span<const double>(x.data(), x.size()));
+                signal.SetSamplingFrequency(n);
+                a.Update();
+              }
+              if (!recursive) bi.Update();
+              const TZundra& m = *bi.Bispectrum();
+              int finite = 0;
+              for (int64_t k = 0; k < m.DoubleCount(); ++k) {
+                const double v = m.Values()[k];
+                if (!std::isfinite(v)) continue;
+                ++finite;
+                largest = std::max(largest, v);
+                ASSERT_LE(v, 1 + 1e-12) << k;
+              }
+              EXPECT_GT(finite, 0);
+              ++checked;
+            }
+  EXPECT_EQ(checked, 96);
+  EXPECT_GT(largest, 0.99);  // the bound is reached: one block's bicoherence, a coupled pair
 }

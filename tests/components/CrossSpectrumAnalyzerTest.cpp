@@ -1,4 +1,8 @@
+#include "components/FileSignal.h"
 #include "components/SignalAnalysis.h"
+#include "components/SignalProcessing.h"
+#include "tests/components/FileSignalTestUtil.h"
+#include "tests/platform/TempFolder.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +58,30 @@ protected:
     }
   }
   TCrossAnalyzer& Cross() { return *analyzer.CrossAnalyzer(); }
+};
+
+// A stereo ".dat" file of one record at Fs: channel 0 holds X, channel 1 holds Y (doubles,
+// interleaved).
+std::string StereoFile(const TempFolder& Temp, const std::vector<double>& X, const std::vector<double>& Y, double Fs) {
+  std::string bytes = DatHeader(static_cast<int32_t>(2 * X.size()), Fs, prDouble, 0, 2);
+  for (size_t i = 0; i < X.size(); ++i) bytes += Bytes(X[i]) + Bytes(Y[i]);
+  const std::string name = Temp.File("stereo.dat");
+  WriteBytes(name, bytes);
+  return name;
+}
+
+// A reader of a stereo file split by two demultiplexers, channel 0 and channel 1.
+struct StereoChain {
+  TSignalRead reader{nullptr};
+  TSignalDemux left{nullptr};
+  TSignalDemux right{nullptr};
+  StereoChain(const std::string& FileName, int Samples) {
+    reader.SetFileName(FileName);
+    reader.SetLength(2 * Samples);  // both channels' values of Samples samples
+    left.SetInput(&reader);
+    right.SetInput(&reader);
+    right.SetChannel(1);
+  }
 };
 
 }  // namespace
@@ -181,4 +209,100 @@ TEST_F(CrossTest, ViewsOfTheSameOutputAsInput) {
   Cross().SetCrossTransform(ctCrossSpectrum);
   analyzer.BrowseCrossSpectrum();
   ExpectNear(RealOf(*analyzer.Amplt()), amplitude, 1e-12);
+}
+
+// The natural chain for two signals: a stereo file read once, split by two demultiplexers into Input
+// and Output. Every pull of the analyzer reads one frame and hands both channels of it to the
+// analysis, so PullUntilEnd averages the same segments as
+//   f, P = scipy.signal.csd(x, y, fs=1000, window=scipy.signal.windows.hann(256, sym=True),
+//                           nperseg=256, noverlap=0, detrend='constant', scaling='spectrum')
+//   f, C = scipy.signal.coherence(x, y, <the same>)
+// over the 2048 samples of TestPair (scipy 1.10). scipy's P is conj(X) Y / sum(w)^2, doubled for one
+// side; the analyzer's cross spectrum is X conj(Y) with X scaled by 2 (the Hanning correction) / 128,
+// so CrossSpectrum = conj(P) (2/128)^2 sum(w)^2 / 2 with sum(w) = 127.5 (bins 1 .. 127).
+TEST(CrossSpectrumChain, PullReachesBothChannelsOfOneStereoSource) {
+  struct Bin {
+    int Index;
+    double Re, Im, Coherence;
+  };
+  const Bin expected[] = {
+      {1, 0.00010842421962164561, -5.509570138829084e-06, 0.11859285870850603},
+      {10, 0.0001157075956720918, 8.488578522330723e-05, 0.19543163352696732},
+      {20, 0.0001242208947512315, 2.5533507585220064e-06, 0.2758773487361301},
+      {37, 0.26285559647465884, 0.09463529408003786, 0.9978080292377967},
+      {50, 0.0001471627677464978, -3.933136111629947e-05, 0.20498944516487375},
+      {86, 0.08980116412760436, 0.027920526133540867, 0.9965337301745282},
+      {100, 0.0001903181308645486, 6.985270699219201e-05, 0.3434471154037464},
+      {127, 0.000244693898991745, 3.3603844227763784e-05, 0.35653157218066733},
+  };
+  std::vector<double> x, y;
+  TestPair(2048, x, y);
+  TempFolder temp;
+  StereoChain chain(StereoFile(temp, x, y, 1000), 256);
+  TCrossSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetName("Cross");
+  analyzer.SetInput(&chain.left);
+  analyzer.SetOutput(&chain.right);
+  analyzer.SetWindowType(wtHanning);
+  EXPECT_FALSE(analyzer.PullUntilEnd());
+  EXPECT_EQ(analyzer.Averaged(), 8u);
+  const TCrossAnalyzer& c = *analyzer.CrossAnalyzer();
+  const double factor = std::pow(2.0 / 128, 2) * 127.5 * 127.5 / 2;
+  for (const Bin& b : expected) {
+    const TCplx z = c.CrossSpectrum()->CValues()[b.Index];
+    EXPECT_NEAR(z.Re, b.Re * factor, 1e-12) << b.Index;
+    EXPECT_NEAR(z.Im, -b.Im * factor, 1e-12) << b.Index;
+    EXPECT_NEAR(c.Coherence()->Values()[b.Index], b.Coherence, 1e-10) << b.Index;
+  }
+}
+
+// The spectrum analyzer's Output is pulled the same way: channel 1 = 2 x channel 0 gives the transfer
+// function Input / Output = 1/2 in every bin of every frame.
+TEST(CrossSpectrumChain, SpectrumAnalyzerPullsItsOutputChainToo) {
+  std::vector<double> x, y;
+  TestPair(1024, x, y);
+  for (size_t i = 0; i < x.size(); ++i) y[i] = 2 * x[i];
+  TempFolder temp;
+  StereoChain chain(StereoFile(temp, x, y, 1000), 128);
+  TSpectrumAnalyzer analyzer(nullptr);
+  analyzer.SetInput(&chain.left);
+  analyzer.SetOutput(&chain.right);
+  int frames = 0;
+  while (analyzer.Pull()) {
+    ++frames;
+    EXPECT_EQ(chain.left.Length(), 128);
+    for (int i = 1; i < analyzer.Amplt()->Length(); ++i) ASSERT_NEAR(analyzer.Amplt()->Values()[i], 0.5, 1e-12) << frames;
+  }
+  EXPECT_EQ(frames, 8);
+}
+
+// A signal filled by the program has no input: the pull leaves it as it is (its UsesInputs would
+// raise "Input = nil!" on an update). An Output that holds no data yet says so, not that the
+// sampling frequencies differ.
+TEST_F(CrossTest, OutputWithoutAnInputIsNotPulledAndAnEmptyOneIsNamed) {
+  std::vector<double> x, y;
+  TestPair(16, x, y);
+  Fill(input, x, 0, 16, 1000);
+  Fill(output, y, 0, 16, 1000);
+  output.SetUsesInputs(true);  // an update of Output would fail
+  int outputUpdates = 0;
+  output.OnAfterUpdate = [&outputUpdates](TObject*) { ++outputUpdates; };
+  EXPECT_TRUE(analyzer.Pull());
+  EXPECT_EQ(outputUpdates, 0);
+  EXPECT_EQ(analyzer.Averaged(), 1u);
+  TSignal empty(nullptr);
+  empty.SetUsesInputs(false);
+  empty.SetLength(0);
+  analyzer.SetOutput(&empty);
+  ExpectRaise([&] { analyzer.Update(); }, "Cross: Output holds no data yet");
+  // A branch of a chain never updated: created with 128 zeros at 1 Hz.
+  TSignalDemux branch(nullptr);
+  branch.SetInput(&input);
+  analyzer.SetOutput(&branch);
+  ExpectRaise([&] { analyzer.Update(); }, "Cross: Output holds no data yet");
+  EXPECT_TRUE(analyzer.Pull());  // the pull updates the branch first
+  ExpectRaise([&] {
+    branch.SetSamplingFrequency(500);  // now a real mismatch
+    analyzer.Update();
+  }, "Cross: Input.SamplingFrequency <> Output.SamplingFrequency");
 }

@@ -96,13 +96,21 @@ TEST(SignalMultiRateTest, FactorsRoundToPowersOfTwoAndTheEnvelopeFollows) {
   EXPECT_EQ(d.EnvelopeFactor(), 16);
   d.SetFactor(2);
   EXPECT_EQ(d.EnvelopeFactor(), 2);
-  // 0 and 1 both switch the envelope off again.
+  // 1 rectifies at the input, 0 switches the envelope off again (a negative value too).
   d.SetEnvelopeFactor(1);
-  EXPECT_EQ(d.EnvelopeFactor(), 0);
+  EXPECT_EQ(d.EnvelopeFactor(), 1);
+  EXPECT_EQ(d.Factor(), 2);
   d.SetEnvelopeFactor(5);
   EXPECT_EQ(d.EnvelopeFactor(), 8);
   d.SetEnvelopeFactor(0);
   EXPECT_EQ(d.EnvelopeFactor(), 0);
+  d.SetEnvelopeFactor(1);
+  d.SetEnvelopeFactor(-3);
+  EXPECT_EQ(d.EnvelopeFactor(), 0);
+  d.SetFactor(1);
+  d.SetEnvelopeFactor(1);
+  EXPECT_EQ(d.Factor(), 1);  // the envelope needs no stage
+  EXPECT_EQ(d.EnvelopeFactor(), 1);
 }
 
 TEST(SignalMultiRateTest, StreamingRegistersTheComponents) {
@@ -175,6 +183,56 @@ TEST(SignalDecimatorTest, FactorOneCopiesAndTheEnvelopeIsNonNegative) {
   for (double v : y) EXPECT_GE(v, 0);
   // A 50 Hz sine of amplitude 1 rectified: mean 2/pi, what the last stage leaves.
   EXPECT_GT(y.back(), 0.1);
+}
+
+// An amplitude-modulated carrier (1 + 0.5 sin(2 pi 16 t)) sin(2 pi 1024 t) at 8192 Hz, decimated 64
+// times with EnvelopeFactor 1: the rectified carrier, 8 samples a period, has the mean
+// m = (0 + 2 sin(pi/4) + 1) / 4 = (1 + sqrt 2) / 4 (|sin| at k pi/4), so the output follows
+// m (1 + 0.5 sin(2 pi 16 t)), never below 0 once the filters have settled, and its spectrum (mean
+// removed) peaks at 16 Hz with the amplitude 0.5 m. Without the envelope the carrier is stopped
+// and nothing is left but ripple around 0.
+TEST(SignalDecimatorTest, EnvelopeFactorOneRectifiesAtTheInput) {
+  const double fs = 8192, carrier = 1024, modulation = 16;
+  const int block = 1024, blocks = 64;
+  for (int factor : {64, 1}) {
+    SCOPED_TRACE(factor);
+    TSignal source(nullptr);
+    source.SetUsesInputs(false);
+    TSignalDecimator d(nullptr);
+    d.SetInput(&source);
+    d.SetEnvelopeFactor(1);
+    d.SetFactor(factor);
+    std::vector<double> out;
+    for (int b = 0; b < blocks; ++b) {
+      std::vector<double> x(static_cast<size_t>(block));
+      for (int i = 0; i < block; ++i) {
+        const double t = (static_cast<double>(b) * block + i) / fs;
+        x[static_cast<size_t>(i)] = (1 + 0.5 * std::sin(2 * std::numbers::pi * modulation * t)) *
+                                    std::sin(2 * std::numbers::pi * carrier * t);
+      }
+      source.Data()->SetIt(false, x);
+      source.SetSamplingFrequency(fs);
+      d.Update();
+      const std::vector<double> y = RealOf(*d.Data());
+      out.insert(out.end(), y.begin(), y.end());
+    }
+    EXPECT_EQ(d.EnvelopeFactor(), 1);
+    EXPECT_DOUBLE_EQ(d.SamplingFrequency(), fs / factor);
+    // The linear-phase stages ring before the onset of the signal (a step from rest): from the
+    // third output block on they have settled.
+    for (size_t i = static_cast<size_t>(2 * block / factor); i < out.size(); ++i) ASSERT_GE(out[i], 0) << i;
+    if (factor == 1) continue;  // the rectified input itself
+    // The last 512 values (4 s at 128 Hz, 64 periods of the modulation) through the analyzer.
+    TSignal envelope(nullptr);
+    envelope.SetUsesInputs(false);
+    envelope.Data()->SetIt(false, std::vector<double>(out.end() - 512, out.end()));
+    envelope.SetSamplingFrequency(fs / factor);
+    TSpectrumAnalyzer a(nullptr);
+    a.SetInput(&envelope);
+    a.Update();
+    EXPECT_DOUBLE_EQ(a.MaxFreqIndex() * a.HzRes(), modulation);
+    EXPECT_NEAR(a.Amplt()->Values(a.MaxFreqIndex()), 0.5 * (1 + std::sqrt(2.0)) / 4, 1e-3);
+  }
 }
 
 TEST(SignalDecimatorTest, TwoChannelsAndNoInputRaise) {

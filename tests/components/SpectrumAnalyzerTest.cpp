@@ -495,9 +495,12 @@ std::vector<double> Solve(std::vector<std::vector<double>> M, std::vector<double
   return a;
 }
 
-// Burg's recursion (Kay, Modern Spectral Estimation, 7.3): A = [1, a1 .. ap].
-std::vector<double> Burg(const std::vector<double>& x, int p) {
+// Burg's recursion (Kay, Modern Spectral Estimation, 7.3): A = [1, a1 .. ap] and the error power Err,
+// sum of x^2 / N times the product of (1 - k^2).
+std::vector<double> Burg(const std::vector<double>& x, int p, double& Err) {
   std::vector<double> f(x), b(x), a{1};
+  Err = 0;
+  for (double v : x) Err += v * v / static_cast<double>(x.size());
   for (int m = 1; m <= p; ++m) {
     double num = 0, den = 0;
     for (size_t n = static_cast<size_t>(m); n < x.size(); ++n) {
@@ -505,6 +508,7 @@ std::vector<double> Burg(const std::vector<double>& x, int p) {
       den += f[n] * f[n] + b[n - 1] * b[n - 1];
     }
     const double k = -2 * num / den;
+    Err *= 1 - k * k;
     std::vector<double> next(a.size() + 1, 0.0);
     for (size_t i = 0; i < a.size(); ++i) next[i] += a[i];
     for (size_t i = 0; i < a.size(); ++i) next[a.size() - i] += k * a[i];
@@ -518,15 +522,16 @@ std::vector<double> Burg(const std::vector<double>& x, int p) {
   return a;
 }
 
-// The analyzer's AR amplitude at bin j: |1 / A(e^{2 pi i j/n})| * Gain * R / (n/2), R = n / (p+1),
-// n = LargestExp2(4 (p+1)).
-double ArAmplitude(const std::vector<double>& A, int j, double Gain) {
+// The analyzer's AR amplitude at bin j of a block of N samples: sqrt(N Err) / |A(e^{2 pi i j/n})|
+// times the amplitude scale R / (n/2) with R = n / N, that is 2 sqrt(Err / N) / |A|, on
+// n = LargestExp2(4 (p+1)) points.
+double ArAmplitude(const std::vector<double>& A, int j, double Err, int N) {
   const int count = static_cast<int>(A.size());
   int n = 2;
   while (n < 4 * count) n *= 2;
   Cx sum = 0;
   for (int m = 0; m < count; ++m) sum += A[static_cast<size_t>(m)] * std::exp(Cx(0, -2 * Pi * j * m / n));
-  return Gain * (double(n) / count) / (n / 2.0) / std::abs(sum);
+  return 2 * std::sqrt(Err / N) / std::abs(sum);
 }
 
 }  // namespace
@@ -552,8 +557,10 @@ TEST_F(AnalyzerTest, YuleWalkerMatchesAToeplitzSolve) {
   }
   std::vector<double> coeffs{1};
   for (double a : Solve(R, rhs)) coeffs.push_back(a);
+  double err = 0;  // the prediction error power r0 + sum of a_k r_k
+  for (size_t k = 0; k <= order; ++k) err += coeffs[k] * r[k];
   ASSERT_EQ(analyzer.Length(), 16);  // LargestExp2(4 * 5) / 2
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, p / 2.0), 1e-9) << j;
+  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, err, L), 1e-9) << j;
 }
 
 TEST_F(AnalyzerTest, BurgMatchesTheTextbookRecursion) {
@@ -564,9 +571,10 @@ TEST_F(AnalyzerTest, BurgMatchesTheTextbookRecursion) {
   analyzer.SetMethod(smBurg);
   analyzer.SetAROrder(p);
   analyzer.Update();
-  const auto coeffs = Burg(x, p);
+  double err = 0;
+  const auto coeffs = Burg(x, p, err);
   ASSERT_EQ(analyzer.Length(), 16);  // LargestExp2(4 * 7) / 2
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, 1), 1e-9) << j;
+  for (int j = 0; j < 16; ++j) EXPECT_NEAR(A(j), ArAmplitude(coeffs, j, err, L), 1e-9) << j;
 }
 
 TEST_F(AnalyzerTest, YuleWalkerPadsTo512On1000Samples) {
@@ -574,7 +582,42 @@ TEST_F(AnalyzerTest, YuleWalkerPadsTo512On1000Samples) {
   analyzer.SetMethod(smYuleWalker);
   analyzer.Update();
   EXPECT_EQ(analyzer.Length(), 256);
-  EXPECT_DOUBLE_EQ(analyzer.TransformRatio(), 512.0 / 101);
+  EXPECT_DOUBLE_EQ(analyzer.TransformRatio(), 512.0 / 1000);  // the transform over the input length
+}
+
+// An AR(2) process x[k] = 1.8 cos(2 pi 0.1) x[k-1] - 0.81 x[k-2] + e[k] with white e of variance 1
+// (uniform noise times sqrt 12) has the spectrum 1 / |A(f)|^2, A(f) = 1 - 1.8 cos(0.2 pi) e^{-i w}
+// + 0.81 e^{-2 i w}. The FFT method's amplitude of a block of N samples (rectangular window) has
+// the expected square 4 |DFT|^2 / N^2 = 4 / (N |A|^2); every autoregressive method of order 2 reads
+// that level, within 1 dB, on a long block.
+TEST_F(AnalyzerTest, AutoregressiveLevelsFollowTheTrueSpectrum) {
+  const int N = 65536;
+  const double a1 = -1.8 * std::cos(0.2 * Pi), a2 = 0.81;
+  const auto e = Noise(N + 1000, 17);
+  std::vector<double> x(static_cast<size_t>(N));
+  double x1 = 0, x2 = 0;
+  for (int k = 0; k < N + 1000; ++k) {  // the first 1000 values let the start die away
+    const double v = std::sqrt(12.0) * e[static_cast<size_t>(k)] - a1 * x1 - a2 * x2;
+    x2 = x1;
+    x1 = v;
+    if (k >= 1000) x[static_cast<size_t>(k - 1000)] = v;
+  }
+  Feed(x, 1);
+  analyzer.SetAROrder(2);
+  analyzer.SetZeroPadding(64);  // 1024 points: 512 bins
+  for (TSpectrumMethod method : {smYuleWalker, smBurg, smCov, smMCov}) {
+    SCOPED_TRACE(SpectrumMethodToString(method));
+    analyzer.SetMethod(method);
+    analyzer.Update();
+    ASSERT_EQ(analyzer.Length(), 512);
+    double worst = 0;
+    for (int j = 0; j < 512; ++j) {
+      const Cx z = std::exp(Cx(0, -2 * Pi * j / 1024.0));
+      const double truth = 2 / std::sqrt(double(N)) / std::abs(1.0 + a1 * z + a2 * z * z);
+      worst = std::max(worst, std::abs(20 * std::log10(A(j) / truth)));
+    }
+    EXPECT_LT(worst, 1.0);
+  }
 }
 
 // ---- Phase and delays ----

@@ -202,6 +202,10 @@ TEST_F(TProcessingDemoTest, EnvelopeIsTheSignalDecimated64Times) {
   auto& form = Make<TEnvelopeDemoForm>();
   EXPECT_EQ(Messages, std::vector<std::string>{});
   EXPECT_EQ(form.SignalDecimator1->SamplingFrequency(), 2048.0 / 64);
+  // Envelope factor 1 rectifies before the stages: the envelope of the last block lies above 0.
+  const std::vector<double> envelope = RealOf(*form.SignalDecimator1->Data());
+  ASSERT_FALSE(envelope.empty());
+  EXPECT_GT(*std::min_element(envelope.begin(), envelope.end()), 0);
   EXPECT_GT(form.SpectrumChart->Series(0)->Count(), 0);
   EXPECT_EQ(form.SignalChart1->Series(0)->Count(), 13 * 1024);
 }

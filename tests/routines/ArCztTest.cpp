@@ -156,6 +156,29 @@ TEST(Autoregressive, OrderChecksAndLimits) {
   EXPECT_EQ(MessageOf([&] { ArMCovariance(&c, 2, &a, err); }), "ArMCovariance: singular normal equations");
 }
 
+// Order 1 of 1, 2, 3, 4: r0 = 30/4 = 7.5, r1 = 20/4 = 5 (biased), a1 = -r1/r0 = -2/3 and the error
+// power r0 + a1 r1 = 7.5 - 10/3 = 25/6; order 2 of a complex block gives the real r0 (1 - |k1|^2)
+// (1 - |k2|^2) of Levinson's reflection coefficients, which the orders 1 and 2 show.
+TEST(Autoregressive, YuleWalkerErrorPower) {
+  TVec x, a;
+  x.SetIt(false, {1, 2, 3, 4});
+  double err = 0;
+  ArYuleWalker(&x, &a, 1, err);
+  ExpectReal(a, {1, -2.0 / 3}, 1e-15);
+  EXPECT_NEAR(err, 25.0 / 6, 1e-14);
+  TVec c;
+  c.SetCplx({{1, 0.5}, {-0.3, 2}, {0.7, -1}, {2, 0.1}, {-1, -1}});
+  double e1 = 0, e2 = 0;
+  ArYuleWalker(&c, &a, 1, e1);
+  const TCplx k1 = a.CValues()[1];
+  ArYuleWalker(&c, &a, 2, e2);
+  const TCplx k2 = a.CValues()[2];
+  double r0 = 0;
+  for (int i = 0; i < 5; ++i) r0 += CAbs(c.CValues()[i]) * CAbs(c.CValues()[i]) / 5;
+  EXPECT_NEAR(e1, r0 * (1 - CAbs(k1) * CAbs(k1)), 1e-12);
+  EXPECT_NEAR(e2, e1 * (1 - CAbs(k2) * CAbs(k2)), 1e-12);
+}
+
 TEST(Autoregressive, SpectraAreReciprocalModelMagnitudes) {
   TVec x, a, dst;
   RealProcess(x);

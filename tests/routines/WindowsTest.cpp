@@ -286,6 +286,20 @@ TEST(SignalWindowScale, ZeroMeanDataIsLeftUnscaled) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(v[i], 1, 1e-15);
 }
 
+// The analyzers' settings become the window parameter in one place: SidelobeAtt 80 dB gives the
+// Kaiser beta 0.12438 (80 + 6.3) and the Chebyshev attenuation 80, ExpWindow the final value.
+TEST(SignalWindowParam, AnalyzerSettingsToTheWindowParameter) {
+  struct Case {
+    TSignalWindowType Window;
+    double Param;
+  };
+  const Case cases[] = {{wtRectangular, 0}, {wtHanning, 0},      {wtHamming, 0},       {wtFlatTop, 0},
+                        {wtBartlet, 0},     {wtBlackman, -0.16}, {wtBlackmanHarris, 0}, {wtBlackmanExact, 0},
+                        {wtCosineTappered, 0}, {wtKaiser, 0.12438 * 86.3}, {wtChebyshev, 80}, {wtExponent, 0.05}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(SignalWindowParam(c.Window, 80, 0.05), c.Param, 1e-12) << SignalWindowToString(c.Window);
+}
+
 TEST(SignalWindowText, Names) {
   const std::vector<std::string> names = {"Rectangular", "Hanning",        "Hamming",         "Flat top",
                                           "Bartlett",    "Blackman",       "Blackman-Harris", "Blackman exact",
