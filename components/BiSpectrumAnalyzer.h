@@ -24,8 +24,8 @@
 //   and above that end.
 //   GetFullSpectrum stacks these lines: row r is the line at r HzRes.
 // Transform hoBicoherence divides |mean B(j, k)|^2 by, with bctModified (the default),
-// mean |B(j, k)|^2 (each point by its own power), or with bctDefault P(j) P(k) P(j + k), P = mean
-// |X|^2 the averaged power spectrum; hoBispectrum gives the cube root of |mean B(j, k)|. "mean" is
+// mean |B(j, k)|^2 (each point by its own power), or with bctDefault mean |X(j) X(k)|^2 times
+// mean |X(j + k)|^2; hoBispectrum gives the cube root of |mean B(j, k)|. "mean" is
 // the analyzer's averaging over the blocks (a running or exponential mean while Recursive, the plain
 // mean of the sums at Update otherwise). X is the block's complex spectrum, windowed, before the
 // amplitude scale; the bicoherence does not depend on that scale.
