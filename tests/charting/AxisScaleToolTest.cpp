@@ -157,13 +157,14 @@ TEST(AxisScaleTool, YieldsToTheRangeTheUserSetInTheChartEditor) {
     auto shown = [](const QLineEdit* Edit) { return Edit->text().toDouble(); };
     {
       TChartEditorForm form(nullptr, f.Chart);
-      EXPECT_EQ(shown(form.MinimumEdit[0]), left.Min());
+      // The edits show the range in force, rounded to the axis's precision.
+      EXPECT_NEAR(shown(form.MinimumEdit[0]), left.Min(), 0.5);
       form.AutomaticBox[0]->setChecked(false);
       f.Chart->ToImage();
       EXPECT_TRUE(left.UserRange());
       EXPECT_LT(left.Min(), -100);  // the decibel floor, not 0 - 5 %
-      EXPECT_EQ(left.Min(), shown(form.MinimumEdit[0]));
-      EXPECT_EQ(left.Max(), shown(form.MaximumEdit[0]));
+      EXPECT_NEAR(left.Min(), shown(form.MinimumEdit[0]), 0.5);
+      EXPECT_NEAR(left.Max(), shown(form.MaximumEdit[0]), 0.5);
 
       form.MinimumEdit[0]->setText("-80");
       form.MaximumEdit[0]->setText("10");
@@ -171,9 +172,10 @@ TEST(AxisScaleTool, YieldsToTheRangeTheUserSetInTheChartEditor) {
       f.Chart->ToImage();
       EXPECT_EQ(left.Min(), -80);
       EXPECT_EQ(left.Max(), 10);
-      EXPECT_EQ(form.MinimumEdit[0]->text(), "-80");
+      EXPECT_EQ(shown(form.MinimumEdit[0]), -80);
 
-      QTest::keyClick(form.MinimumEdit[0], Qt::Key_Backspace);  // "-8", typed but not applied
+      form.MinimumEdit[0]->selectAll();
+      QTest::keyClicks(form.MinimumEdit[0], "-8");  // typed but not applied
       form.close();
     }
     f.Chart->ToImage();
@@ -182,7 +184,7 @@ TEST(AxisScaleTool, YieldsToTheRangeTheUserSetInTheChartEditor) {
     {
       TChartEditorForm form(nullptr, f.Chart);
       EXPECT_FALSE(form.AutomaticBox[0]->isChecked());
-      EXPECT_EQ(form.MinimumEdit[0]->text(), "-8");
+      EXPECT_EQ(shown(form.MinimumEdit[0]), -8);
       form.AutomaticBox[0]->setChecked(true);
     }
     EXPECT_FALSE(left.UserRange());
@@ -200,8 +202,8 @@ TEST_F(TAxisToolFixture, TheEditorShowsTheToolsRangeAndATypedOneHolds) {
   EXPECT_EQ(Draw(2, 12), Range(0, 13));
   TChartEditorForm form(nullptr, Chart);
   EXPECT_FALSE(form.AutomaticBox[0]->isChecked());
-  EXPECT_EQ(form.MinimumEdit[0]->text(), "0");
-  EXPECT_EQ(form.MaximumEdit[0]->text(), "13");
+  EXPECT_EQ(form.MinimumEdit[0]->text().toDouble(), 0);
+  EXPECT_EQ(form.MaximumEdit[0]->text().toDouble(), 13);
   form.MaximumEdit[0]->setText("50");
   Q_EMIT form.MaximumEdit[0]->editingFinished();
   EXPECT_EQ(Draw(2, 12), Range(0, 50));
