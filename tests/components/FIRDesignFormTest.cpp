@@ -484,6 +484,7 @@ TEST_F(FIRDesignFormTest, AFailingPushPutsBackThePreviousDesignAndSettings) {
       f->SetInput(Source);
       SetBands(*f, LowPass);
       f->SetResponse(rstFIR);
+      f->SetAutoFilterOrder(false);  // 21 taps, whatever the window reaches
       f->SetFirLength(21);
     }
     TVec block, out, expected;
