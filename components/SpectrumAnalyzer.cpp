@@ -329,9 +329,7 @@ void TSpectrumAnalyzer::Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* Pha
 
 void TSpectrumAnalyzer::ResetAveraging() {
   Restart();
-  const TSignal* in = Input();
-  const auto state = ComponentState();
-  if (in && in->Length() > 0 && !state.Contains(csLoading) && !state.Contains(csReading)) Update();
+  Recompute();
 }
 
 void TSpectrumAnalyzer::InternalParamUpdate(TObject* Sender) {

@@ -265,8 +265,8 @@ public:
   virtual void Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* PhaseOut, double Fs);
   // Src (and Src2 as Output) in private signals sampled at Fs, then Update. Raises "Src = nil".
   virtual bool ComputeSpectrum(TVec* Src, TVec* Src2, double Fs);
-  // Averaged := 0, then the current block is analysed again (Averaged 1) when Input holds one, so
-  // the result, Averaged and the editor's count agree at once, also without AutoCalculate.
+  // Averaged := 0; recomputes (Update) while AutoCalculate is set, otherwise the next update
+  // starts the average.
   void ResetAveraging();
   // A change pushed from the editor window (ParamUpdate): the result is computed again from the
   // blocks at hand (no new averaging, see the header comment) and the listeners are told, so the

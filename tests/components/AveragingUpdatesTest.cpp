@@ -84,17 +84,6 @@ TEST_F(AveragingUpdates, AnalysisChangesRestartWithTheCurrentBlock) {
   EXPECT_EQ(analyzer.Averaged(), 1u);
 }
 
-// ResetAveraging recomputes at once (also without AutoCalculate): Averaged and the spectrum agree.
-TEST_F(AveragingUpdates, ResetAveragingStartsAgainOnTheCurrentBlock) {
-  analyzer.SetAveraging(avLinearInf);
-  ASSERT_FALSE(analyzer.AutoCalculate());
-  for (const auto& x : blocks) Analyze(x, Fs);
-  analyzer.ResetAveraging();
-  EXPECT_EQ(analyzer.Averaged(), 1u);
-  blocks = {blocks.back()};
-  ExpectNear(Shown(), MeanSpectrum(wtRectangular), 1e-12);
-}
-
 // A block whose values repeat but whose signal updated again is a new block (a generator of whole
 // periods).
 TEST_F(AveragingUpdates, AnUpdatedSignalBringsANewBlockEvenWithTheSameValues) {
