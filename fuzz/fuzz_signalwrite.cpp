@@ -99,8 +99,11 @@ TPlan MakePlan(TBytes& In) {
       // cannot be read.
       const int samples = (p.Format == ffAsc ? 2 : 1) + In.Byte() % 64;
       auto& block = record.emplace_back();
-      for (int i = 0; i < samples * perSample; ++i)
-        block.push_back(small ? In.Number<int16_t>() / 16.0 : In.Number<double>());
+      for (int i = 0; i < samples * perSample; ++i) {
+        const double x = small ? In.Number<int16_t>() / 16.0 : In.Number<double>();
+        // The reader refuses a ".sfs" value that is not finite (the file names its line).
+        block.push_back(p.Format == ffSfs && !std::isfinite(x) ? 0.0 : x);
+      }
     }
   }
   return p;
