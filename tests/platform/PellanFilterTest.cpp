@@ -86,6 +86,22 @@ struct TFirUnderTest {
 
 const TFirCase kFirKinds[] = {{false, false}, {true, false}, {false, true}, {true, true}};
 
+// The single-rate outputs of the test filter over Total inputs.
+std::vector<TCplx> SingleRateOutputs(TFirCase Kind, int Total, uint32_t Seed) {
+  TFirUnderTest full(Kind, 65, Total, Seed);
+  full.Init(1, 0, 1, 0);
+  std::vector<TCplx> y;
+  full.Filter(0, Total, y);
+  return y;
+}
+
+// Every Down-th value of Y from index Phase on: what decimation keeps.
+std::vector<TCplx> EveryDth(const std::vector<TCplx>& Y, int64_t Down, int64_t Phase) {
+  std::vector<TCplx> kept;
+  for (int64_t i = Phase; i < static_cast<int64_t>(Y.size()); i += Down) kept.push_back(Y[static_cast<size_t>(i)]);
+  return kept;
+}
+
 void ExpectSame(const std::vector<TCplx>& a, const std::vector<TCplx>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) {
@@ -158,10 +174,7 @@ TEST(PellanFir, DecimationKeepsExactlyTheSingleRateOutputs) {
   const int total = 18000;
   const int factors[][2] = {{2, 1}, {8, 0}, {8, 5}, {3, 2}, {64, 63}, {256, 7}, {300, 11}};
   for (const auto& kind : kFirKinds) {
-    TFirUnderTest full(kind, 65, total, 31);
-    full.Init(1, 0, 1, 0);
-    std::vector<TCplx> y;
-    full.Filter(0, total, y);
+    const std::vector<TCplx> y = SingleRateOutputs(kind, total, 31);
     for (const auto& f : factors) {
       SCOPED_TRACE(testing::Message() << "down " << f[0] << " phase " << f[1] << " complex taps "
                                       << kind.tapsComplex << " data " << kind.dataComplex);
@@ -174,9 +187,7 @@ TEST(PellanFir, DecimationKeepsExactlyTheSingleRateOutputs) {
         at += n;
       }
       decimated.Filter(at, static_cast<int>(total - at), d);
-      std::vector<TCplx> expected;
-      for (size_t i = static_cast<size_t>(f[1]); i < y.size(); i += static_cast<size_t>(f[0])) expected.push_back(y[i]);
-      ExpectSame(d, expected);
+      ExpectSame(d, EveryDth(y, f[0], f[1]));
     }
   }
 }
@@ -188,10 +199,7 @@ TEST(PellanFir, DownFactorsBeyondThePhaseSplitKeepTheSingleRateOutputs) {
   const int total = 3000;
   const int factors[][2] = {{256, 255}, {257, 3}, {1 << 27, 5}, {1 << 27, 2999}, {INT_MAX, 0}, {INT_MAX, INT_MAX - 1}};
   for (const auto& kind : kFirKinds) {
-    TFirUnderTest full(kind, 65, total, 37);
-    full.Init(1, 0, 1, 0);
-    std::vector<TCplx> y;
-    full.Filter(0, total, y);
+    const std::vector<TCplx> y = SingleRateOutputs(kind, total, 37);
     for (const auto& f : factors) {
       SCOPED_TRACE(testing::Message() << "down " << f[0] << " phase " << f[1] << " complex taps "
                                       << kind.tapsComplex << " data " << kind.dataComplex);
@@ -203,9 +211,7 @@ TEST(PellanFir, DownFactorsBeyondThePhaseSplitKeepTheSingleRateOutputs) {
       decimated.Filter(0, 1000, d);
       decimated.Filter(1000, 7, d);
       decimated.Filter(1007, total - 1007, d);
-      std::vector<TCplx> expected;
-      for (int64_t i = f[1]; i < total; i += f[0]) expected.push_back(y[static_cast<size_t>(i)]);
-      ExpectSame(d, expected);
+      ExpectSame(d, EveryDth(y, f[0], f[1]));
     }
   }
 }
