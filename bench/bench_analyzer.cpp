@@ -257,8 +257,10 @@ void BM_FileChainHour(benchmark::State& st) {
     if (st.range(0) == 0) analyzer.SetPhaseMode(pmIgnore);
     analyzer.SetSpectrumType(spPower);
     analyzer.SetAveraging(avLinearInf);
-    // The largest resident size half-way through equals the final one when memory stays flat.
-    analyzer.OnAfterAverage = [&](TObject*) {
+    // The largest resident size half-way through equals the final one when memory stays flat. Read
+    // before the averaging step: a handler after it makes the analyzer keep each new block apart for
+    // it, which a user without handlers does not pay.
+    analyzer.OnBeforeAverage = [&](TObject*) {
       if (analyzer.Averaged() == HourSamples / HourBlock / 2) halfwayMb = PeakResidentMb();
     };
     analyzer.PullUntilEnd();

@@ -5,11 +5,14 @@
 // value, isa:1 AVX2, isa:2 AVX-512; VectorMathKernels.h), the label naming the function.
 // BM_PolarPass: magnitudes and angles in degrees of 513 complex values, as the spectrum analyzer
 // takes them from a 1024-point frame, in the one vector pass (fused:1) or as a magnitude loop and
-// std::atan2 per value then a scaling (fused:0).
+// std::atan2 per value then a scaling (fused:0). BM_PhaseExtremes: the smallest and largest of 513
+// angles in degrees, as the analyzer takes them after each update, in one pass (fused:1, nspdMinMax)
+// or as nspdMin then nspdMax (fused:0).
 
 #include "core/Quorbel.h"
 #include "platform/lapack/VectorMathKernels.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanStats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -235,6 +238,23 @@ void BM_PolarPass(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * n);
 }
 
+void BM_PhaseExtremes(benchmark::State& State) {
+  constexpr int n = 513;
+  const std::vector<double> phase = UniformValues(n, -180, 180, 5);
+  double lo = 0, hi = 0;
+  for (auto _ : State) {
+    if (State.range(0) == 1) {
+      nspdMinMax(phase.data(), n, &lo, &hi);
+    } else {
+      lo = nspdMin(phase.data(), n);
+      hi = nspdMax(phase.data(), n);
+    }
+    benchmark::DoNotOptimize(lo);
+    benchmark::DoNotOptimize(hi);
+  }
+  State.SetItemsProcessed(State.iterations() * n);
+}
+
 }  // namespace
 
 
@@ -250,3 +270,4 @@ BENCHMARK(BM_MulAddVec);
 BENCHMARK(BM_MulAddLoop);
 BENCHMARK(BM_VmPath)->ArgNames({"fn", "isa"})->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}});
 BENCHMARK(BM_PolarPass)->ArgName("fused")->Arg(0)->Arg(1);
+BENCHMARK(BM_PhaseExtremes)->ArgName("fused")->Arg(0)->Arg(1);

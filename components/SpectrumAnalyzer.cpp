@@ -37,6 +37,12 @@ NSP_ELEMENTWISE void MeanStep(double* a, const double* x, int n, double p) {
   for (int i = 0; i < n; ++i) a[i] = (a[i] * keep + x[i]) * inv;
 }
 
+// MeanStep that also leaves the new mean in x: the result and its average written in one pass.
+NSP_ELEMENTWISE void MeanStepShown(double* a, double* x, int n, double p) {
+  const double keep = p - 1, inv = 1 / p;
+  for (int i = 0; i < n; ++i) x[i] = a[i] = (a[i] * keep + x[i]) * inv;
+}
+
 // The running standard deviation after a new value x (new mean m, previous mean m', n values
 // before): s := sqrt(((x - m)^2 + n (m' - m)^2 + (n - 1) s^2) / n).
 void DeviationStep(double* s, const double* x, const double* m, const double* mPrev, int count, double n) {
@@ -380,9 +386,9 @@ bool TSpectrumAnalyzer::InternalUpdate() {
   Fire(OnBeforeSpectrumType, this);
   ApplySpectrumType();
   Fire(OnBeforeAverage, this);
-  AverageAmplitudes();
+  const bool shown = AverageAmplitudes();
   Fire(OnAfterAverage, this);
-  if (FAverage) Copy(FAverage.get());
+  if (FAverage) ShowAveraged(shown);
   RememberResolution();
   FinishResult();
   return true;
@@ -584,17 +590,18 @@ void TSpectrumAnalyzer::ApplyPhaseSpectrum() {
   PhaseUnwrap(Phase(), Phase(), FRunningPhase, l * FRatio / (l - 1), PhaseUnits() == puRad, 180);
 }
 
-void TSpectrumAnalyzer::AverageAmplitudes() {
+bool TSpectrumAnalyzer::AverageAmplitudes() {
+  bool shown = false;
   switch (FAveraging) {
     case avNone:
       FAveraged = 0;
       DiscardAverages();
-      return;
+      return false;
     case avCplxLinear:
     case avCplxLinearInf:
     case avCplxExponentInf:
       DiscardAverages();
-      return;
+      return false;
     case avLinearInf:
     case avLinear:
     case avExponentInf:
@@ -602,7 +609,7 @@ void TSpectrumAnalyzer::AverageAmplitudes() {
       if (FAveraged == 0)
         StartAverage();
       else
-        AddToAverage(FAveraging == avExponentInf ? FExpDecay : static_cast<double>(FAveraged) + 1);
+        shown = AddToAverage(FAveraging == avExponentInf ? FExpDecay : static_cast<double>(FAveraged) + 1);
       break;
     case avPeakHold:
     case avPeakHoldInf:
@@ -614,6 +621,7 @@ void TSpectrumAnalyzer::AverageAmplitudes() {
       break;
   }
   ++FAveraged;  // a Cardinal: from the largest value it wraps to 0
+  return shown;
 }
 
 // The average holds as many amplitudes and phases as the new result (a change restarts it).
@@ -641,11 +649,21 @@ void TSpectrumAnalyzer::StartAverage() {
   }
 }
 
-void TSpectrumAnalyzer::AddToAverage(double Weight) {
+bool TSpectrumAnalyzer::AddToAverage(double Weight) {
   const bool deviation = FCalcStdDev && FStdDev && FPrevAverage && FStdDev->Length() == Length();
   if (deviation) FPrevAverage->Copy(FAverage.get());
   // Amplt and Phase alike (Phase may be empty, pmIgnore).
   const std::array<std::pair<TVec*, TVec*>, 2> parts = {{{FAverage->Amplt(), Amplt()}, {FAverage->Phase(), Phase()}}};
+  const auto fits = [](const std::pair<TVec*, TVec*>& P) {
+    return P.first->Length() == P.second->Length() && P.first->Complex() == P.second->Complex();
+  };
+  // Where nothing reads the new block after this step (no deviation, no OnAfterAverage), the result
+  // takes the new average in the same pass instead of a copy afterwards.
+  if (!deviation && !OnAfterAverage && fits(parts[0]) && fits(parts[1])) {
+    for (auto [avg, now] : parts)
+      MeanStepShown(avg->Values(), now->Values(), now->Complex() ? 2 * now->Length() : now->Length(), Weight);
+    return true;
+  }
   for (size_t k = 0; k < parts.size(); ++k) {
     auto [avg, now] = parts[k];
     if (avg->Length() != now->Length() || avg->Complex() != now->Complex()) ERaise("Length <> Vec.Length");
@@ -656,6 +674,15 @@ void TSpectrumAnalyzer::AddToAverage(double Weight) {
     if (s->Length() != now->Length() || now->Complex()) continue;
     DeviationStep(s->Values(), now->Values(), avg->Values(), prev->Values(), now->Length(), FAveraged);
   }
+  return false;
+}
+
+// The result becomes the average: copied, or (Shown) already in place but for its sampling frequency.
+void TSpectrumAnalyzer::ShowAveraged(bool Shown) {
+  if (Shown)
+    SetSamplingFrequency(FAverage->SamplingFrequency());
+  else
+    Copy(FAverage.get());
 }
 
 void TSpectrumAnalyzer::HoldPeaks() {

@@ -429,10 +429,13 @@ private:
   void AverageComplex();
   void ApplySpectrumType();
   void ApplyPhaseSpectrum();
-  void AverageAmplitudes();
+  // True when the result already holds the new average (AddToAverage).
+  bool AverageAmplitudes();
   bool AverageFits() const;
   void StartAverage();
-  void AddToAverage(double Weight);
+  // Adds the result to the average; true when it wrote the new average into the result too.
+  bool AddToAverage(double Weight);
+  void ShowAveraged(bool Shown);
   void HoldPeaks();
   void DiscardAverages();
   void Recompute();

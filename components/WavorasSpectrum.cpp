@@ -8,6 +8,7 @@
 #include "core/ScalarMath.h"
 #include "platform/lapack/VectorMath.h"
 #include "platform/pellan/PellanArith.h"
+#include "platform/pellan/PellanStats.h"
 #include "platform/vcl/ComponentStream.h"
 
 #include <algorithm>
@@ -327,10 +328,15 @@ void TSpectrum::MinMaxAmplt() {
   FMinAmplt = x;
 }
 
+// Both extremes in one pass: the phases are read once per update (Max and Min raise for complex ones).
 void TSpectrum::MinMaxPhase() {
   if (FPhaseMode == pmIgnore) return;
-  FMaxPhase = FPhase->Max();
-  FMinPhase = FPhase->Min();
+  if (FPhase->Complex()) {
+    FMaxPhase = FPhase->Max();
+    FMinPhase = FPhase->Min();
+    return;
+  }
+  nspdMinMax(FPhase->Values(), FPhase->Length(), &FMinPhase, &FMaxPhase);
 }
 
 void TSpectrum::MinMax() {

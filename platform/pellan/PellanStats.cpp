@@ -40,6 +40,35 @@ NSP_ELEMENTWISE double ScanExtremum(const double* A, int N, bool Larger) {
   return best;
 }
 
+// Both scans of ScanExtremum in one pass over A, with the same lanes and selects: Lo is the value the
+// "<" scan ends with, Hi the value of the ">" scan.
+NSP_ELEMENTWISE void ScanExtrema(const double* A, int N, double& Lo, double& Hi) {
+  double lo = A[0], hi = A[0];
+  int i = 1;
+  if (N > kScanStep) {
+    TLanes low[kLaneSets], high[kLaneSets];
+    for (int k = 0; k < kLaneSets; ++k) low[k] = high[k] = TLanes{} + A[0];
+    for (; i + kScanStep <= N; i += kScanStep)
+      for (int k = 0; k < kLaneSets; ++k) {
+        TLanes x;
+        std::memcpy(&x, A + i + 4 * k, sizeof x);
+        low[k] = x < low[k] ? x : low[k];
+        high[k] = x > high[k] ? x : high[k];
+      }
+    for (int k = 0; k < kLaneSets; ++k)
+      for (int j = 0; j < 4; ++j) {
+        if (low[k][j] < lo) lo = low[k][j];
+        if (high[k][j] > hi) hi = high[k][j];
+      }
+  }
+  for (; i < N; ++i) {
+    if (A[i] < lo) lo = A[i];
+    if (A[i] > hi) hi = A[i];
+  }
+  Lo = lo;
+  Hi = hi;
+}
+
 // First i with A[i] == Value, -1 when there is none: four comparisons at a time.
 NSP_ELEMENTWISE int FirstEqual(const double* A, int N, double Value) {
   int i = 0;
@@ -62,6 +91,12 @@ int ExtremumOf(const double* A, int N, bool Larger) {
 }
 
 double ValueAt(const double* A, int I) { return I < 0 ? NAN : A[I]; }
+
+// The value at the first position that holds Scanned, a scan's extremum of A: Scanned itself, but for
+// a zero, where the first zero of either sign is the extremum.
+double FirstHolding(const double* A, int N, double Scanned) {
+  return Scanned == 0 ? A[std::max(FirstEqual(A, N, Scanned), 0)] : Scanned;
+}
 
 double SumOfSquares(const double* A, int64_t N) {
   double s = 0;
@@ -89,6 +124,17 @@ double nspdMaxExt(const double* src, int n, int* index) {
 double nspdMinExt(const double* src, int n, int* index) {
   *index = ExtremumOf(src, n, false);
   return ValueAt(src, *index);
+}
+
+void nspdMinMax(const double* src, int n, double* min, double* max) {
+  if (n < 1) {
+    *min = *max = NAN;
+    return;
+  }
+  double lo = 0, hi = 0;
+  ScanExtrema(src, n, lo, hi);
+  *min = FirstHolding(src, n, lo);
+  *max = FirstHolding(src, n, hi);
 }
 
 double nspdMean(const double* src, int64_t n) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,41 @@ TEST_F(AnalyzerTest, AmplitudeAveragingModes) {
     EXPECT_NEAR(A(16), c.Expected, 1e-12);
     analyzer.SetAveraging(avNone);
   }
+}
+
+// The default phase (degrees) averages with the amplitudes: the bin of a sine a sin(...) has the
+// angle -90 for a > 0 and +90 for a < 0, so (-90 + 90 - 90) / 3 = -30. A handler on OnAfterAverage
+// sees each new block before the result becomes the average, and the averages come out the same,
+// bit for bit, with and without it; the phase extremes are those of the averaged phases.
+TEST_F(AnalyzerTest, PhaseAveragesWithTheAmplitudesWhateverOnAfterAverageReads) {
+  auto run = [&](bool handler, std::vector<double>& Seen) {
+    analyzer.SetAveraging(avNone);
+    analyzer.SetAveraging(avLinearInf);
+    analyzer.OnAfterAverage = nullptr;
+    if (handler) analyzer.OnAfterAverage = [&](TObject*) { Seen.push_back(A(16)); };
+    for (double a : {1.0, -2.0, 4.0}) {
+      Feed(Sine(256, a, 16, 256), 256);
+      analyzer.Update();
+    }
+    analyzer.OnAfterAverage = nullptr;
+    std::vector<double> result(analyzer.Amplt()->Values(), analyzer.Amplt()->Values() + analyzer.Length());
+    result.insert(result.end(), analyzer.Phase()->Values(), analyzer.Phase()->Values() + analyzer.Length());
+    return result;
+  };
+  std::vector<double> seen;
+  const std::vector<double> plain = run(false, seen);
+  EXPECT_NEAR(A(16), 7.0 / 3, 1e-12);
+  EXPECT_NEAR(Ph(16), -30, 1e-9);
+  const double* ph = analyzer.Phase()->Values();
+  EXPECT_EQ(analyzer.MaxPhase(), *std::max_element(ph, ph + analyzer.Length()));
+  EXPECT_EQ(analyzer.MinPhase(), *std::min_element(ph, ph + analyzer.Length()));
+  const std::vector<double> watched = run(true, seen);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NEAR(seen[0], 1, 1e-12);
+  EXPECT_NEAR(seen[1], 2, 1e-12);
+  EXPECT_NEAR(seen[2], 4, 1e-12);
+  ASSERT_EQ(watched.size(), plain.size());
+  EXPECT_EQ(std::memcmp(watched.data(), plain.data(), plain.size() * sizeof(double)), 0);
 }
 
 TEST_F(AnalyzerTest, FiniteAveragingFreezesUntilReset) {

@@ -121,6 +121,38 @@ TEST(PellanStats, LongExtremaEqualThePlainScan) {
   }
 }
 
+// Both extremes in one pass are the values of the two scans, bit for bit: NaNs, ties and zeros of
+// either sign where they are the extremes (the first zero holds, whichever lane meets which).
+TEST(PellanStats, MinMaxInOnePassEqualsTheTwoScans) {
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  for (size_t n : {1u, 2u, 5u, 16u, 17u, 33u, 48u, 513u, 1001u}) {
+    for (int variant = 0; variant < 5; ++variant) {
+      SCOPED_TRACE(std::to_string(n) + " variant " + std::to_string(variant));
+      std::vector<double> a = Noise(n, static_cast<uint32_t>(n) + 3);
+      if (variant == 1) a[n / 2] = NAN;
+      if (variant == 2) a[0] = NAN;
+      if (variant == 3) {  // all zeros, -0 first
+        a.assign(n, -0.0);
+        a[n - 1] = 0.0;
+      }
+      if (variant == 4) {  // zeros above negative values: the largest is the first zero, +0 here
+        for (double& x : a) x = -std::abs(x) - 1;
+        a[n / 3] = 0.0;
+        a[n - 1] = -0.0;
+      }
+      double lo = 7, hi = 7;
+      nspdMinMax(a.data(), static_cast<int>(n), &lo, &hi);
+      const double wantLo = nspdMin(a.data(), static_cast<int>(n)), wantHi = nspdMax(a.data(), static_cast<int>(n));
+      EXPECT_TRUE(same(lo, wantLo)) << lo << " " << wantLo;
+      EXPECT_TRUE(same(hi, wantHi)) << hi << " " << wantHi;
+    }
+  }
+  double lo = 0, hi = 0;
+  nspdMinMax(nullptr, 0, &lo, &hi);
+  EXPECT_TRUE(std::isnan(lo));
+  EXPECT_TRUE(std::isnan(hi));
+}
+
 TEST(PellanStats, EmptyExtremumIsNanAtMinusOne) {
   int i = 0;
   EXPECT_TRUE(std::isnan(nspdMaxExt(nullptr, 0, &i)));
