@@ -3,7 +3,9 @@
 // analyzer's editor window changes the spectrum while it is open.
 //
 //   your_own_window [file.wav]   the viewer; without a file it writes a stereo test file first
-//   your_own_window --check      runs the steps a user would take, prints what the charts show, quits
+//   your_own_window --check [picture.png]
+//                                runs the steps a user would take on the test file, prints what the
+//                                window shows (and saves a picture of it), quits
 //
 // The chain: reader (both channels, interleaved) -> demultiplexer (one channel) -> analyzer.
 // Each chart series is made by this program and bound to its component by position: item i of the
@@ -72,7 +74,7 @@ public:
   TViewer() : TForm(nullptr) {
     SetCaption("Your own window");
     Reader = new TSignalRead(this);
-    Reader->SetLength(2 * FrameSamples);  // Length counts the values of both channels
+    Reader->SetLength(2 * FrameSamples);  // Length counts the values of all channels, interleaved
     Demux = new TSignalDemux(this);       // channel 0 (left) of the reader's interleaved values
     Demux->SetInput(Reader);
     Analyzer = new TSpectrumAnalyzer(this);
@@ -166,7 +168,8 @@ public:
 
   // After a frame move or a pull, FrameNumber is the number of the next frame, counted from 0, and
   // so the number of the frame just read counted from 1. MaxFrames is the number of the last whole
-  // frame counted from 0: the record holds MaxFrames + 1 whole frames.
+  // frame counted from 0: the record holds MaxFrames + 1 whole frames. (A record that ends inside
+  // a frame brings one frame more, zero-padded, see components/SignalRead.h.)
   void ShowCounter() {
     const std::string text = "Frame " + std::to_string(Reader->FrameNumber()) + " of " +
                              std::to_string(Reader->MaxFrames() + 1);
