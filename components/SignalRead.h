@@ -19,6 +19,14 @@
 // of 1000 samples in frames of 256 gives MaxFrames 2 and four frames, the fourth holding samples
 // 768 .. 999 and 24 zeros; a record of 1024 gives MaxFrames 3 and four whole frames.
 //
+// Counting frames: after a frame move or a pull RecordPosition is where the next frame starts, and
+// FrameNumber is that frame's number, counted from 0. Read from the start, that is the number of
+// frames read so far, so a counter of the frame shown reads FrameNumber of MaxFrames + 1 (not of
+// MaxFrames) and ends at n of n on a record of whole frames: 1, 2, 3, 4 of 4 for the record of
+// 1024. The zero-padded frame of a record that ends inside a frame comes on top: RecordPosition
+// stops at RecordLength, so without overlap FrameNumber stays at MaxFrames + 1 for it (1, 2, 3, 3
+// of 3 for the record of 1000); with overlap it can reach MaxFrames + 2.
+//
 // Usage (examples/signal_read.cpp): read a file frame by frame.
 //   TSignalRead reader(nullptr);
 //   reader.SetFileName("ramp.dat");  // written by a TSignalWrite: 1000 samples

@@ -7,6 +7,15 @@
 // Continuous (generator and filter dialogs only: it switches the component's Continuous), Dock,
 // Live and Stay on top from the dialog's settings.
 //
+// What a program does for the changes made in a window: nothing. With "Live" ticked (SetShowLive
+// ticks it when the window opens) every change is written into the component and pushed to it
+// (ParamUpdate); with "Live" off the window's Update button pushes, and closing the window pushes
+// once more. A spectrum analyzer computes a push at once from the block it holds (without
+// averaging that block again) and tells its charts, which redraw. The generator, the filter and
+// the cross-spectrum and bispectrum analyzers take a pushed change into their next update (the
+// filter designs again then); a program that wants more on a push assigns the component's
+// OnParameterUpdate.
+//
 // Published beyond TZundraDialog, in this order: Continuous (no stream default; True after
 // creation for the generator dialog, False for the others), Source.
 //
