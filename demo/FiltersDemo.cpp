@@ -103,6 +103,8 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 
   // The taps as stems from zero; the largest one marked.
   SignalChart = AddSignalChart("SignalChart", "Filter taps");
+  SignalChart->BottomAxis().Title().Caption = "Tap index";
+  SignalChart->LeftAxis().Title().Caption = "Tap value";
   SignalChart->Signals()->Add()->SetInput(Signal2);
   TapsSeries = new TSignalDiscreteSeries(this);
   TapsSeries->SetUseYOrigin(true);

@@ -37,7 +37,8 @@ TPhaseDemoForm::TPhaseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(
   RunCreation([this] { EditChange(); });
   Describe({"The package also provides phase unwrapping algorithm. The example below shows the phase of a lowpass FIR "
             "filter. In the passband, the linear phase is clearly visible. The success of phase unwrapping strongly "
-            "depends upon the level of zero padding."});
+            "depends upon the level of zero padding. In the stop band the response passes through zero between its "
+            "side lobes, and the phase jumps by 180 degrees at each zero."});
 }
 
 void TPhaseDemoForm::EditChange() {

@@ -168,6 +168,7 @@ TEST_F(TDemoTest, AxesSayTheirQuantityAndUnit) {
       {"TWindowsDemoForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
       {"TWindowFiltersForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
       {"TFiltersDemoForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
+      {"TFiltersDemoForm", "SignalChart", "Tap index", "Tap value"},
       {"TPhaseShifterForm", "SpectrumChart", "Frequency [Hz]", "Amplitude"},
       {"TPhaseDemoForm", "SignalChart1", "Normalized frequency (1 = Nyquist)", "Phase [degrees]"},
       {"TCepstrumDemoForm", "SignalChart1", "Quefrency [s]", "Cepstrum"},
