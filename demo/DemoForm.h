@@ -88,7 +88,8 @@ protected:
   // A spectrum chart in the chart area, with the axis scale tool on its left axis (upper margin 20,
   // lower margin 5, automatic, data is a spectrum) and a spectrum mark tool (single marks of the
   // amplitude, "0.00#"). With Series it also gets a line series "Spectrum" (the mark tool's series)
-  // and a point series "Marks" for the marks. The first chart made is the chart editor's.
+  // and a point series "Marks" for the marks. The first chart made is the chart editor's. Its left
+  // axis title names the values of its first item (e.g. "Amplitude [dB]") unless the demo sets one.
   TSpectrumChart* AddSpectrumChart(const char* Name, const std::string& Title, bool Series);
   // A signal chart in the chart area; the first chart made is the chart editor's.
   TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
