@@ -103,6 +103,24 @@ TEST_F(TBicoherenceDemoTest, BicoherenceLineShowsTheCoupledHarmonicsAndSidebands
   for (double f : {150.0, 615.0}) EXPECT_LT(at(f), 0.3) << f;
 }
 
+// At its default 20 Hz the line shows the chatter: the demo signal's 20 Hz line is in phase with the
+// 20 Hz modulation of the 97 Hz harmonic series, so for every harmonic h (97 k Hz) the pairs
+// (20, h - 20) and (20, h) are coupled (their sums h and h + 20 carry the sums of their phases):
+// many peaks near 1. 150 Hz (170 Hz is not in the signal) and 615 Hz (a tone of its own) stay low.
+TEST_F(TBicoherenceDemoTest, BicoherenceAtItsDefault20HzShowsManyCoupledLines) {
+  auto& form = Open<TBiSpectrumTestForm>("TBiSpectrumTestForm");
+  EXPECT_EQ(form.FreqEdit->Position(), 20);
+  EXPECT_EQ(form.BiSpectrumAnalyzer->BiAnalyzer()->Frequency(), 20);
+  const double df = form.SpectrumAnalyzer->HzRes();
+  const TVec& line = *form.BiSpectrumAnalyzer->Amplt();
+  auto at = [&](double F) { return line[static_cast<int>(std::lround(F / df))]; };
+  for (double f : {77.0, 97.0, 174.0, 194.0, 271.0, 291.0}) EXPECT_GT(at(f), 0.9) << f;
+  for (double f : {150.0, 615.0}) EXPECT_LT(at(f), 0.3) << f;
+  int peaks = 0;
+  for (int k = 1; k + 1 < line.Length(); ++k) peaks += line[k] > 0.5 && line[k] >= line[k - 1] && line[k] > line[k + 1];
+  EXPECT_GE(peaks, 10);
+}
+
 // Unchecked, the whole plane of 256-sample blocks is computed and only its non-zero values plotted.
 TEST_F(TBicoherenceDemoTest, SurfacePlotsTheNonZeroValuesOfTheWholePlane) {
   auto& form = Open<TBiSpectrumSurfaceForm>("TBiSpectrumSurfaceForm");
@@ -117,6 +135,28 @@ TEST_F(TBicoherenceDemoTest, SurfacePlotsTheNonZeroValuesOfTheWholePlane) {
   const double df = form.SignalRead1->HzRes();
   EXPECT_GE(s.ZValues().MinValue(), 15 * df);  // the lines 16 df .. 47 df
   EXPECT_LE(s.ZValues().MaxValue(), 48 * df);
+}
+
+// The surface is a colour map of the plane: both frequency axes end where the computed plane ends
+// (the Nyquist frequency of the 2048 Hz demo signal, 1024 Hz, plus half a cell), and its colour bar
+// reads bicoherence, which never exceeds 1.
+TEST_F(TBicoherenceDemoTest, SurfaceAxesEndWithThePlaneAndItsScaleWithinOne) {
+  auto& form = Open<TBiSpectrumSurfaceForm>("TBiSpectrumSurfaceForm");
+  const TSurfaceSeries& s = *form.Series1;
+  ASSERT_TRUE(s.ColorMap());
+  form.Chart1->resize(800, 600);
+  form.Chart1->ToImage();
+  const double df = form.BiSpectrumAnalyzer->HzRes();
+  const TChartAxis &h = form.Chart1->BottomAxis(), &v = form.Chart1->LeftAxis();
+  EXPECT_DOUBLE_EQ(h.Min(), s.XValues().MinValue() - df / 2);
+  EXPECT_DOUBLE_EQ(h.Max(), s.XValues().MaxValue() + df / 2);
+  EXPECT_DOUBLE_EQ(v.Min(), s.ZValues().MinValue() - df / 2);
+  EXPECT_DOUBLE_EQ(v.Max(), s.ZValues().MaxValue() + df / 2);
+  EXPECT_LE(h.Max(), 1024 + df / 2);
+  EXPECT_LE(v.Max(), 1024 + df / 2);
+  ASSERT_GT(s.LegendItemCount(), 1);
+  EXPECT_LE(s.ColorBarValue(0), 1.0);
+  EXPECT_GE(s.ColorBarValue(s.LegendItemCount() - 1), 0.0);
 }
 
 TEST_F(TBicoherenceDemoTest, GridShowsThePlaneOfTheListedLines) {
