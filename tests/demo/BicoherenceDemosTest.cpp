@@ -12,8 +12,11 @@
 #include "demo/BispectrumTest.h"
 #include "platform/chart/ColorLine.h"
 #include "platform/chart/SurfaceSeries.h"
+#include "core/ScalarMath.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <cmath>
 
@@ -166,4 +169,26 @@ TEST_F(TBicoherenceDemoTest, GridShowsThePlaneOfTheListedLines) {
   EXPECT_EQ(form.Series1->TopColor(), 0xFF0000);
   EXPECT_GT(form.Series1->PaletteMax(), 0.9);
   EXPECT_EQ(form.ProgressLabel->text(), "Progress: 100 [%]");
+}
+
+// The demos whose signal, scale or text changed, rendered at 1000 x 700 as
+// "demo_<class>_<scale in percent>.png" (run with QT_SCALE_FACTOR=2 for scale 2); the surface's
+// colour bar stands beside its plot, clear of it.
+TEST_F(TBicoherenceDemoTest, Pictures) {
+  for (const char* name : {"TBiSpectrumSurfaceForm", "TBiSpectrumTestForm", "TEnvelopeDemoForm",
+                           "TInterpolateDecimateForm"}) {
+    SCOPED_TRACE(name);
+    auto& form = Open<TForm>(name);
+    Main->resize(1000, 700);
+    Main->show();
+    QCoreApplication::processEvents();
+    const std::string scale = std::to_string(RoundToInt(form.devicePixelRatioF() * 100));
+    SaveTestPicture(form.grab().toImage(), std::string("demo_") + name + "_" + scale + ".png");
+    if (auto* surface = dynamic_cast<TBiSpectrumSurfaceForm*>(&form)) {
+      const QRect plot = surface->Chart1->ChartRect();
+      EXPECT_GT(plot.width(), surface->Chart1->width() / 2);
+      EXPECT_LT(plot.right(), surface->Chart1->width() - 40);  // room for the bar and its values
+    }
+    Main->hide();
+  }
 }

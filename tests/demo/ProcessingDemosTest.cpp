@@ -255,6 +255,13 @@ TEST_F(TProcessingDemoTest, DecimationTextStatesWhatTheDemoComputes) {
   const double line = MaxIn(original, 19, 21);
   EXPECT_GT(line, MaxIn(original, 5, 15) + 20);  // a line, not noise
   EXPECT_NEAR(MaxIn(filtered, 19, 21), line, 0.5);
+  // The stop band: the 97 Hz line more than 80 dB down; the interpolation's images of the 20 Hz line
+  // (the last stages' stop bands, designed for 80 dB) more than 70 dB below it.
+  EXPECT_LT(MaxIn(filtered, 90, 105), MaxIn(original, 90, 105) - 80);
+  for (const auto& [from, to] : {std::pair{200.0, 300.0}, {450.0, 550.0}, {950.0, 1024.0}})
+    EXPECT_LT(MaxIn(filtered, from, to), line - 70) << from;
+  for (const char* said : {"more than 80 dB lower", "near 250, 500 and 1000 Hz", "more than 70 dB below it"})
+    EXPECT_NE(text.find(said), std::string::npos) << said;
 }
 
 // FractionalFIRImpulse samples the ideal low-pass of 30 taps, cut-off fc = 0.225 (the middle of the
