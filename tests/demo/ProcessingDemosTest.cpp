@@ -255,12 +255,15 @@ TEST_F(TProcessingDemoTest, DecimationTextStatesWhatTheDemoComputes) {
   const double line = MaxIn(original, 19, 21);
   EXPECT_GT(line, MaxIn(original, 5, 15) + 20);  // a line, not noise
   EXPECT_NEAR(MaxIn(filtered, 19, 21), line, 0.5);
-  // The stop band: the 97 Hz line more than 80 dB down; the interpolation's images of the 20 Hz line
-  // (the last stages' stop bands, designed for 80 dB) more than 70 dB below it.
-  EXPECT_LT(MaxIn(filtered, 90, 105), MaxIn(original, 90, 105) - 80);
-  for (const auto& [from, to] : {std::pair{200.0, 300.0}, {450.0, 550.0}, {950.0, 1024.0}})
-    EXPECT_LT(MaxIn(filtered, from, to), line - 70) << from;
-  for (const char* said : {"more than 80 dB lower", "near 250, 500 and 1000 Hz", "more than 70 dB below it"})
+  // The stop band: the 97 Hz line more than 80 dB down. Each interpolating stage doubles the rate to
+  // 128, 256, 512 and 1024 Hz and leaves an image of the 20 Hz line at 20 Hz on either side of its
+  // input rate, in its stop band (designed for 80 dB): all of them more than 70 dB below the line.
+  EXPECT_LT(MaxIn(filtered, 90, 100), MaxIn(original, 90, 105) - 80);
+  EXPECT_LT(MaxIn(filtered, 45, 1024), line - 70);
+  for (double image : {108.0, 148.0, 236.0, 276.0, 492.0, 532.0, 1004.0})
+    EXPECT_GT(MaxIn(filtered, image - 2, image + 2), MaxIn(filtered, image + 8, image + 12)) << image;
+  for (const char* said : {"more than 80 dB lower", "20 Hz on either side of 128, 256, 512 and 1024 Hz",
+                           "more than 70 dB below it"})
     EXPECT_NE(text.find(said), std::string::npos) << said;
 }
 
