@@ -42,8 +42,6 @@ TBiSpectrumSurfaceForm::TBiSpectrumSurfaceForm(TComponent* AOwner, QWidget* Pare
   Chart1->LeftAxis().Title().Caption = "Frequency [Hz]";
   Series1 = new TSurfaceSeries(this);
   Series1->SetName("Series1");
-  Series1->SetDepthPercent(65);
-  Series1->SetDepthTitle("Frequency [Hz]");
   Series1->SetColorMap(true);
   Series1->SetLowColor(clWhite);
   Series1->SetHighColor(0xFF0000);  // blue
