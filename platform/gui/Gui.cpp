@@ -6,6 +6,7 @@
 
 #include <QEvent>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -25,6 +26,9 @@ struct TPostedCalls {
   std::deque<std::function<void()>> Calls;
   TApplication* App = nullptr;
   bool Woken = false;  // an event to run the calls is on its way
+  // That event, recognised by its address: its memory was written by the posting thread, so the
+  // GUI thread does not read it.
+  std::atomic<const QEvent*> Wake{nullptr};
 };
 
 TPostedCalls& Posted() {
@@ -45,6 +49,7 @@ void RunPostedCalls() {
   {
     std::lock_guard<std::mutex> hold(posted.Lock);
     posted.Woken = false;
+    posted.Wake = nullptr;
   }
   for (;;) {
     std::function<void()> call;
@@ -78,12 +83,13 @@ TApplication::~TApplication() {
     std::lock_guard<std::mutex> hold(Posted().Lock);
     Posted().App = nullptr;
     Posted().Woken = false;
+    Posted().Wake = nullptr;
     dropped.swap(Posted().Calls);
   }
 }
 
 bool TApplication::event(QEvent* Event) {
-  if (Event->type() != RunPostedEvent()) return QApplication::event(Event);
+  if (!Event || Event != Posted().Wake.load()) return QApplication::event(Event);
   RunPostedCalls();
   return true;
 }
@@ -114,7 +120,9 @@ void PostToGuiThread(std::function<void()> F) {
   posted.Calls.push_back(std::move(F));
   if (posted.Woken) return;
   posted.Woken = true;
-  QCoreApplication::postEvent(posted.App, new QEvent(RunPostedEvent()));
+  auto* wake = new QEvent(RunPostedEvent());
+  posted.Wake = wake;
+  QCoreApplication::postEvent(posted.App, wake);
 }
 
 void Beep() {
