@@ -269,6 +269,7 @@ void TSpectrumAnalyzer::SetAveraged(uint32_t Value) {
   if (Value == FAveraged || BlockAssign()) return;
   FAveraged = Value;
   SetDirty(true);
+  ShowAveraged();
 }
 
 void TSpectrumAnalyzer::SetExpDecay(int Value) {
@@ -336,6 +337,13 @@ void TSpectrumAnalyzer::Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* Pha
 void TSpectrumAnalyzer::ResetAveraging() {
   Restart();
   Recompute();
+  ShowAveraged();
+}
+
+// An update tells an open editor window through OnDisplayUpdate; a count changed without one does
+// the same, so that the window's "Averages made" reads Averaged at every moment.
+void TSpectrumAnalyzer::ShowAveraged() {
+  if (EditorActive()) Fire(OnDisplayUpdate, this);
 }
 
 void TSpectrumAnalyzer::InternalParamUpdate(TObject* Sender) {

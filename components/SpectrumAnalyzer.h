@@ -18,9 +18,10 @@
 // spectrum type, integration, phase handling) the averaging restarts with the current block
 // (Averaged 1). A block is new when its signal has updated since (UpdateCount) or, for a signal
 // filled by the program, when its values or sampling frequency differ. A new source (another
-// file, another channel) is just new blocks: call ResetAveraging to start the average on it, and
-// clear Marks (Marks().Clear()) when the marks of the old source no longer apply. The finite modes avLinear, avPeakHold and avCplxLinear freeze after Averages
-// blocks: later updates compute nothing and the last average stays, whatever the input brings,
+// file, another channel) is just new blocks: call ResetAveraging and pull to start the average on
+// it (ResetAveraging alone recomputes only under AutoCalculate), and clear Marks (Marks().Clear())
+// when the marks of the old source no longer apply. The finite modes avLinear, avPeakHold and
+// avCplxLinear freeze after Averages blocks: later updates compute nothing and the last average stays, whatever the input brings,
 // until the averaging restarts (ResetAveraging, SetAveraged(0), or a setting that restarts it).
 //
 // Marks: the largest peaks (Peaks.TraceMethod ptLargest) come in ascending amplitude.
@@ -212,7 +213,7 @@ public:
   uint32_t Averages() const { return FAverages; }
   void SetAverages(uint32_t Value);
   uint32_t Averaged() const { return FAveraged; }
-  // Stores and marks dirty, unless BlockAssign.
+  // Stores and marks dirty, unless BlockAssign; an open editor window shows the new count.
   void SetAveraged(uint32_t Value);
   int ExpDecay() const { return FExpDecay; }
   // Marks dirty, restarts, stores max(Value, 1).
@@ -265,8 +266,12 @@ public:
   virtual void Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* PhaseOut, double Fs);
   // Src (and Src2 as Output) in private signals sampled at Fs, then Update. Raises "Src = nil".
   virtual bool ComputeSpectrum(TVec* Src, TVec* Src2, double Fs);
-  // Averaged := 0; recomputes (Update) while AutoCalculate is set, otherwise the next update
-  // starts the average.
+  // Clears the average (Averaged := 0). With AutoCalculate it recomputes at once (Update), so the
+  // current block starts the new average (Averaged 1). Without AutoCalculate nothing is computed:
+  // the spectrum shown stays until the next Update or pull, which starts the new average with the
+  // block at hand. A program that switches sources (another channel, another file) resets and
+  // then pulls; one that resets before a new run feeds the run's blocks. An open editor window
+  // shows the count (0) at once.
   void ResetAveraging();
   // A change pushed from the editor window (ParamUpdate): the result is computed again from the
   // blocks at hand (no new averaging, see the header comment) and the listeners are told, so the
@@ -443,6 +448,7 @@ private:
   template <class T>
   void ApplySetting(T& Field, T Value, bool Restarts, bool Recomputes);
   void Restart() { FAveraged = 0; }
+  void ShowAveraged();
   // The decibel span of LogSpan.
   double LogSpanDb() const;
 

@@ -24,6 +24,9 @@
 // - A numeric edit whose text is not a number yet (while typing "1e") stores nothing.
 // - A zero padding whose base-2 logarithm has no item shows no selection.
 // - Every window keeps FormatFloatRMS and its display flag in its own members.
+// - "Averages made" reads the analyzer's Averaged at every moment: after each change the window
+//   makes (a change may restart the averaging), on each display update, and when the program
+//   resets the count (ResetAveraging, SetAveraged tell the window without an update).
 
 #include "components/SpectrumAnalyzer.h"
 #include "components/ZundraEditorForm.h"
@@ -167,6 +170,8 @@ protected:
   TStreamTemplates* Store(TAnalysis& Component) const override;
   void LoadControls() override;
   void UpdateDisplay() override;
+  // Runs Step, then shows the analyzer's Averaged as "Averages made".
+  void AsOneChange(const std::function<void()>& Step) override;
 
 private:
   // One control bound to one setting: Load shows the setting, Write stores the control's value

@@ -581,10 +581,7 @@ void TSpectrumEditorForm::BindAveraging() {
   BindEdit(AveragesEdit, ana, &A::Averages, &A::SetAverages);
   BindCheck(StdDevBox, ana, &A::CalcStdDev, &A::SetCalcStdDev);
   QObject::connect(ResetButton, &QPushButton::clicked, this, [this] {
-    Apply([this] {
-      Analyzer()->ResetAveraging();
-      ShowAveragesMade();
-    });
+    Apply([this] { Analyzer()->ResetAveraging(); });
   });
 }
 
@@ -749,6 +746,12 @@ void TSpectrumEditorForm::LoadControls() {
   InterpolationRule();
   UnwrapRule();
   PhaseModeRule();
+}
+
+// A change may restart the averaging (a window, a length, the averaging type): the count follows.
+void TSpectrumEditorForm::AsOneChange(const std::function<void()>& Step) {
+  Step();
+  if (Editing()) ShowAveragesMade();
 }
 
 void TSpectrumEditorForm::ShowAveragesMade() {

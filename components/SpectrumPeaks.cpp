@@ -330,10 +330,11 @@ void TSpectrumPeaksAnalyzer::PlaceHarmonics(TMarkRecord Fundamental, double F1) 
 TInterpolationMethod TSpectrumPeaksAnalyzer::EffectiveMethod() const {
   const TInterpolationMethod m = FInterpolation->Method();
   const TSpectrumType type = A().SpectrumType();
+  const bool estimates = A().Averaged() == 0 && A().InterpolatedEstimates();
   if (IsFormula(m) && (A().Window() != wtRectangular || type == spPower || type == spComplex ||
                        A().TransformRatio() != 1))
-    return imNone;
-  if (NeedsEstimates(m) && (A().Averaged() > 0 || !A().InterpolatedEstimates())) return imNone;
+    return estimates ? imNumeric : imNone;
+  if (NeedsEstimates(m) && !estimates) return imNone;
   return m;
 }
 

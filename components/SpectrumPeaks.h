@@ -8,9 +8,15 @@
 // Frequencies are those of the spectrum's axis: hertz, or orders while order tracking is active.
 //
 // Choices:
-// - The zero-padding rule of Approximate: imQuadratic to imJain fall back to the bin frequency when
-//   the transform is padded (transform length / input length other than 1), besides a window other
-//   than the rectangular one and the power and complex spectrum types.
+// - Where a formula of Approximate (imQuadratic to imJain) does not suit the spectrum (a window other
+//   than the rectangular one, the power and complex spectrum types, a padded transform: transform
+//   length / input length other than 1), it gives way to the numeric estimate imNumeric, which
+//   suits any window and padding, and to the bin frequency (imNone) only where imNumeric itself is
+//   not possible (an averaged spectrum, or estimates not allowed as in the cross-spectrum analyzer).
+//   With the bin frequency a harmonic series read in orders of its fundamental is off by up to half
+//   a bin (orders 1.98 and 2.96 for 97 Hz on 2 Hz bins); refined, every harmonic reads its order.
+//   The flat-top window is the exception: its rippled main lobe puts the spectrum's maximum up to
+//   0.35 bin off the tone, which no refinement of the maximum undoes.
 // - A peak at the first or last bin, a resolution of 0 and a vanishing denominator keep the bin
 //   frequency: no formula reads a neighbour that the spectrum does not hold.
 // - Harmonic h lies at F0 + h (f1 - F0) (F0 the lower band edge), so the series starts at F0.

@@ -4,8 +4,11 @@
 #include "platform/vcl/MainThread.h"
 #include "platform/vcl/SysUtils.h"
 
-#include <QMetaObject>
+#include <QEvent>
 
+#include <atomic>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -15,13 +18,81 @@ std::function<void()>& BeepHook() {
   return hook;
 }
 
+// The calls posted to the GUI thread. A call passes from the posting thread to the GUI thread through
+// this queue under its lock, where ThreadSanitizer sees the hand-over; the Qt event that wakes the
+// GUI thread carries nothing of ours (Qt's own queue is invisible to ThreadSanitizer).
+struct TPostedCalls {
+  std::mutex Lock;
+  std::deque<std::function<void()>> Calls;
+  TApplication* App = nullptr;
+  bool Woken = false;  // an event to run the calls is on its way
+  // That event, recognised by its address: its memory was written by the posting thread, so the
+  // GUI thread does not read it.
+  std::atomic<const QEvent*> Wake{nullptr};
+};
+
+TPostedCalls& Posted() {
+  static TPostedCalls posted;
+  return posted;
+}
+
+QEvent::Type RunPostedEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// Runs the queued calls oldest first, one at a time, also those queued meanwhile. The wake flag is
+// cleared first, so that a call running an event loop of its own (a modal box) lets the calls
+// posted meanwhile run inside it, as queued events would.
+void RunPostedCalls() {
+  TPostedCalls& posted = Posted();
+  {
+    std::lock_guard<std::mutex> hold(posted.Lock);
+    posted.Woken = false;
+    posted.Wake = nullptr;
+  }
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard<std::mutex> hold(posted.Lock);
+      if (posted.Calls.empty()) return;
+      call = std::move(posted.Calls.front());
+      posted.Calls.pop_front();
+    }
+    RunGuarded(call);
+  }
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  {
+    std::lock_guard<std::mutex> hold(Posted().Lock);
+    Posted().App = this;
+    Posted().Woken = false;
+  }
   SetMainThreadQueue(PostToGuiThread);
 }
 
-TApplication::~TApplication() { SetMainThreadQueue(nullptr); }
+// Calls still queued are dropped with the event loop that would have run them; they are destroyed
+// outside the lock, since a captured object may post again as it goes.
+TApplication::~TApplication() {
+  SetMainThreadQueue(nullptr);
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> hold(Posted().Lock);
+    Posted().App = nullptr;
+    Posted().Woken = false;
+    Posted().Wake = nullptr;
+    dropped.swap(Posted().Calls);
+  }
+}
+
+bool TApplication::event(QEvent* Event) {
+  if (!Event || Event != Posted().Wake.load()) return QApplication::event(Event);
+  RunPostedCalls();
+  return true;
+}
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
   bool handled = false;
@@ -41,10 +112,17 @@ bool RunGuarded(const std::function<void()>& F) {
   return false;
 }
 
+// The event is posted under the lock, so the application cannot go meanwhile.
 void PostToGuiThread(std::function<void()> F) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) ERaise("No GUI application");
-  QMetaObject::invokeMethod(app, [f = std::move(F)] { RunGuarded(f); }, Qt::QueuedConnection);
+  TPostedCalls& posted = Posted();
+  std::lock_guard<std::mutex> hold(posted.Lock);
+  if (!posted.App) ERaise("No GUI application");
+  posted.Calls.push_back(std::move(F));
+  if (posted.Woken) return;
+  posted.Woken = true;
+  auto* wake = new QEvent(RunPostedEvent());
+  posted.Wake = wake;
+  QCoreApplication::postEvent(posted.App, wake);
 }
 
 void Beep() {

@@ -10,6 +10,9 @@
 //   event(), connected handlers are wrapped with Guarded, and the application guards its event
 //   delivery as the last resort for everything else.
 // - Posted calls run on the GUI thread's event loop in the order they were posted, also guarded.
+//   They pass through a queue of our own under a lock, and one Qt event runs what is queued: the
+//   hand-over between threads is then one that ThreadSanitizer sees (it cannot see through Qt's
+//   queue). Calls still queued when the application object goes are dropped.
 // - The application object is the main-thread queue of the headless layers (platform/vcl/MainThread.h)
 //   while it exists: their queued calls are posted calls.
 
@@ -27,6 +30,10 @@ public:
   TApplication(int& argc, char** argv);
   ~TApplication() override;
   bool notify(QObject* Receiver, QEvent* Event) override;
+
+protected:
+  // Runs the posted calls (PostToGuiThread) on their event.
+  bool event(QEvent* Event) override;
 };
 
 // The application's exception handler: shows E's message as an error box through the seam.
@@ -59,7 +66,7 @@ auto Guarded(F Handler) {
 }
 
 // Queues F to run on the GUI thread (callable from any thread). Raises "No GUI application" when no
-// application object exists.
+// application object (TApplication) exists.
 void PostToGuiThread(std::function<void()> F);
 
 // Sounds the beep: the hook when one is set, else the platform's beep.

@@ -303,6 +303,49 @@ TEST_F(SpectrumAnaFormTest, ResetAndUpdatePeaksActAtOnceWithoutAPush) {
   w->close();
 }
 
+// "Averages made" reads Averaged at every moment. A channel switch as a program makes it without
+// AutoCalculate (ResetAveraging, then a pull brings the other channel's block): the window reads 0 at
+// once, and the next update starts the average on the new block alone. On-bin sines of a 1024-point
+// rectangular block read their amplitudes (closed form): 100 Hz at 1 and 2 on the left, averaged to
+// 1.5; 300 Hz at 0.5 on the right, with nothing left at 100 Hz. A change of the window's own that
+// restarts the averaging, Live off, shows 0 too.
+TEST_F(SpectrumAnaFormTest, AveragesMadeReadsAveragedAtEveryMoment) {
+  auto* signal = new TSignal(&Owner);
+  signal->SetUsesInputs(false);
+  Ana->SetInput(signal);
+  Ana->SetAveraging(avLinearInf);
+  ASSERT_FALSE(Ana->AutoCalculate());
+  const auto feed = [&](const std::vector<double>& X) {
+    signal->Data()->SetIt(false, std::span<const double>(X.data(), X.size()));
+    signal->SetSamplingFrequency(1024);
+    Ana->Update();
+  };
+  TSpectrumEditorForm* w = OpenAna();
+  const auto shown = [&] { return w->AveragesMadeLabel->text().toStdString(); };
+  const auto amplt = [&](int Bin) { return Ana->Amplt()->Values(Bin); };
+  feed(Sine(1024, 1, 100, 1024));
+  feed(Sine(1024, 2, 100, 1024));
+  EXPECT_EQ(shown(), "Averages made: 2");
+  EXPECT_NEAR(amplt(100), 1.5, 1e-12);
+
+  Ana->ResetAveraging();
+  EXPECT_EQ(Ana->Averaged(), 0u);
+  EXPECT_EQ(shown(), "Averages made: 0");
+  feed(Sine(1024, 0.5, 300, 1024));
+  EXPECT_EQ(Ana->Averaged(), 1u);
+  EXPECT_EQ(shown(), "Averages made: 1");
+  EXPECT_NEAR(amplt(300), 0.5, 1e-12);
+  EXPECT_NEAR(amplt(100), 0, 1e-12);
+
+  Change(w->WindowBox, "Hamming");
+  EXPECT_EQ(Pushes, 0);
+  EXPECT_EQ(Ana->Averaged(), 0u);
+  EXPECT_EQ(shown(), "Averages made: 0");
+  Ana->SetAveraged(5);
+  EXPECT_EQ(shown(), "Averages made: 5");
+  w->close();
+}
+
 // ---- Dependent controls ----
 
 TEST_F(SpectrumAnaFormTest, EachMethodEnablesExactlyTheControlsItUses) {

@@ -294,29 +294,46 @@ TEST_F(HandFedAnalyzer, InterpolationBeatsTheBinOnOffBinSines) {
   EXPECT_NEAR(analyzer.AmpltEst(100), 0.859050075586, 1e-9);
 }
 
-// The formulas assume a rectangular window over an unpadded transform of an amplitude spectrum.
-TEST_F(HandFedAnalyzer, FormulasFallBackToTheBinWhenTheirAssumptionsFail) {
+// The formulas assume a rectangular window over an unpadded transform of an amplitude spectrum;
+// elsewhere they give way to the numeric estimate, and to the bin where that has no estimates (an
+// averaged spectrum). The maximum of |DTFT| of the rectangular block lies at 100.299760 Hz (numpy,
+// as above); under a window it moves by less than 1e-3 Hz.
+TEST_F(HandFedAnalyzer, FormulasGiveWayToTheNumericEstimateWhereTheirAssumptionsFail) {
   peaks.Interpolation()->SetMethod(imJain);
   const auto x = Sine(1024, 1, 100.3, 1024, 0.4);
   Analyze(x, 1024);
-  EXPECT_NEAR(peaks.Approximate(100), 100.3, 1e-3);  // refines after a computed spectrum
-  analyzer.SetZeroPadding(2);
-  Analyze(x, 1024);
-  EXPECT_EQ(peaks.Approximate(100.3), 100.5);  // bin 201 of the padded transform
+  EXPECT_NEAR(peaks.Approximate(100), 100.3, 1e-3);  // the formula itself
+  struct Case {
+    int ZeroPadding;
+    TSignalWindowType Window;
+    TSpectrumType Type;
+    double Expected, Tol;
+  };
+  const Case cases[] = {
+      {2, wtRectangular, spAmplt, 100.299760149686, 1e-5},  // was bin 201 of the padded transform, 100.5
+      {1, wtHanning, spAmplt, 100.3, 1e-3},
+      {1, wtRectangular, spPower, 100.299760149686, 1e-5},
+      {1, wtRectangular, spComplex, 100.299760149686, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ZeroPadding << " " << c.Window << " " << c.Type);
+    analyzer.SetZeroPadding(c.ZeroPadding);
+    analyzer.SetWindowType(c.Window);
+    analyzer.SetSpectrumType(c.Type);
+    Analyze(x, 1024);
+    EXPECT_NEAR(peaks.Approximate(100.3), c.Expected, c.Tol);
+  }
+  // An averaged spectrum has no estimates: the formulas and imNumeric keep the bin.
   analyzer.SetZeroPadding(1);
-  analyzer.SetWindowType(wtHanning);
-  Analyze(x, 1024);
-  EXPECT_EQ(peaks.Approximate(100), 100);
-  analyzer.SetWindowType(wtRectangular);
-  analyzer.SetSpectrumType(spPower);
-  Analyze(x, 1024);
-  EXPECT_EQ(peaks.Approximate(100), 100);
-  // The Goertzel-based methods need estimates: an averaged spectrum has none.
   analyzer.SetSpectrumType(spAmplt);
+  analyzer.SetWindowType(wtHanning);
   analyzer.SetAveraging(avLinearInf);
-  peaks.Interpolation()->SetMethod(imNumeric);
-  Analyze(x, 1024);
-  EXPECT_EQ(peaks.Approximate(100), 100);
+  for (TInterpolationMethod m : {imJain, imNumeric}) {
+    SCOPED_TRACE(m);
+    peaks.Interpolation()->SetMethod(m);
+    Analyze(x, 1024);
+    EXPECT_EQ(peaks.Approximate(100), 100);
+  }
 }
 
 // ---- Update: main lobe, marks, order tracking ----
@@ -373,6 +390,42 @@ TEST_F(HandFedAnalyzer, OrderTrackingFollowsTheFirstPeak) {
   EXPECT_NEAR(Mark(0).Frequency, 1, 1e-12);
   EXPECT_NEAR(Mark(0).Amplitude, 1.000008337824, 1e-9);
   EXPECT_NEAR(analyzer.AmpltEst(1), 1.000008337824, 1e-9);
+}
+
+// An exact harmonic series of 97 Hz at 2048 Hz over 1024 samples: 2 Hz bins, so the fundamental
+// lies half-way between two. Harmonic h lies at h times the fundamental (closed form), so with
+// otLargest on the fundamental, the marks read orders 1, 2, 3 whatever window a user picks, the
+// formula methods included (they give way to the numeric estimate under a window or zero padding).
+// On the bins the orders read 194/98 = 1.98 and 290/98 = 2.96. Not the flat-top window: its rippled
+// main lobe puts the maximum of the windowed spectrum 0.35 bin off the tone (97.717 Hz for the
+// 97 Hz line, numpy: max over f of |sum w x e^{-i 2 pi f k / fs}|), so no peak search finds it.
+TEST_F(HandFedAnalyzer, HarmonicsOfAnOffBinFundamentalReadTheirOrders) {
+  const auto x = Sine(1024, 1, 97, 2048) + Sine(1024, 0.5, 194, 2048, 0.3) + Sine(1024, 0.25, 291, 2048, 1.1);
+  struct Case {
+    TSignalWindowType Window;
+    int ZeroPadding;
+  };
+  const Case cases[] = {{wtHanning, 1}, {wtHamming, 1}, {wtBlackman, 1},  {wtBlackmanHarris, 1},
+                        {wtKaiser, 1},  {wtHanning, 16}, {wtRectangular, 4}};
+  peaks.SetTraceMethod(ptLargest);
+  peaks.SetLargestCount(3);
+  peaks.SetOrderTracing(otLargest);
+  for (const Case& c : cases)
+    for (TInterpolationMethod m : {imNumeric, imQuadratic, imBarycentric, imQuinnFirst, imQuinnSecond, imJain}) {
+      SCOPED_TRACE(testing::Message() << "window " << c.Window << ", padding " << c.ZeroPadding << ", method " << m);
+      peaks.SetOrderActive(false);
+      peaks.SetOrderFrequency(1);
+      peaks.SetOrderActive(true);
+      analyzer.SetWindowType(c.Window);
+      analyzer.SetZeroPadding(c.ZeroPadding);
+      peaks.Interpolation()->SetMethod(m);
+      Analyze(x, 2048);
+      EXPECT_NEAR(peaks.OrderFrequency(), 97, 0.1);
+      Marks().SortFreq();
+      EXPECT_NEAR(analyzer.HzRes(), 2 / (peaks.OrderFrequency() * c.ZeroPadding), 1e-12);
+      ASSERT_EQ(Marks().Count(), 3);
+      for (int h = 1; h <= 3; ++h) EXPECT_NEAR(Mark(h - 1).Frequency, h, 0.01) << "harmonic " << h;
+    }
 }
 
 TEST_F(HandFedAnalyzer, OrderTrackingByTheLargestOrTheNthPeak) {

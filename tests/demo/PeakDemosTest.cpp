@@ -157,6 +157,31 @@ TEST_F(TPeakDemoTest, OrderTrackingTakesTheFirstPeakAsTheOrder) {
   EXPECT_NEAR(form.SpectrumAnalyzer->Marks().GetValue(1).Frequency, LoneTone / order, 2 / order);
 }
 
+// With peak interpolation on (picked in the analyzer's window, whose push recomputes), the clicked
+// harmonics of the 97 Hz series read their orders: harmonic h lies at h times the fundamental
+// (closed form). Quadratic interpolation does not suit the demo's Hann window and gives way to the
+// numeric estimate; on the bins the second harmonic read 194/98 = 1.98.
+TEST_F(TPeakDemoTest, OrderTrackingWithInterpolationReadsEachHarmonicsOrder) {
+  auto& form = Open<TPeakMarkingOrderForm>("TPeakMarkingOrderForm");
+  TSpectrumAnalyzer& s = *form.SpectrumAnalyzer;
+  for (TInterpolationMethod m : {imQuadratic, imNumeric}) {
+    SCOPED_TRACE(m);
+    s.Marks().Clear();
+    s.Peaks()->SetOrderActive(false);
+    s.Peaks()->SetOrderFrequency(1);
+    s.Peaks()->SetOrderActive(true);
+    s.Peaks()->Interpolation()->SetMethod(m);
+    s.ParamUpdate(nullptr);
+    ClickAt(*form.SpectrumChart, Fundamental);
+    EXPECT_NEAR(s.Peaks()->OrderFrequency(), Fundamental, 0.1);
+    for (double h : {2.0, 3.0}) ClickAt(*form.SpectrumChart, h);
+    ASSERT_EQ(s.Marks().Count(), 3);
+    const std::vector<double> orders = MarkedFrequencies(s);
+    for (int h = 1; h <= 3; ++h) EXPECT_NEAR(orders[h - 1], h, 0.01) << "harmonic " << h;
+  }
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
 // The first peak clicked reads 1; the fundamental then reads its ratio to the lone tone. The demo
 // signal is x(n) + 0.5 x(n - 50) at 2048 Hz with the fundamental's amplitude 1 and the tone's 0.3, so
 // the closed form of the ratio is |1 + 0.5 exp(-j 2 pi 97 50/2048)| / (0.3 |1 + 0.5 exp(-j 2 pi 615

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +122,38 @@ TEST(GuiPost, CallsPostedFromAnotherThreadRunOnTheGuiThreadInOrder) {
 TEST(GuiPostThreads, TheApplicationIsTheMainThreadQueueOfTheHeadlessLayers) {
   ASSERT_TRUE(HasMainThreadQueue());
   ExpectPostedCallsRunOnTheGuiThreadInOrder(QueueToMainThread);
+}
+
+// A worker writes plain memory, posts a call that reads it and runs on while the GUI thread runs the
+// call. The posted call is the only ordering between the write and the read, so under
+// ThreadSanitizer this passes only when the hand-over is one it can see. (Qt's glib event loop
+// often takes a lock that ThreadSanitizer sees on the way; with QT_NO_GLIB=1 nothing else orders
+// the two, and a call handed over through Qt's own queue is reported every time.)
+TEST(GuiPostThreads, APostedCallSeesWhatTheWorkerWroteBeforePosting) {
+  struct TBlock {
+    std::vector<int> Values;
+  };
+  std::atomic<bool> release{false};
+  std::vector<int> seen;
+  bool ran = false;
+  std::thread worker([&] {
+    auto block = std::make_shared<TBlock>();
+    block->Values = {1, 2, 3};
+    PostToGuiThread([&, block] {
+      seen = block->Values;
+      ran = true;
+    });
+    block.reset();  // the call keeps the block
+    while (!release.load()) std::this_thread::yield();
+  });
+  for (int i = 0; i < 2000 && !ran; ++i) {
+    QCoreApplication::processEvents();
+    if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  release = true;
+  worker.join();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(GuiPost, AFailingPostedCallIsShown) {
