@@ -42,12 +42,6 @@ constexpr int LabelledTypes = static_cast<int>(std::size(TypeLabels));
 
 const char* const ParameterFormat = "0.00##########;-0.00##########";
 
-QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
-  auto* b = new QPushButton(Caption, Parent);
-  b->setObjectName(Name);
-  return b;
-}
-
 TEditorFormSpec SignalGenSpec() {
   TEditorFormSpec s;
   s.Caption = "Signal Generator/Mixer/Modulator";
@@ -251,9 +245,7 @@ void TSignalGenForm::SignalBoxZundraLineDefinition(TObject*, int LineIndex, TLis
 
 void TSignalGenForm::SignalBoxZundraUpdateEdits(TObject*, int LineIndex, TListItem* Item) {
   if (!Editing() || LineIndex < 0 || LineIndex >= Lines().Count()) return;
-  bool saved = true;
-  LineList->ZundraDisableUpdate(saved);
-  const TScopeExit restore([&] { LineList->ZundraRestoreUpdate(saved); });
+  const TUpdatesOff off(*LineList);
   const TFuncSignalRecord& rec = Lines().Items(LineIndex);
   if (rec.OpType == optFunction) {
     SignalTypeBox->setCurrentIndex(rec.FuncType < funNone ? int(rec.FuncType) : -1);
@@ -312,14 +304,7 @@ void TSignalGenForm::AddSignalButtonClick(QObject* Sender) {
   Apply([this, Sender] {
     TFuncSignalRecord rec;  // all zero: an inactive sine line with zero parameters
     rec.OpType = Sender == AddOpButton ? optOperator : optFunction;
-    TFuncSignalList& lines = Lines();
-    lines.Add(rec);
-    try {
-      LineList->ZundraAddNewLine();
-    } catch (...) {
-      lines.Delete(lines.Count() - 1);
-      throw;
-    }
+    AddRecordLine(Lines(), rec);
     SignalBoxZundraDataIsDirty(this);
   });
 }
