@@ -30,6 +30,8 @@
 // - AddCursorMark takes a frequency as already shown when a point of the mark series has exactly
 //   that position.
 
+#include "components/WavorasSignal.h"
+#include "components/WavorasSpectrum.h"
 #include "components/WavorasStores.h"
 #include "charting/WavorasTeeRegistration.h"
 #include "platform/chart/Tools.h"
