@@ -48,8 +48,8 @@ QLabel* NamedLabel(const char* Name, const char* Caption, QWidget* Parent) {
 }
 
 // The kinds of numeric edit the window has.
-const TEditKind Whole{"1", "0", "0", "0", true};
-const TEditKind Decimal{"0.1", "0.00#;-0.00#", "0", "0", false};
+const TEditKind Whole{"1", "0", nullptr, nullptr, true};
+const TEditKind Decimal{"0.1", "0.00#;-0.00#", nullptr, nullptr, false};
 const TEditKind BandEdge{"0.1", "0.00#;-0.00#", "0", "1E36", false};
 
 TEditorFormSpec FIRDesignSpec() {
@@ -194,7 +194,7 @@ QGroupBox* TFIRDesignForm::BuildBandGroup(QWidget* Parent) {
   BandEndEdit = band.Edit("BandEndEdit", "End:", BandEdge, "[Hz]");
   PassStopBox = band.List("PassStopBox", "Type:", {{"Pass band", bkPass}, {"Stop band", bkStop}, {"Pass band gain", bkPassGain}});
   GainEdit = band.Edit("GainEdit", "Gain:", {"1", "0.00#;-0.00#", "0", "1E38", false});
-  AttRippleEdit = band.Edit("AttRippleEdit", "Att./Ripple:", {"1", "0.0##;-0.0##", "0", "0", false}, "[dB]");
+  AttRippleEdit = band.Edit("AttRippleEdit", "Att./Ripple:", {"1", "0.0##;-0.0##", nullptr, nullptr, false}, "[dB]");
   NormalizationBox = band.Check("NormalizationBox", "Frequencies are normalized");
   NormalizationBox->setChecked(true);
   band.Stretch();

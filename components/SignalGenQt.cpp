@@ -94,57 +94,38 @@ TSignalGenForm::TSignalGenForm(TComponent* AOwner, QWidget* Parent)
 }
 
 void TSignalGenForm::BuildSourceGroup() {
-  SignalSourceGroup = new QGroupBox("Signal source", this);
+  TRows rows(this, this, "Signal source", true);
+  SignalSourceGroup = rows.Box;
   SignalSourceGroup->setObjectName("SignalSourceGroup");
-  auto* grid = new QGridLayout(SignalSourceGroup);
-  const auto labelled = [&](int Row, const char* Caption, QWidget* W) {
-    auto* label = new QLabel(Caption, SignalSourceGroup);
-    label->setBuddy(W);
-    grid->addWidget(label, Row, 0);
-    grid->addWidget(W, Row, 1, 1, 2);
-  };
-  SignalTypeBox = new QComboBox(SignalSourceGroup);
-  SignalTypeBox->setObjectName("SignalTypeBox");
+  rows.Grid()->setColumnStretch(2, 1);
+  SignalTypeBox = rows.List("SignalTypeBox", "Type:", std::initializer_list<const char*>{});
   for (int f = funSine; f < funNone; ++f) SignalTypeBox->addItem(QString::fromStdString(FuncToString(TFuncSignalType(f))));
-  labelled(0, "Type:", SignalTypeBox);
-  OpBox = new QComboBox(SignalSourceGroup);
-  OpBox->setObjectName("OpBox");
+  OpBox = rows.List("OpBox", "Op:", std::initializer_list<const char*>{});
   for (int o = opAdd; o < opNone; ++o) OpBox->addItem(QString::fromStdString(OpToString(TOperSignalType(o))));
-  labelled(1, "Op:", OpBox);
   CplxCheckBox = new QCheckBox("Cplx", SignalSourceGroup);
   CplxCheckBox->setObjectName("CplxCheckBox");
   ContinuousBox = new QCheckBox("Continuous", SignalSourceGroup);
   ContinuousBox->setObjectName("ContinuousBox");
   ContinuousBox->setChecked(true);
-  grid->addWidget(CplxCheckBox, 2, 1);
-  grid->addWidget(ContinuousBox, 2, 2);
+  rows.Pair(CplxCheckBox, ContinuousBox);
+  // The seven parameters: labels and edits named Label0x .. Label6x, Edit0x .. Edit6x; the type
+  // selected gives the captions.
   for (int k = 0; k < 7; ++k) {
     const std::string n = std::to_string(k);
-    FLabels[k] = new QLabel(SignalSourceGroup);
-    FLabels[k]->setObjectName(QString::fromStdString("Label" + n + "x"));
-    FEdits[k] = new TZundraFloatEdit(this, SignalSourceGroup);
-    FEdits[k]->SetName("Edit" + n + "x");
-    FEdits[k]->setObjectName(QString::fromStdString("Edit" + n + "x"));
-    FEdits[k]->SetScientific(true);
+    FEdits[k] = rows.Edit(("Edit" + n + "x").c_str(), "", {"1", nullptr, nullptr, nullptr, false});
     FEdits[k]->SetReFormat(ParameterFormat);
-    FEdits[k]->SetIncrement("1");
-    FLabels[k]->setBuddy(FEdits[k]);
-    grid->addWidget(FLabels[k], 3 + k, 0);
-    grid->addWidget(FEdits[k], 3 + k, 1, 1, 2);
+    FLabels[k] = rows.NamedLabel(("Label" + n + "x").c_str());
   }
   ResyncButton = NamedButton("ResyncButton", "&Resync", SignalSourceGroup);
   ResyncButton->setToolTip("Reset time to zero");
   ResyncAllButton = NamedButton("ResyncAllButton", "&Resync all", SignalSourceGroup);
   ResyncAllButton->setToolTip("Reset time to zero");
-  grid->addWidget(ResyncButton, 10, 1);
-  grid->addWidget(ResyncAllButton, 10, 2);
+  rows.Pair(ResyncButton, ResyncAllButton);
   MessageLabel = new QLabel(SignalSourceGroup);
   MessageLabel->setObjectName("MessageLabel");
   MessageLabel->setWordWrap(true);
-  grid->addWidget(MessageLabel, 11, 0, 1, 3);
-  grid->setRowStretch(12, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(2, 1);
+  rows.Widget(MessageLabel);
+  rows.Stretch();
 }
 
 void TSignalGenForm::ConnectEdits() {

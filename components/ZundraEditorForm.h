@@ -94,7 +94,8 @@ class QPushButton;
 class QToolButton;
 class TZundraFloatEdit;
 
-// How a numeric edit of an editor window steps, shows and limits its value ("0" and "0": no limits).
+// How a numeric edit of an editor window steps, shows and limits its value ("0" and "0": no limits;
+// nullptr: the limits are not set, and the edit stays empty until it shows a value).
 struct TEditKind {
   const char* Increment;
   const char* Format;  // nullptr: full precision
@@ -232,7 +233,8 @@ protected:
   // follow its control in Enable.
   class TRows {
   public:
-    TRows(TZundraEditorForm* Form, QWidget* Parent, const char* Title);
+    // With WideControls a control without a unit spans the unit column too.
+    TRows(TZundraEditorForm* Form, QWidget* Parent, const char* Title, bool WideControls = false);
     // A list of the captions Items; the item data are Values (the ordinals 0 .. N - 1 when empty).
     QComboBox* List(const char* Name, const char* Label, std::initializer_list<const char*> Items,
                     std::vector<int> Values = {}, const char* Unit = nullptr);
@@ -244,6 +246,9 @@ protected:
     QCheckBox* CheckBeside(const char* Name, const char* Caption);
     // Any widget over the whole row.
     void Widget(QWidget* W);
+    // Two widgets in the control and the unit column of a row without a label.
+    void Pair(QWidget* Left, QWidget* Right);
+    QGridLayout* Grid() const { return FGrid; }
     // The rows end here; the space below stays empty.
     void Stretch();
     // The labels of the last row; the label gets the objectName Name when given.
@@ -257,6 +262,7 @@ protected:
     TZundraEditorForm* FForm;
     QGridLayout* FGrid = nullptr;
     int FRow = 0;
+    bool FWide = false;
   };
 
   // Enables Control and the labels of its row (nothing for nullptr).

@@ -374,8 +374,8 @@ void TZundraEditorForm::FormClose() {
 
 // ---- Rows ----
 
-TZundraEditorForm::TRows::TRows(TZundraEditorForm* Form, QWidget* Parent, const char* Title)
-    : Box(new QGroupBox(Title, Parent)), FForm(Form) {
+TZundraEditorForm::TRows::TRows(TZundraEditorForm* Form, QWidget* Parent, const char* Title, bool WideControls)
+    : Box(new QGroupBox(Title, Parent)), FForm(Form), FWide(WideControls) {
   FGrid = new QGridLayout(Box);
   FGrid->setColumnStretch(1, 1);
 }
@@ -410,8 +410,8 @@ TZundraFloatEdit* TZundraEditorForm::TRows::Edit(const char* Name, const char* L
   e->SetIncrement(Kind.Increment);
   e->SetScientific(!Kind.Format);
   if (Kind.Format) e->SetReFormat(Kind.Format);
-  e->SetMaxValue(Kind.Max);
-  e->SetMinValue(Kind.Min);
+  if (Kind.Max) e->SetMaxValue(Kind.Max);
+  if (Kind.Min) e->SetMinValue(Kind.Min);
   e->setMinimumHeight(e->height());  // the height the edit keeps for itself: layouts give it no less
   Row(e, Label, Unit);
   return e;
@@ -433,6 +433,12 @@ QCheckBox* TZundraEditorForm::TRows::CheckBeside(const char* Name, const char* C
 
 void TZundraEditorForm::TRows::Widget(QWidget* W) { FGrid->addWidget(W, FRow++, 0, 1, 3); }
 
+void TZundraEditorForm::TRows::Pair(QWidget* Left, QWidget* Right) {
+  FGrid->addWidget(Left, FRow, 1);
+  FGrid->addWidget(Right, FRow, 2);
+  ++FRow;
+}
+
 void TZundraEditorForm::TRows::Stretch() { FGrid->setRowStretch(FRow, 1); }
 
 QLabel* TZundraEditorForm::TRows::NamedLabel(const char* Name) {
@@ -444,7 +450,10 @@ void TZundraEditorForm::TRows::Row(QWidget* Control, const char* Caption, const 
   Label = new QLabel(Caption, Box);
   Label->setBuddy(Control);
   FGrid->addWidget(Label, FRow, 0);
-  FGrid->addWidget(Control, FRow, 1);
+  if (FWide && !Unit)
+    FGrid->addWidget(Control, FRow, 1, 1, 2);
+  else
+    FGrid->addWidget(Control, FRow, 1);
   std::vector<QWidget*>& labels = FForm->FLabelsOf[Control];
   labels.push_back(Label);
   UnitLabel = nullptr;
