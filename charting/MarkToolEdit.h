@@ -10,6 +10,7 @@
 // - "Display coordinates" has no effect.
 // - Shown as a window of its own, the editor has a "Close" button and closes with Escape too.
 
+#include "charting/WavorasTee.h"  // the charts the tools draw on
 #include "charting/WavorasTeeMarkTools.h"
 #include "platform/gui/Forms.h"
 

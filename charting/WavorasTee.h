@@ -13,7 +13,6 @@
 
 #include "components/Wavoras.h"
 #include "platform/chart/Chart.h"
-#include "platform/vcl/UnitRegistration.h"
 
 // Which vector of its spectra a spectrum chart shows.
 ZUNDRA_ENUM(TSpectrumPart, sppAmplt, sppPhase)
@@ -122,10 +121,8 @@ private:
   TSpectrumPart FSpectrumPart = sppAmplt;
 };
 
-// The unit's chart tools.
+// The unit's chart tools (their headers do not include this one back).
 #include "charting/WavorasTeeAxisTool.h"
 #include "charting/WavorasTeeMarkTools.h"
+#include "charting/WavorasTeeRegistration.h"
 
-// Registers TSpectrumChart and TSignalChart by name; TSpectrumMarkTool, TSignalMarkTool and
-// TAxisScaleTool in the tool gallery at start-up (platform/vcl/UnitRegistration.h).
-ZUNDRA_REGISTERING_UNIT(WavorasTee)

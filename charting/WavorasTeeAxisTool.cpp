@@ -1,5 +1,7 @@
 #include "charting/WavorasTeeAxisTool.h"
 
+#include "charting/WavorasTee.h"
+
 #include "charting/WavorasTeeMarkTools.h"
 #include "components/SpectrumAnalyzer.h"
 

@@ -10,7 +10,7 @@
 // - The data range is the one the chart's automatic axis would take (0..1 without data).
 // - Axis is not published: an axis belongs to its chart and is chosen in code or in the editor.
 
-#include "charting/WavorasTee.h"
+#include "charting/WavorasTeeRegistration.h"
 #include "platform/chart/Tools.h"
 
 ZUNDRA_ENUM(TAxisScaleMode, amNone, amPeakHold, amAuto)

@@ -1,5 +1,7 @@
 #include "charting/WavorasTeeMarkTools.h"
 
+#include "charting/WavorasTee.h"
+
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>

@@ -30,11 +30,17 @@
 // - AddCursorMark takes a frequency as already shown when a point of the mark series has exactly
 //   that position.
 
-#include "charting/WavorasTee.h"
+#include "components/WavorasSignal.h"
+#include "components/WavorasSpectrum.h"
+#include "components/WavorasStores.h"
+#include "charting/WavorasTeeRegistration.h"
 #include "platform/chart/Tools.h"
 
 #include <functional>
 #include <string>
+
+class TSignalChart;
+class TSpectrumChart;
 
 // The base of the mark tools: the mark series, the marks shown, the cursor state and the mouse
 // dispatch. Published: CursorActive (true), MarkSeries, DoubleClickClear (true)

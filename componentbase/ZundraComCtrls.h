@@ -24,7 +24,7 @@
 // - The spin glyphs are small arrows drawn by the library; UpGlyph/DownGlyph replace them.
 
 #include "core/ScalarMath.h"
-#include "platform/chart/ChartTypes.h"
+#include "platform/gui/Graphics.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Sets.h"
 #include "platform/vcl/UnitRegistration.h"

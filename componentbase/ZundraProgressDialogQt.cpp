@@ -346,10 +346,7 @@ static void ShowPosition(QProgressBar& Bar, int Min, int Max, int64_t Position) 
 // ---- Runs -----------------------------------------------------------------------------------------
 
 void TZundraProgressDialog::Report(TObject* Sender, TZundraProgressEvent Event) {
-  if (OnProgressUpdate) {
-    const TProgressUpdateEvent handler = OnProgressUpdate;
-    handler(Sender, Event);
-  }
+  Fire(OnProgressUpdate, Sender, Event);
 }
 
 void TZundraProgressDialog::Start() {

@@ -12,12 +12,6 @@
 
 namespace {
 
-void Fire(const TNotifyEvent& Event, TObject* Sender) {
-  if (!Event) return;
-  const TNotifyEvent handler = Event;  // a handler may replace its own slot
-  handler(Sender);
-}
-
 // How a block enters an accumulator: a := a Keep + block Gain (copy: 0, 1; sum: 1, 1; running
 // average with weight p: (p - 1) / p, 1 / p).
 struct TBlend {
@@ -348,8 +342,7 @@ bool TBiSpectrumAnalyzer::InternalUpdate() {
   }
   SetMethod(smFFT);
   if (OnGetSpectrum) {
-    const TNotifyVecEvent handler = OnGetSpectrum;
-    handler(this, FX.get());
+    Fire(OnGetSpectrum, this, FX.get());
   } else {
     NilCheck(Input(), "Input = nil!");
     ApplySpectrumMethod(Input()->Length(), FX.get());

@@ -15,12 +15,6 @@ namespace {
 // The smallest denominator of the element-wise divisions (a zero-energy bin gives 0, not infinity).
 constexpr double DivideThreshold = 5.56268464626801e-309;
 
-void Fire(const TNotifyEvent& Event, TObject* Sender) {
-  if (!Event) return;
-  const TNotifyEvent handler = Event;  // a handler may replace its own slot
-  handler(Sender);
-}
-
 // Dst := Src (n = 0) or Dst + Src.
 void AddBlock(TVec* Dst, TVec* Src, uint32_t n) {
   if (n == 0 || Dst->Length() != Src->Length() || Dst->Complex() != Src->Complex())

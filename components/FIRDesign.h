@@ -70,30 +70,9 @@ public:
   // The length and order edits show the filter's FirLength and Order.
   void UpdateInterface();
 
-  // Handlers of the filter settings: each stores its value, arranges the dependent controls and
-  // calls UpdateComp. The text handlers ignore a text that is not a number.
-  void ResponseBoxChange();
-  void FirMethodEditChange();
-  void IirMethodEditChange();
-  void IirFrequencyTransformBoxChange();
-  void WindowEditChange();
-  void FirLengthEditChange();
-  void AutoLengthBoxClick();
-  void AutoOrderboxClick();
-  void PolyOrderEditChange();
-  void GridDensityEditChange();
-  void BetaEditChange();
-  void IgnoreAttBoxClick();
-  void NormalizedFrequencyEditChange();
-  void NormalizationBoxClick();
-  void WavltEditChange();
-  void WavltDecompEditChange();
-  void WavltEdit1Change();
-  void WavltEdit2Change();
-  void DownFactorEditChange();
-  void DownDelayEditChange();
-  void UpFactorEditChange();
-  void UpDelayEditChange();
+  // The settings' controls are bound to the filter one row each (Connect): a change stores its
+  // value, arranges the dependent controls and calls UpdateComp. The text edits ignore a text that
+  // is not a number.
 
   // Band lines.
   void AddBandButtonClick();
@@ -192,11 +171,8 @@ private:
   // The enabled and shown states of every dependent control, from the filter's settings.
   void ArrangeControls();
   void ArrangeWavelet();
-  // Runs Change as a handler: nothing while the controls are being loaded or shown, a failure
-  // reported, then UpdateComp.
-  void Edit(const std::function<void()>& Change);
-  // As Edit for a text handler: a text that is not a number changes nothing.
-  void EditText(TZundraFloatEdit* Source, const std::function<void(const std::string& Text)>& Store);
+  // After "Auto length" or "Auto order" changed: Other shows the filter's AutoFilterOrder too.
+  void ShowAutoOrder(QCheckBox* Other);
   // The band of line Index, nullptr beyond the template's records.
   TBandFilterRecord* Band(int Index) const;
   TBandFilterList& Bands() const { return *Filter()->Filters()->Template(); }
@@ -216,7 +192,6 @@ private:
   bool DesignedFromBands() const;
 
   std::string FFormatFloatHz = "0.000";
-  int FQuiet = 0;          // loading or showing: the handlers store nothing
   int FShownLine = -1;     // the line the band edits were last shown with
   TShown FShownStart, FShownEnd, FShownGain, FShownAtt;
 };

@@ -29,33 +29,9 @@ namespace {
 
 constexpr int MessageMs = 3000;
 
-// Captions of a list with the ordinals of the members they stand for.
-using TItems = std::initializer_list<std::pair<const char*, int>>;
-
-QComboBox* NewList(const char* Name, TItems Items, QWidget* Parent) {
-  auto* box = new QComboBox(Parent);
-  box->setObjectName(Name);
-  for (const auto& [caption, ordinal] : Items) box->addItem(caption, ordinal);
-  return box;
-}
-
-// The ordinal of the selected item, -1 without a selection.
-int Ordinal(const QComboBox* Box) { return Box->currentIndex() < 0 ? -1 : Box->currentData().toInt(); }
-
 void Select(QComboBox* Box, int Ordinal) {
   const QSignalBlocker quiet(Box);
   Box->setCurrentIndex(Box->findData(Ordinal));
-}
-
-TZundraFloatEdit* NewEdit(TComponent* Owner, const char* Name, const char* Format, const char* Increment,
-                          bool Integer, QWidget* Parent) {
-  auto* e = new TZundraFloatEdit(Owner, Parent);
-  e->SetName(Name);
-  e->setObjectName(Name);
-  e->SetIntegerIncrement(Integer);
-  e->SetReFormat(Format);
-  e->SetIncrement(Increment);
-  return e;
 }
 
 // Limits that never cross while they change.
@@ -65,27 +41,16 @@ void SetLimits(TZundraFloatEdit* Edit, const char* Min, const char* Max) {
   Edit->SetMaxValue(Max);
 }
 
-QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
-  auto* b = new QPushButton(Caption, Parent);
-  b->setObjectName(Name);
-  return b;
-}
-
 QLabel* NamedLabel(const char* Name, const char* Caption, QWidget* Parent) {
   auto* l = new QLabel(Caption, Parent);
   l->setObjectName(Name);
   return l;
 }
 
-// A row of a form grid: Label (created when Caption is given) and Control.
-void Row(QGridLayout* Grid, int R, QLabel* Label, QWidget* Control, QWidget* Unit = nullptr) {
-  if (Label) {
-    Label->setBuddy(Control);
-    Grid->addWidget(Label, R, 0);
-  }
-  Grid->addWidget(Control, R, 1);
-  if (Unit) Grid->addWidget(Unit, R, 2);
-}
+// The kinds of numeric edit the window has.
+const TEditKind Whole{"1", "0", nullptr, nullptr, true};
+const TEditKind Decimal{"0.1", "0.00#;-0.00#", nullptr, nullptr, false};
+const TEditKind BandEdge{"0.1", "0.00#;-0.00#", "0", "1E36", false};
 
 TEditorFormSpec FIRDesignSpec() {
   TEditorFormSpec s;
@@ -133,86 +98,58 @@ TFIRDesignForm::TFIRDesignForm(TComponent* AOwner, QWidget* Parent)
 QWidget* TFIRDesignForm::BuildParametersPage() {
   ParametersPage = new QWidget(this);
   ParametersPage->setObjectName("ParametersPage");
-  auto* type = new QGroupBox("Filter type", ParametersPage);
-  auto* g = new QGridLayout(type);
-  ResponseBox = NewList("ResponseBox",
-                        {{"Unit", rstUnit}, {"FIR", rstFIR}, {"Differentiator", rstDifferentiator},
-                         {"Differentiator 2x", rstDoubleDifferentiator}, {"Integrator", rstIntegrator},
-                         {"Integrator 2x", rstDoubleIntegrator}, {"Hilbert", rstHilbert}, {"IIR", rstIIR},
-                         {"Savitzky-Golay", rstSavGolay}, {"Moving average", rstMovingAverage}, {"Median", rstMedian},
-                         {"Envelope detector", rstEnvelope}, {"Wavelet", rstWavelet}},
-                        type);
-  FirMethodEdit = NewList("FirMethodEdit", {{"Window", fimWindow}, {"Parks-McClellan", fimParksMcClellan}}, type);
-  IirMethodEdit = NewList("IirMethodEdit",
-                          {{"Butterworth", fimButter}, {"Chebyshev I", fimChebyshevI}, {"Chebyshev II", fimChebyshevII},
-                           {"Elliptic", fimElliptic}, {"DC filter", fimDC}, {"Notch", fimNotch}, {"Bessel", fimBessel}},
-                          type);
-  IirFrequencyTransformBox = NewList("IirFrequencyTransformBox",
-                                     {{"State-space analog", ftStateSpaceAnalog}, {"Zero-pole analog", ftZeroPoleAnalog},
-                                      {"Zero-pole discrete", ftZeroPoleDiscrete}},
-                                     type);
-  FirLengthEdit = NewEdit(this, "FirLengthEdit", "0", "1", true, type);
-  LengthLabel = NamedLabel("LengthLabel", "Length:", type);
-  AutoLengthBox = new QCheckBox("Auto length", type);
-  AutoLengthBox->setObjectName("AutoLengthBox");
-  GridDensityEdit = NewEdit(this, "GridDensityEdit", "0", "1", true, type);
-  GridLabel = NamedLabel("GridLabel", "Grid:", type);
-  PolyOrderEdit = NewEdit(this, "PolyOrderEdit", "0", "1", true, type);
-  PolyLabel = NamedLabel("PolyLabel", "Poly order: ", type);
-  AutoOrderbox = new QCheckBox("Auto order", type);
-  AutoOrderbox->setObjectName("AutoOrderbox");
-  NormalizedFrequencyEdit = NewEdit(this, "NormalizedFrequencyEdit", " 0.00#;-0.00#", "0.1", false, type);
-  Row(g, 0, new QLabel("Response:", type), ResponseBox);
-  Row(g, 1, new QLabel("FIR method:", type), FirMethodEdit);
-  Row(g, 2, new QLabel("IIR method:", type), IirMethodEdit);
-  Row(g, 3, new QLabel("IIR transform:", type), IirFrequencyTransformBox);
-  Row(g, 4, LengthLabel, FirLengthEdit, AutoLengthBox);
-  Row(g, 5, GridLabel, GridDensityEdit);
-  Row(g, 6, PolyLabel, PolyOrderEdit, AutoOrderbox);
-  Row(g, 7, new QLabel("Normalized frequency:", type), NormalizedFrequencyEdit);
-  g->setRowStretch(8, 1);
-  g->setColumnStretch(1, 1);
+  TRows type(this, ParametersPage, "Filter type");
+  ResponseBox = type.List("ResponseBox", "Response:",
+                          {{"Unit", rstUnit}, {"FIR", rstFIR}, {"Differentiator", rstDifferentiator},
+                           {"Differentiator 2x", rstDoubleDifferentiator}, {"Integrator", rstIntegrator},
+                           {"Integrator 2x", rstDoubleIntegrator}, {"Hilbert", rstHilbert}, {"IIR", rstIIR},
+                           {"Savitzky-Golay", rstSavGolay}, {"Moving average", rstMovingAverage}, {"Median", rstMedian},
+                           {"Envelope detector", rstEnvelope}, {"Wavelet", rstWavelet}});
+  FirMethodEdit = type.List("FirMethodEdit", "FIR method:", {{"Window", fimWindow}, {"Parks-McClellan", fimParksMcClellan}});
+  IirMethodEdit = type.List("IirMethodEdit", "IIR method:",
+                            {{"Butterworth", fimButter}, {"Chebyshev I", fimChebyshevI}, {"Chebyshev II", fimChebyshevII},
+                             {"Elliptic", fimElliptic}, {"DC filter", fimDC}, {"Notch", fimNotch}, {"Bessel", fimBessel}});
+  IirFrequencyTransformBox = type.List("IirFrequencyTransformBox", "IIR transform:",
+                                       {{"State-space analog", ftStateSpaceAnalog}, {"Zero-pole analog", ftZeroPoleAnalog},
+                                        {"Zero-pole discrete", ftZeroPoleDiscrete}});
+  FirLengthEdit = type.Edit("FirLengthEdit", "Length:", Whole);
+  LengthLabel = type.NamedLabel("LengthLabel");
+  AutoLengthBox = type.CheckBeside("AutoLengthBox", "Auto length");
+  GridDensityEdit = type.Edit("GridDensityEdit", "Grid:", Whole);
+  GridLabel = type.NamedLabel("GridLabel");
+  PolyOrderEdit = type.Edit("PolyOrderEdit", "Poly order: ", Whole);
+  PolyLabel = type.NamedLabel("PolyLabel");
+  AutoOrderbox = type.CheckBeside("AutoOrderbox", "Auto order");
+  NormalizedFrequencyEdit = type.Edit("NormalizedFrequencyEdit", "Normalized frequency:", Decimal);
+  type.Stretch();
 
-  auto* window = new QGroupBox("Window method", ParametersPage);
-  auto* w = new QGridLayout(window);
-  WindowEdit = NewList("WindowEdit",
-                       {{"Rectangular", wtRectangular}, {"Hanning", wtHanning}, {"Hamming", wtHamming},
-                        {"Flat top", wtFlatTop}, {"Bartlett", wtBartlet}, {"Blackman", wtBlackman},
-                        {"Blackman-Harris", wtBlackmanHarris}, {"Blackman exact", wtBlackmanExact},
-                        {"Cosine tapered", wtCosineTappered}, {"Kaiser", wtKaiser}, {"Chebyshev", wtChebyshev}},
-                       window);
-  BetaEdit = NewEdit(this, "BetaEdit", "0.00#;-0.00#", "0.1", false, window);
-  IgnoreAttBox = new QCheckBox("Ignore att.", window);
-  IgnoreAttBox->setObjectName("IgnoreAttBox");
-  Row(w, 0, new QLabel("Window:", window), WindowEdit);
-  Row(w, 1, new QLabel("Beta:", window), BetaEdit, IgnoreAttBox);
-  w->setColumnStretch(1, 1);
+  TRows window(this, ParametersPage, "Window method");
+  WindowEdit = window.List("WindowEdit", "Window:",
+                           {{"Rectangular", wtRectangular}, {"Hanning", wtHanning}, {"Hamming", wtHamming},
+                            {"Flat top", wtFlatTop}, {"Bartlett", wtBartlet}, {"Blackman", wtBlackman},
+                            {"Blackman-Harris", wtBlackmanHarris}, {"Blackman exact", wtBlackmanExact},
+                            {"Cosine tapered", wtCosineTappered}, {"Kaiser", wtKaiser}, {"Chebyshev", wtChebyshev}});
+  BetaEdit = window.Edit("BetaEdit", "Beta:", Decimal);
+  IgnoreAttBox = window.CheckBeside("IgnoreAttBox", "Ignore att.");
 
-  auto* wavelets = new QGroupBox("Wavelets", ParametersPage);
-  auto* v = new QGridLayout(wavelets);
-  WavltEdit = NewList("WavltEdit",
-                      {{"Daublet", wtDaublet}, {"Coiflet", wtCoiflet}, {"Symlet", wtSymmlet}, {"BSpline", wtBSpline},
-                       {"BSpline dual", wtBSplineDual}, {"Haar", wtHaar}, {"Vaidyanathan", wtVaidyanathan},
-                       {"LinSpline", wtLinSpline}, {"QuadSpline", wtQuadSpline}},
-                      wavelets);
-  WavltDecompEdit = NewList("WavltDecompEdit", {{"Approx", wtApproximation}, {"Detail", wtDetail}}, wavelets);
-  WavltDecompLabel = NamedLabel("WavltDecompLabel", "Decompositions:", wavelets);
-  WavltEdit1 = NewEdit(this, "WavltEdit1", "0", "1", true, wavelets);
-  WavltLabel1 = NamedLabel("WavltLabel1", "Par 1:", wavelets);
-  WavltEdit2 = NewEdit(this, "WavltEdit2", "0", "1", true, wavelets);
-  WavltLabel2 = NamedLabel("WavltLabel2", "Par 2:", wavelets);
-  Row(v, 0, new QLabel("Wavelet:", wavelets), WavltEdit);
-  Row(v, 1, WavltDecompLabel, WavltDecompEdit);
-  Row(v, 2, WavltLabel1, WavltEdit1);
-  Row(v, 3, WavltLabel2, WavltEdit2);
-  v->setColumnStretch(1, 1);
+  TRows wavelets(this, ParametersPage, "Wavelets");
+  WavltEdit = wavelets.List("WavltEdit", "Wavelet:",
+                            {{"Daublet", wtDaublet}, {"Coiflet", wtCoiflet}, {"Symlet", wtSymmlet}, {"BSpline", wtBSpline},
+                             {"BSpline dual", wtBSplineDual}, {"Haar", wtHaar}, {"Vaidyanathan", wtVaidyanathan},
+                             {"LinSpline", wtLinSpline}, {"QuadSpline", wtQuadSpline}});
+  WavltDecompEdit = wavelets.List("WavltDecompEdit", "Decompositions:", {{"Approx", wtApproximation}, {"Detail", wtDetail}});
+  WavltDecompLabel = wavelets.NamedLabel("WavltDecompLabel");
+  WavltEdit1 = wavelets.Edit("WavltEdit1", "Par 1:", Whole);
+  WavltLabel1 = wavelets.NamedLabel("WavltLabel1");
+  WavltEdit2 = wavelets.Edit("WavltEdit2", "Par 2:", Whole);
+  WavltLabel2 = wavelets.NamedLabel("WavltLabel2");
 
   auto* right = new QVBoxLayout;
-  right->addWidget(window);
-  right->addWidget(wavelets);
+  right->addWidget(window.Box);
+  right->addWidget(wavelets.Box);
   right->addStretch(1);
   auto* page = new QHBoxLayout(ParametersPage);
-  page->addWidget(type, 1);
+  page->addWidget(type.Box, 1);
   page->addLayout(right, 1);
   return ParametersPage;
 }
@@ -251,48 +188,31 @@ QWidget* TFIRDesignForm::BuildDesignerPage() {
 }
 
 QGroupBox* TFIRDesignForm::BuildBandGroup(QWidget* Parent) {
-  auto* group = new QGroupBox("Band parameters", Parent);
-  group->setObjectName("BandGroup");
-  auto* g = new QGridLayout(group);
-  const char* const hz = "0.00#;-0.00#";
-  BandStartEdit = NewEdit(this, "BandStartEdit", hz, "0.1", false, group);
-  BandEndEdit = NewEdit(this, "BandEndEdit", hz, "0.1", false, group);
-  for (TZundraFloatEdit* e : {BandStartEdit, BandEndEdit}) SetLimits(e, "0", "1E36");
-  PassStopBox = NewList("PassStopBox", {{"Pass band", bkPass}, {"Stop band", bkStop}, {"Pass band gain", bkPassGain}}, group);
-  GainEdit = NewEdit(this, "GainEdit", "0.00#;-0.00#", "1", false, group);
-  SetLimits(GainEdit, "0", "1E38");
-  AttRippleEdit = NewEdit(this, "AttRippleEdit", "0.0##;-0.0##", "1", false, group);
-  NormalizationBox = new QCheckBox("Frequencies are normalized", group);
-  NormalizationBox->setObjectName("NormalizationBox");
+  TRows band(this, Parent, "Band parameters");
+  band.Box->setObjectName("BandGroup");
+  BandStartEdit = band.Edit("BandStartEdit", "Start:", BandEdge, "[Hz]");
+  BandEndEdit = band.Edit("BandEndEdit", "End:", BandEdge, "[Hz]");
+  PassStopBox = band.List("PassStopBox", "Type:", {{"Pass band", bkPass}, {"Stop band", bkStop}, {"Pass band gain", bkPassGain}});
+  GainEdit = band.Edit("GainEdit", "Gain:", {"1", "0.00#;-0.00#", "0", "1E38", false});
+  AttRippleEdit = band.Edit("AttRippleEdit", "Att./Ripple:", {"1", "0.0##;-0.0##", nullptr, nullptr, false}, "[dB]");
+  NormalizationBox = band.Check("NormalizationBox", "Frequencies are normalized");
   NormalizationBox->setChecked(true);
-  Row(g, 0, new QLabel("Start:", group), BandStartEdit, new QLabel("[Hz]", group));
-  Row(g, 1, new QLabel("End:", group), BandEndEdit, new QLabel("[Hz]", group));
-  Row(g, 2, new QLabel("Type:", group), PassStopBox);
-  Row(g, 3, new QLabel("Gain:", group), GainEdit);
-  Row(g, 4, new QLabel("Att./Ripple:", group), AttRippleEdit, new QLabel("[dB]", group));
-  g->addWidget(NormalizationBox, 5, 0, 1, 3);
-  g->setRowStretch(6, 1);
+  band.Stretch();
   PassStopBox->setCurrentIndex(bkPass);
   ShowBandKind(bkPass);
-  return group;
+  return band.Box;
 }
 
 QWidget* TFIRDesignForm::BuildProcessingPage() {
   ProcessingPage = new QWidget(this);
   ProcessingPage->setObjectName("ProcessingPage");
-  auto* group = new QGroupBox("Multirate resampling", ProcessingPage);
-  auto* g = new QGridLayout(group);
-  DownFactorEdit = NewEdit(this, "DownFactorEdit", "0", "1", true, group);
-  DownDelayEdit = NewEdit(this, "DownDelayEdit", "0", "1", true, group);
-  UpFactorEdit = NewEdit(this, "UpFactorEdit", "0", "1", true, group);
-  UpDelayEdit = NewEdit(this, "UpDelayEdit", "0", "1", true, group);
-  Row(g, 0, new QLabel("Down factor:", group), DownFactorEdit);
-  Row(g, 1, new QLabel("Down delay:", group), DownDelayEdit);
-  Row(g, 2, new QLabel("Up factor:", group), UpFactorEdit);
-  Row(g, 3, new QLabel("Up delay:", group), UpDelayEdit);
-  g->setColumnStretch(1, 1);
+  TRows multirate(this, ProcessingPage, "Multirate resampling");
+  DownFactorEdit = multirate.Edit("DownFactorEdit", "Down factor:", Whole);
+  DownDelayEdit = multirate.Edit("DownDelayEdit", "Down delay:", Whole);
+  UpFactorEdit = multirate.Edit("UpFactorEdit", "Up factor:", Whole);
+  UpDelayEdit = multirate.Edit("UpDelayEdit", "Up delay:", Whole);
   auto* page = new QVBoxLayout(ProcessingPage);
-  page->addWidget(group);
+  page->addWidget(multirate.Box);
   page->addStretch(1);
   return ProcessingPage;
 }
@@ -304,38 +224,39 @@ void TFIRDesignForm::BuildMenuItems() {
 }
 
 void TFIRDesignForm::Connect() {
-  const auto onList = [this](QComboBox* Box, void (TFIRDesignForm::*Handler)()) {
-    QObject::connect(Box, &QComboBox::currentIndexChanged, this, [this, Handler] { (this->*Handler)(); });
-  };
-  const auto onBox = [this](QCheckBox* Box, void (TFIRDesignForm::*Handler)()) {
-    QObject::connect(Box, &QCheckBox::toggled, this, [this, Handler] { (this->*Handler)(); });
-  };
-  const auto onEdit = [this](TZundraFloatEdit* Edit, void (TFIRDesignForm::*Handler)()) {
-    Edit->OnChange = [this, Handler](TObject*) { (this->*Handler)(); };
-  };
-  onList(ResponseBox, &TFIRDesignForm::ResponseBoxChange);
-  onList(FirMethodEdit, &TFIRDesignForm::FirMethodEditChange);
-  onList(IirMethodEdit, &TFIRDesignForm::IirMethodEditChange);
-  onList(IirFrequencyTransformBox, &TFIRDesignForm::IirFrequencyTransformBoxChange);
-  onList(WindowEdit, &TFIRDesignForm::WindowEditChange);
-  onList(WavltEdit, &TFIRDesignForm::WavltEditChange);
-  onList(WavltDecompEdit, &TFIRDesignForm::WavltDecompEditChange);
-  onList(PassStopBox, &TFIRDesignForm::PassStopBoxChange);
-  onBox(AutoLengthBox, &TFIRDesignForm::AutoLengthBoxClick);
-  onBox(AutoOrderbox, &TFIRDesignForm::AutoOrderboxClick);
-  onBox(IgnoreAttBox, &TFIRDesignForm::IgnoreAttBoxClick);
-  onBox(NormalizationBox, &TFIRDesignForm::NormalizationBoxClick);
-  onEdit(FirLengthEdit, &TFIRDesignForm::FirLengthEditChange);
-  onEdit(PolyOrderEdit, &TFIRDesignForm::PolyOrderEditChange);
-  onEdit(GridDensityEdit, &TFIRDesignForm::GridDensityEditChange);
-  onEdit(BetaEdit, &TFIRDesignForm::BetaEditChange);
-  onEdit(NormalizedFrequencyEdit, &TFIRDesignForm::NormalizedFrequencyEditChange);
-  onEdit(WavltEdit1, &TFIRDesignForm::WavltEdit1Change);
-  onEdit(WavltEdit2, &TFIRDesignForm::WavltEdit2Change);
-  onEdit(DownFactorEdit, &TFIRDesignForm::DownFactorEditChange);
-  onEdit(DownDelayEdit, &TFIRDesignForm::DownDelayEditChange);
-  onEdit(UpFactorEdit, &TFIRDesignForm::UpFactorEditChange);
-  onEdit(UpDelayEdit, &TFIRDesignForm::UpDelayEditChange);
+  using F = TSignalFilter;
+  const std::function<F*()> filter = [this] { return Filter(); };
+  const auto arrange = [this] { ArrangeControls(); };
+  // One row per setting: the control, the setting, what follows a change.
+  BindList(ResponseBox, filter, &F::Response, &F::SetResponse, [this] {
+    if (Among(Filter()->Response(), {rstDoubleDifferentiator, rstIntegrator, rstDoubleIntegrator}))
+      Filter()->SetFirMethod(fimParksMcClellan);
+    UpdateInterface();  // Savitzky-Golay may have made the length odd
+    ArrangeControls();
+  });
+  BindList(FirMethodEdit, filter, &F::FirMethod, &F::SetFirMethod, arrange);
+  BindList(IirMethodEdit, filter, &F::IirMethod, &F::SetIirMethod, arrange);
+  BindList(IirFrequencyTransformBox, filter, &F::IIRFrequencyTransform, &F::SetIIRFrequencyTransform, arrange);
+  BindList(WindowEdit, filter, &F::Window, &F::SetWindow, arrange);
+  BindList(WavltEdit, filter, &F::Wavelet, &F::SetWavelet, arrange);
+  BindList(WavltDecompEdit, filter, &F::WaveletDecomp, &F::SetWaveletDecomp, arrange);
+  // "Auto length" and "Auto order" show the one AutoFilterOrder.
+  BindCheck(AutoLengthBox, filter, &F::AutoFilterOrder, &F::SetAutoFilterOrder, [this] { ShowAutoOrder(AutoOrderbox); });
+  BindCheck(AutoOrderbox, filter, &F::AutoFilterOrder, &F::SetAutoFilterOrder, [this] { ShowAutoOrder(AutoLengthBox); });
+  BindCheck(IgnoreAttBox, filter, &F::IgnoreAtt, &F::SetIgnoreAtt, arrange);
+  BindCheck(NormalizationBox, filter, &F::UseNormalizedFrequency, &F::SetUseNormalizedFrequency, arrange);
+  BindText(FirLengthEdit, filter, &F::FirLength, &F::SetFirLength, arrange);
+  BindEdit(PolyOrderEdit, filter, &F::Order, &F::SetOrder, arrange);
+  BindText(GridDensityEdit, filter, &F::GridDensity, &F::SetGridDensity, arrange);
+  BindText(BetaEdit, filter, &F::Beta, &F::SetBeta, arrange);
+  BindText(NormalizedFrequencyEdit, filter, &F::NormalizedFrequency, &F::SetNormalizedFrequency, arrange);
+  BindEdit(WavltEdit1, filter, &F::WaveletP1, &F::SetWaveletP1, arrange);
+  BindEdit(WavltEdit2, filter, &F::WaveletP2, &F::SetWaveletP2, arrange);
+  BindText(DownFactorEdit, filter, &F::DownSample, &F::SetDownSample, arrange);
+  BindText(DownDelayEdit, filter, &F::DownDelay, &F::SetDownDelay, arrange);
+  BindText(UpFactorEdit, filter, &F::UpSample, &F::SetUpSample, arrange);
+  BindText(UpDelayEdit, filter, &F::UpDelay, &F::SetUpDelay, arrange);
+  QObject::connect(PassStopBox, &QComboBox::currentIndexChanged, this, [this] { PassStopBoxChange(); });
 
   // Band edits: leaving them or Enter applies and shows the band again; a change applies while Live.
   for (TZundraFloatEdit* e : {BandStartEdit, BandEndEdit, GainEdit, AttRippleEdit}) {
@@ -364,36 +285,22 @@ TStreamTemplates* TFIRDesignForm::Store(TAnalysis& Component) const {
 void TFIRDesignForm::SetFormatFloatHz(const std::string& Value) { FFormatFloatHz = Value; }
 
 void TFIRDesignForm::LoadControls() {
-  ++FQuiet;
-  const TScopeExit done([this] { --FQuiet; });
-  TSignalFilter& f = *Filter();
+  const TShowing showing(*this);
   PageControl->setCurrentIndex(0);
-  f.Prepare();  // the design's length and order show
-  Select(ResponseBox, f.Response());
-  Select(FirMethodEdit, f.FirMethod());
-  Select(IirMethodEdit, f.IirMethod());
-  Select(IirFrequencyTransformBox, f.IIRFrequencyTransform());
-  Select(WindowEdit, f.Window());
-  Select(WavltEdit, f.Wavelet());
-  Select(WavltDecompEdit, f.WaveletDecomp());
-  AutoLengthBox->setChecked(f.AutoFilterOrder());
-  AutoOrderbox->setChecked(f.AutoFilterOrder());
-  IgnoreAttBox->setChecked(f.IgnoreAtt());
-  NormalizationBox->setChecked(f.UseNormalizedFrequency());
+  Filter()->Prepare();  // the design's length and order show
+  ArrangeControls();    // the limits first, so that the values show whole
+  LoadBindings();
   ArrangeControls();
-  FirLengthEdit->SetIntPosition(f.FirLength());
-  PolyOrderEdit->SetIntPosition(f.Order());
-  GridDensityEdit->SetIntPosition(f.GridDensity());
-  BetaEdit->SetPosition(f.Beta());
-  NormalizedFrequencyEdit->SetPosition(f.NormalizedFrequency());
-  WavltEdit1->SetIntPosition(f.WaveletP1());
-  WavltEdit2->SetIntPosition(f.WaveletP2());
-  DownFactorEdit->SetIntPosition(f.DownSample());
-  DownDelayEdit->SetIntPosition(f.DownDelay());
-  UpFactorEdit->SetIntPosition(f.UpSample());
-  UpDelayEdit->SetIntPosition(f.UpDelay());
   ResponseBox->setFocus();
   if (DesignedFromBands()) CheckFilter();
+}
+
+void TFIRDesignForm::ShowAutoOrder(QCheckBox* Other) {
+  {
+    const TShowing showing(*this);
+    Other->setChecked(Filter()->AutoFilterOrder());
+  }
+  ArrangeControls();
 }
 
 bool TFIRDesignForm::DesignedFromBands() const {
@@ -429,13 +336,8 @@ void TFIRDesignForm::AsOneChange(const std::function<void()>& Step) {
 
 void TFIRDesignForm::UpdateInterface() {
   if (!Filter()) return;
-  ++FQuiet;
-  bool saved = true;
-  LineList->ZundraDisableUpdate(saved);
-  const TScopeExit done([&] {
-    LineList->ZundraRestoreUpdate(saved);
-    --FQuiet;
-  });
+  const TShowing showing(*this);
+  const TUpdatesOff off(*LineList);
   FirLengthEdit->SetIntPosition(Filter()->FirLength());
   PolyOrderEdit->SetIntPosition(Filter()->Order());
 }
@@ -465,8 +367,7 @@ void TFIRDesignForm::Timer1Timer() {
 // ---- Dependent controls ----
 
 void TFIRDesignForm::ArrangeControls() {
-  ++FQuiet;
-  const TScopeExit done([this] { --FQuiet; });
+  const TShowing showing(*this);
   const TSignalFilter& f = *Filter();
   const TResponseType r = f.Response();
   const bool fir = Among(r, {rstFIR, rstDifferentiator, rstHilbert});
@@ -536,137 +437,6 @@ void TFIRDesignForm::ArrangeWavelet() {
   }
 }
 
-// ---- Handlers of the filter settings ----
-
-void TFIRDesignForm::Edit(const std::function<void()>& Change) {
-  if (FQuiet > 0) return;
-  Apply([&] {
-    Change();
-    ArrangeControls();
-    UpdateComp();
-  });
-}
-
-void TFIRDesignForm::EditText(TZundraFloatEdit* Source, const std::function<void(const std::string& Text)>& Store) {
-  Edit([&] {
-    try {
-      Store(Source->text().toStdString());
-    } catch (const EConvertError&) {
-      // A text that is not a number leaves the setting as it was.
-    }
-  });
-}
-
-void TFIRDesignForm::ResponseBoxChange() {
-  Edit([this] {
-    if (Ordinal(ResponseBox) < 0) return;
-    Filter()->SetResponse(TResponseType(Ordinal(ResponseBox)));
-    const TResponseType r = Filter()->Response();
-    if (Among(r, {rstDoubleDifferentiator, rstIntegrator, rstDoubleIntegrator})) Filter()->SetFirMethod(fimParksMcClellan);
-    UpdateInterface();  // Savitzky-Golay may have made the length odd
-  });
-}
-
-void TFIRDesignForm::FirMethodEditChange() {
-  Edit([this] { Filter()->SetFirMethod(TFirFilterMethod(Ordinal(FirMethodEdit))); });
-}
-
-void TFIRDesignForm::IirMethodEditChange() {
-  Edit([this] { Filter()->SetIirMethod(TIirFilterMethod(Ordinal(IirMethodEdit))); });
-}
-
-void TFIRDesignForm::IirFrequencyTransformBoxChange() {
-  Edit([this] { Filter()->SetIIRFrequencyTransform(TIirFrequencyTransform(Ordinal(IirFrequencyTransformBox))); });
-}
-
-void TFIRDesignForm::WindowEditChange() {
-  Edit([this] {
-    if (Ordinal(WindowEdit) >= 0) Filter()->SetWindow(TSignalWindowType(Ordinal(WindowEdit)));
-  });
-}
-
-void TFIRDesignForm::AutoLengthBoxClick() {
-  Edit([this] {
-    Filter()->SetAutoFilterOrder(AutoLengthBox->isChecked());
-    ++FQuiet;
-    AutoOrderbox->setChecked(AutoLengthBox->isChecked());
-    --FQuiet;
-  });
-}
-
-void TFIRDesignForm::AutoOrderboxClick() {
-  Edit([this] {
-    Filter()->SetAutoFilterOrder(AutoOrderbox->isChecked());
-    ++FQuiet;
-    AutoLengthBox->setChecked(AutoOrderbox->isChecked());
-    --FQuiet;
-  });
-}
-
-void TFIRDesignForm::IgnoreAttBoxClick() {
-  Edit([this] { Filter()->SetIgnoreAtt(IgnoreAttBox->isChecked()); });
-}
-
-void TFIRDesignForm::NormalizationBoxClick() {
-  Edit([this] { Filter()->SetUseNormalizedFrequency(NormalizationBox->isChecked()); });
-}
-
-void TFIRDesignForm::WavltEditChange() {
-  Edit([this] {
-    if (Ordinal(WavltEdit) >= 0) Filter()->SetWavelet(TWaveletType(Ordinal(WavltEdit)));
-  });
-}
-
-void TFIRDesignForm::WavltDecompEditChange() {
-  Edit([this] {
-    if (Ordinal(WavltDecompEdit) >= 0) Filter()->SetWaveletDecomp(TWaveletDecomp(Ordinal(WavltDecompEdit)));
-  });
-}
-
-void TFIRDesignForm::FirLengthEditChange() {
-  EditText(FirLengthEdit, [this](const std::string& T) { Filter()->SetFirLength(StrToInt(T)); });
-}
-
-void TFIRDesignForm::PolyOrderEditChange() {
-  Edit([this] { Filter()->SetOrder(PolyOrderEdit->IntPosition()); });
-}
-
-void TFIRDesignForm::GridDensityEditChange() {
-  EditText(GridDensityEdit, [this](const std::string& T) { Filter()->SetGridDensity(StrToInt(T)); });
-}
-
-void TFIRDesignForm::BetaEditChange() {
-  EditText(BetaEdit, [this](const std::string& T) { Filter()->SetBeta(StrToVal(T)); });
-}
-
-void TFIRDesignForm::NormalizedFrequencyEditChange() {
-  EditText(NormalizedFrequencyEdit, [this](const std::string& T) { Filter()->SetNormalizedFrequency(StrToVal(T)); });
-}
-
-void TFIRDesignForm::WavltEdit1Change() {
-  Edit([this] { Filter()->SetWaveletP1(WavltEdit1->IntPosition()); });
-}
-
-void TFIRDesignForm::WavltEdit2Change() {
-  Edit([this] { Filter()->SetWaveletP2(WavltEdit2->IntPosition()); });
-}
-
-void TFIRDesignForm::DownFactorEditChange() {
-  EditText(DownFactorEdit, [this](const std::string& T) { Filter()->SetDownSample(StrToInt(T)); });
-}
-
-void TFIRDesignForm::DownDelayEditChange() {
-  EditText(DownDelayEdit, [this](const std::string& T) { Filter()->SetDownDelay(StrToInt(T)); });
-}
-
-void TFIRDesignForm::UpFactorEditChange() {
-  EditText(UpFactorEdit, [this](const std::string& T) { Filter()->SetUpSample(StrToInt(T)); });
-}
-
-void TFIRDesignForm::UpDelayEditChange() {
-  EditText(UpDelayEdit, [this](const std::string& T) { Filter()->SetUpDelay(StrToInt(T)); });
-}
-
 // ---- Bands ----
 
 TBandFilterRecord* TFIRDesignForm::Band(int Index) const {
@@ -719,13 +489,8 @@ void TFIRDesignForm::DefineBand(int Index, TListItem* Item, QObject* Source) {
 void TFIRDesignForm::ShowBand(int Index, TListItem* Item) {
   const TBandFilterRecord* b = Band(Index);
   if (!b || !Item) return;
-  bool saved = true;
-  LineList->ZundraDisableUpdate(saved);
-  ++FQuiet;
-  const TScopeExit done([&] {
-    --FQuiet;
-    LineList->ZundraRestoreUpdate(saved);
-  });
+  const TUpdatesOff off(*LineList);
+  const TShowing showing(*this);
   Show(BandStartEdit, FShownStart, b->Start);
   Show(BandEndEdit, FShownEnd, b->End);
   const TBandKind kind = b->Gain == 0 ? bkStop : b->Gain == 1 ? bkPass : bkPassGain;
@@ -763,9 +528,7 @@ void TFIRDesignForm::BandsBoxZundraDataIsDirty(TObject*) {
 
 void TFIRDesignForm::PassStopBoxChange() {
   if (!Editing() || PassStopBox->currentIndex() < 0) return;
-  bool saved = true;
-  LineList->ZundraDisableUpdate(saved);
-  const TScopeExit done([&] { LineList->ZundraRestoreUpdate(saved); });
+  const TUpdatesOff off(*LineList);
   ShowBandKind(TBandKind(PassStopBox->currentIndex()));
 }
 
@@ -775,7 +538,7 @@ void TFIRDesignForm::BandStartEditExit(QObject* Sender) { ApplyBand(Sender, true
 
 void TFIRDesignForm::ApplyBand(QObject* Source, bool Reload) {
   // A band being shown writes its edits: nothing to apply, and no step may start meanwhile.
-  if (FQuiet > 0 || !LineList->UpdatesEnabled()) return;
+  if (Showing() || !LineList->UpdatesEnabled()) return;
   Apply([this, Source, Reload] {
     const int i = LineList->SelectedIndex();
     if (!LineList->UpdatesEnabled() || !Band(i)) return;
@@ -791,14 +554,7 @@ void TFIRDesignForm::ApplyBand(QObject* Source, bool Reload) {
 
 void TFIRDesignForm::AddBandButtonClick() {
   Apply([this] {
-    TBandFilterList& bands = Bands();
-    bands.Add(TBandFilterRecord{});
-    try {
-      LineList->ZundraAddNewLine();
-    } catch (...) {
-      bands.Delete(bands.Count() - 1);
-      throw;
-    }
+    AddRecordLine(Bands(), TBandFilterRecord{});
     BandsBoxZundraDataIsDirty(this);
   });
 }
@@ -812,9 +568,7 @@ void TFIRDesignForm::DeleteBandButtonClick() {
 
 void TFIRDesignForm::VerifyButtonClick() {
   Apply([this] {
-    bool saved = true;
-    LineList->ZundraDisableUpdate(saved);
-    const TScopeExit done([&] { LineList->ZundraRestoreUpdate(saved); });
+    const TUpdatesOff off(*LineList);
     Bands().Sort();
     CheckFilter();
     LineList->DoComboChange(nullptr);

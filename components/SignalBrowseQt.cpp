@@ -392,8 +392,7 @@ void TSignalBrowse::ProgressEvent(TObject*, TZundraProgressEvent Event) {
 
 void TSignalBrowse::DoProgressUpdate(TZundraProgressEvent Event) {
   if (FDestroying || ComponentState().Contains(csDestroying) || !OnProgressUpdate) return;
-  const TProgressUpdateEvent handler = OnProgressUpdate;
-  handler(this, Event);
+  Fire(OnProgressUpdate, this, Event);
 }
 
 // Start (GUI thread): the overview reader closed, the signal file open, the writer's file created.

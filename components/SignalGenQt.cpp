@@ -42,12 +42,6 @@ constexpr int LabelledTypes = static_cast<int>(std::size(TypeLabels));
 
 const char* const ParameterFormat = "0.00##########;-0.00##########";
 
-QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
-  auto* b = new QPushButton(Caption, Parent);
-  b->setObjectName(Name);
-  return b;
-}
-
 TEditorFormSpec SignalGenSpec() {
   TEditorFormSpec s;
   s.Caption = "Signal Generator/Mixer/Modulator";
@@ -100,57 +94,38 @@ TSignalGenForm::TSignalGenForm(TComponent* AOwner, QWidget* Parent)
 }
 
 void TSignalGenForm::BuildSourceGroup() {
-  SignalSourceGroup = new QGroupBox("Signal source", this);
+  TRows rows(this, this, "Signal source", true);
+  SignalSourceGroup = rows.Box;
   SignalSourceGroup->setObjectName("SignalSourceGroup");
-  auto* grid = new QGridLayout(SignalSourceGroup);
-  const auto labelled = [&](int Row, const char* Caption, QWidget* W) {
-    auto* label = new QLabel(Caption, SignalSourceGroup);
-    label->setBuddy(W);
-    grid->addWidget(label, Row, 0);
-    grid->addWidget(W, Row, 1, 1, 2);
-  };
-  SignalTypeBox = new QComboBox(SignalSourceGroup);
-  SignalTypeBox->setObjectName("SignalTypeBox");
+  rows.Grid()->setColumnStretch(2, 1);
+  SignalTypeBox = rows.List("SignalTypeBox", "Type:", std::initializer_list<const char*>{});
   for (int f = funSine; f < funNone; ++f) SignalTypeBox->addItem(QString::fromStdString(FuncToString(TFuncSignalType(f))));
-  labelled(0, "Type:", SignalTypeBox);
-  OpBox = new QComboBox(SignalSourceGroup);
-  OpBox->setObjectName("OpBox");
+  OpBox = rows.List("OpBox", "Op:", std::initializer_list<const char*>{});
   for (int o = opAdd; o < opNone; ++o) OpBox->addItem(QString::fromStdString(OpToString(TOperSignalType(o))));
-  labelled(1, "Op:", OpBox);
   CplxCheckBox = new QCheckBox("Cplx", SignalSourceGroup);
   CplxCheckBox->setObjectName("CplxCheckBox");
   ContinuousBox = new QCheckBox("Continuous", SignalSourceGroup);
   ContinuousBox->setObjectName("ContinuousBox");
   ContinuousBox->setChecked(true);
-  grid->addWidget(CplxCheckBox, 2, 1);
-  grid->addWidget(ContinuousBox, 2, 2);
+  rows.Pair(CplxCheckBox, ContinuousBox);
+  // The seven parameters: labels and edits named Label0x .. Label6x, Edit0x .. Edit6x; the type
+  // selected gives the captions.
   for (int k = 0; k < 7; ++k) {
     const std::string n = std::to_string(k);
-    FLabels[k] = new QLabel(SignalSourceGroup);
-    FLabels[k]->setObjectName(QString::fromStdString("Label" + n + "x"));
-    FEdits[k] = new TZundraFloatEdit(this, SignalSourceGroup);
-    FEdits[k]->SetName("Edit" + n + "x");
-    FEdits[k]->setObjectName(QString::fromStdString("Edit" + n + "x"));
-    FEdits[k]->SetScientific(true);
+    FEdits[k] = rows.Edit(("Edit" + n + "x").c_str(), "", {"1", nullptr, nullptr, nullptr, false});
     FEdits[k]->SetReFormat(ParameterFormat);
-    FEdits[k]->SetIncrement("1");
-    FLabels[k]->setBuddy(FEdits[k]);
-    grid->addWidget(FLabels[k], 3 + k, 0);
-    grid->addWidget(FEdits[k], 3 + k, 1, 1, 2);
+    FLabels[k] = rows.NamedLabel(("Label" + n + "x").c_str());
   }
   ResyncButton = NamedButton("ResyncButton", "&Resync", SignalSourceGroup);
   ResyncButton->setToolTip("Reset time to zero");
   ResyncAllButton = NamedButton("ResyncAllButton", "&Resync all", SignalSourceGroup);
   ResyncAllButton->setToolTip("Reset time to zero");
-  grid->addWidget(ResyncButton, 10, 1);
-  grid->addWidget(ResyncAllButton, 10, 2);
+  rows.Pair(ResyncButton, ResyncAllButton);
   MessageLabel = new QLabel(SignalSourceGroup);
   MessageLabel->setObjectName("MessageLabel");
   MessageLabel->setWordWrap(true);
-  grid->addWidget(MessageLabel, 11, 0, 1, 3);
-  grid->setRowStretch(12, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(2, 1);
+  rows.Widget(MessageLabel);
+  rows.Stretch();
 }
 
 void TSignalGenForm::ConnectEdits() {
@@ -251,9 +226,7 @@ void TSignalGenForm::SignalBoxZundraLineDefinition(TObject*, int LineIndex, TLis
 
 void TSignalGenForm::SignalBoxZundraUpdateEdits(TObject*, int LineIndex, TListItem* Item) {
   if (!Editing() || LineIndex < 0 || LineIndex >= Lines().Count()) return;
-  bool saved = true;
-  LineList->ZundraDisableUpdate(saved);
-  const TScopeExit restore([&] { LineList->ZundraRestoreUpdate(saved); });
+  const TUpdatesOff off(*LineList);
   const TFuncSignalRecord& rec = Lines().Items(LineIndex);
   if (rec.OpType == optFunction) {
     SignalTypeBox->setCurrentIndex(rec.FuncType < funNone ? int(rec.FuncType) : -1);
@@ -312,14 +285,7 @@ void TSignalGenForm::AddSignalButtonClick(QObject* Sender) {
   Apply([this, Sender] {
     TFuncSignalRecord rec;  // all zero: an inactive sine line with zero parameters
     rec.OpType = Sender == AddOpButton ? optOperator : optFunction;
-    TFuncSignalList& lines = Lines();
-    lines.Add(rec);
-    try {
-      LineList->ZundraAddNewLine();
-    } catch (...) {
-      lines.Delete(lines.Count() - 1);
-      throw;
-    }
+    AddRecordLine(Lines(), rec);
     SignalBoxZundraDataIsDirty(this);
   });
 }

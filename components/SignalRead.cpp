@@ -187,10 +187,7 @@ void TSignalRead::ProcessRecord(int P) {
   if (!FileIsOpen()) OpenFile();
   ReadFrame(P);
   if (FScaleFactor != 1) Data()->Scale(FScaleFactor);
-  if (OnRecordPositionChange) {
-    const TNotifyEvent handler = OnRecordPositionChange;
-    handler(this);
-  }
+  Fire(OnRecordPositionChange, this);
 }
 
 void TSignalRead::FirstFrame() {

@@ -11,9 +11,6 @@ class TSpectrumAnaForm : public TSpectrumEditorForm {
   ZUNDRA_CLASS(TSpectrumAnaForm, TSpectrumEditorForm)
 public:
   explicit TSpectrumAnaForm(TComponent* AOwner, QWidget* Parent = nullptr);
-
-  // The spectrum type list's change handler.
-  void MethodBoxChange();
 };
 
 inline const TFormClassRegistration<TSpectrumAnaForm> SpectrumAnaFormRegistration{"TSpectrumAnaForm"};

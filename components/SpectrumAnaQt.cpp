@@ -4,5 +4,3 @@ ZUNDRA_PUBLISH(TSpectrumAnaForm) {}
 
 TSpectrumAnaForm::TSpectrumAnaForm(TComponent* AOwner, QWidget* Parent)
     : TSpectrumEditorForm(AOwner, Parent, sfSpectrum) {}
-
-void TSpectrumAnaForm::MethodBoxChange() { Changed(SpectrumTypeBox); }

@@ -14,12 +14,6 @@
 
 namespace {
 
-void Fire(const TNotifyEvent& Event, TObject* Sender) {
-  if (!Event) return;
-  const TNotifyEvent handler = Event;  // a handler may replace its own slot
-  handler(Sender);
-}
-
 // Fires Hook when it is assigned, otherwise runs Default.
 template <class F>
 void HookOr(const TNotifyEvent& Hook, TObject* Sender, F&& Default) {

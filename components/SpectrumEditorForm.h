@@ -31,9 +31,6 @@
 #include "components/SpectrumAnalyzer.h"
 #include "components/ZundraEditorForm.h"
 
-#include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,18 +56,6 @@ public:
   // every line.
   std::string FormatFloatRMS() const { return FFormatFloatRMS; }
   void SetFormatFloatRMS(const std::string& Value);
-
-  // Change handlers of the controls with dependent controls: each stores its control's value,
-  // enables the dependent controls and pushes while Live is on.
-  void MethodsBoxChange();
-  void WindowBoxChange();
-  void AveragingTypeBoxChange();
-  void PeakTraceBoxChange();
-  void LogarithmicBoxClick();
-  void InterpolationBoxChange();
-  void FullBWBoxClick();
-  void PhaseModeBoxChange();
-  void UnwrapPhaseBoxClick();
 
   // Band lines.
   void AddSignalButtonClick();
@@ -164,9 +149,6 @@ public:
   QCheckBox* UnwrapPhaseBox = nullptr;
 
 protected:
-  // Runs the change handler of a bound control: stores its value, enables the dependent controls
-  // and pushes while Live is on.
-  void Changed(QObject* Control);
   TStreamTemplates* Store(TAnalysis& Component) const override;
   void LoadControls() override;
   void UpdateDisplay() override;
@@ -174,17 +156,8 @@ protected:
   void AsOneChange(const std::function<void()>& Step) override;
 
 private:
-  // One control bound to one setting: Load shows the setting, Write stores the control's value
-  // (putting the old one back when the setter or Then raises), Then enables the dependent controls
-  // and pushes.
-  struct TBinding {
-    std::function<void()> Load;
-    std::function<void()> Write;
-  };
-  class TGroup;
-
   void BuildBasicPage();
-  void BuildAveraging(QWidget* Page, TGroup* Into);
+  void BuildAveraging(QWidget* Page, TRows* Into);
   void BuildPeaksPage();
   void BuildBandsPage();
   void BuildOrderPage();
@@ -195,21 +168,6 @@ private:
   void BindOrderAndPhase();
   void ConnectBands();
 
-  // Binds Control: Show(Get()) loads it; its change stores Read() (nothing when Read answers none)
-  // through Set, runs Then and, with Pushes, UpdateComp.
-  template <class T>
-  void Bind(QObject* Control, std::function<T()> Get, std::function<void(T)> Set, std::function<std::optional<T>()> Read,
-            std::function<void(T)> Show, std::function<void()> Then, bool Pushes = true);
-  // The three kinds of control over a setting Get/Set of the object Of() answers.
-  template <class O, class E>
-  void BindList(QComboBox* Box, std::function<O*()> Of, E (O::*Get)() const, void (O::*Set)(E),
-                std::function<void()> Then = {});
-  template <class O, class V>
-  void BindEdit(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),
-                std::function<void()> Then = {}, bool Pushes = true);
-  template <class O>
-  void BindCheck(QCheckBox* Box, std::function<O*()> Of, bool (O::*Get)() const, void (O::*Set)(bool),
-                 std::function<void()> Then = {});
   // The chirp-z start and stop edits keep each other at the analyzer's values; one change ends in
   // one push.
   void CoupleCZT(TZundraFloatEdit* Other, double Accepted);
@@ -224,8 +182,6 @@ private:
   void FullBandwidthRule();
   void PhaseModeRule();
   void UnwrapRule();
-  // Enables Control and the labels that belong to it (nothing for nullptr).
-  void Enable(QWidget* Control, bool Value);
   void ShowAveragesMade();
   void ApplyBand(QObject* Source, bool ReloadSource);
   void ShowReference();
@@ -238,8 +194,4 @@ private:
   TSpectrumFormKind FKind;
   std::string FFormatFloatRMS = "0.000";
   bool FDisplayOnly = false;
-  bool FLoadingControls = false;
-  std::map<QObject*, TBinding> FBindings;
-  std::vector<QObject*> FBindingOrder;
-  std::map<QWidget*, std::vector<QWidget*>> FLabelsOf;
 };

@@ -27,21 +27,6 @@ namespace {
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
-QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
-  auto* b = new QPushButton(Caption, Parent);
-  b->setObjectName(Name);
-  return b;
-}
-
-// How a numeric edit steps, shows and limits its value.
-struct TEditKind {
-  const char* Increment;
-  const char* Format;  // nullptr: full precision
-  const char* Min;
-  const char* Max;
-  bool Integer;
-};
-
 const TEditKind Scientific{"1", nullptr, "0", "0", false};
 const TEditKind WholeNumber{"1", "0", "0", "0", true};
 const TEditKind BandEdge{"0.1", " 0.00#;-0.00#", "0", "1E38", false};
@@ -52,13 +37,6 @@ TEditKind Stepped(const char* Increment, const char* Min = "0", const char* Max 
 
 TEditKind Counted(const char* Min, const char* Max, const char* Increment = "1") {
   return {Increment, "0", Min, Max, true};
-}
-
-// Item values of a list whose items are the ordinals 0 .. N - 1.
-std::vector<int> Ordinals(int N) {
-  std::vector<int> v(static_cast<size_t>(N));
-  for (int i = 0; i < N; ++i) v[static_cast<size_t>(i)] = i;
-  return v;
 }
 
 // The zero padding a list item stands for: 2^k for the item k = LargestLog2(ZeroPadding), -1 (no
@@ -92,76 +70,6 @@ TEditorFormSpec SpectrumSpec(TSpectrumFormKind Kind) {
 
 }  // namespace
 
-// A group box of labelled rows: label, control, unit.
-class TSpectrumEditorForm::TGroup {
-public:
-  TGroup(TSpectrumEditorForm* Form, QWidget* Page, const char* Title) : Box(new QGroupBox(Title, Page)), FForm(Form) {
-    FGrid = new QGridLayout(Box);
-    FGrid->setColumnStretch(1, 1);
-  }
-
-  QComboBox* List(const char* Name, const char* Label, std::initializer_list<const char*> Items,
-                  std::vector<int> Values = {}, const char* Unit = nullptr) {
-    auto* box = new QComboBox(Box);
-    box->setObjectName(Name);
-    if (Values.empty()) Values = Ordinals(int(Items.size()));
-    size_t i = 0;
-    for (const char* item : Items) box->addItem(item, Values[i++]);
-    Row(box, Label, Unit);
-    return box;
-  }
-
-  TZundraFloatEdit* Edit(const char* Name, const char* Label, const TEditKind& Kind, const char* Unit = nullptr) {
-    auto* e = new TZundraFloatEdit(FForm, Box);
-    e->SetName(Name);
-    e->setObjectName(Name);
-    e->SetIntegerIncrement(Kind.Integer);
-    e->SetIncrement(Kind.Increment);
-    e->SetScientific(!Kind.Format);
-    if (Kind.Format) e->SetReFormat(Kind.Format);
-    e->SetMaxValue(Kind.Max);
-    e->SetMinValue(Kind.Min);
-    e->setMinimumHeight(e->height());  // the height the edit keeps for itself: layouts give it no less
-    Row(e, Label, Unit);
-    return e;
-  }
-
-  QCheckBox* Check(const char* Name, const char* Caption) {
-    auto* c = new QCheckBox(Caption, Box);
-    c->setObjectName(Name);
-    FGrid->addWidget(c, FRow++, 0, 1, 3);
-    return c;
-  }
-
-  void Widget(QWidget* W) { FGrid->addWidget(W, FRow++, 0, 1, 3); }
-
-  // The labels of the last row.
-  QLabel* Label = nullptr;
-  QLabel* UnitLabel = nullptr;
-  QGroupBox* Box;
-
-private:
-  void Row(QWidget* Control, const char* Caption, const char* Unit) {
-    Label = new QLabel(Caption, Box);
-    Label->setBuddy(Control);
-    FGrid->addWidget(Label, FRow, 0);
-    FGrid->addWidget(Control, FRow, 1);
-    std::vector<QWidget*>& labels = FForm->FLabelsOf[Control];
-    labels.push_back(Label);
-    UnitLabel = nullptr;
-    if (Unit) {
-      UnitLabel = new QLabel(Unit, Box);
-      FGrid->addWidget(UnitLabel, FRow, 2);
-      labels.push_back(UnitLabel);
-    }
-    ++FRow;
-  }
-
-  TSpectrumEditorForm* FForm;
-  QGridLayout* FGrid = nullptr;
-  int FRow = 0;
-};
-
 ZUNDRA_PUBLISH(TSpectrumEditorForm) {
   P.Prop("FormatFloatRMS", &TSpectrumEditorForm::FormatFloatRMS, &TSpectrumEditorForm::SetFormatFloatRMS);
 }
@@ -173,7 +81,7 @@ TSpectrumEditorForm::TSpectrumEditorForm(TComponent* AOwner, QWidget* Parent, TS
   BuildBasicPage();
   if (FKind != sfBiSpectrum) {
     auto* page = new QWidget(PageControl);
-    TGroup group(this, page, "Averaging");
+    TRows group(this, page, "Averaging");
     BuildAveraging(page, &group);
     auto* layout = new QHBoxLayout(page);
     auto* column = new QVBoxLayout;
@@ -207,39 +115,39 @@ void TSpectrumEditorForm::BuildBasicPage() {
   auto* right = new QVBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
-  const auto window = [&](TGroup& G) {
+  const auto window = [&](TRows& G) {
     WindowBox = G.List("WindowBox", "Window:",
                        {"Rectangular", "Hanning", "Hamming", "Flat top", "Bartlett", "Blackman", "Blackman-Harris",
                         "Blackman exact", "Cosine tapered", "Kaiser", "Chebyshev", "Exponent"});
     SidelobeAttBox = G.Edit("SidelobeAttBox", "Sidelobe atten.:", WholeNumber, "[dB]");
   };
-  const auto padding = [&](TGroup& G) {
+  const auto padding = [&](TRows& G) {
     ZeroPaddingBox = G.List("ZeroPaddingBox", "Zero padding:", {"1", "2", "4", "8", "16", "32", "64"},
                             {1, 2, 4, 8, 16, 32, 64});
   };
-  const auto flags = [&](TGroup& G) {
+  const auto flags = [&](TRows& G) {
     RemoveDCBox = G.Check("RemoveDCBox", "Remove DC");
     if (FKind != sfBiSpectrum) LogarithmicBox = G.Check("LogarithmicBox", "Logarithmic");
     ConjugateExtendBox = G.Check("ConjugateExtendBox", "Conjugate extend");
     FlipBox = G.Check("FlipBox", "Conjugate flip");
   };
   if (FKind == sfBiSpectrum) {
-    TGroup spectrum(this, page, "Spectrum parameters");
+    TRows spectrum(this, page, "Spectrum parameters");
     window(spectrum);
     padding(spectrum);
     flags(spectrum);
     left->addWidget(spectrum.Box);
-    TGroup averaging(this, page, "Averaging");
+    TRows averaging(this, page, "Averaging");
     BuildAveraging(page, &averaging);
     right->addWidget(averaging.Box);
-    TGroup higher(this, page, "Higher order control");
+    TRows higher(this, page, "Higher order control");
     FrequencyEdit = higher.Edit("FrequencyEdit", "Analyze frequency:", Scientific);
     SingleLinesBox = higher.Check("SingleLinesBox", "Single lines only");
     FrequencyLinesButton = NamedButton("FrequencyLinesButton", "Frequency lines...", higher.Box);
     higher.Widget(FrequencyLinesButton);
     left->addWidget(higher.Box);
   } else {
-    TGroup basic(this, page, "Basic parameters");
+    TRows basic(this, page, "Basic parameters");
     if (FKind == sfSpectrum) {
       MethodsBox = basic.List("MethodsBox", "Method:",
                               {"FFT", "Yule-Walker", "Burg", "Covariance", "Modified Cov", "CZT", "Real cepstrum"});
@@ -265,12 +173,12 @@ void TSpectrumEditorForm::BuildBasicPage() {
     basic.Label->setObjectName("CZTStepLabel");
     flags(basic);
     left->addWidget(basic.Box);
-    TGroup logarithmic(this, page, "Logarithmic");
+    TRows logarithmic(this, page, "Logarithmic");
     LogSpanBox = logarithmic.List("LogSpanBox", "Logarithmic span:", {"30", "45", "60", "90", "120", "150", "200", "350"},
                                   {}, "[dB]");
     LogScaleBox = logarithmic.List("LogScaleBox", "Logarithmic scale:", {"Absolute", "Relative"});
     right->addWidget(logarithmic.Box);
-    TGroup windowGroup(this, page, "Window");
+    TRows windowGroup(this, page, "Window");
     window(windowGroup);
     right->addWidget(windowGroup.Box);
   }
@@ -279,7 +187,7 @@ void TSpectrumEditorForm::BuildBasicPage() {
   PageControl->addTab(page, "Basic");
 }
 
-void TSpectrumEditorForm::BuildAveraging(QWidget* Page, TGroup* G) {
+void TSpectrumEditorForm::BuildAveraging(QWidget* Page, TRows* G) {
   if (FKind == sfSpectrum)
     AveragingTypeBox = G->List("AveragingTypeBox", "Averaging type:",
                                {"None", "Linear infinite", "Exponential Infinite", "Linear finite", "Peak-hold",
@@ -309,7 +217,7 @@ void TSpectrumEditorForm::BuildPeaksPage() {
   auto* layout = new QVBoxLayout(page);
   auto* groups = new QHBoxLayout;
   layout->addLayout(groups);
-  TGroup tracing(this, page, "Peak tracing");
+  TRows tracing(this, page, "Peak tracing");
   PeakTraceBox = tracing.List("PeakTraceBox", "Peak trace:",
                               {"None", "Current", "Largest", "Amplt harmonics", "Freq harmonics", "All"},
                               {ptNone, ptCurrent, ptLargest, ptAmpltHarmonics, ptFreqHarmonics, ptNone});
@@ -322,7 +230,7 @@ void TSpectrumEditorForm::BuildPeaksPage() {
     TracedHarmonicsBox = tracing.Check("TracedHarmonicsBox", "Interpolate traced harmonics");
   }
   groups->addWidget(tracing.Box, 1);
-  TGroup bandwidth(this, page, "Bandwidth selection");
+  TRows bandwidth(this, page, "Bandwidth selection");
   BandwidthLEdit = bandwidth.Edit("BandwidthLEdit", "Low:", Stepped("1", "0", "1E30"), "[Hz]");
   BandwidthHEdit = bandwidth.Edit("BandwidthHEdit", "High:", Stepped("1", "0", "1E30"), "[Hz]");
   FullBWBox = bandwidth.Check("FullBWBox", "Use full bandwidth");
@@ -350,7 +258,7 @@ void TSpectrumEditorForm::BuildBandsPage() {
   LineList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   AddSignalButton = NamedButton("AddSignalButton", "&Add band", page);
   DeleteBandButton = NamedButton("DeleteBandButton", "D&elete", page);
-  TGroup band(this, page, "Band parameters");
+  TRows band(this, page, "Band parameters");
   StartTransEdit = band.Edit("StartTransEdit", "Start transition:", BandEdge, "[Hz]");
   HzLabels.push_back(band.UnitLabel);
   StartEdit = band.Edit("StartEdit", "Start:", BandEdge, "[Hz]");
@@ -391,7 +299,7 @@ void TSpectrumEditorForm::BuildBandsPage() {
 void TSpectrumEditorForm::BuildOrderPage() {
   auto* page = new QWidget(PageControl);
   auto* layout = new QHBoxLayout(page);
-  TGroup parameters(this, page, "Parameters");
+  TRows parameters(this, page, "Parameters");
   OrderEdit = parameters.Edit("OrderEdit", "Frequency:", Stepped("1", "0", "1E30"));
   if (FKind == sfSpectrum)
     OrderTracingEdit = parameters.List("OrderTracingEdit", "Tracing:", {"None", "First peak", "N'th peak", "Largest peak"});
@@ -405,7 +313,7 @@ void TSpectrumEditorForm::BuildOrderPage() {
   column->addStretch(1);
   layout->addLayout(column, 1);
   if (FKind != sfBiSpectrum) {
-    TGroup czt(this, page, "Chirp Z-transform");
+    TRows czt(this, page, "Chirp Z-transform");
     CZTRStartEdit = czt.Edit("CZTRStartEdit", "Start radius:", Stepped("0.001", "0", "1E30"));
     CZTRStopEdit = czt.Edit("CZTRStopEdit", "Stop radius:", Stepped("0.001", "0", "1E30"));
     auto* second = new QVBoxLayout;
@@ -420,7 +328,7 @@ void TSpectrumEditorForm::BuildOrderPage() {
 
 void TSpectrumEditorForm::BuildPhasePage() {
   auto* page = new QWidget(PageControl);
-  TGroup phase(this, page, "Phase spectrum parameters");
+  TRows phase(this, page, "Phase spectrum parameters");
   PhaseModeBox = phase.List("PhaseModeBox", "Mode:", {"Ignore", "Default", "Phase delay", "Group delay"});
   PhaseUnitsBox = phase.List("PhaseUnitsBox", "Units:", {"Radians", "Degrees"});
   phase.Label->setObjectName("UnitsLabel");
@@ -439,83 +347,6 @@ void TSpectrumEditorForm::BuildPhasePage() {
 }
 
 // ---- Bindings ----
-
-template <class T>
-void TSpectrumEditorForm::Bind(QObject* Control, std::function<T()> Get, std::function<void(T)> Set,
-                               std::function<std::optional<T>()> Read, std::function<void(T)> Show,
-                               std::function<void()> Then, bool Pushes) {
-  TBinding b;
-  b.Load = [Get, Show] { Show(Get()); };
-  b.Write = [this, Get, Set, Read, Then, Pushes] {
-    const std::optional<T> value = Read();
-    if (!value) return;
-    const T old = Get();
-    try {
-      Set(*value);
-      if (Then) Then();
-      if (Pushes) UpdateComp();
-    } catch (...) {
-      Set(old);
-      throw;
-    }
-  };
-  FBindings[Control] = std::move(b);
-  FBindingOrder.push_back(Control);
-}
-
-template <class O, class E>
-void TSpectrumEditorForm::BindList(QComboBox* Box, std::function<O*()> Of, E (O::*Get)() const, void (O::*Set)(E),
-                                   std::function<void()> Then) {
-  if (!Box) return;
-  Bind<int>(
-      Box, [Of, Get] { return int((Of()->*Get)()); }, [Of, Set](int V) { (Of()->*Set)(E(V)); },
-      [Box]() -> std::optional<int> {
-        if (Box->currentIndex() < 0) return std::nullopt;
-        return Box->currentData().toInt();
-      },
-      [Box](int V) { Box->setCurrentIndex(Box->findData(V)); }, std::move(Then));
-  QObject::connect(Box, &QComboBox::currentIndexChanged, this, [this, Box] { Changed(Box); });
-}
-
-template <class O, class V>
-void TSpectrumEditorForm::BindEdit(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const,
-                                   void (O::*Set)(V), std::function<void()> Then, bool Pushes) {
-  if (!Edit) return;
-  const auto toValue = [](double X) {
-    if constexpr (std::is_integral_v<V>)
-      return V(std::is_unsigned_v<V> ? std::max(RoundToInt(X), 0) : RoundToInt(X));
-    else
-      return X;
-  };
-  Bind<double>(
-      Edit, [Of, Get] { return double((Of()->*Get)()); }, [Of, Set, toValue](double X) { (Of()->*Set)(toValue(X)); },
-      [Edit]() -> std::optional<double> {
-        try {
-          return Edit->Position();
-        } catch (const EConvertError&) {
-          return std::nullopt;  // not a number yet
-        }
-      },
-      [Edit](double X) {
-        if constexpr (std::is_integral_v<V>)
-          Edit->SetIntPosition(RoundToInt(X));
-        else
-          Edit->SetPosition(X);
-      },
-      std::move(Then), Pushes);
-  Edit->OnChange = [this, Edit](TObject*) { Changed(Edit); };
-}
-
-template <class O>
-void TSpectrumEditorForm::BindCheck(QCheckBox* Box, std::function<O*()> Of, bool (O::*Get)() const,
-                                    void (O::*Set)(bool), std::function<void()> Then) {
-  if (!Box) return;
-  Bind<bool>(
-      Box, [Of, Get] { return (Of()->*Get)(); }, [Of, Set](bool V) { (Of()->*Set)(V); },
-      [Box]() -> std::optional<bool> { return Box->isChecked(); }, [Box](bool V) { Box->setChecked(V); },
-      std::move(Then));
-  QObject::connect(Box, &QCheckBox::toggled, this, [this, Box] { Changed(Box); });
-}
 
 void TSpectrumEditorForm::BindBasic() {
   using A = TSpectrumAnalyzer;
@@ -626,13 +457,6 @@ void TSpectrumEditorForm::BindOrderAndPhase() {
   BindCheck(UnwrapPhaseBox, ana, &A::UnwrapPhase, &A::SetUnwrapPhase, [this] { UnwrapRule(); });
 }
 
-void TSpectrumEditorForm::Changed(QObject* Control) {
-  if (FLoadingControls || !Editing()) return;
-  const auto it = FBindings.find(Control);
-  if (it == FBindings.end()) return;
-  Apply(it->second.Write);
-}
-
 void TSpectrumEditorForm::CoupleCZT(TZundraFloatEdit* Other, double Accepted) {
   double shown = 0;
   try {
@@ -646,25 +470,7 @@ void TSpectrumEditorForm::CoupleCZT(TZundraFloatEdit* Other, double Accepted) {
     UpdateComp();
 }
 
-// ---- Handlers with dependent controls ----
-
-void TSpectrumEditorForm::MethodsBoxChange() { Changed(MethodsBox ? MethodsBox : MethodBox); }
-void TSpectrumEditorForm::WindowBoxChange() { Changed(WindowBox); }
-void TSpectrumEditorForm::AveragingTypeBoxChange() { Changed(AveragingTypeBox); }
-void TSpectrumEditorForm::PeakTraceBoxChange() { Changed(PeakTraceBox); }
-void TSpectrumEditorForm::LogarithmicBoxClick() { Changed(LogarithmicBox); }
-void TSpectrumEditorForm::InterpolationBoxChange() { Changed(InterpolationBox); }
-void TSpectrumEditorForm::FullBWBoxClick() { Changed(FullBWBox); }
-void TSpectrumEditorForm::PhaseModeBoxChange() { Changed(PhaseModeBox); }
-void TSpectrumEditorForm::UnwrapPhaseBoxClick() { Changed(UnwrapPhaseBox); }
-
-void TSpectrumEditorForm::Enable(QWidget* Control, bool Value) {
-  if (!Control) return;
-  Control->setEnabled(Value);
-  const auto it = FLabelsOf.find(Control);
-  if (it != FLabelsOf.end())
-    for (QWidget* label : it->second) label->setEnabled(Value);
-}
+// ---- Enabling rules ----
 
 void TSpectrumEditorForm::MethodRule() {
   if (!MethodsBox && !MethodBox) return;
@@ -731,10 +537,9 @@ TStreamTemplates* TSpectrumEditorForm::Store(TAnalysis& Component) const {
 }
 
 void TSpectrumEditorForm::LoadControls() {
-  FLoadingControls = true;
-  const TScopeExit done([this] { FLoadingControls = false; });
+  const TShowing showing(*this);
   PageControl->setCurrentIndex(0);
-  for (QObject* control : FBindingOrder) FBindings[control].Load();
+  LoadBindings();
   if (Bands().Count() == 0) EnableBandEdits(false);
   ShowAveragesMade();
   FullBandwidthRule();
@@ -845,9 +650,7 @@ void TSpectrumEditorForm::BandsBoxZundraUpdateEdits(int LineIndex, TListItem* It
   if (!band) return;
   if (!FDisplayOnly) {
     EnableBandEdits(true);
-    bool saved = true;
-    LineList->ZundraDisableUpdate(saved);
-    const TScopeExit restore([&] { LineList->ZundraRestoreUpdate(saved); });
+    const TUpdatesOff off(*LineList);
     LoadBandEdits(*band);
   }
   WriteLineHeader(*band, Item);
@@ -884,9 +687,7 @@ void TSpectrumEditorForm::ApplyBand(QObject* Source, bool ReloadSource) {
     TListItem* item = LineList->topLevelItem(index);
     BandsBoxZundraLineDefinition(Source, index, item);
     UpdateComp();
-    bool saved = true;
-    LineList->ZundraDisableUpdate(saved);
-    const TScopeExit restore([&] { LineList->ZundraRestoreUpdate(saved); });
+    const TUpdatesOff off(*LineList);
     auto* typing = dynamic_cast<TZundraFloatEdit*>(Source);
     if (typing && !ReloadSource) typing->SetFreezeDisplay(true);  // keeps the text being typed
     const TScopeExit thaw([typing] {
@@ -904,7 +705,7 @@ void TSpectrumEditorForm::StartTransEditChange(QObject* Source) {
 }
 
 void TSpectrumEditorForm::LineCheckChanged(TListItem* Item, int Column) {
-  if (Column != 0 || FLoadingControls) return;
+  if (Column != 0 || Showing()) return;
   TBandRecord* band = Band(LineList->indexOfTopLevelItem(Item));
   const bool checked = Item->checkState(0) == Qt::Checked;
   if (!band || band->Active == checked) return;
@@ -918,14 +719,7 @@ void TSpectrumEditorForm::AddSignalButtonClick() {
   Apply([this] {
     TBandRecord band;  // all zero, as a new band record is
     band.Reference = fnSamplingFrequency;
-    TSpectrumBands& bands = Bands();
-    bands.Add(band);
-    try {
-      LineList->ZundraAddNewLine();
-    } catch (...) {
-      bands.Delete(bands.Count() - 1);
-      throw;
-    }
+    AddRecordLine(Bands(), band);
     UpdateComp();
   });
 }

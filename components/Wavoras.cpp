@@ -10,13 +10,6 @@ int SignalTextColumnWidth = 25;
 
 namespace {
 
-// Fires an event through a copy, so that a handler may replace or clear its own slot.
-void Fire(const TNotifyEvent& Event, TObject* Sender) {
-  if (!Event) return;
-  const TNotifyEvent handler = Event;
-  handler(Sender);
-}
-
 // The classes the unit registers by name.
 std::vector<TClass> WavorasClasses() {
   return {&TSignal::StaticClass(),           &TSignalList::StaticClass(),

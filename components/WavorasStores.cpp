@@ -2,7 +2,7 @@
 #include "components/RecordBytes.h"
 
 #include "componentbase/ZundraBaseComp.h"
-#include "components/Wavoras.h"
+#include "components/WavorasAnalysis.h"
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
 

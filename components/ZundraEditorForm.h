@@ -17,21 +17,30 @@
 // - LivePushAllowed() and BeforePush(): a gate on live pushes and work done before every push
 //   (the filter window's band check and re-design).
 // - ToggleStayOnTop() is virtual, for windows that also reset controls when the style changes.
-// A window lays out its controls in its constructor, placing TemplateRow(), LineList and EditPanel,
-// then connects its controls' handlers through Apply(), and its record-line edits (the controls that
-// edit the selected line's record) through WatchRecordEdit() and RecordEditChanged(): a change
-// applies only while Live is on, leaving the control or pressing Enter always.
+// A window lays out its controls in its constructor with TRows (a group box of rows: label,
+// control, unit), placing TemplateRow(), LineList and EditPanel. It binds each control to one
+// setting of the component in one line (BindList, BindEdit, BindText, BindCheck): the binding loads
+// the control (LoadBindings), stores its change through the setter, runs the window's rule for the
+// dependent controls and pushes (UpdateComp); a setting the component refuses is put back. Other
+// commands go through Apply(), and the record-line edits (the controls that edit the selected line's
+// record) through WatchRecordEdit() and RecordEditChanged(): a change applies only while Live is on,
+// leaving the control or pressing Enter always.
 //
-// In outline (the generator window, components/SignalGen.h, is the full example):
-//   class TSpectrumAnaForm : public TZundraEditorForm {
-//     TSpectrumAnaForm(TComponent* AOwner, QWidget* Parent) : TZundraEditorForm(AOwner, Parent, Spec()) {
-//       ... controls and layout; WatchRecordEdit(BandEdit, [this] { ApplyBand(); }); ...
+// In outline (the filter design window, components/FIRDesign.h, is the full example):
+//   class TFIRDesignForm : public TZundraEditorForm {
+//     TFIRDesignForm(TComponent* AOwner, QWidget* Parent) : TZundraEditorForm(AOwner, Parent, Spec()) {
+//       TRows type(this, Page, "Filter type");
+//       ResponseBox = type.List("ResponseBox", "Response:", {{"Unit", rstUnit}, ...});
+//       ... ; BindList(ResponseBox, filter, &TSignalFilter::Response, &TSignalFilter::SetResponse, rule);
+//       WatchRecordEdit(BandStartEdit, [this] { ApplyBand(...); }); ...
 //     }
-//     TStreamTemplates* Store(TAnalysis& C) const override { return ...Bands(); }
-//     void LoadControls() override;
+//     TStreamTemplates* Store(TAnalysis& C) const override { return ...Filters(); }
+//     void LoadControls() override;  // LoadBindings() and the rules
 //     void UpdateDisplay() override;
 //   };
-//   inline const TFormClassRegistration<TSpectrumAnaForm> SpectrumAnaFormRegistration{"TSpectrumAnaForm"};
+//   inline const TFormClassRegistration<TFIRDesignForm> FIRDesignFormRegistration{"TFIRDesignForm"};
+// The three spectrum windows derive from TSpectrumEditorForm (components/SpectrumEditorForm.h),
+// which derives from this frame.
 // The editor dialogs of components/WavorasDialogs.h open every such window.
 //
 // Closing: OK and the close box keep the changes; Cancel puts back every published setting from
@@ -59,19 +68,41 @@
 
 #include "components/Wavoras.h"
 #include "components/ZundraGridView.h"
+#include "core/ScalarMath.h"
 #include "platform/gui/Forms.h"
 
 #include <QComboBox>  // the line list's inline getter needs the complete type
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 class QAction;
+class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QMenu;
 class QPushButton;
-class QFrame;
 class QToolButton;
+class TZundraFloatEdit;
+
+// How a numeric edit of an editor window steps, shows and limits its value ("0" and "0": no limits;
+// nullptr: the limits are not set, and the edit stays empty until it shows a value).
+struct TEditKind {
+  const char* Increment;
+  const char* Format;  // nullptr: full precision
+  const char* Min;
+  const char* Max;
+  bool Integer;
+};
 
 // What one editor window is, as data.
 struct TEditorFormSpec {
@@ -190,7 +221,140 @@ protected:
 
   void closeEvent(QCloseEvent* Event) override;
 
+  // ---- Building and binding the controls ----
+
+  // A button with its objectName.
+  static QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent);
+
+  // Captions of a list with the ordinals of the settings they stand for.
+  using TItems = std::initializer_list<std::pair<const char*, int>>;
+
+  // A group box of rows: label, control (and a unit or a control beside it). The labels of a row
+  // follow its control in Enable.
+  class TRows {
+  public:
+    // With WideControls a control without a unit spans the unit column too.
+    TRows(TZundraEditorForm* Form, QWidget* Parent, const char* Title, bool WideControls = false);
+    // A list of the captions Items; the item data are Values (the ordinals 0 .. N - 1 when empty).
+    QComboBox* List(const char* Name, const char* Label, std::initializer_list<const char*> Items,
+                    std::vector<int> Values = {}, const char* Unit = nullptr);
+    QComboBox* List(const char* Name, const char* Label, TItems Items, const char* Unit = nullptr);
+    TZundraFloatEdit* Edit(const char* Name, const char* Label, const TEditKind& Kind, const char* Unit = nullptr);
+    // A check box over the whole row.
+    QCheckBox* Check(const char* Name, const char* Caption);
+    // A check box beside the control of the last row.
+    QCheckBox* CheckBeside(const char* Name, const char* Caption);
+    // Any widget over the whole row.
+    void Widget(QWidget* W);
+    // Two widgets in the control and the unit column of a row without a label.
+    void Pair(QWidget* Left, QWidget* Right);
+    QGridLayout* Grid() const { return FGrid; }
+    // The rows end here; the space below stays empty.
+    void Stretch();
+    // The labels of the last row; the label gets the objectName Name when given.
+    QLabel* Label = nullptr;
+    QLabel* UnitLabel = nullptr;
+    QLabel* NamedLabel(const char* Name);
+    QGroupBox* Box;
+
+  private:
+    void Row(QWidget* Control, const char* Caption, const char* Unit);
+    TZundraEditorForm* FForm;
+    QGridLayout* FGrid = nullptr;
+    int FRow = 0;
+    bool FWide = false;
+  };
+
+  // Enables Control and the labels of its row (nothing for nullptr).
+  void Enable(QWidget* Control, bool Value);
+
+  // While one lives, the bound controls and the window's handlers store nothing: the window is
+  // showing values, not taking them.
+  class TShowing {
+  public:
+    explicit TShowing(TZundraEditorForm& Form) : FForm(Form) { ++FForm.FShowing; }
+    ~TShowing() { --FForm.FShowing; }
+    TShowing(const TShowing&) = delete;
+    TShowing& operator=(const TShowing&) = delete;
+
+  private:
+    TZundraEditorForm& FForm;
+  };
+  bool Showing() const { return FShowing > 0; }
+
+  // Binds Control: Show(Get()) loads it; its change stores Read() (nothing when Read answers none)
+  // through Set, runs Then and, with Pushes, UpdateComp; when one of them raises, Set puts the old
+  // value back and the failure goes on to Apply. Instantiated for int, double and bool.
+  template <class T>
+  void Bind(QObject* Control, std::function<T()> Get, std::function<void(T)> Set, std::function<std::optional<T>()> Read,
+            std::function<void(T)> Show, std::function<void()> Then, bool Pushes = true);
+  // A list over a setting Get/Set of the object Of() answers: the item whose data is the ordinal.
+  template <class O, class E>
+  void BindList(QComboBox* Box, std::function<O*()> Of, E (O::*Get)() const, void (O::*Set)(E),
+                std::function<void()> Then = {}) {
+    if (Box)
+      ListBinding(Box, [Of, Get] { return int((Of()->*Get)()); }, [Of, Set](int V) { (Of()->*Set)(E(V)); }, std::move(Then));
+  }
+  // A numeric edit: its value (a text that is not a number yet stores nothing), rounded for an
+  // integer setting.
+  template <class O, class V>
+  void BindEdit(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),
+                std::function<void()> Then = {}, bool Pushes = true) {
+    if (Edit) EditBinding(Edit, Getter(Of, Get), Setter<O, V>(Of, Set), std::is_integral_v<V>, false, std::move(Then), Pushes);
+  }
+  // A numeric edit read from its text as written: an integer setting takes only an integer text;
+  // a text that does not convert stores nothing.
+  template <class O, class V>
+  void BindText(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),
+                std::function<void()> Then = {}) {
+    if (Edit) EditBinding(Edit, Getter(Of, Get), Setter<O, V>(Of, Set), std::is_integral_v<V>, true, std::move(Then), true);
+  }
+  template <class O>
+  void BindCheck(QCheckBox* Box, std::function<O*()> Of, bool (O::*Get)() const, void (O::*Set)(bool),
+                 std::function<void()> Then = {}) {
+    if (Box) CheckBinding(Box, [Of, Get] { return (Of()->*Get)(); }, [Of, Set](bool V) { (Of()->*Set)(V); }, std::move(Then));
+  }
+  // Appends Record to List and a line for it to the line list; when the line cannot be added the
+  // record is taken back, so the store and the list stay in step.
+  template <class L, class R>
+  void AddRecordLine(L& List, const R& Record) {
+    List.Add(Record);
+    try {
+      LineList->ZundraAddNewLine();
+    } catch (...) {
+      List.Delete(List.Count() - 1);
+      throw;
+    }
+  }
+
+  // Loads every bound control from the component, in the order they were bound.
+  void LoadBindings();
+  // The change of a bound control: stores its value (see Bind); nothing while showing or closing.
+  void Changed(QObject* Control);
+
 private:
+  struct TBinding {
+    std::function<void()> Load;
+    std::function<void()> Write;
+  };
+  template <class O, class V>
+  static std::function<double()> Getter(std::function<O*()> Of, V (O::*Get)() const) {
+    return [Of, Get] { return double((Of()->*Get)()); };
+  }
+  template <class O, class V>
+  static std::function<void(double)> Setter(std::function<O*()> Of, void (O::*Set)(V)) {
+    return [Of, Set](double X) {
+      if constexpr (std::is_integral_v<V>)
+        (Of()->*Set)(V(std::is_unsigned_v<V> ? std::max(RoundToInt(X), 0) : RoundToInt(X)));
+      else
+        (Of()->*Set)(X);
+    };
+  }
+  void ListBinding(QComboBox* Box, std::function<int()> Get, std::function<void(int)> Set, std::function<void()> Then);
+  void EditBinding(TZundraFloatEdit* Edit, std::function<double()> Get, std::function<void(double)> Set, bool Integer,
+                   bool Strict, std::function<void()> Then, bool Pushes);
+  void CheckBinding(QCheckBox* Box, std::function<bool()> Get, std::function<void(bool)> Set, std::function<void()> Then);
+
   void BuildTemplateRow();
   void BuildEditPanel();
   void BuildMenu();
@@ -208,6 +372,10 @@ private:
   bool FLoading = false;
   QWidget* FTemplateRow = nullptr;
   std::map<QObject*, std::function<void()>> FRecordEdits;
+  int FShowing = 0;
+  std::map<QObject*, TBinding> FBindings;
+  std::vector<QObject*> FBindingOrder;
+  std::map<QWidget*, std::vector<QWidget*>> FLabelsOf;
 };
 
 // Registers form class F under Name for as long as the object lives. An inline variable of this

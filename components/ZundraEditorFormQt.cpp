@@ -1,5 +1,6 @@
 #include "components/ZundraEditorForm.h"
 
+#include "componentbase/QuorbelEdit.h"
 #include "componentbase/ZundraComCtrls.h"
 #include "componentbase/ZundraDialogs.h"
 #include "platform/gui/Dialogs.h"
@@ -7,8 +8,11 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,12 +28,6 @@ namespace {
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
 bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
-
-QPushButton* NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
-  auto* b = new QPushButton(Caption, Parent);
-  b->setObjectName(Name);
-  return b;
-}
 
 QToolButton* BarButton(const std::string& Name, const char* Caption, QWidget* Parent) {
   auto* b = new QToolButton(Parent);
@@ -50,6 +48,12 @@ QAction* MenuAction(QMenu* Menu, const char* Name, const char* Caption, bool Che
 }  // namespace
 
 ZUNDRA_PUBLISH(TZundraEditorForm) {}
+
+QPushButton* TZundraEditorForm::NamedButton(const char* Name, const char* Caption, QWidget* Parent) {
+  auto* b = new QPushButton(Caption, Parent);
+  b->setObjectName(Name);
+  return b;
+}
 
 TZundraEditorForm::TZundraEditorForm(TComponent* AOwner, QWidget* Parent, TEditorFormSpec Spec)
     : TForm(AOwner, Parent), FSpec(std::move(Spec)) {
@@ -366,4 +370,194 @@ void TZundraEditorForm::FormClose() {
   Reported([&] { Store(component)->Consolidate(); });
   LineList->SetST(nullptr);
   Follow(nullptr);
+}
+
+// ---- Rows ----
+
+TZundraEditorForm::TRows::TRows(TZundraEditorForm* Form, QWidget* Parent, const char* Title, bool WideControls)
+    : Box(new QGroupBox(Title, Parent)), FForm(Form), FWide(WideControls) {
+  FGrid = new QGridLayout(Box);
+  FGrid->setColumnStretch(1, 1);
+}
+
+QComboBox* TZundraEditorForm::TRows::List(const char* Name, const char* Label, std::initializer_list<const char*> Items,
+                                          std::vector<int> Values, const char* Unit) {
+  auto* box = new QComboBox(Box);
+  box->setObjectName(Name);
+  int i = 0;
+  for (const char* item : Items) {
+    box->addItem(item, Values.empty() ? i : Values[static_cast<size_t>(i)]);
+    ++i;
+  }
+  Row(box, Label, Unit);
+  return box;
+}
+
+QComboBox* TZundraEditorForm::TRows::List(const char* Name, const char* Label, TItems Items, const char* Unit) {
+  auto* box = new QComboBox(Box);
+  box->setObjectName(Name);
+  for (const auto& [caption, ordinal] : Items) box->addItem(caption, ordinal);
+  Row(box, Label, Unit);
+  return box;
+}
+
+TZundraFloatEdit* TZundraEditorForm::TRows::Edit(const char* Name, const char* Label, const TEditKind& Kind,
+                                                 const char* Unit) {
+  auto* e = new TZundraFloatEdit(FForm, Box);
+  e->SetName(Name);
+  e->setObjectName(Name);
+  e->SetIntegerIncrement(Kind.Integer);
+  e->SetIncrement(Kind.Increment);
+  e->SetScientific(!Kind.Format);
+  if (Kind.Format) e->SetReFormat(Kind.Format);
+  if (Kind.Max) e->SetMaxValue(Kind.Max);
+  if (Kind.Min) e->SetMinValue(Kind.Min);
+  e->setMinimumHeight(e->height());  // the height the edit keeps for itself: layouts give it no less
+  Row(e, Label, Unit);
+  return e;
+}
+
+QCheckBox* TZundraEditorForm::TRows::Check(const char* Name, const char* Caption) {
+  auto* c = new QCheckBox(Caption, Box);
+  c->setObjectName(Name);
+  FGrid->addWidget(c, FRow++, 0, 1, 3);
+  return c;
+}
+
+QCheckBox* TZundraEditorForm::TRows::CheckBeside(const char* Name, const char* Caption) {
+  auto* c = new QCheckBox(Caption, Box);
+  c->setObjectName(Name);
+  FGrid->addWidget(c, FRow - 1, 2);
+  return c;
+}
+
+void TZundraEditorForm::TRows::Widget(QWidget* W) { FGrid->addWidget(W, FRow++, 0, 1, 3); }
+
+void TZundraEditorForm::TRows::Pair(QWidget* Left, QWidget* Right) {
+  FGrid->addWidget(Left, FRow, 1);
+  FGrid->addWidget(Right, FRow, 2);
+  ++FRow;
+}
+
+void TZundraEditorForm::TRows::Stretch() { FGrid->setRowStretch(FRow, 1); }
+
+QLabel* TZundraEditorForm::TRows::NamedLabel(const char* Name) {
+  Label->setObjectName(Name);
+  return Label;
+}
+
+void TZundraEditorForm::TRows::Row(QWidget* Control, const char* Caption, const char* Unit) {
+  Label = new QLabel(Caption, Box);
+  Label->setBuddy(Control);
+  FGrid->addWidget(Label, FRow, 0);
+  if (FWide && !Unit)
+    FGrid->addWidget(Control, FRow, 1, 1, 2);
+  else
+    FGrid->addWidget(Control, FRow, 1);
+  std::vector<QWidget*>& labels = FForm->FLabelsOf[Control];
+  labels.push_back(Label);
+  UnitLabel = nullptr;
+  if (Unit) {
+    UnitLabel = new QLabel(Unit, Box);
+    FGrid->addWidget(UnitLabel, FRow, 2);
+    labels.push_back(UnitLabel);
+  }
+  ++FRow;
+}
+
+void TZundraEditorForm::Enable(QWidget* Control, bool Value) {
+  if (!Control) return;
+  Control->setEnabled(Value);
+  const auto it = FLabelsOf.find(Control);
+  if (it != FLabelsOf.end())
+    for (QWidget* label : it->second) label->setEnabled(Value);
+}
+
+// ---- Bindings ----
+
+template <class T>
+void TZundraEditorForm::Bind(QObject* Control, std::function<T()> Get, std::function<void(T)> Set,
+                             std::function<std::optional<T>()> Read, std::function<void(T)> Show,
+                             std::function<void()> Then, bool Pushes) {
+  TBinding b;
+  b.Load = [Get, Show] { Show(Get()); };
+  b.Write = [this, Get, Set, Read, Then, Pushes] {
+    const std::optional<T> value = Read();
+    if (!value) return;
+    const T old = Get();
+    try {
+      Set(*value);
+      if (Then) Then();
+      if (Pushes) UpdateComp();
+    } catch (...) {
+      Set(old);
+      throw;
+    }
+  };
+  if (!FBindings.count(Control)) FBindingOrder.push_back(Control);
+  FBindings[Control] = std::move(b);
+}
+
+template void TZundraEditorForm::Bind<int>(QObject*, std::function<int()>, std::function<void(int)>,
+                                           std::function<std::optional<int>()>, std::function<void(int)>,
+                                           std::function<void()>, bool);
+template void TZundraEditorForm::Bind<double>(QObject*, std::function<double()>, std::function<void(double)>,
+                                              std::function<std::optional<double>()>, std::function<void(double)>,
+                                              std::function<void()>, bool);
+template void TZundraEditorForm::Bind<bool>(QObject*, std::function<bool()>, std::function<void(bool)>,
+                                            std::function<std::optional<bool>()>, std::function<void(bool)>,
+                                            std::function<void()>, bool);
+
+void TZundraEditorForm::ListBinding(QComboBox* Box, std::function<int()> Get, std::function<void(int)> Set,
+                                    std::function<void()> Then) {
+  Bind<int>(
+      Box, std::move(Get), std::move(Set),
+      [Box]() -> std::optional<int> {
+        if (Box->currentIndex() < 0) return std::nullopt;
+        return Box->currentData().toInt();
+      },
+      [Box](int V) { Box->setCurrentIndex(Box->findData(V)); }, std::move(Then));
+  QObject::connect(Box, &QComboBox::currentIndexChanged, this, [this, Box] { Changed(Box); });
+}
+
+void TZundraEditorForm::EditBinding(TZundraFloatEdit* Edit, std::function<double()> Get, std::function<void(double)> Set,
+                                    bool Integer, bool Strict, std::function<void()> Then, bool Pushes) {
+  Bind<double>(
+      Edit, std::move(Get), std::move(Set),
+      [Edit, Integer, Strict]() -> std::optional<double> {
+        try {
+          if (!Strict) return Edit->Position();
+          const std::string text = Edit->text().toStdString();
+          return Integer ? double(StrToInt(text)) : StrToVal(text);
+        } catch (const EConvertError&) {
+          return std::nullopt;  // not a number yet
+        }
+      },
+      [Edit, Integer](double X) {
+        if (Integer)
+          Edit->SetIntPosition(RoundToInt(X));
+        else
+          Edit->SetPosition(X);
+      },
+      std::move(Then), Pushes);
+  Edit->OnChange = [this, Edit](TObject*) { Changed(Edit); };
+}
+
+void TZundraEditorForm::CheckBinding(QCheckBox* Box, std::function<bool()> Get, std::function<void(bool)> Set,
+                                     std::function<void()> Then) {
+  Bind<bool>(
+      Box, std::move(Get), std::move(Set), [Box]() -> std::optional<bool> { return Box->isChecked(); },
+      [Box](bool V) { Box->setChecked(V); }, std::move(Then));
+  QObject::connect(Box, &QCheckBox::toggled, this, [this, Box] { Changed(Box); });
+}
+
+void TZundraEditorForm::LoadBindings() {
+  for (QObject* control : FBindingOrder) FBindings[control].Load();
+}
+
+void TZundraEditorForm::Changed(QObject* Control) {
+  if (Showing() || !Editing()) return;
+  const auto it = FBindings.find(Control);
+  if (it == FBindings.end()) return;
+  Apply(it->second.Write);
 }

@@ -154,5 +154,19 @@ private:
   bool FDestroying = false;
 };
 
+// Clears the line list's updates-enabled flag for a scope and restores it on every path (the
+// RAII form of ZundraDisableUpdate / ZundraRestoreUpdate).
+class TUpdatesOff {
+public:
+  explicit TUpdatesOff(TZundraGridView& View) : FView(View) { FView.ZundraDisableUpdate(FSaved); }
+  ~TUpdatesOff() { FView.ZundraRestoreUpdate(FSaved); }
+  TUpdatesOff(const TUpdatesOff&) = delete;
+  TUpdatesOff& operator=(const TUpdatesOff&) = delete;
+
+private:
+  TZundraGridView& FView;
+  bool FSaved = true;
+};
+
 // Registers TZundraGridView by name at start-up (platform/vcl/UnitRegistration.h).
 ZUNDRA_REGISTERING_UNIT(ZundraGridView)

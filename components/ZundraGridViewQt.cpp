@@ -14,19 +14,6 @@ namespace {
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
-// Clears the flag for a scope and restores it on every path.
-class TUpdatesOff {
-public:
-  explicit TUpdatesOff(TZundraGridView& View) : FView(View) { FView.ZundraDisableUpdate(FSaved); }
-  ~TUpdatesOff() { FView.ZundraRestoreUpdate(FSaved); }
-  TUpdatesOff(const TUpdatesOff&) = delete;
-  TUpdatesOff& operator=(const TUpdatesOff&) = delete;
-
-private:
-  TZundraGridView& FView;
-  bool FSaved = true;
-};
-
 // Draws a cell as usual, then the grid lines at its right and bottom edges, as a report view does.
 class TGridLineDelegate : public QStyledItemDelegate {
 public:

@@ -12,7 +12,7 @@
 //   void PoolReset();                object given back: back to the state of a fresh one (may raise)
 //   static void SetPoolElements(int Elements);   publishes the preset size (VecCacheElements, ...)
 //
-// Choices of ours: a failing resize raises before anything is destroyed (the pool stays whole and
+// Choices: a failing resize raises before anything is destroyed (the pool stays whole and
 // usable); a CreateIt that fails part-way gives back what it took; a FreeIt that fails on one object
 // still returns the others and then raises the first failure.
 

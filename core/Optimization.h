@@ -11,7 +11,7 @@
 // precision 1: rounded to one significant digit and written with Digits decimals, where Digits =
 // |Round(Log10(Tol))|.
 //
-// Choices of ours:
+// Choices:
 // - Digits is 18 for a tolerance of 0, below 0 or NaN, and never more than 18.
 // - A value with more integer digits than the precision (|x| >= 10 after rounding) is written in
 //   the general format with one significant digit ("1E1"); NaN and infinities as "NAN", "INF", "-INF".

@@ -6,7 +6,7 @@
 // Every routine may be given the same vector as source and result: results are built in a pooled
 // temporary and copied at the end. A nil vector raises "<Argument> = nil".
 //
-// Choices of ours:
+// Choices:
 // - PolyRoots sizes Roots to the roots it finds: with leading zero coefficients it answers fewer than
 //   Coeffs.Length - 1 roots instead of leaving undefined values at the end.
 // - PolyCoeff of a matrix is the monic polynomial of its eigenvalues (general kind, balanced); for a

@@ -16,7 +16,7 @@
 // that cannot lead outside the storage (block order in SetZero, "Zundra = Self" of the plain Copy, the
 // divisibility of CopyVec). Negative indices and counts raise "<Name> < 0".
 //
-// Choices of ours where the design left it open or was unsound:
+// Choices:
 // - The Complex setter rebuilds the row table, so an odd column count (3 x 5 -> complex 3 x 2) leaves
 //   every row pointer on its row.
 // - SetDiag writes Vec.Length values along the diagonal from its start (never more than the vector
@@ -25,7 +25,7 @@
 // - Abs of an empty matrix gives an empty real matrix of the same shape.
 // - The pool's reset also clears OnSetSize and the results of the last solver step (LapackInfo,
 //   LapackMessage, RCond, FErr, BErr), so that a matrix from CreateIt is the same as a fresh one.
-// - Mul applies the operations the symmetric, Hermitian and triangular rules used to drop: the other
+// - Mul applies the operations to symmetric, Hermitian and triangular operands too: the other
 //   operand goes through a transposed copy, a Hermitian operand under zoTrans through a conjugated one;
 //   the special operand must be square ("Zundra1.Triangle and not Zundra1.Quadratic", ...), and the
 //   dimension checks follow the pair of operations as in the general rule.

@@ -3,7 +3,7 @@
 // matrices, variables and arrays in a string stream; applications write to it and take its
 // DataString. Every line ends in CR LF; each write appends at the stream's position.
 //
-// Choices of ours: the arrays of objects and names are std::vector (a braced list serves as the open
+// Choices: the arrays of objects and names are std::vector (a braced list serves as the open
 // array); a nil vector or matrix raises "Vec = nil" / "Zundra = nil" before anything is written.
 
 #include "core/Quorbel.h"

@@ -11,9 +11,9 @@
 // The band layouts are handed over as a transposed copy, which is LAPACK's own band scheme of A
 // itself: no letter flips there, zoTrans of a Hermitian band matrix goes through conjugation.
 //
-// Choices of ours where the design left it open or was unsound:
-// - Every operation is applied, for every kind (the Hermitian and positive definite kinds used to
-//   ignore it, which solved the wrong system for a complex matrix under zoTrans).
+// Choices:
+// - Every operation is applied, for every kind (the Hermitian and positive definite kinds included,
+//   so a complex matrix under zoTrans solves the system it stands for).
 // - LUSolve checks squareness and the length of B in the vector form and the band kinds' B.Rows
 //   ("B.Length <> Rows", "B.Length <> Cols", "B.Rows <> Cols"), and the band shape ("SubDiag < 0",
 //   "SuperDiag < 0", "Rows < SuperDiag+1" / "Rows < SubDiag+1" for the positive definite band), so

@@ -1,6 +1,6 @@
 // Reductions, sorting, median and the random fills of the vector.
 //
-// Choices of ours: the extrema keep the first of equal values, and a NaN takes part in the
+// Choices: the extrema keep the first of equal values, and a NaN takes part in the
 // comparisons as it is (a NaN in first place stays the result); the standard deviations divide by
 // n - 1; the system seeds come from one generator of this unit seeded from the clock on first use and
 // shared under a lock.

@@ -7,7 +7,7 @@
 // string, the values. Matrix stream: a 104-byte header of 26 floats, caption, values row by row.
 // Whole numbers and Booleans in a header are floats and read back rounded to the nearest integer.
 //
-// Choices of ours where the format was unsound or left open:
+// Choices:
 // - A caption longer than 254 characters is written whole; the reader keeps 254 characters and
 //   skips the rest, so the values after it are found (a stream that ends inside the caption raises
 //   the platform's read error). A negative caption length reads as empty.

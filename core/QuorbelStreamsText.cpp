@@ -1,7 +1,7 @@
 // Vectors and matrices as text lines, grid cells and MatrixMarket files. Parsers fill local storage
 // first, so a text that does not parse leaves the object as it was.
 //
-// Choices of ours where the design was unsound or left open:
+// Choices:
 // - A vector read along a grid row (not Vertical) with a complex source sizes itself to
 //   (ColCount - Headers) div 2 values: every complex value takes two cells, so the whole-row count
 //   would overrun the row.

@@ -2,7 +2,7 @@
 // Unit SpecialFuncs: complete elliptic integrals and Jacobi elliptic functions by the arithmetic-
 // geometric mean, for the elliptic filter designs. m is the parameter (the modulus squared).
 //
-// Choices of ours:
+// Choices:
 // - Both iterations also stop once the mean has settled in floating point (the half-difference is
 //   zero or no longer shrinks), and after at most 64 steps. Quadratic convergence reaches machine
 //   precision in a handful of steps; the extra stops keep a zero or negative tolerance from looping

@@ -2,7 +2,7 @@
 // Unit Toeplitz: the Levinson solver of the Yule-Walker equations, which turns an autocorrelation
 // sequence into the coefficients of the prediction-error filter.
 //
-// Choices of ours:
+// Choices:
 // - The p x p system has r0 on its diagonal, rk below it and conj(rk) above it; it is solved by the
 //   Levinson recursion for a general Toeplitz matrix (forward and backward vectors, no pivoting). A
 //   zero r0 or a singular leading minor gives infinities or NaN; nothing is raised.

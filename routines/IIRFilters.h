@@ -19,7 +19,7 @@
 // - High orders in one numerator and denominator lose their poles to rounding; run such a design as
 //   second-order sections (ZeroPoleToSos of its zero-pole form, SosFilter).
 //
-// Choices of ours where the design left it open or was unsound:
+// Choices:
 // - Filter kinds after ftBandStop raise "FilterType not supported!".
 // - The elliptic prototype raises "Order out of range [1..50]" for an order outside 1..50.
 // - The Bessel prototype (and so every Bessel design) raises "Order > MaxIirOrder" above MaxIirOrder;

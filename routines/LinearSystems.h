@@ -5,7 +5,7 @@
 // first; digital Num/Den hold the coefficient of z^-i at index i. Digital frequencies are normalised
 // to Nyquist (1 = FS/2), analog ones are in rad/s. All routines work on the caller's objects in place.
 //
-// Choices of ours where the design left it open or was unsound:
+// Choices:
 // - ComputeGain takes the real part of the complex ratio Π(s-z)/Π(s-p), not the ratio of the real
 //   parts, which is wrong wherever both real parts come close to zero.
 // - LowpassToHighpass and LowpassToBandpass (zero-pole) add the zeros at 0 that the transform needs

@@ -12,6 +12,15 @@ class TObject;
 // The platform's plain event: a handler called with the object that fires it.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Calls Event through a copy, so that a handler which reassigns or clears the event it was called
+// through runs to its end; nothing when Event is empty. Fires any std::function event.
+template <class Signature, class... Args>
+void Fire(const std::function<Signature>& Event, Args&&... Arguments) {
+  if (!Event) return;
+  const std::function<Signature> handler = Event;
+  handler(std::forward<Args>(Arguments)...);
+}
+
 class Exception : public std::exception {
 public:
   explicit Exception(std::string msg) : FMessage(std::move(msg)) {}

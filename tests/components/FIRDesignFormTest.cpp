@@ -677,6 +677,25 @@ TEST_F(FIRDesignFormTest, AWindowWithoutAnItemIsShownUnselectedAndKept) {
   EXPECT_EQ(shown, std::vector<std::string>{});
 }
 
+// Two controls show the one AutoFilterOrder, and a text that is not a whole number stores nothing.
+TEST_F(FIRDesignFormTest, TheBoundControlsStoreOnlyWhatTheyRead) {
+  Filter->SetFirLength(20);
+  TFIRDesignForm* w = Open();
+  Check(w->AutoOrderbox, !Filter->AutoFilterOrder());
+  EXPECT_EQ(w->AutoLengthBox->isChecked(), Filter->AutoFilterOrder()) << "both boxes show the one setting";
+  EXPECT_EQ(w->AutoOrderbox->isChecked(), Filter->AutoFilterOrder());
+  struct TCase {
+    const char* Text;
+    int Length;
+  };
+  for (const TCase& c : {TCase{"31", 31}, TCase{"2.5", 31}, TCase{"x", 31}, TCase{"", 31}, TCase{"25", 25}}) {
+    SCOPED_TRACE(c.Text);
+    w->FirLengthEdit->setText(c.Text);
+    EXPECT_EQ(Filter->FirLength(), c.Length);
+  }
+  w->close();
+}
+
 // ---- Pictures ----
 
 // The "Parameters" page of an FIR design and the "Designer" page with three bands, at the scale the
