@@ -29,8 +29,11 @@ TPhaseDemoForm::TPhaseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(
   Series1->SetYOrigin(0);
   Series1->SetParentChart(SignalChart1);
 
-  StepEdit = AddFloatEdit("StepEdit", "FIR length:", {60, 1, 4, 64, true}, [this] { EditChange(); });
-  ZeroPaddEdit = AddFloatEdit("ZeroPaddEdit", "Zero padding power:", {4, 1, 1, 10, true}, [this] { EditChange(); });
+  StepEdit = AddFloatEdit("StepEdit", "FIR length:", {.Value = 60, .Step = 1, .Min = 4, .Max = 64, .Integer = true},
+                          [this] { EditChange(); });
+  ZeroPaddEdit =
+      AddFloatEdit("ZeroPaddEdit", "Zero padding power:", {.Value = 4, .Step = 1, .Min = 1, .Max = 10, .Integer = true},
+                   [this] { EditChange(); });
 
   RunCreation([this] { EditChange(); });
   Describe({"The package also provides phase unwrapping algorithm. The example below shows the phase of a lowpass FIR "

@@ -6,7 +6,6 @@
 #include "demo/PhaseShifter.h"
 
 #include "routines/OptimalFIR.h"
-#include "demo/PeakDemoTools.h"
 #include "routines/SignalUtilsWindows.h"
 
 ZUNDRA_PUBLISH(TPhaseShifterForm) {}
@@ -39,7 +38,7 @@ constexpr double Ripple = 0.02;
 
 TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
     : TFirResponseDemoForm(AOwner, Parent, CaptionsOf(Items), 16) {
-  FindSpectrumMarkTool(*SpectrumChart).SetMarkMode(mmFreeStyle);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetMarkMode(mmFreeStyle);
   RunCreation([this] {
     DiffBox->setCurrentIndex(0);
     Recalculate();

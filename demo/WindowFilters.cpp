@@ -7,7 +7,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
-#include "demo/FilterDemoSupport.h"
+#include "demo/DemoCharts.h"
 
 #include <cmath>
 
@@ -22,16 +22,21 @@ TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TD
   // Removing the mean of the taps would remove the filter's gain at 0 Hz: DC removal stays off.
   SpectrumAnalyzer->SetDCDump(false);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  StopAxisScaling(SpectrumChart);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amNone);  // the chart keeps its own scale
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);                  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   const char* hint = "Applies only to Kaiser and Chebyshev";
-  FreqEdit = AddFloatEdit("FreqEdit", "Cutoff freq:", {0.2, 0.02, 0, 0.95}, [this] { EditChange(); });
-  TransEdit = AddFloatEdit("TransEdit", "Attenuation [dB]:", {40, 1, 13, 200}, [this] { EditChange(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Cutoff freq:", {.Value = 0.2, .Step = 0.02, .Min = 0, .Max = 0.95},
+                          [this] { EditChange(); });
+  TransEdit = AddFloatEdit("TransEdit", "Attenuation [dB]:", {.Value = 40, .Step = 1, .Min = 13, .Max = 200},
+                           [this] { EditChange(); });
   TransEdit->setToolTip(hint);
-  FilterLengthEdit = AddFloatEdit("FilterLengthEdit", "Filter length:", {128, 1, 4, 5000, true}, [this] { EditChange(); });
+  FilterLengthEdit = AddFloatEdit("FilterLengthEdit",
+                                  "Filter length:", {.Value = 128, .Step = 1, .Min = 4, .Max = 5000, .Integer = true},
+                                  [this] { EditChange(); });
   FilterLengthEdit->setToolTip(hint);
 
   Describe({"Change the length of the filter to see how the width the transition bandwidth changes. The attenuation "
