@@ -560,6 +560,9 @@ void TfrmMain::ShowSource() {
   FSourceViewer->setFont(font);
   FSourceViewer->setPlainText(text);
   HighlightSource(*FSourceViewer->document());
+  // Highlighting after the load left blocks of a long text waiting for a layout that the lazy
+  // layout never gave them (they drew empty): lay the whole text out again.
+  FSourceViewer->document()->markContentsDirty(0, FSourceViewer->document()->characterCount());
   TabSource->layout()->addWidget(FSourceViewer);
   FViewerUnit = info->UnitName;
 }

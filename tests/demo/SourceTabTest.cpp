@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -25,6 +28,8 @@ protected:
     TStubFormScope stub(ClassName);  // only the source is looked at
     TfrmMain& m = MakeMain();
     m.SourceFolderCandidates = {DemoSources()};
+    m.resize(1000, 640);
+    m.show();
     m.SelectNode(DemoNodeOf(ClassName));
     m.PageControl1->setCurrentWidget(m.TabSource);
     if (!m.SourceViewer()) return {};
@@ -76,16 +81,18 @@ TEST_F(SourceTabTest, FilterAndLiveDemosShowTheCallsTheirHelpersMake) {
     EXPECT_TRUE(iir.contains(call)) << call;
   // The helper's heading at the top of the viewer: where the unit ends and the helper begins.
   QTextEdit* viewer = Main->SourceViewer();
-  Main->resize(1000, 640);
-  Main->show();
   QApplication::processEvents();
   QTextCursor at(viewer->document());
   at.setPosition(static_cast<int>(iir.indexOf("// ==== FilterDemoSupport.cpp")));
-  viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->maximum());
   viewer->setTextCursor(at);
   viewer->ensureCursorVisible();
-  QApplication::processEvents();
+  QTest::qWait(300);  // the document lays out long texts in steps
   SaveTestPicture(Main->grab().toImage(), "demo_source_helpers.png");
+  // Every line of the long text is laid out, so that none draws empty.
+  int empty = 0;
+  for (QTextBlock block = viewer->document()->begin(); block.isValid(); block = block.next())
+    if (block.layout()->lineCount() == 0) ++empty;
+  EXPECT_EQ(empty, 0);
 
   const QString lissajous = SourceTabOf("TLissajousScopeForm");
   EXPECT_TRUE(lissajous.contains("TSignalIn* NewStereoInput("));
