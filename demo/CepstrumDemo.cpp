@@ -57,12 +57,13 @@ TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   // The cepstrum below, with a tool that marks its maxima.
   SignalChart1 = AddSignalChart("SignalChart1", "Cepstrum");
   SignalChart1->Signals()->Add()->SetInput(Signal1);
-  SignalChart1->BottomAxis().Title().Caption = "Spectral frequency (quefrency) [Hz]";
+  SignalChart1->BottomAxis().Title().Caption = "Quefrency [s]";
+  SignalChart1->LeftAxis().Title().Caption = "Cepstrum";
   auto* cepstrum = new TFastLineSeries(this);
   cepstrum->SetParentChart(SignalChart1);
   auto* cepstrumMarks = new TSignalMarkTool(this);
   cepstrumMarks->SetMarkMode(tmMaximum);
-  cepstrumMarks->SetTimeFormat("0.00#");
+  cepstrumMarks->SetTimeFormat("0.0000#");
   cepstrumMarks->SetParentChart(SignalChart1);
   cepstrumMarks->SetSeries(cepstrum);
 
@@ -91,7 +92,11 @@ void TCepstrumDemoForm::Compute() {
   SpectrumAnalyzer1->ResetAveraging();
   FFrames = 0;
   SpectrumAnalyzer1->PullUntilEnd();
-  Signal1->SetSamplingTime(Signal1->Length());  // one unit of the axis per sample
+  // Quefrency is a time: the complex cepstrum holds one value per sample of the (zero-padded)
+  // block, 1 / Fs apart; the real cepstrum is the transform of the half spectrum's logarithm, whose
+  // value q stands for a ripple of period Fs / (2 q) Hz along the spectrum, a quefrency of 2 q / Fs.
+  const double fs = SignalRead1->SamplingFrequency();
+  if (fs > 0) Signal1->SetSamplingFrequency(CepstrumBox->currentIndex() == 1 ? fs : fs / 2);
   Signal1->UpdateNotify();
 }
 

@@ -15,7 +15,9 @@ enum TSpectrumChartSeries {
 // bottom axis "Frequency [Hz]", with
 // - an axis scale tool on the left axis: automatic, upper margin 20, lower margin 5, data is a
 //   spectrum (the scale follows the spectrum's range, with room above the peaks);
-// - a spectrum mark tool: single marks of the amplitude, numbers formatted "0.00#".
+// - a spectrum mark tool: single marks of the amplitude, numbers formatted "0.00#";
+// - a left axis title naming the values of its first item (e.g. "Amplitude [dB]"), kept up to date
+//   at every drawing, unless the demo sets a title of its own.
 TSpectrumChart* AddSpectrumChart(TDemoForm& Form, const char* Name, const std::string& Title,
                                  TSpectrumChartSeries Series);
 

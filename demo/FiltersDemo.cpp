@@ -85,10 +85,13 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SignalFilter1->OnParameterUpdate = [this](TObject*) { SignalFilter1ParameterUpdate(); };
   SignalFilter1->OnAfterUpdate = [this](TObject*) { SignalFilter1AfterUpdate(); };
 
-  // The response in dB, with the peaks of the marks interpolated between the lines.
+  // The response in dB, with the peaks of the marks interpolated between the lines. With the impulse
+  // as its Output the analyzer shows the transfer function from the impulse to the filtered impulse:
+  // the filter's gain at every line, 0 Hz included.
   SpectrumAnalyzer = new TSpectrumAnalyzer(this);
   SpectrumAnalyzer->SetName("SpectrumAnalyzer");
   SpectrumAnalyzer->SetInput(SignalFilter1);
+  SpectrumAnalyzer->SetOutput(Signal1);
   SpectrumAnalyzer->SetLogarithmic(true);
   SpectrumAnalyzer->SetDCDump(false);  // the response at 0 Hz is part of the filter
   SpectrumAnalyzer->Peaks()->Interpolation()->SetMethod(imNumeric);
@@ -106,6 +109,8 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 
   // The taps as stems from zero; the largest one marked.
   SignalChart = AddSignalChart("SignalChart", "Filter taps");
+  SignalChart->BottomAxis().Title().Caption = "Tap index";
+  SignalChart->LeftAxis().Title().Caption = "Tap value";
   SignalChart->Signals()->Add()->SetInput(Signal2);
   TapsSeries = new TSignalDiscreteSeries(this);
   TapsSeries->SetUseYOrigin(true);
@@ -146,10 +151,8 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
             "with the package and provides a convenient user interface. The component can also be used for "
             "on-line filtering. All filter setups can be saved on disk as templates."});
   RunCreation([this] {
-    // An impulse of height N/2 has the transform N/2 at every line, which the analyzer's amplitude
-    // scale (2/N) turns into 1: the spectrum of the filtered impulse is the filter's gain at every
-    // line (half of it at 0 Hz, the one line the scale does not double). The chart shows it in dB
-    // below its largest line.
+    // The filtered impulse over the impulse is the filter's gain at every line; the chart shows it
+    // in dB.
     Signal1->SetLength(4096);
     Signal1->Data()->SetZero();
     Signal1->SetValues(0, Signal1->Length() / 2);

@@ -56,11 +56,19 @@ void TFirResponseDemoForm::Recalculate() {
   FeedSeries(e.Get(), ErrorSeries, EveryValue, 0, SpectrumAnalyzer->HzRes());
 }
 
+// The response is the transfer function from a unit impulse to the taps: the analyzer divides the
+// spectrum of H by that of the impulse (1 at every line), so every line, 0 Hz included, reads the
+// filter's own gain |H(f)|. The amplitude spectrum of H alone would read half of it at 0 Hz, where a
+// one-sided spectrum has no negative frequency to fold in.
 void TFirResponseDemoForm::ProcessResponse(TVec* H) {
   SpectrumAnalyzer->SetDCDump(false);
   SpectrumAnalyzer->SetWindowType(wtRectangular);
   SpectrumAnalyzer->SetZeroPadding(FZeroPadding);
-  SpectrumAnalyzer->Process(H, nullptr, nullptr, nullptr, Fs);
+  TPooled<TVec> impulse;
+  impulse->Size(H->Length(), false);
+  impulse->SetVal(0);
+  impulse->SetValues(0, 1);
+  SpectrumAnalyzer->Process(H, impulse.Get(), nullptr, nullptr, Fs);
 }
 
 // The ideal response is the analyzer's answer to a scaled unit impulse: flat for the Hilbert

@@ -49,9 +49,11 @@ protected:
   static constexpr double Fs = 2;
   // Designs item Index with transition width B into H and draws its response and error.
   virtual void Design(int Index, double B, TVec* H, TVec* E) = 0;
-  // The analyzer's response to H: DC removal off, no window, the demo's zero padding.
+  // The frequency response of the taps H, |H(f)| at every line from 0 Hz on (the analyzer's transfer
+  // function from a unit impulse to H): DC removal off, no window, the demo's zero padding.
   void ProcessResponse(TVec* H);
-  // E := the response to an impulse of height Height (H's length, run with Mode) less H's response.
+  // E := the ideal response, Height times the analyzer's Mode applied to a flat gain of 1 (an impulse
+  // of height Height run through ProcessResponse), less H's response.
   void ResponseError(TVec* H, double Height, TIntegration Mode, TVec* E);
   // Shows "FIR length = N".
   void ShowLength(int N);

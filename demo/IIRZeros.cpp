@@ -27,6 +27,20 @@ void PlotRoots(const TVec* Roots, TChartSeries* Series) {
     for (int i = 0; i < Roots->Length(); ++i) Series->AddXY((*Roots)[i], 0);
 }
 
+// The unit circle |z| = 1, where the frequency response is read: the chart lays its plot out square
+// for it, so that one unit is as long on both axes and the circle is round at every window size.
+class TUnitCircleSeries : public TFastLineSeries {
+public:
+  explicit TUnitCircleSeries(TComponent* AOwner) : TFastLineSeries(AOwner) {
+    SetTitle("Unit circle");
+    for (int i = 0; i <= 360; i += 5) {
+      const double a = i * std::numbers::pi / 180;
+      AddXY(std::cos(a), std::sin(a));
+    }
+  }
+  bool SquarePlot() const override { return true; }
+};
+
 TChartSeries* AddPoints(TComponent* Owner, TChart* Chart, const std::string& Title, TSeriesPointerStyle Style) {
   auto* series = new TPointSeries(Owner);
   series->SetTitle(Title);
@@ -45,13 +59,8 @@ TIirZerosForm::TIirZerosForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AO
   ZeroPoleChart->LeftAxis().Title().Caption = "Imaginary";
   ZeroPoleChart->BottomAxis().SetMinMax(-1.2, 1.2);
   ZeroPoleChart->LeftAxis().SetMinMax(-1.2, 1.2);
-  UnitCircle = new TFastLineSeries(this);
-  UnitCircle->SetTitle("Unit circle");
+  UnitCircle = new TUnitCircleSeries(this);
   UnitCircle->SetParentChart(ZeroPoleChart);
-  for (int i = 0; i <= 360; i += 5) {
-    const double a = i * std::numbers::pi / 180;
-    UnitCircle->AddXY(std::cos(a), std::sin(a));
-  }
   Series1 = AddPoints(this, ZeroPoleChart, "Zeros", psCircle);
   Series2 = AddPoints(this, ZeroPoleChart, "Poles", psCross);
   ZeroPoleChart->Legend().Visible = true;
@@ -63,9 +72,14 @@ TIirZerosForm::TIirZerosForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AO
   FilterBox = AddComboBox("FilterBox", "Filter:", {"Butterworth", "Chebyshev I", "Chebyshev II", "Elliptic"},
                           [this] { EditChange(); });
 
-  Describe({"DSP for Quorbel features 4 different filter design methods for infinite impulse response filters: "
-            "Butterworth, Chebyshev type I and type II and elliptic filters. Change the order and attenuation in "
-            "the stop band of a low-pass IIR filter designed with all 4 methods."});
+  Describe({"The zeros and poles of a digital filter's transfer function, in the complex z-plane. A frequency f "
+            "lies on the unit circle at the angle 180 f degrees (1 = the Nyquist frequency at z = -1): the "
+            "response is small where a zero lies near that point and large where a pole does. A filter is stable "
+            "when all its poles lie inside the unit circle. The low-pass filters here pass up to 0.2: their poles "
+            "gather near the circle at the angles of the pass band; Butterworth and Chebyshev I put all zeros at "
+            "z = -1, Chebyshev II and elliptic filters spread them over the stop band on the circle. Change the "
+            "order, the stop-band attenuation and the design method, and watch the poles move towards the "
+            "circle as the filter gets steeper."});
   RunCreation([this] { Design(5, 40); });
 }
 

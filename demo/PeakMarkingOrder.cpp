@@ -8,6 +8,7 @@
 #include "components/SpectrumAnalyzer.h"
 #include "demo/DemoCharts.h"
 #include "demo/PeakDemoTools.h"
+#include "platform/vcl/FloatText.h"
 
 #include <QComboBox>
 
@@ -49,5 +50,15 @@ void TPeakMarkingOrderForm::ComboBox1Change() { ApplyMarkMode(*SpectrumChart, *C
 // the axis and the marks; UpdateNotify redraws the chart.
 void TPeakMarkingOrderForm::SpectrumChartAfterMarkPeak() {
   SpectrumAnalyzer->Peaks()->Update();
+  ShowAxisUnit();
   SpectrumAnalyzer->UpdateNotify();
+}
+
+// Hertz until an order frequency is chosen (the default order of 1 Hz leaves the axis in hertz),
+// then orders of that frequency.
+void TPeakMarkingOrderForm::ShowAxisUnit() {
+  const TSpectrumPeaksAnalyzer* peaks = SpectrumAnalyzer->Peaks();
+  const bool orders = peaks->OrderActive() && peaks->OrderFrequency() != 1;
+  SpectrumChart->BottomAxis().Title().Caption =
+      orders ? "Order (1 = " + FormatFloat("0.00", peaks->OrderFrequency()) + " Hz)" : "Frequency [Hz]";
 }

@@ -20,6 +20,10 @@ public:
 
   void ComboBox1Change();
   void SpectrumChartAfterMarkPeak();
+
+private:
+  // The bottom axis' title: hertz, or orders of the order frequency once one is chosen.
+  void ShowAxisUnit();
 };
 
 inline const TFormClassRegistration<TPeakMarkingOrderForm> PeakMarkingOrderFormRegistration{"TPeakMarkingOrderForm"};

@@ -3,7 +3,7 @@
 
 #include "demo/DemoForm.h"
 
-class TSignalDiscreteSeries;
+class TChartSeries;
 
 class TPhaseDemoForm : public TDemoForm {
   ZUNDRA_CLASS(TPhaseDemoForm, TDemoForm)
@@ -11,7 +11,7 @@ public:
   explicit TPhaseDemoForm(TComponent* AOwner, QWidget* Parent = nullptr);
 
   TSignalChart* SignalChart1;
-  TSignalDiscreteSeries* Series1;
+  TChartSeries* Series1;  // "Unwrapped phase", a line
   TZundraFloatEdit* StepEdit;
   TZundraFloatEdit* ZeroPaddEdit;
 

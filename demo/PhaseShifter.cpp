@@ -53,8 +53,7 @@ TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
   });
 }
 
-// The taps are scaled by half their length, so that the response reads 1 in the pass band; the
-// ideal is then an impulse of that same height.
+// The ideal is a gain of 1 at every frequency; its error shows where the band ends.
 void TPhaseShifterForm::Design(int Index, double B, TVec* H, TVec* E) {
   const THilbertItem& item = Items[std::min<size_t>(Index, std::size(Items) - 1)];
   if (item.Remez)
@@ -62,9 +61,8 @@ void TPhaseShifterForm::Design(int Index, double B, TVec* H, TVec* E) {
   else
     KaiserImpulse(H, item.Edges(B), Ripple, item.Kind, 1, Fs);
   SpectrumAnalyzer->SetIntegration(inNone);
-  H->Scale(H->Length() / 2.0);
   ShowLength(H->Length());
-  ResponseError(H, H->Length() / 2.0, inNone, E);
+  ResponseError(H, 1, inNone, E);
   SpectrumChart->Title().Text = item.Title;
   ProcessResponse(H);
 }

@@ -57,6 +57,10 @@ void TWindowFiltersForm::Design(int Length, double Att, double Cutoff) {
 
   TPooled<TVec> taps;
   taps->SetLength(Length + Length % 2);
+  TPooled<TVec> impulse;
+  impulse->Size(taps->Length(), false);
+  impulse->SetVal(0);
+  impulse->SetValues(0, 1);
   SpectrumChart->FreeAllSeries();
   for (int w = wtRectangular; w <= wtChebyshev; ++w) {
     const auto window = static_cast<TSignalWindowType>(w);
@@ -66,8 +70,10 @@ void TWindowFiltersForm::Design(int Length, double Att, double Cutoff) {
     double param = Att;  // the Chebyshev window's side lobe attenuation
     if (window == wtBlackman) param = 0.3;
     if (window == wtKaiser) param = KaiserBetaFir(std::pow(10, -Att / 20));
-    FirImpulse(taps.Get(), {Cutoff, Cutoff + 0.05}, param, ftLowPass, window, 2, 2);
-    SpectrumAnalyzer->Process(taps.Get(), nullptr, nullptr, nullptr, 2);  // draws series 0
+    FirImpulse(taps.Get(), {Cutoff, Cutoff + 0.05}, param, ftLowPass, window, 1, 2);
+    // The transfer function from a unit impulse to the taps: the filter's gain |H(f)| at every
+    // line, 0 Hz included (draws series 0).
+    SpectrumAnalyzer->Process(taps.Get(), impulse.Get(), nullptr, nullptr, 2);
   }
   SpectrumChart->Legend().Visible = true;
 }

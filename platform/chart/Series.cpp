@@ -822,6 +822,18 @@ void TCustomSeries::Draw(QPainter& Painter) {
   if (FPointer.Visible) DrawPointers(Painter);
 }
 
+void TCustomSeries::DrawLegendSymbol(QPainter& Painter, int Item, const QRect& Rect) const {
+  if (FDrawLine || FDrawArea) inherited::DrawLegendSymbol(Painter, Item, Rect);
+  if (!FPointer.Visible) return;
+  // The marker at its own size, within the symbol's height.
+  TSeriesPointer marker = FPointer;
+  const int half = std::max(1, (Rect.height() - 1) / 2);
+  marker.HorizSize = std::min(marker.HorizSize, half);
+  marker.VertSize = std::min(marker.VertSize, half);
+  const TSmoothDrawing smooth(Painter);
+  marker.Draw(Painter, Rect.left() + Rect.width() / 2, Rect.top() + Rect.height() / 2, SeriesColor());
+}
+
 void TCustomSeries::Assign(const TPersistent* Source) {
   inherited::Assign(Source);
   if (const auto* s = dynamic_cast<const TCustomSeries*>(Source)) FPointer = s->FPointer;

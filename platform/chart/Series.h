@@ -325,6 +325,9 @@ public:
   // The line's pen (the series' Pen).
   TChartPen& LinePen() { return Pen(); }
   void Draw(QPainter& Painter) override;
+  // What the series draws: its line (or area) when it has one, its marker at the middle when the
+  // marker is visible, so a point series shows its marker and no line.
+  void DrawLegendSymbol(QPainter& Painter, int Item, const QRect& Rect) const override;
   void Assign(const TPersistent* Source) override;
 
 protected:

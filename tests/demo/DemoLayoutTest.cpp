@@ -7,6 +7,7 @@
 #include "tests/demo/FakeSoundInput.h"
 
 #include "core/ScalarMath.h"
+#include "components/SpectrumAnalyzer.h"
 #include "demo/DemoForm.h"
 #include "demo/LissajousScope.h"
 #include "demo/PhaseScope.h"
@@ -152,4 +153,56 @@ TEST_F(TDemoTest, MarkedPeaksShowTheirValuesAndEverySeriesItsColour) {
           << spectra->Series(i)->Title() << " and " << spectra->Series(j)->Title();
   ShowAt(*Main, QSize(750, 469), "Windows");
   Main->hide();
+}
+
+// Every axis says its quantity and unit: linear or dB, a phase in degrees, a quefrency in seconds.
+// The spectrum charts' left axes follow their analyzer's settings. Each demo's picture goes to the
+// build folder.
+TEST_F(TDemoTest, AxesSayTheirQuantityAndUnit) {
+  const struct {
+    const char* Demo;
+    const char* Chart;
+    const char* Bottom;
+    const char* Left;
+  } cases[] = {
+      {"TWindowsDemoForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
+      {"TWindowFiltersForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
+      {"TFiltersDemoForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
+      {"TFiltersDemoForm", "SignalChart", "Tap index", "Tap value"},
+      {"TPhaseShifterForm", "SpectrumChart", "Frequency [Hz]", "Amplitude"},
+      {"TPhaseDemoForm", "SignalChart1", "Normalized frequency (1 = Nyquist)", "Phase [degrees]"},
+      {"TCepstrumDemoForm", "SignalChart1", "Quefrency [s]", "Cepstrum"},
+      {"TCepstrumDemoForm", "SpectrumChart2", "Frequency [Hz]", "Amplitude"},
+      {"TPeakMarkingOrderForm", "SpectrumChart", "Frequency [Hz]", "Amplitude"},
+      {"TCoherenceTestForm", "SpectrumChart", "Frequency [Hz]", "Input spectrum [dB]"},
+      {"TIirZerosForm", "ZeroPoleChart", "Real", "Imaginary"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Demo) + " " + c.Chart);
+    TDemoForm& form = OpenDemo<TDemoForm>(c.Demo);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    auto* chart = form.findChild<TChart*>(c.Chart);
+    ASSERT_NE(chart, nullptr);
+    ShowAt(*Main, QSize(1100, 750), std::string("axes_") + c.Demo);
+    EXPECT_EQ(chart->BottomAxis().Title().Caption, c.Bottom);
+    EXPECT_EQ(chart->LeftAxis().Title().Caption, c.Left);
+  }
+}
+
+// The left axis follows the analyzer: linear and dB.
+TEST_F(TDemoTest, SpectrumAxisFollowsTheAnalyzer) {
+  TDemoForm& form = OpenDemo<TDemoForm>("TWindowFiltersForm");
+  auto* chart = form.findChild<TSpectrumChart*>("SpectrumChart");
+  ASSERT_NE(chart, nullptr);
+  auto* analyzer = dynamic_cast<TSpectrumAnalyzer*>(chart->Spectrums()->Items(0)->Input());
+  ASSERT_NE(analyzer, nullptr);
+  chart->ToImage();
+  EXPECT_EQ(chart->LeftAxis().Title().Caption, "Amplitude [dB]");
+  analyzer->SetLogarithmic(false);
+  chart->ToImage();
+  EXPECT_EQ(chart->LeftAxis().Title().Caption, "Amplitude");
+  chart->LeftAxis().Title().Caption = "Gain";  // a demo's own title stays
+  analyzer->SetLogarithmic(true);
+  chart->ToImage();
+  EXPECT_EQ(chart->LeftAxis().Title().Caption, "Gain");
 }

@@ -11,12 +11,16 @@
 #include "demo/OptimalFilters.h"
 #include "demo/SavGolayDemo.h"
 #include "demo/WindowFilters.h"
+#include "core/ScalarMath.h"
+#include "demo/RichEdit.h"
 #include "platform/chart/Series.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -86,9 +90,8 @@ TEST_F(TFilterDemoTest, PoleZeroButterworthPolesMatch) {
   for (double x : form->Series1->XValues().Data()) EXPECT_NEAR(x, -1, 1e-6);
 }
 
-// The taps are designed with gain 2 for the analyzer's single-sided amplitude: the pass band shows
-// 0 dB for every window (within the ripple and the loss of the tapered windows), which the removal
-// of the taps' mean would destroy.
+// The pass band shows 0 dB for every window (within the ripple and the loss of the tapered windows),
+// which the removal of the taps' mean would destroy.
 TEST_F(TFilterDemoTest, WindowFilterResponsesKeepTheirPassBandGain) {
   auto form = Make<TWindowFiltersForm>();
   EXPECT_EQ(Messages, std::vector<std::string>{});
@@ -153,4 +156,80 @@ TEST_F(TFilterDemoTest, OptimalFilterShowsLengthAndConvergence) {
   EXPECT_EQ(form->FirLengthLabel->text().toStdString().find(TOptimalFiltersForm::NotConverged), std::string::npos)
       << form->FirLengthLabel->text().toStdString();
   EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+namespace {
+
+// The height in device pixels of what is drawn in Colour inside the legend of Chart (0: nothing).
+int LegendSymbolHeight(TChart& Chart, TColor Colour) {
+  const QImage picture = Chart.grab().toImage();
+  const double dpr = picture.devicePixelRatio();
+  const QRect legend = Chart.LegendRect();
+  const QColor want = ToQColor(Colour);
+  int top = INT_MAX, bottom = -1;
+  for (int y = TruncToInt(legend.top() * dpr); y < TruncToInt((legend.bottom() + 1) * dpr); ++y)
+    for (int x = TruncToInt(legend.left() * dpr); x < TruncToInt((legend.right() + 1) * dpr); ++x)
+      if (picture.pixelColor(x, y).rgb() == want.rgb()) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return bottom < 0 ? 0 : bottom - top + 1;
+}
+
+}  // namespace
+
+// One unit is as long on both axes, so the unit circle is round: its width (x from -1 to 1) and its
+// height (y from -1 to 1) in pixels agree within 2 pixels, in a wide and in a tall window.
+TEST_F(TFilterDemoTest, PoleZeroUnitCircleIsRoundAtEverySize) {
+  auto form = Make<TIirZerosForm>();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  TChart& chart = *form->ZeroPoleChart;
+  for (const QSize size : {QSize(1100, 600), QSize(700, 900)}) {
+    form->resize(size);
+    form->show();
+    QApplication::processEvents();
+    chart.grab();  // lays the chart out
+    const int width = std::abs(chart.BottomAxis().CalcPosValue(1) - chart.BottomAxis().CalcPosValue(-1));
+    const int height = std::abs(chart.LeftAxis().CalcPosValue(1) - chart.LeftAxis().CalcPosValue(-1));
+    EXPECT_GT(width, 100) << size.width();
+    EXPECT_NEAR(width, height, 2) << size.width() << "x" << size.height();
+  }
+}
+
+// The legend shows what each series draws: the markers of the zeros and poles, the circle's line.
+// A line symbol is 2 pixels high, a marker 2 x 4 + 1.
+TEST_F(TFilterDemoTest, PoleZeroLegendShowsMarkersForPoints) {
+  auto form = Make<TIirZerosForm>();
+  form->resize(900, 700);
+  form->show();
+  QApplication::processEvents();
+  TChart& chart = *form->ZeroPoleChart;
+  const double dpr = chart.grab().devicePixelRatio();
+  EXPECT_GE(LegendSymbolHeight(chart, form->Series1->SeriesColor()), 6 * dpr) << "Zeros";
+  EXPECT_GE(LegendSymbolHeight(chart, form->Series2->SeriesColor()), 6 * dpr) << "Poles";
+  const int line = LegendSymbolHeight(chart, form->UnitCircle->SeriesColor());
+  EXPECT_GT(line, 0);
+  EXPECT_LE(line, 3 * dpr) << "Unit circle";
+}
+
+// The description speaks of poles and zeros, not of the IIR filters page.
+TEST_F(TFilterDemoTest, PoleZeroDescribesPolesAndZeros) {
+  auto form = Make<TIirZerosForm>();
+  const std::string text = form->RichEdit1->toPlainText().toStdString();
+  EXPECT_NE(text.find("unit circle"), std::string::npos);
+  EXPECT_NE(text.find("poles"), std::string::npos);
+  EXPECT_EQ(text.find("designed with all 4 methods"), std::string::npos);
+}
+
+// The response is the filters' gain down to 0 Hz: a low pass is flat there, so the first point (0
+// Hz) equals the next one; an amplitude spectrum of the taps would start 6.02 dB lower.
+TEST_F(TFilterDemoTest, WindowFilterResponsesReadTheirGainAtZeroHertz) {
+  auto form = Make<TWindowFiltersForm>();
+  ASSERT_EQ(form->SpectrumChart->SeriesCount(), 11);
+  for (int i = 0; i < 11; ++i) {
+    const TChartSeries& s = *form->SpectrumChart->Series(i);
+    ASSERT_GT(s.Count(), 1);
+    EXPECT_EQ(s.XValues().Data()[0], 0);
+    EXPECT_NEAR(s.YValues().Data()[0], s.YValues().Data()[1], 0.01) << s.Title();
+  }
 }

@@ -17,12 +17,13 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
-// Extremes of a response (dB) over [From, To], the line at 0 Hz left out (see DcLineIsHalfTheGain).
+// Extremes of a response (dB) over [From, To], the line at 0 Hz left out.
 struct TExtremes {
   double Min = 1e300;
   double Max = -1e300;
@@ -140,14 +141,19 @@ TEST_F(FilterEditorDemoTest, FirstDesignIsTheLowpassTemplate) {
   ExpectTapsDrawn(*Form);
 }
 
-// The impulse of height N/2 gives every line the filter's gain, but the line at 0 Hz, which the
-// analyzer does not double, shows half of it: 20 log10(0.5) = -6.02 dB for the low pass. Removing
-// the mean of the filtered impulse (DCDump) would put it at the floor instead.
-TEST_F(FilterEditorDemoTest, DcLineIsHalfTheGain) {
+// The response is the filter's gain at every line, 0 Hz included: there it is the closed form
+// |H(0)| = |sum of the taps| (in dB below the largest line, which lies within the pass band's
+// ripple of 0.005 dB above it), and the low pass is flat into 0 Hz, so the line at 0 Hz equals the
+// next one. (An amplitude spectrum of the filtered impulse would read half the gain at 0 Hz.)
+TEST_F(FilterEditorDemoTest, DcLineIsTheFilterGain) {
   const TChartSeries& response = *Form->SpectrumChart->Series(0);
-  ASSERT_GT(response.Count(), 0);
+  ASSERT_GT(response.Count(), 1);
   EXPECT_EQ(response.XValue(0), 0);
-  EXPECT_NEAR(response.YValue(0), -6.02, 0.05);
+  const TVec& taps = *Form->SignalFilter1->Taps();
+  double gain = 0;
+  for (int i = 0; i < taps.Length(); ++i) gain += taps.Values(i);
+  EXPECT_NEAR(response.YValue(0), 20 * std::log10(std::abs(gain)), 0.005);
+  EXPECT_NEAR(response.YValue(0), response.YValue(1), 1e-3);
 }
 
 // A change made through the filter, as the design window makes it: 90 dB in the stop band of the

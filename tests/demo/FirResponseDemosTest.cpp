@@ -139,3 +139,21 @@ TEST_F(TFirResponseDemoTest, TransitionWidthOutsideTheBandsIsRefused) {
     }
   }
 }
+
+// The ideal Hilbert transformer passes every frequency with gain 1; its antisymmetric taps sum to 0,
+// so the closed form |H(0)| = |sum of the taps| = 0 and the error at 0 Hz is 1 - 0 = 1. The error
+// runs smoothly into 0 Hz (an ideal drawn as an amplitude spectrum would read 0.5 there).
+TEST_F(TFirResponseDemoTest, PhaseShifterResponsesReadTheirGainAtZeroHertz) {
+  auto& form = OpenDemo<TPhaseShifterForm>("TPhaseShifterForm");
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    form.DiffBox->setCurrentIndex(index);
+    double sum = 0;
+    for (double t : form.Taps) sum += t;
+    ASSERT_GT(form.ResponseSeries->Count(), 1);
+    EXPECT_NEAR(form.ResponseSeries->YValues().Data()[0], std::abs(sum), 1e-9);
+    ASSERT_GT(form.ErrorSeries->Count(), 1);
+    EXPECT_EQ(form.ErrorSeries->XValues().Data()[0], 0);
+    EXPECT_NEAR(form.ErrorSeries->YValues().Data()[0], 1 - std::abs(sum), 1e-9);
+  }
+}

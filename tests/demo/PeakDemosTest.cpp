@@ -13,6 +13,7 @@
 #include "demo/PeakMarkingOrder.h"
 #include "demo/PeakDemoTools.h"
 #include "platform/chart/Series.h"
+#include "platform/vcl/FloatText.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -172,4 +174,21 @@ TEST_F(TPeakDemoTest, AmpltRatiosMakesTheFirstPeakOne) {
   const auto echo = [](double F) { return std::abs(1.0 + 0.5 * std::polar(1.0, -2 * std::numbers::pi * F * 50 / 2048)); };
   EXPECT_NEAR(s.Marks().GetValue(0).Amplitude, echo(Fundamental) / (0.3 * echo(LoneTone)), 0.1);
   EXPECT_EQ(s.ScaleFactor(), scale);  // later marks change nothing
+}
+
+// The bottom axis says what it shows: hertz until the first marked peak makes its frequency the
+// order, then orders of that frequency.
+TEST_F(TPeakDemoTest, OrderTrackingAxisSaysOrders) {
+  auto& form = Open<TPeakMarkingOrderForm>("TPeakMarkingOrderForm");
+  TAxisTitle& bottom = form.SpectrumChart->BottomAxis().Title();
+  EXPECT_EQ(bottom.Caption, "Frequency [Hz]");
+  const TChartSeries& spectrum = *form.SpectrumChart->Series(0);
+  const auto& y = spectrum.YValues().Data();
+  ASSERT_FALSE(y.empty());
+  ClickAt(*form.SpectrumChart, spectrum.XValues().Data()[std::max_element(y.begin(), y.end()) - y.begin()]);
+  ASSERT_EQ(form.SpectrumAnalyzer->Marks().Count(), 1);
+  const double order = form.SpectrumAnalyzer->Peaks()->OrderFrequency();
+  EXPECT_NE(order, 1);
+  EXPECT_EQ(bottom.Caption, "Order (1 = " + FormatFloat("0.00", order) + " Hz)");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
 }

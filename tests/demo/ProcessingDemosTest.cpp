@@ -254,3 +254,32 @@ TEST_F(TProcessingDemoTest, PhaseDemoShowsALinearPhaseInThePassBand) {
   EXPECT_EQ(form.ZeroPaddEdit->IntPosition(), 1);
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
+
+// The pass band shows the filter's linear phase, a delay of (n - 1) / 2 samples: -90 (n - 1) f
+// degrees at f (1 = Nyquist), drawn as a line against the normalised frequency. The taps are the
+// ideal low pass of cut-off 0.265 (sinc, no window); the references are scipy 1.10.1:
+// numpy.degrees(numpy.unwrap(numpy.angle(H))) of signal.freqz(h, worN=N/2) with
+// h = 0.265 sinc(0.265 (k - (n - 1) / 2)), k = 0 .. n - 1, N = 1024 (n = 60) and 512 (n = 31), the
+// transform lengths of zero padding 16. Point i lies at f = i / (N / 2).
+TEST_F(TProcessingDemoTest, PhaseDemoShowsTheLinearPhaseOfTheTaps) {
+  auto& form = Make<TPhaseDemoForm>();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  EXPECT_NE(dynamic_cast<TFastLineSeries*>(form.Series1), nullptr) << "a line, not stems";
+  const struct {
+    int Length;
+    int Points;  // N / 2
+    int Index;
+    double Phase;
+  } cases[] = {{60, 512, 26, -269.6484375}, {60, 512, 51, -528.92578125}, {60, 512, 102, -1057.8515625},
+               {31, 256, 13, -137.109375},  {31, 256, 26, -274.21875},    {31, 256, 51, -537.890625}};
+  for (const auto& c : cases) {
+    form.StepEdit->SetIntPosition(c.Length);
+    ASSERT_EQ(form.Series1->Count(), c.Points) << c.Length;
+    EXPECT_NEAR(form.Series1->XValues().Data()[c.Index], static_cast<double>(c.Index) / c.Points, 1e-12);
+    EXPECT_NEAR(form.Series1->YValues().Data()[c.Index], c.Phase, 1e-6) << c.Length << " " << c.Index;
+    // The closed form at that frequency: -180 (n - 1) i / N.
+    EXPECT_NEAR(form.Series1->YValues().Data()[c.Index], -90.0 * (c.Length - 1) * c.Index / c.Points, 1e-6);
+  }
+  EXPECT_EQ(form.SignalChart1->BottomAxis().Title().Caption, "Normalized frequency (1 = Nyquist)");
+  EXPECT_EQ(form.SignalChart1->LeftAxis().Title().Caption, "Phase [degrees]");
+}

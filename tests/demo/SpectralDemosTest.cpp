@@ -125,6 +125,31 @@ TEST_F(TSpectralDemoTest, WindowsShowsElevenResponsesWithTheirSideLobeLevels) {
   }
 }
 
+// A window's transform peaks at 0 Hz: the line there is the largest (the flat top's ripple, 0.03 dB,
+// aside), equal to its neighbours on either side within the main lobe's curvature (zero padding 16:
+// a sixteenth of a bin away), and 0 dB for the rectangular window, whose transform at 0 Hz is the
+// closed form sum(w) / N = 1.
+TEST_F(TSpectralDemoTest, WindowsResponsesPeakAtZeroHertz) {
+  auto& form = Open<TWindowsDemoForm>("TWindowsDemoForm");
+  TSpectrumChart& chart = *form.SpectrumChart;
+  for (int i = 0; i < chart.SeriesCount(); ++i) {
+    const TChartSeries& s = *chart.Series(i);
+    SCOPED_TRACE(s.Title());
+    const auto& x = s.XValues().Data();
+    const auto& y = s.YValues().Data();
+    const size_t dc = std::find(x.begin(), x.end(), 0.0) - x.begin();
+    ASSERT_LT(dc, x.size());
+    ASSERT_GT(dc, 0u);
+    ASSERT_LT(dc + 1, x.size());
+    EXPECT_NEAR(*std::max_element(y.begin(), y.end()), y[dc], 0.05);
+    EXPECT_NEAR(y[dc - 1], y[dc], 0.1);
+    EXPECT_NEAR(y[dc + 1], y[dc], 0.1);
+  }
+  const TChartSeries* rectangular = SeriesTitled(chart, "Rectangular");
+  ASSERT_NE(rectangular, nullptr);
+  EXPECT_NEAR(ValueNear(*rectangular, 0), 0, 1e-9);
+}
+
 TEST_F(TSpectralDemoTest, WindowsChangesTheFirstSeriesOnly) {
   auto& form = Open<TWindowsDemoForm>("TWindowsDemoForm");
   const std::vector<double> second = form.SpectrumChart->Series(1)->YValues().Data();
