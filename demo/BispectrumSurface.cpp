@@ -1,8 +1,8 @@
 // Bicoherence surface demo. The bicoherence b(f1, f2) of every frequency pair of the signal is
-// computed (or of a few lines f1 only) and drawn as a surface: f2 along the front, f1 in depth, b as
-// the height. Peaks near 1 mark pairs whose sum frequency is their product (modulation); the rest of
-// the plane stays near 0. The surface is drawn as a waterfall: each line f1 is one slice, the lines
-// standing one behind the other.
+// computed (or of a few lines f1 only) and drawn as a surface seen from above: f2 along the bottom
+// axis, f1 up the left axis, b as the colour of each cell, read on the colour bar beside the plot.
+// Dark cells near 1 mark pairs whose sum frequency is their product (modulation); the rest of the
+// plane stays pale, near 0. Both axes end where the computed plane ends.
 #include "demo/BispectrumSurface.h"
 
 #include "components/BiSpectrumAnalyzer.h"
@@ -37,13 +37,14 @@ TBiSpectrumSurfaceForm::TBiSpectrumSurfaceForm(TComponent* AOwner, QWidget* Pare
 
   Chart1 = AddSignalChart("Chart1", "Bicoherence");
   Chart1->SetView3D(true);
-  Chart1->Legend().Visible = false;
+  Chart1->Legend().Visible = true;  // the colour bar
   Chart1->BottomAxis().Title().Caption = "Frequency [Hz]";
-  Chart1->LeftAxis().Title().Caption = "Bicoherence";
+  Chart1->LeftAxis().Title().Caption = "Frequency [Hz]";
   Series1 = new TSurfaceSeries(this);
   Series1->SetName("Series1");
-  Series1->SetDepthPercent(65);
-  Series1->SetDepthTitle("Frequency [Hz]");
+  Series1->SetColorMap(true);
+  Series1->SetLowColor(clWhite);
+  Series1->SetHighColor(0xFF0000);  // blue
   Series1->SetParentChart(Chart1);
   SpectrumEditButton->hide();  // the chart button only
 
@@ -75,7 +76,7 @@ void TBiSpectrumSurfaceForm::Recalculate() {
 }
 
 // Line k of the plane (f1 = k df) is decoded into a vector over f2; its non-zero values become the
-// surface's points (f2, b) at depth f1.
+// surface's points (f2, b) at f1.
 void TBiSpectrumSurfaceForm::DrawSurface() {
   Series1->Clear();
   TBiAnalyzer* bi = BiSpectrumAnalyzer->BiAnalyzer();

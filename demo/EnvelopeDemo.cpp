@@ -1,7 +1,9 @@
 // Envelope detection demo. The decimator with envelope factor 1 takes the absolute value of the
 // signal before its low-pass stages: rectifying moves the modulation of a carrier down to its own
-// frequency, and decimating 64 times keeps only that slow envelope. Eleven decimated blocks are
-// joined, so the envelope's spectrum resolves low frequencies finely.
+// frequency, and decimating 32 times keeps only that slow envelope. The demo signal's 20 Hz
+// modulation needs that rate: 2048 Hz / 32 = 64 Hz keeps the band up to 28.8 Hz (the last stage's
+// pass band, 0.45 of its 64 Hz half band), where 64-fold decimation would end at 16 Hz. Eleven
+// decimated blocks are joined, so the envelope's spectrum resolves low frequencies finely.
 #include "demo/EnvelopeDemo.h"
 
 #include "components/SignalMultiRate.h"
@@ -17,13 +19,13 @@ TEnvelopeDemoForm::TEnvelopeDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   SignalRead1->SetName("SignalRead1");
   SignalRead1->SetLength(1024);
 
-  // reader -> envelope and 64-fold decimation -> the last 11 blocks -> spectrum
+  // reader -> envelope and 32-fold decimation -> the last 11 blocks -> spectrum
   SignalDecimator1 = new TSignalDecimator(this);
   SignalDecimator1->SetName("SignalDecimator1");
   SignalDecimator1->SetInput(SignalRead1);
   SignalDecimator1->SetEnvelopeFactor(1);
   SignalDecimator1->SetRipple(0.0001);
-  SignalDecimator1->SetFactor(64);
+  SignalDecimator1->SetFactor(32);
   SignalIncBuffer1 = new TSignalIncBuffer(this);
   SignalIncBuffer1->SetName("SignalIncBuffer1");
   SignalIncBuffer1->SetInput(SignalDecimator1);
@@ -58,6 +60,6 @@ TEnvelopeDemoForm::TEnvelopeDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
     SignalIncBuffer2->UpdateNotify();
   });
   Describe({"The strongest peak in the spectrum shows the frequency of the envelope. That frequency is noticed on the "
-            "bottom chart when looking at the peaks of the time signal only. The sampling frequency is reduced by 64 "
-            "times."});
+            "bottom chart when looking at the peaks of the time signal only. The sampling frequency is reduced by 32 "
+            "times, from 2048 Hz to 64 Hz. In the example below the envelope is modulated at 20 Hz."});
 }

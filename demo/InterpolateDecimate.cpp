@@ -2,7 +2,9 @@
 // could afford: the signal is decimated 32 times by a cascade of half-band stages, each halving the
 // rate, then interpolated 32 times back by the mirror cascade. Each stage is a short filter at a low
 // rate, so the whole costs a small fraction of one long filter, and what lay above the new band is
-// attenuated by the filters' stop band (ripple 0.0001, 80 dB).
+// attenuated by the filters' stop band (ripple 0.0001, 80 dB). The sharp stage works at 128 Hz with
+// its band edges at 0.45 and 0.55 of the 64 Hz half band: the pass band ends at 28.8 Hz and the stop
+// band begins at 35.2 Hz.
 #include "demo/InterpolateDecimate.h"
 
 #include "componentbase/ZundraComCtrls.h"
@@ -79,18 +81,20 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
 
   Describe({"High speed low-pass filter. When it is necessary to obtain extremely narrow transition bands, elliptic "
             "IIR and ParksMcClellan FIR filters fail to perform. An alternative in such cases is to employ multi-rate "
-            "multi-stage FIR decimation and then interpolation. In the example below, the signal has a cutoff at 73 "
-            "Hz and stopband attenuation of 80 dB. The width of the transition region is only 3 Hz. The sampling "
-            "frequency of the signal is 4666 Hz. 3 Hz is less than 0.1% of the bandwidth. Examine the chart and notice "
-            "that in the pass band both frequency spectrums have an exact match. This type of low-pass filtering "
-            "takes only a small fraction of time of a single FIR low pass filter whose length would exceed 3600 "
-            "taps. To processing time required is about the same as filtering the input signal 4x with a 30 taps "
-            "long filter. To make the strong attenuation in the passband evident, Kaiser window has been employed "
-            "with sidelobe attenuation of 130 dB. Try lowering the sidelobe attenuation in the spectrum analyzer "
-            "dialog and observe what happens. The transition band is not as narrow as the filter asked for, "
-            "but this is only because the Kaiser has a very wide mainlobe (frequency spectrum does not show the true "
-            "reality). With TSignalDemodulator and TSignalModulator components this filtering approach can be used "
-            "for any lowpass, bandpass, highpass filter design."});
+            "multi-stage FIR decimation and then interpolation. In the example below, the signal is sampled at 2048 "
+            "Hz, decimated 32 times and interpolated 32 times back. The filter passes up to 28.8 Hz, the cutoff, and "
+            "from 35.2 Hz on attenuates by 80 dB. The width of the transition region is only 6.4 Hz, less than 1% of "
+            "the bandwidth. Examine the chart and notice that in the pass band both frequency spectrums have an exact "
+            "match (the 20 Hz line), while the harmonic series from 97 Hz on lies more than 80 dB lower. The small "
+            "bumps 20 Hz on either side of 128, 256, 512 and 1024 Hz are images of the 20 Hz line that the "
+            "interpolating stages leave more than 70 dB below it. A single FIR low pass filter of this specification would need more than 1400 "
+            "taps; the cascade filters with 15 and 91 taps, each stage at half the rate of the stage before it. To "
+            "make the strong attenuation in the stopband evident, Kaiser window has been employed with sidelobe "
+            "attenuation of 130 dB. Try lowering the sidelobe attenuation in the spectrum analyzer dialog and observe "
+            "what happens. The transition band is not as narrow as the filter asked for, but this is only because the "
+            "Kaiser has a very wide mainlobe (frequency spectrum does not show the true reality). With "
+            "TSignalDemodulator and TSignalModulator components this filtering approach can be used for any "
+            "lowpass, bandpass, highpass filter design."});
   RunCreation([this] {
     FilterDemoSignal();
     ShowSpectra();

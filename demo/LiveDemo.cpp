@@ -1,6 +1,7 @@
 #include "demo/LiveDemo.h"
 
 #include "components/AudioSignalBase.h"
+#include "components/SignalOut.h"
 #include "components/SignalTimer.h"
 #include "components/SpectrumAnalyzer.h"
 #include "demo/DemoCharts.h"
@@ -64,7 +65,23 @@ void TLiveDemoForm::TimerTick() {
 }
 
 void TLiveDemoForm::EnsureStarted(TAudioSignal* Device) {
-  if (!Device->Active()) Device->Start();
+  if (!Device->Active()) StartDevice(Device);
+}
+
+// A missing device would otherwise read "No such sound device (No such file or directory).", which
+// after a file was opened looks as if the file were missing.
+void TLiveDemoForm::StartDevice(TAudioSignal* Device) {
+  try {
+    Device->Start();
+  } catch (const Exception&) {
+    const bool playback = dynamic_cast<TSignalOut*>(Device) != nullptr;
+    const int result = playback ? WaveOutQuery(Device->WaveDevice(), Device->Format())
+                                : WaveInQuery(Device->WaveDevice(), Device->Format());
+    if (!WaveDeviceMissing(result)) throw;
+    ERaise(std::string(playback ? "Playback" : "Recording") + " needs a sound device: \"" +
+           WaveDeviceNameOf(Device->WaveDevice()) + "\" cannot be opened. " +
+           (playback ? WaveOutErrorText(result) : WaveInErrorText(result)));
+  }
 }
 
 void TLiveDemoForm::AddMonitorCharts(int Length, const std::string& TimeTitle, TSignal*& Signal,

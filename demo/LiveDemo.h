@@ -46,6 +46,10 @@ protected:
   virtual void Tick() {}
   // Starts Device unless it runs already: the recording demos' first step of every tick.
   static void EnsureStarted(TAudioSignal* Device);
+  // Starts Device. When its sound device does not exist the failure says what needs it and names
+  // it: "Playback needs a sound device: "default" cannot be opened. " followed by the device's
+  // text ("Recording ..." for an input); other failures pass as they are.
+  static void StartDevice(TAudioSignal* Device);
   // Shows Text on the device line; an empty text hides the line.
   void ShowDeviceError(const std::string& Text);
   // Disables the timer: no tick runs after it.

@@ -89,7 +89,7 @@ void TPlaybackDemoForm::StartPendingFile() {
   RunDeviceStep([&] {
     SignalRead1->SetFileName(file);
     SignalRead1->SetRecordPosition(0);
-    SignalOut1->Start();
+    StartDevice(SignalOut1);
   });
 }
 

@@ -6,6 +6,9 @@
 // - a harmonic series on 97 Hz (eight harmonics, amplitudes falling as 1/k), whose amplitude is
 //   modulated at 20 Hz with depth 0.5, as tool chatter modulates a shaft's vibration: each harmonic
 //   carries sidebands 20 Hz away on both sides;
+// - the chatter's own vibration, a 20 Hz line in phase with the modulation, so that 20 Hz, each
+//   harmonic and its sidebands are quadratically phase coupled (f + 20 Hz lies in the spectrum with
+//   the sum of their phases);
 // - a lone tone at 615 Hz, not related to the series;
 // - broadband noise (uniform, from a fixed-seed generator) at a tenth of the fundamental;
 // - an echo: the whole signal again, delayed by 50 samples (about 24.4 ms) at half the amplitude,
@@ -33,6 +36,7 @@ constexpr double Fundamental = 97;
 constexpr int Harmonics = 8;
 constexpr double ModulationFrequency = 20;
 constexpr double ModulationDepth = 0.5;
+constexpr double ChatterLevel = 0.3;
 constexpr double LoneTone = 615;
 constexpr double NoiseLevel = 0.1;
 constexpr int EchoDelay = 50;
@@ -58,8 +62,9 @@ std::vector<double> DrySignal() {
   for (int n = 0; n < SampleCount; ++n) {
     double series = 0;
     for (int k = 1; k <= Harmonics; ++k) series += std::sin(w * k * Fundamental * n + 0.3 * k) / k;
-    const double chatter = 1 + ModulationDepth * std::sin(w * ModulationFrequency * n);
-    x[n] = series * chatter + 0.3 * std::sin(w * LoneTone * n) + NoiseLevel * noise.Next();
+    const double chatter = std::sin(w * ModulationFrequency * n);
+    x[n] = series * (1 + ModulationDepth * chatter) + ChatterLevel * chatter + 0.3 * std::sin(w * LoneTone * n) +
+           NoiseLevel * noise.Next();
   }
   return x;
 }

@@ -13,6 +13,7 @@ ZUNDRA_PUBLISH(TSurfaceSeries) {
   P.Prop("DepthTitle", &TSurfaceSeries::DepthTitle, &TSurfaceSeries::SetDepthTitle);
   P.Prop("LowColor", &TSurfaceSeries::LowColor, &TSurfaceSeries::SetLowColor).Default(0xFF0000);
   P.Prop("HighColor", &TSurfaceSeries::HighColor, &TSurfaceSeries::SetHighColor).Default(clRed);
+  P.Prop("ColorMap", &TSurfaceSeries::ColorMap, &TSurfaceSeries::SetColorMap).Default(false);
 }
 
 namespace {
@@ -66,9 +67,56 @@ void TSurfaceSeries::SetHighColor(TColor Value) {
   Repaint();
 }
 
-double TSurfaceSeries::MaxXValue() const { return Widened(MinXValue(), TChartSeries::MaxXValue(), DepthShare()); }
+void TSurfaceSeries::SetColorMap(bool Value) {
+  FColorMap = Value;
+  Repaint();
+}
 
-double TSurfaceSeries::MaxYValue() const { return Widened(MinYValue(), TChartSeries::MaxYValue(), DepthShare()); }
+double TSurfaceSeries::CellSize(const TChartValueList& List) {
+  std::vector<double> v(List.Data().begin(), List.Data().end());
+  std::sort(v.begin(), v.end());
+  double least = 0;
+  for (size_t i = 1; i < v.size(); ++i)
+    if (v[i] > v[i - 1] && (least == 0 || v[i] - v[i - 1] < least)) least = v[i] - v[i - 1];
+  return least > 0 ? least : 1;
+}
+
+double TSurfaceSeries::MinXValue() const {
+  const double x = TChartSeries::MinXValue();
+  return FColorMap && Count() > 0 ? x - CellSize(XValues()) / 2 : x;
+}
+
+double TSurfaceSeries::MaxXValue() const {
+  const double x = TChartSeries::MaxXValue();
+  if (FColorMap) return Count() > 0 ? x + CellSize(XValues()) / 2 : x;
+  return Widened(TChartSeries::MinXValue(), x, DepthShare());
+}
+
+double TSurfaceSeries::MinYValue() const {
+  if (!FColorMap) return TChartSeries::MinYValue();
+  return FZ.Count() > 0 ? FZ.MinValue() - CellSize(FZ) / 2 : 0;
+}
+
+double TSurfaceSeries::MaxYValue() const {
+  if (!FColorMap) return Widened(TChartSeries::MinYValue(), TChartSeries::MaxYValue(), DepthShare());
+  return FZ.Count() > 0 ? FZ.MaxValue() + CellSize(FZ) / 2 : 0;
+}
+
+int TSurfaceSeries::LegendItemCount() const { return FColorMap && Count() > 0 ? ColorBarSteps : 0; }
+
+double TSurfaceSeries::ColorBarValue(int Item) const {
+  const double low = TChartSeries::MinYValue(), high = TChartSeries::MaxYValue();
+  return high - (high - low) * Item / (ColorBarSteps - 1);
+}
+
+std::string TSurfaceSeries::LegendItemText(int Item) const { return FormatFloat("0.00", ColorBarValue(Item)); }
+
+void TSurfaceSeries::DrawLegendSymbol(QPainter& Painter, int Item, const QRect& Rect) const {
+  const int mid = Rect.top() + Rect.height() / 2;
+  Painter.setPen(QColor(128, 128, 128));
+  Painter.setBrush(HeightColor(ColorBarValue(Item), TChartSeries::MinYValue(), TChartSeries::MaxYValue()));
+  Painter.drawRect(QRect(Rect.left(), mid - 5, Rect.width() - 1, 10));
+}
 
 QColor TSurfaceSeries::HeightColor(double Y, double Low, double High) const {
   const double t = High > Low ? std::clamp((Y - Low) / (High - Low), 0.0, 1.0) : 1.0;
@@ -78,6 +126,32 @@ QColor TSurfaceSeries::HeightColor(double Y, double Low, double High) const {
 }
 
 void TSurfaceSeries::Draw(QPainter& Painter) {
+  if (FColorMap)
+    DrawColorMap(Painter);
+  else
+    DrawWaterfall(Painter);
+}
+
+// Each point a cell centred on (X, Z), filled with the colour of its height.
+void TSurfaceSeries::DrawColorMap(QPainter& Painter) {
+  const TChartAxis* h = GetHorizAxis();
+  const TChartAxis* v = GetVertAxis();
+  const int n = std::min(Count(), FZ.Count());
+  if (!h || !v || n == 0) return;
+  const TAxisScale sx = h->Scale(), sy = v->Scale();
+  const double low = TChartSeries::MinYValue(), high = TChartSeries::MaxYValue();
+  const double dx = CellSize(XValues()) / 2, dz = CellSize(FZ) / 2;
+  Painter.setPen(Qt::NoPen);
+  for (int i = 0; i < n; ++i) {
+    const QPointF a(sx(XValue(i) - dx), sy(FZ[i] + dz)), b(sx(XValue(i) + dx), sy(FZ[i] - dz));
+    Painter.setBrush(HeightColor(YValue(i), low, high));
+    // At least a pixel each way, so that a plane finer than the screen still shows every cell.
+    Painter.drawRect(QRectF(a, QSizeF(std::max(b.x() - a.x(), 1.0), std::max(b.y() - a.y(), 1.0))));
+  }
+  Painter.setBrush(Qt::NoBrush);
+}
+
+void TSurfaceSeries::DrawWaterfall(QPainter& Painter) {
   const TChartAxis* h = GetHorizAxis();
   const TChartAxis* v = GetVertAxis();
   const int n = std::min(Count(), FZ.Count());

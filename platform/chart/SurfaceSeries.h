@@ -10,6 +10,12 @@
 // plot and the depth shift the rest, and it draws a depth axis with ticks and DepthTitle along the
 // base's right end.
 //
+// With ColorMap set the surface is drawn from above instead: each point is a cell at (X, Z), its
+// colour the height Y on the scale LowColor (least height) to HighColor (greatest), and the
+// legend shows that scale as a colour bar. The vertical axis then carries Z, and both axes end at
+// the outer edges of the cells, where the data ends. A cell is as wide as the least spacing between
+// the X values and as high as the least spacing between the Z values.
+//
 // Choices:
 // - A 2-D projection instead of a 3-D rendering: it needs no OpenGL and draws offscreen and on any
 //   display.
@@ -20,7 +26,7 @@
 
 #include <string>
 
-// Published: DepthPercent (65), DepthTitle (""), LowColor (clBlue), HighColor (clRed)
+// Published: DepthPercent (65), DepthTitle (""), LowColor (clBlue), HighColor (clRed), ColorMap (false)
 class TSurfaceSeries : public TChartSeries {
   ZUNDRA_CLASS(TSurfaceSeries, TChartSeries)
 public:
@@ -43,11 +49,25 @@ public:
   void SetLowColor(TColor Value);
   TColor HighColor() const { return FHighColor; }
   void SetHighColor(TColor Value);
+  // Drawn from above as coloured cells with a colour bar (see the header comment).
+  bool ColorMap() const { return FColorMap; }
+  void SetColorMap(bool Value);
+  // Steps of the colour bar in the legend, from the greatest height down to the least.
+  static constexpr int ColorBarSteps = 6;
 
-  // Widened by the depth (see the header comment).
+  // Waterfall: widened by the depth; colour map: the cells' outer edges, Z on the vertical axis.
+  double MinXValue() const override;
   double MaxXValue() const override;
+  double MinYValue() const override;
   double MaxYValue() const override;
-  int LegendItemCount() const override { return 0; }
+  bool StickyEdges() const override { return FColorMap; }
+  // The colour bar of the colour map (none for the waterfall): ColorBarSteps entries, each the
+  // height it stands for and a swatch of its colour.
+  int LegendItemCount() const override;
+  std::string LegendItemText(int Item) const override;
+  void DrawLegendSymbol(QPainter& Painter, int Item, const QRect& Rect) const override;
+  // The height legend entry Item stands for (the greatest first).
+  double ColorBarValue(int Item) const;
   void Draw(QPainter& Painter) override;
 
 private:
@@ -56,10 +76,15 @@ private:
   // The colour of height Y between the vertical range's ends.
   QColor HeightColor(double Y, double Low, double High) const;
   void DrawDepthAxis(QPainter& Painter, QPointF Front, QPointF Shift) const;
+  void DrawWaterfall(QPainter& Painter);
+  void DrawColorMap(QPainter& Painter);
+  // The least positive spacing between the values of List (1 when there is none).
+  static double CellSize(const TChartValueList& List);
 
   TChartValueList FZ;
   int FDepthPercent = 65;
   std::string FDepthTitle;
   TColor FLowColor = 0xFF0000;  // blue
   TColor FHighColor = clRed;
+  bool FColorMap = false;
 };

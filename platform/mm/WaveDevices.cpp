@@ -3,6 +3,7 @@
 #include "platform/mm/WaveBackends.h"
 #include "platform/vcl/MainThread.h"
 
+#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -20,18 +21,10 @@ TNameSetting& NameSetting() {
   return setting;
 }
 
-// The device name a number opens; empty for a number below -1.
-std::string NameOf(int DeviceId) {
-  if (DeviceId >= 0) return "plughw:" + std::to_string(DeviceId);
-  if (DeviceId != WAVE_MAPPER) return "";
-  const std::string name = WaveDeviceName();
-  return name.empty() ? "default" : name;
-}
-
 bool IsFake(const std::string& Name) { return Name == FakeWaveDeviceName; }
 
 int Query(int DeviceId, const TWaveFormat& Format, bool Capture) {
-  const std::string name = NameOf(DeviceId);
+  const std::string name = WaveDeviceNameOf(DeviceId);
   if (name.empty()) return wrBadDeviceId;
   if (!WaveFormatSupported(Format)) return wrBadFormat;
   return IsFake(name) ? FakeWaveQuery(Capture, Format) : AlsaWaveQuery(name, Capture, Format);
@@ -57,6 +50,17 @@ std::string ErrorText(int Result) {
 }
 
 }  // namespace
+
+std::string WaveDeviceNameOf(int DeviceId) {
+  if (DeviceId >= 0) return "plughw:" + std::to_string(DeviceId);
+  if (DeviceId != WAVE_MAPPER) return "";
+  const std::string name = WaveDeviceName();
+  return name.empty() ? "default" : name;
+}
+
+bool WaveDeviceMissing(int Result) {
+  return Result == wrBadDeviceId || Result == -ENOENT || Result == -ENODEV || Result == -ENXIO;
+}
 
 void SetWaveDeviceName(const std::string& Name) {
   std::lock_guard lock(NameSetting().Lock);
@@ -97,7 +101,7 @@ namespace {
 template <typename TDevice, typename TFakeOpen, typename TAlsaOpen>
 int OpenWave(std::unique_ptr<TDevice>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
              TWaveCallback Callback, TFakeOpen FakeOpen, TAlsaOpen AlsaOpen) {
-  const std::string name = NameOf(DeviceId);
+  const std::string name = WaveDeviceNameOf(DeviceId);
   if (name.empty()) return wrBadDeviceId;
   if (!WaveFormatSupported(Format)) return wrBadFormat;
   if (!HasMainThreadQueue()) return wrNoMainThread;

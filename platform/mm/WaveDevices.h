@@ -122,6 +122,13 @@ int WaveOutOpen(std::unique_ptr<TWaveOut>& Device, int DeviceId, const TWaveForm
 int WaveInOpen(std::unique_ptr<TWaveIn>& Device, int DeviceId, const TWaveFormat& Format, uint32_t BufferBytes,
                TWaveCallback Callback);
 
+// The name of the device a number opens ("default", the device-name setting, "plughw:n"); empty
+// for a number below -1.
+std::string WaveDeviceNameOf(int DeviceId);
+// Whether a result says that the device does not exist (as on a machine without a sound card),
+// rather than that it failed.
+bool WaveDeviceMissing(int Result);
+
 // The device's text for a result code.
 std::string WaveOutErrorText(int Result);
 std::string WaveInErrorText(int Result);

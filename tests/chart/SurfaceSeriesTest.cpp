@@ -67,3 +67,30 @@ TEST(SurfaceSeries, FrontSliceKeepsTheAxisScaleAndTheBackStandsBehind) {
   s->Clear();
   EXPECT_EQ(s->ZValues().Count(), 0);
 }
+
+// As a colour map the axes end at the cells' outer edges, the vertical axis carries the depth, each
+// cell shows the colour of its height and the legend is a colour bar from the greatest height down.
+TEST(SurfaceSeries, ColorMapCellsEndTheAxesAndTheBarReadsTheHeights) {
+  TChartWith f;
+  auto* s = new TSurfaceSeries(&f.Owner);
+  s->SetParentChart(f.Chart);
+  s->SetColorMap(true);
+  s->SetLowColor(clWhite);
+  s->SetHighColor(clRed);
+  // Columns 0, 10, 20, 30 (cells 10 wide), rows 0 and 2 (cells 2 high); heights 0.2 .. 0.8.
+  for (double z : {0.0, 2.0})
+    for (double x : {0.0, 10.0, 20.0, 30.0}) s->AddXYZ(x, x == 30 && z == 2 ? 0.8 : 0.2, z);
+  const QImage img = f.Chart->ToImage();
+  const TChartAxis &h = f.Chart->BottomAxis(), &v = f.Chart->LeftAxis();
+  EXPECT_DOUBLE_EQ(h.Min(), -5);
+  EXPECT_DOUBLE_EQ(h.Max(), 35);
+  EXPECT_DOUBLE_EQ(v.Min(), -1);
+  EXPECT_DOUBLE_EQ(v.Max(), 3);
+  EXPECT_TRUE(NearColor(img, h.CalcPosValue(30), v.CalcPosValue(2), clRed));
+  EXPECT_TRUE(NearColor(img, h.CalcPosValue(0), v.CalcPosValue(2), clWhite));
+  ASSERT_EQ(s->LegendItemCount(), TSurfaceSeries::ColorBarSteps);
+  EXPECT_EQ(s->LegendItemText(0), "0.80");
+  EXPECT_EQ(s->LegendItemText(TSurfaceSeries::ColorBarSteps - 1), "0.20");
+  s->SetColorMap(false);
+  EXPECT_EQ(s->LegendItemCount(), 0);
+}

@@ -12,8 +12,11 @@
 #include "demo/BispectrumTest.h"
 #include "platform/chart/ColorLine.h"
 #include "platform/chart/SurfaceSeries.h"
+#include "core/ScalarMath.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <cmath>
 
@@ -103,6 +106,24 @@ TEST_F(TBicoherenceDemoTest, BicoherenceLineShowsTheCoupledHarmonicsAndSidebands
   for (double f : {150.0, 615.0}) EXPECT_LT(at(f), 0.3) << f;
 }
 
+// At its default 20 Hz the line shows the chatter: the demo signal's 20 Hz line is in phase with the
+// 20 Hz modulation of the 97 Hz harmonic series, so for every harmonic h (97 k Hz) the pairs
+// (20, h - 20) and (20, h) are coupled (their sums h and h + 20 carry the sums of their phases):
+// many peaks near 1. 150 Hz (170 Hz is not in the signal) and 615 Hz (a tone of its own) stay low.
+TEST_F(TBicoherenceDemoTest, BicoherenceAtItsDefault20HzShowsManyCoupledLines) {
+  auto& form = Open<TBiSpectrumTestForm>("TBiSpectrumTestForm");
+  EXPECT_EQ(form.FreqEdit->Position(), 20);
+  EXPECT_EQ(form.BiSpectrumAnalyzer->BiAnalyzer()->Frequency(), 20);
+  const double df = form.SpectrumAnalyzer->HzRes();
+  const TVec& line = *form.BiSpectrumAnalyzer->Amplt();
+  auto at = [&](double F) { return line[static_cast<int>(std::lround(F / df))]; };
+  for (double f : {77.0, 97.0, 174.0, 194.0, 271.0, 291.0}) EXPECT_GT(at(f), 0.9) << f;
+  for (double f : {150.0, 615.0}) EXPECT_LT(at(f), 0.3) << f;
+  int peaks = 0;
+  for (int k = 1; k + 1 < line.Length(); ++k) peaks += line[k] > 0.5 && line[k] >= line[k - 1] && line[k] > line[k + 1];
+  EXPECT_GE(peaks, 10);
+}
+
 // Unchecked, the whole plane of 256-sample blocks is computed and only its non-zero values plotted.
 TEST_F(TBicoherenceDemoTest, SurfacePlotsTheNonZeroValuesOfTheWholePlane) {
   auto& form = Open<TBiSpectrumSurfaceForm>("TBiSpectrumSurfaceForm");
@@ -119,6 +140,28 @@ TEST_F(TBicoherenceDemoTest, SurfacePlotsTheNonZeroValuesOfTheWholePlane) {
   EXPECT_LE(s.ZValues().MaxValue(), 48 * df);
 }
 
+// The surface is a colour map of the plane: both frequency axes end where the computed plane ends
+// (the Nyquist frequency of the 2048 Hz demo signal, 1024 Hz, plus half a cell), and its colour bar
+// reads bicoherence, which never exceeds 1.
+TEST_F(TBicoherenceDemoTest, SurfaceAxesEndWithThePlaneAndItsScaleWithinOne) {
+  auto& form = Open<TBiSpectrumSurfaceForm>("TBiSpectrumSurfaceForm");
+  const TSurfaceSeries& s = *form.Series1;
+  ASSERT_TRUE(s.ColorMap());
+  form.Chart1->resize(800, 600);
+  form.Chart1->ToImage();
+  const double df = form.BiSpectrumAnalyzer->HzRes();
+  const TChartAxis &h = form.Chart1->BottomAxis(), &v = form.Chart1->LeftAxis();
+  EXPECT_DOUBLE_EQ(h.Min(), s.XValues().MinValue() - df / 2);
+  EXPECT_DOUBLE_EQ(h.Max(), s.XValues().MaxValue() + df / 2);
+  EXPECT_DOUBLE_EQ(v.Min(), s.ZValues().MinValue() - df / 2);
+  EXPECT_DOUBLE_EQ(v.Max(), s.ZValues().MaxValue() + df / 2);
+  EXPECT_LE(h.Max(), 1024 + df / 2);
+  EXPECT_LE(v.Max(), 1024 + df / 2);
+  ASSERT_GT(s.LegendItemCount(), 1);
+  EXPECT_LE(s.ColorBarValue(0), 1.0);
+  EXPECT_GE(s.ColorBarValue(s.LegendItemCount() - 1), 0.0);
+}
+
 TEST_F(TBicoherenceDemoTest, GridShowsThePlaneOfTheListedLines) {
   auto& form = Open<TBiSpectrumGridForm>("TBiSpectrumGridForm");
   EXPECT_EQ(form.Series1->Matrix(), form.Matrix());
@@ -126,4 +169,26 @@ TEST_F(TBicoherenceDemoTest, GridShowsThePlaneOfTheListedLines) {
   EXPECT_EQ(form.Series1->TopColor(), 0xFF0000);
   EXPECT_GT(form.Series1->PaletteMax(), 0.9);
   EXPECT_EQ(form.ProgressLabel->text(), "Progress: 100 [%]");
+}
+
+// The demos whose signal, scale or text changed, rendered at 1000 x 700 as
+// "demo_<class>_<scale in percent>.png" (run with QT_SCALE_FACTOR=2 for scale 2); the surface's
+// colour bar stands beside its plot, clear of it.
+TEST_F(TBicoherenceDemoTest, Pictures) {
+  for (const char* name : {"TBiSpectrumSurfaceForm", "TBiSpectrumTestForm", "TEnvelopeDemoForm",
+                           "TInterpolateDecimateForm"}) {
+    SCOPED_TRACE(name);
+    auto& form = Open<TForm>(name);
+    Main->resize(1000, 700);
+    Main->show();
+    QCoreApplication::processEvents();
+    const std::string scale = std::to_string(RoundToInt(form.devicePixelRatioF() * 100));
+    SaveTestPicture(form.grab().toImage(), std::string("demo_") + name + "_" + scale + ".png");
+    if (auto* surface = dynamic_cast<TBiSpectrumSurfaceForm*>(&form)) {
+      const QRect plot = surface->Chart1->ChartRect();
+      EXPECT_GT(plot.width(), surface->Chart1->width() / 2);
+      EXPECT_LT(plot.right(), surface->Chart1->width() - 40);  // room for the bar and its values
+    }
+    Main->hide();
+  }
 }

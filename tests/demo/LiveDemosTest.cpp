@@ -397,14 +397,21 @@ protected:
 
 }  // namespace
 
-// The device's text shows in the window, no message box opens, and the window stays usable,
-// trying again at every tick.
+// The window says what needs the device and names it, beside the device's own text (so that after a
+// ".wav" was opened it does not read as if the file were missing); no message box opens, and the
+// window stays usable, trying again at every tick.
 TEST_F(NoDeviceDemoTest, TheErrorShowsInTheWindow) {
-  for (const char* name : {"TPlaybackDemoForm", "TMonitorDemoForm", "TTriggerDemoForm"}) {
-    SCOPED_TRACE(name);
-    TLiveDemoForm& demo = OpenAndStart(name);
+  const struct {
+    const char* Name;
+    const char* Needs;
+  } cases[] = {{"TPlaybackDemoForm", "Playback"}, {"TMonitorDemoForm", "Recording"}, {"TTriggerDemoForm", "Recording"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLiveDemoForm& demo = OpenAndStart(c.Name);
     const std::string error = demo.DeviceError();
-    EXPECT_EQ(error.rfind("No such sound device", 0), 0u) << error;
+    const std::string start =
+        std::string(c.Needs) + " needs a sound device: \"default\" cannot be opened. No such sound device (";
+    EXPECT_EQ(error.rfind(start, 0), 0u) << error;
     EXPECT_TRUE(demo.DeviceLabel->isVisibleTo(&demo));
     demo.TimerTick();
     EXPECT_EQ(demo.DeviceError(), error);

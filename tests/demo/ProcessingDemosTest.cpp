@@ -8,6 +8,7 @@
 #include "demo/GeneratorDemo.h"
 #include "demo/InterpolateDecimate.h"
 #include "demo/PhaseDemo.h"
+#include "demo/RichEdit.h"
 #include "charting/SignalSeriesTee.h"
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SignalGenerator.h"
@@ -198,16 +199,72 @@ TEST_F(TProcessingDemoTest, ZoomSpectrumUsesTheEditedBandFromTheStart) {
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
-TEST_F(TProcessingDemoTest, EnvelopeIsTheSignalDecimated64Times) {
+// The demo signal (2048 Hz) is amplitude modulated at 20 Hz. Decimating 32 times (to 64 Hz, whose
+// half band reaches 32 Hz) keeps that modulation, and the rectified signal's largest line after
+// DC is the modulation frequency; the text states the factor and the rates.
+TEST_F(TProcessingDemoTest, EnvelopeShowsTheModulationAsItsLargestLine) {
   auto& form = Make<TEnvelopeDemoForm>();
   EXPECT_EQ(Messages, std::vector<std::string>{});
-  EXPECT_EQ(form.SignalDecimator1->SamplingFrequency(), 2048.0 / 64);
+  EXPECT_EQ(form.SignalDecimator1->SamplingFrequency(), 2048.0 / 32);
   // Envelope factor 1 rectifies before the stages: the envelope of the last block lies above 0.
   const std::vector<double> envelope = RealOf(*form.SignalDecimator1->Data());
   ASSERT_FALSE(envelope.empty());
   EXPECT_GT(*std::min_element(envelope.begin(), envelope.end()), 0);
-  EXPECT_GT(form.SpectrumChart->Series(0)->Count(), 0);
+  const TChartSeries& spectrum = *form.SpectrumChart->Series(0);
+  ASSERT_GT(spectrum.Count(), 0);
+  EXPECT_NEAR(spectrum.XValues().MaxValue(), 32, 0.5);
+  // Above the few lines that DC and the window leave at the bottom of the band.
+  double peak = 1, top = -INFINITY;
+  for (int i = 0; i < spectrum.Count(); ++i)
+    if (spectrum.XValue(i) > 2 && spectrum.YValue(i) > top) top = spectrum.YValue(i), peak = spectrum.XValue(i);
+  EXPECT_NEAR(peak, 20, 0.5);
   EXPECT_EQ(form.SignalChart1->Series(0)->Count(), 13 * 1024);
+  const std::string text = form.RichEdit1->toPlainText().toStdString();
+  for (const char* said : {"reduced by 32 times", "from 2048 Hz to 64 Hz", "modulated at 20 Hz"})
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+}
+
+// Every number of the text is what the chain computes. The demo signal is sampled at 2048 Hz; the
+// last decimating stage runs at 2048 / 16 = 128 Hz with the band edges 0.45 and 0.55 of its 64 Hz
+// half band: pass band to 28.8 Hz (the cutoff), stop band from 35.2 Hz, a 6.4 Hz transition, below
+// 1% of the 1024 Hz band. One FIR filter of that specification: scipy 1.10.1
+// signal.kaiserord(80, 6.4 / 1024) gives 1607 taps, the equiripple estimate
+// (-20 log10(1e-4) - 13) / (14.6 * 6.4 / 2048) + 1 about 1470: more than 1400 either way.
+TEST_F(TProcessingDemoTest, DecimationTextStatesWhatTheDemoComputes) {
+  auto& form = Make<TInterpolateDecimateForm>();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const double fs = form.SignalRead2->SamplingFrequency();
+  EXPECT_EQ(fs, 2048);
+  EXPECT_EQ(form.SignalDecimator1->Factor(), 32);
+  EXPECT_EQ(form.SignalInterpolator1->Factor(), 32);
+  const double half = fs / 32;  // the last stage's half band
+  EXPECT_DOUBLE_EQ(0.45 * half, 28.8);
+  EXPECT_DOUBLE_EQ(0.55 * half, 35.2);
+  EXPECT_LT(0.1 * half / (fs / 2), 0.01);
+  EXPECT_EQ(form.SignalDecimator1->WideFilter()->Length(), 15);
+  EXPECT_EQ(form.SignalDecimator1->SharpFilter()->Length(), 91);
+  const std::string text = form.RichEdit1->toPlainText().toStdString();
+  for (const char* said : {"sampled at 2048 Hz", "decimated 32 times and interpolated 32 times", "up to 28.8 Hz",
+                           "from 35.2 Hz on attenuates by 80 dB", "only 6.4 Hz", "less than 1%", "20 Hz line",
+                           "more than 1400 taps", "with 15 and 91 taps", "130 dB"})
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+  for (const char* gone : {"73 Hz", "4666", "3 Hz", "3600"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+  // In the pass band the two spectra match: the 20 Hz line within 0.5 dB.
+  const TChartSeries& original = *form.SpectrumChart->Series(0);
+  const TChartSeries& filtered = *form.SpectrumChart->Series(1);
+  const double line = MaxIn(original, 19, 21);
+  EXPECT_GT(line, MaxIn(original, 5, 15) + 20);  // a line, not noise
+  EXPECT_NEAR(MaxIn(filtered, 19, 21), line, 0.5);
+  // The stop band: the 97 Hz line more than 80 dB down. Each interpolating stage doubles the rate to
+  // 128, 256, 512 and 1024 Hz and leaves an image of the 20 Hz line at 20 Hz on either side of its
+  // input rate, in its stop band (designed for 80 dB): all of them more than 70 dB below the line.
+  EXPECT_LT(MaxIn(filtered, 90, 100), MaxIn(original, 90, 105) - 80);
+  EXPECT_LT(MaxIn(filtered, 45, 1024), line - 70);
+  for (double image : {108.0, 148.0, 236.0, 276.0, 492.0, 532.0, 1004.0})
+    EXPECT_GT(MaxIn(filtered, image - 2, image + 2), MaxIn(filtered, image + 8, image + 12)) << image;
+  for (const char* said : {"more than 80 dB lower", "20 Hz on either side of 128, 256, 512 and 1024 Hz",
+                           "more than 70 dB below it"})
+    EXPECT_NE(text.find(said), std::string::npos) << said;
 }
 
 // FractionalFIRImpulse samples the ideal low-pass of 30 taps, cut-off fc = 0.225 (the middle of the
