@@ -65,7 +65,7 @@ void TFirResponseDemoForm::ProcessResponse(TVec* H) {
   SpectrumAnalyzer->SetWindowType(wtRectangular);
   SpectrumAnalyzer->SetZeroPadding(FZeroPadding);
   TPooled<TVec> impulse;
-  impulse->Size(H->Length(), false);
+  impulse->Size(H->Length(), Real);
   impulse->SetVal(0);
   impulse->SetValues(0, 1);
   SpectrumAnalyzer->Process(H, impulse.Get(), nullptr, nullptr, Fs);

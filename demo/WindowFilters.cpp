@@ -13,6 +13,10 @@
 
 ZUNDRA_PUBLISH(TWindowFiltersForm) {}
 
+namespace {
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
+
 TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   // No input: the taps are handed to the analyzer with Process.
   SpectrumAnalyzer = new TSpectrumAnalyzer(this);
@@ -58,7 +62,7 @@ void TWindowFiltersForm::Design(int Length, double Att, double Cutoff) {
   TPooled<TVec> taps;
   taps->SetLength(Length + Length % 2);
   TPooled<TVec> impulse;
-  impulse->Size(taps->Length(), false);
+  impulse->Size(taps->Length(), Real);
   impulse->SetVal(0);
   impulse->SetValues(0, 1);
   SpectrumChart->FreeAllSeries();
