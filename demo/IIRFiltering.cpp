@@ -25,7 +25,7 @@ TIirFilteringForm::TIirFilteringForm(TComponent* AOwner, QWidget* Parent) : TDem
   SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amNone);  // the chart keeps its own scale
-  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);                  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
   SpectrumAnalyzerDialog->SetShowLive(true);
   for (int i = 0; i < 4; ++i) (new TFastLineSeries(this))->SetParentChart(SpectrumChart);
 

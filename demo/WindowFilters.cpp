@@ -29,7 +29,7 @@ TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TD
   SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amNone);  // the chart keeps its own scale
-  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);                  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
   SpectrumAnalyzerDialog->SetShowLive(true);
 
   const char* hint = "Applies only to Kaiser and Chebyshev";
