@@ -170,6 +170,7 @@ TEST_F(TDemoTest, AxesSayTheirQuantityAndUnit) {
       {"TFiltersDemoForm", "SpectrumChart", "Frequency [Hz]", "Amplitude [dB]"},
       {"TFiltersDemoForm", "SignalChart", "Tap index", "Tap value"},
       {"TPhaseShifterForm", "SpectrumChart", "Frequency [Hz]", "Amplitude"},
+      {"TDifferentiatorForm", "SpectrumChart", "Frequency [Hz]", "Amplitude"},
       {"TPhaseDemoForm", "SignalChart1", "Normalized frequency (1 = Nyquist)", "Phase [degrees]"},
       {"TCepstrumDemoForm", "SignalChart1", "Quefrency [s]", "Cepstrum"},
       {"TCepstrumDemoForm", "SpectrumChart2", "Frequency [Hz]", "Amplitude"},
