@@ -5,6 +5,7 @@
 
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 #include "demo/PeakDemoTools.h"
 
 #include <QComboBox>
@@ -24,10 +25,11 @@ TAmpltRatiosForm::TAmpltRatiosForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SpectrumAnalyzer->SetWindowType(wtHanning);
   SpectrumAnalyzer->Peaks()->SetOrderTracing(otFirstPeak);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->OnAfterMarkPeak = [this](TObject*) { SpectrumChartAfterMarkPeak(); };
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   ComboBox1 = AddComboBox("ComboBox1", "Mark mode:", MarkModeItems(), [this] { ComboBox1Change(); });
 
   RunCreation([this] {

@@ -6,20 +6,26 @@
 
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 ZUNDRA_PUBLISH(TAutoRegressDemoForm) {}
 
 TAutoRegressDemoForm::TAutoRegressDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = NewSignalRead("SignalRead1", 1024);
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(1024);
 
-  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalRead1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalRead1);
   SpectrumAnalyzer->SetZeroPadding(16);
   SpectrumAnalyzer->SetLogarithmic(true);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Spectral estimators", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Spectral estimators", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->Legend().CheckBoxes = true;
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());

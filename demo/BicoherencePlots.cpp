@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr bool Flip = true;  // GetFullSpectrum: rows reversed, the line at 0 Hz in the last row
+}  // namespace
+
 TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 
@@ -55,12 +59,11 @@ void AverageFile(TBiSpectrumAnalyzer& Analyzer, const TSignalRead& Reader, bool 
 }
 
 void UsePeakHold(TChart& Chart) {
-  for (int i = 0; i < Chart.Tools().Count(); ++i)
-    if (auto* scale = dynamic_cast<TAxisScaleTool*>(Chart.Tools()[i])) scale->SetAxisScaleMode(amPeakHold);
+  if (auto* scale = Chart.FindTool<TAxisScaleTool>()) scale->SetAxisScaleMode(amPeakHold);
 }
 
 void ShowBicoherenceGrid(TBiSpectrumAnalyzer& Analyzer, TZundra& M, TZundraGridSeries& Series) {
-  Analyzer.BiAnalyzer()->GetFullSpectrum(&M, true);
+  Analyzer.BiAnalyzer()->GetFullSpectrum(&M, Flip);
   ClearFPU();
   Series.Clear();
   Series.SetTopColor(0xFF0000);  // RGB(0, 0, 255)

@@ -8,15 +8,21 @@
 
 #include "charting/ZundraGridSeries.h"
 #include "components/BiSpectrumAnalyzer.h"
+#include "components/SpectrumAnalyzer.h"
 #include "components/SpectrumPeaks.h"
 #include "core/QuorbelPooled.h"
 #include "demo/BicoherencePlots.h"
+#include "demo/DemoCharts.h"
 
 #include "componentbase/ZundraComCtrls.h"
 
 #include <QVBoxLayout>
 
 ZUNDRA_PUBLISH(TBicoherenceTestForm) {}
+
+namespace {
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
 
 namespace {
 constexpr int BlockCount = 26;  // blocks averaged per recalculation
@@ -58,14 +64,15 @@ TBicoherenceTestForm::TBicoherenceTestForm(TComponent* AOwner, QWidget* Parent)
   Series1 = new TZundraGridSeries(this);
   Series1->SetName("Series1");
   Series1->SetParentChart(Chart1);
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   UsePeakHold(*SpectrumChart);
   ChartArea->setStretchFactor(Chart1, 2);  // two thirds for the bicoherence
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
-  Freq1Edit = AddFloatEdit("Freq1Edit", "Freq 1:", {20, 1}, [this] { Recalculate(); });
-  Freq2Edit = AddFloatEdit("Freq2Edit", "Freq 2:", {80, 1}, [this] { Recalculate(); });
+  Freq1Edit = AddFloatEdit("Freq1Edit", "Freq 1:", {.Value = 20, .Step = 1}, [this] { Recalculate(); });
+  Freq2Edit = AddFloatEdit("Freq2Edit", "Freq 2:", {.Value = 80, .Step = 1}, [this] { Recalculate(); });
   AddToolButton("RecalculateButton", "Recalculate", [this] { Recalculate(); });
 
   RunCreation([this] {
@@ -101,8 +108,8 @@ void TBicoherenceTestForm::Signal1AfterUpdate() {
 // The bispectrum analyzer keeps the window set above: only the tones restart here.
 void TBicoherenceTestForm::Recalculate() {
   const double fs = Signal1->SamplingFrequency();
-  ToneInit(Freq1Edit->Position() / fs, 0, 1, FTone1, false);
-  ToneInit(Freq2Edit->Position() / fs, 0, 1, FTone2, false);
+  ToneInit(Freq1Edit->Position() / fs, 0, 1, FTone1, Real);
+  ToneInit(Freq2Edit->Position() / fs, 0, 1, FTone2, Real);
   BiSpectrumAnalyzer->ResetAveraging();
   for (int i = 0; i < BlockCount; ++i) BiSpectrumAnalyzer->Pull();
   BiSpectrumAnalyzer->BiAnalyzer()->Update();

@@ -39,7 +39,7 @@ TBiSpectrumGridForm::TBiSpectrumGridForm(TComponent* AOwner, QWidget* Parent)
   Series1->SetParentChart(Chart1);
   SpectrumEditButton->hide();  // the chart button only
 
-  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Only a few lines", true);
+  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Only a few lines", Qt::Checked);
   QObject::connect(SingleLinesOnlyBox, &QCheckBox::clicked, this, Guarded([this] { Recalculate(); }));
   ProgressLabel = AddProgressLabel(*this, "Progress: 0 [%]");
   AddToolButton("RecalculateButton", "Recalculate", [this] { Recalculate(); });

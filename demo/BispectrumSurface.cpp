@@ -48,7 +48,7 @@ TBiSpectrumSurfaceForm::TBiSpectrumSurfaceForm(TComponent* AOwner, QWidget* Pare
   Series1->SetParentChart(Chart1);
   SpectrumEditButton->hide();  // the chart button only
 
-  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Only a few lines", false);
+  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Only a few lines", Qt::Unchecked);
   QObject::connect(SingleLinesOnlyBox, &QCheckBox::clicked, this, Guarded([this] { Recalculate(); }));
   ProgressLabel = AddProgressLabel(*this, "Progress: [%]");
   AddToolButton("RecalculateButton", "Recalculate", [this] { Recalculate(); });

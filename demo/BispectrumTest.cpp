@@ -9,8 +9,10 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/BiSpectrumAnalyzer.h"
 #include "components/SignalRead.h"
+#include "components/SpectrumAnalyzer.h"
 #include "core/ScalarMath.h"
 #include "demo/BicoherencePlots.h"
+#include "demo/DemoCharts.h"
 #include "platform/chart/ColorLine.h"
 
 #include <QCheckBox>
@@ -45,19 +47,22 @@ TBiSpectrumTestForm::TBiSpectrumTestForm(TComponent* AOwner, QWidget* Parent) : 
   BiSpectrumAnalyzer->BiAnalyzer()->SetTransform(hoBicoherence);
   BiSpectrumAnalyzer->BiAnalyzer()->SetSingleLinesOnly(false);
 
-  SpectrumChart1 = AddSpectrumChart("SpectrumChart1", "Bicoherence", true);  // the "Chart" button's
+  SpectrumChart1 =
+      AddSpectrumChart(*this, "SpectrumChart1", "Bicoherence", scsSpectrumAndMarks);  // the "Chart" button's
   SpectrumChart1->Spectrums()->Add()->SetInput(BiSpectrumAnalyzer);
   UsePeakHold(*SpectrumChart1);
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   UsePeakHold(*SpectrumChart);
   FreqLine = new TColorLineSeries(this);
   FreqLine->SetParentChart(SpectrumChart);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
-  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {20, 0.5, 0, 1024}, [this] { FreqEditChange(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {.Value = 20, .Step = 0.5, .Min = 0, .Max = 1024},
+                          [this] { FreqEditChange(); });
   FreqEdit->SetReFormat("0.00#;-0.00#");
-  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Single lines up to 145 Hz only", true);
+  SingleLinesOnlyBox = AddCheckBox("SingleLinesOnlyBox", "Single lines up to 145 Hz only", Qt::Checked);
   ProgressLabel = AddProgressLabel(*this, "Progress: [%]");
   AddToolButton("RecalculateButton", "Recalculate", [this] { Recalculate(); });
 

@@ -20,6 +20,11 @@
 
 ZUNDRA_PUBLISH(TBrowseDemoForm) {}
 
+namespace {
+constexpr bool ReduceToPixels = true;  // FeedSeries, DrawHighLow: a min/max pair per pixel column
+constexpr bool UniformSteps = true;  // PixelDownSample: the values are evenly spaced
+}  // namespace
+
 TBrowseDemoForm::TBrowseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   SignalBrowse1 = new TSignalBrowse(this);
   SignalBrowse1->SetName("SignalBrowse1");
@@ -48,7 +53,7 @@ TBrowseDemoForm::TBrowseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoFor
   SpectrumEditButton->hide();  // buttons "Chart" and "Open file"
   OpenFileButton = AddToolButton("OpenFileButton", "Open file", [this] { OpenFileButtonClick(); });
   ChannelBox = AddComboBox("ChannelBox", "Ch:", {"Left", "Right"}, [this] { Draw(); });
-  ThreadedBox = AddCheckBox("ThreadedBox", "Threaded", true);
+  ThreadedBox = AddCheckBox("ThreadedBox", "Threaded", Qt::Checked);
   PositionPanel = new TZundraPositionPanel(this, this);
   PositionPanel->setObjectName("PositionPanel");
   PositionPanel->SetSliderRange(100);
@@ -101,10 +106,10 @@ void TBrowseDemoForm::Draw() {
   Demultiplex(const_cast<TVec*>(SignalBrowse1->Data()), channel.Get(), channels, number);
   if (SignalBrowse1->IsOverview()) {
     Series1->SetSeriesMode(ssmHighLow);
-    DrawHighLow(channel.Get(), Series1, true, SignalBrowse1->Dt(), 0);
+    DrawHighLow(channel.Get(), Series1, ReduceToPixels, SignalBrowse1->Dt(), 0);
   } else {
     Series1->SetSeriesMode(ssmLine);
-    FeedSeries(channel.Get(), Series1, true, 0, SignalBrowse1->Dt());
+    FeedSeries(channel.Get(), Series1, ReduceToPixels, 0, SignalBrowse1->Dt());
   }
 }
 
@@ -112,7 +117,7 @@ void DrawHighLow(TVec* Data, TChartSeries* Series, bool PixelReduce, double Step
   if (!dynamic_cast<THighLowSeries*>(Series)) ERaise("Series is not THighLowSeries");
   TPooled<TVec> values, high, low;
   if (PixelReduce && Series->ParentChart()) {
-    values->PixelDownSample(std::max(1, Series->ParentChart()->width()), Data, nullptr, nullptr, true);
+    values->PixelDownSample(std::max(1, Series->ParentChart()->width()), Data, nullptr, nullptr, UniformSteps);
     if (values->Length() > 0) Step *= static_cast<double>(Data->Length()) / (values->Length() / 2.0);
   } else {
     values->Copy(Data);

@@ -6,23 +6,33 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 ZUNDRA_PUBLISH(TCZTDemoForm) {}
 
 TCZTDemoForm::TCZTDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = NewSignalRead("SignalRead1", 1024);
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(1024);
 
-  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalRead1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalRead1);
   SpectrumAnalyzer->SetWindowType(wtHanning);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
 
   // A band needs a width and at least one line: the edits do not go below 1.
-  CZTStartEdit = AddFloatEdit("CZTStartEdit", "Start freq:", {0, 10, -5000, 5000}, [this] { CZTStartEditChange(); });
-  CZTBWEdit = AddFloatEdit("CZTBWEdit", "BW:", {1000, 10, 1, 10000}, [this] { CZTBWEditChange(); });
-  CZTLinesEdit = AddFloatEdit("CZTLinesEdit", "Lines:", {500, 5, 1, 100000, true}, [this] { CZTLinesEditChange(); });
+  CZTStartEdit = AddFloatEdit("CZTStartEdit", "Start freq:", {.Value = 0, .Step = 10, .Min = -5000, .Max = 5000},
+                              [this] { CZTStartEditChange(); });
+  CZTBWEdit = AddFloatEdit("CZTBWEdit", "BW:", {.Value = 1000, .Step = 10, .Min = 1, .Max = 10000},
+                           [this] { CZTBWEditChange(); });
+  CZTLinesEdit =
+      AddFloatEdit("CZTLinesEdit", "Lines:", {.Value = 500, .Step = 5, .Min = 1, .Max = 100000, .Integer = true},
+                   [this] { CZTLinesEditChange(); });
 
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());

@@ -10,16 +10,26 @@
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/Quorbel.h"
+#include "demo/DemoCharts.h"
 #include "routines/SignalUtilsSpectra.h"
 
 #include <QComboBox>
 
 ZUNDRA_PUBLISH(TCepstrumDemoForm) {}
 
-TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = NewSignalRead("SignalRead1", 4096);
+namespace {
+constexpr bool RemoveMean = true;  // RealCepstrum: the mean is removed first
+constexpr bool OfMagnitude = true;  // RealCepstrum: of the magnitude spectrum
+}  // namespace
 
-  SpectrumAnalyzer1 = NewAnalyzer("SpectrumAnalyzer1", SignalRead1);
+TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(4096);
+
+  SpectrumAnalyzer1 = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer1->SetName("SpectrumAnalyzer1");
+  SpectrumAnalyzer1->SetInput(SignalRead1);
   SpectrumAnalyzer1->SetZeroPadding(2);
   SpectrumAnalyzer1->SetAveraging(avLinearInf);
   SpectrumAnalyzer1->SetWindowType(wtHanning);
@@ -30,17 +40,17 @@ TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   Signal1->SetUsesInputs(false);
 
   // The spectrum on top: its marks as stems, its scale fitted tightly to the data.
-  SpectrumChart2 = AddSpectrumChart("SpectrumChart2", "Frequency spectrum", false);
+  SpectrumChart2 = AddSpectrumChart(*this, "SpectrumChart2", "Frequency spectrum", scsNone);
   SpectrumChart2->Spectrums()->Add()->SetInput(SpectrumAnalyzer1);
   auto* line = new TFastLineSeries(this);
   line->SetParentChart(SpectrumChart2);
   auto* stems = new TSignalDiscreteSeries(this);
   stems->SetParentChart(SpectrumChart2);
-  auto* scale = dynamic_cast<TAxisScaleTool*>(SpectrumChart2->Tools()[0]);
+  auto* scale = SpectrumChart2->FindTool<TAxisScaleTool>();
   scale->SetUpperMargin(0);
   scale->SetLowerMargin(0);
   scale->SetDataIsSpectrum(false);
-  auto* spectrumMarks = dynamic_cast<TSpectrumMarkTool*>(SpectrumChart2->Tools()[1]);
+  auto* spectrumMarks = SpectrumChart2->FindTool<TSpectrumMarkTool>();
   spectrumMarks->SetSeries(line);
   spectrumMarks->SetMarkSeries(stems);
 
@@ -57,7 +67,8 @@ TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   cepstrumMarks->SetParentChart(SignalChart1);
   cepstrumMarks->SetSeries(cepstrum);
 
-  UseAnalyzer(SpectrumAnalyzer1, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer1);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   ChartEditor->SetChart(SignalChart1);  // "Chart" edits the cepstrum chart
   SpectrumChartEditor = new TChartEditor(this);
   SpectrumChartEditor->SetChart(SpectrumChart2);
@@ -94,7 +105,7 @@ void TCepstrumDemoForm::SpectrumAnalyzer1AfterUpdate() {
   if (CepstrumBox->currentIndex() == 1)
     CplxCepstrum(SignalRead1->Data(), FWork.get(), 16);
   else
-    RealCepstrum(SignalRead1->Data(), FWork.get(), true, wtHanning, true);
+    RealCepstrum(SignalRead1->Data(), FWork.get(), RemoveMean, wtHanning, OfMagnitude);
   // The first value is the mean log level; it would dwarf every peak of the chart.
   FWork->SetValues(0, 0);
   RunningAverage(Signal1->Data(), FWork.get(), FFrames++, 0);

@@ -7,14 +7,21 @@
 #include "components/CrossSpectrumAnalyzer.h"
 #include "components/SignalRead.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 #include "routines/SignalUtilsWindows.h"
 
 #include <QComboBox>
 
 ZUNDRA_PUBLISH(TCoherenceTestForm) {}
 
+namespace {
+constexpr bool RealData = false;  // FirInit: real samples, not complex
+}  // namespace
+
 TCoherenceTestForm::TCoherenceTestForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = NewSignalRead("SignalRead1", 512);
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(512);
   SignalRead1->OnAfterUpdate = [this](TObject*) { SignalRead1AfterUpdate(); };
 
   FilteredSignal = new TSignal(this);  // filled by SignalRead1AfterUpdate
@@ -28,7 +35,7 @@ TCoherenceTestForm::TCoherenceTestForm(TComponent* AOwner, QWidget* Parent) : TD
   CrossAnalyzer->SetZeroPadding(8);
   CrossAnalyzer->CrossAnalyzer()->SetCrossAnalysis({caCoherence, caTransferFunction});
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(CrossAnalyzer);
   SpectrumEditButton->hide();  // the chart button only
   SpectrumBox = AddComboBox("SpectrumBox", "Spectrum:",
@@ -40,7 +47,7 @@ TCoherenceTestForm::TCoherenceTestForm(TComponent* AOwner, QWidget* Parent) : TD
     // frequency (sampling frequency 2), ripple 0.001.
     TPooled<TVec> taps;
     KaiserImpulse(taps.Get(), {0.2, 0.25}, 0.001, ftLowPass, 1, 2);
-    FirInit(taps.Get(), FFirState, false, 1, 0, 1, 0);
+    FirInit(taps.Get(), FFirState, RealData, 1, 0, 1, 0);
     SignalRead1->SetFileName(DemoSignalFile());
     SpectrumBox->setCurrentIndex(0);
     Compute();

@@ -1,10 +1,6 @@
 #include "demo/DemoForm.h"
 
 #include "componentbase/ZundraComCtrls.h"
-#include "components/BiSpectrumAnalyzer.h"
-#include "components/CrossSpectrumAnalyzer.h"
-#include "components/SignalRead.h"
-#include "components/SpectrumAnalyzer.h"
 #include "demo/RichEdit.h"
 #include "platform/chart/Series.h"
 #include "platform/gui/Gui.h"
@@ -116,30 +112,6 @@ private:
   bool FApplying = false;
 };
 
-// The quantity and unit of the values a spectrum chart shows, read from its first item: linear or
-// dB, amplitude, RMS, power or peak-peak, or the phase in its unit.
-std::string SpectrumAxisTitle(const TSpectrumChart& Chart) {
-  const TSpectrumCollection* items = Chart.Spectrums();
-  const TSpectrum* spectrum = items && items->Count() > 0 ? items->Items(0)->Input() : nullptr;
-  if (Chart.SpectrumPart() == sppPhase)
-    return spectrum && spectrum->PhaseUnits() == puRad ? "Phase [rad]" : "Phase [degrees]";
-  const auto* analyzer = dynamic_cast<const TSpectrumAnalyzer*>(spectrum);
-  if (!analyzer) return "Amplitude";
-  std::string quantity = "Amplitude";
-  switch (analyzer->SpectrumType()) {
-    case spRMS: quantity = "RMS amplitude"; break;
-    case spPower: quantity = "Power"; break;
-    case spPeakPeak: quantity = "Peak-peak amplitude"; break;
-    default: break;
-  }
-  // The cross-spectrum and bispectrum analyzers show the view they are set to.
-  if (const auto* cross = dynamic_cast<const TCrossSpectrumAnalyzer*>(analyzer))
-    quantity = CrossTransformToString(cross->CrossAnalyzer()->Transform());
-  if (const auto* bi = dynamic_cast<const TBiSpectrumAnalyzer*>(analyzer))
-    quantity = bi->BiAnalyzer()->Transform() == hoBicoherence ? "Bicoherence" : "Bispectrum";
-  return analyzer->Logarithmic() ? quantity + " [dB]" : quantity;
-}
-
 }  // namespace
 
 std::string DemoSignalFile() { return ProgramFolder() + "/bz.sfs"; }
@@ -198,68 +170,11 @@ void TDemoForm::SpectrumEditButtonClick() { SpectrumAnalyzerDialog->Execute(fals
 
 void TDemoForm::ChartEditButtonClick() { ChartEditor->Execute(); }
 
-TSignalRead* TDemoForm::NewSignalRead(const char* Name, int Length) {
-  auto* reader = new TSignalRead(this);
-  reader->SetName(Name);
-  reader->SetLength(Length);
-  return reader;
-}
-
-TSpectrumAnalyzer* TDemoForm::NewAnalyzer(const char* Name, TSignal* Input) {
-  auto* analyzer = new TSpectrumAnalyzer(this);
-  analyzer->SetName(Name);
-  analyzer->SetInput(Input);
-  return analyzer;
-}
-
 // A chart's legend shows only where a demo has several series to tell apart.
-void TDemoForm::AdoptChart(TAnalysisChart* Chart) {
+void TDemoForm::AddChart(TAnalysisChart* Chart) {
   Chart->Legend().Visible = false;
   ChartArea->addWidget(Chart, 1);
   if (!ChartEditor->Chart()) ChartEditor->SetChart(Chart);
-}
-
-TSpectrumChart* TDemoForm::AddSpectrumChart(const char* Name, const std::string& Title, bool Series) {
-  auto* chart = new TSpectrumChart(this, this);
-  chart->SetName(Name);
-  chart->setObjectName(Name);
-  chart->Title().Text = Title;
-  chart->BottomAxis().Title().Caption = "Frequency [Hz]";
-  auto* scale = new TAxisScaleTool(this);
-  scale->SetUpperMargin(20);
-  scale->SetLowerMargin(5);
-  scale->SetAxisScaleMode(amAuto);
-  scale->SetDataIsSpectrum(true);
-  scale->SetParentChart(chart);  // first: a new chart clears the tool's axis
-  scale->SetAxis(&chart->LeftAxis());
-  auto* marks = new TSpectrumMarkTool(this);
-  marks->SetMarkMode(mmSingle);
-  marks->SetMarkType(mtAmplt);
-  marks->SetAmpltFormat("0.00#");
-  marks->SetFreqFormat("0.00#");
-  marks->SetPhaseFormat("0.00#");
-  marks->SetParentChart(chart);
-  if (Series) {
-    auto* line = new TFastLineSeries(this);
-    line->SetTitle("Spectrum");
-    line->SetParentChart(chart);
-    auto* points = new TPointSeries(this);
-    points->SetTitle("Marks");
-    points->SetParentChart(chart);
-    marks->SetSeries(line);
-    marks->SetMarkSeries(points);
-  }
-  // The left axis says what the values are, and follows the analyzer's settings (dB or linear, the
-  // spectrum type, amplitude or phase) at every drawing; a demo that writes a title of its own
-  // keeps it.
-  auto shown = std::make_shared<std::string>();
-  chart->OnBeforeDrawChart = [chart, shown](TObject*) {
-    std::string& caption = chart->LeftAxis().Title().Caption;
-    if (!caption.empty() && caption != *shown) return;
-    caption = *shown = SpectrumAxisTitle(*chart);
-  };
-  AdoptChart(chart);
-  return chart;
 }
 
 TSignalChart* TDemoForm::AddSignalChart(const char* Name, const std::string& Title) {
@@ -267,20 +182,8 @@ TSignalChart* TDemoForm::AddSignalChart(const char* Name, const std::string& Tit
   chart->SetName(Name);
   chart->setObjectName(Name);
   chart->Title().Text = Title;
-  AdoptChart(chart);
+  AddChart(chart);
   return chart;
-}
-
-TChartSeries* TDemoForm::NewFirstSeries(TSpectrumChart* Chart) {
-  auto* series = new TFastLineSeries(this);
-  series->SetParentChart(Chart);
-  Chart->ExchangeSeries(Chart->SeriesCount() - 1, 0);
-  return series;
-}
-
-void TDemoForm::UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive) {
-  SpectrumAnalyzerDialog->SetSource(Analyzer);
-  SpectrumAnalyzerDialog->SetShowLive(ShowLive);
 }
 
 QToolButton* TDemoForm::AddToolButton(const char* Name, const std::string& Caption, std::function<void()> Click) {
@@ -336,10 +239,10 @@ QComboBox* TDemoForm::AddComboBox(const char* Name, const std::string& Label, co
   return box;
 }
 
-QCheckBox* TDemoForm::AddCheckBox(const char* Name, const std::string& Caption, bool Checked) {
+QCheckBox* TDemoForm::AddCheckBox(const char* Name, const std::string& Caption, Qt::CheckState State) {
   auto* box = new QCheckBox(QString::fromStdString(Caption), BottomPanel);
   box->setObjectName(Name);
-  box->setChecked(Checked);
+  box->setCheckState(State);
   FToolBar->insertWidget(FToolBar->count() - 1, box);
   return box;
 }

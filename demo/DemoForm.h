@@ -15,7 +15,10 @@
 // - The description takes the height its text needs, up to two fifths of the window; a splitter
 //   between it and the charts lets the user give either more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it
-//   recomputes the spectrum from the data the analyzer already holds (Update).
+//   recomputes the spectrum from the data the analyzer already holds (Update). Each demo names the
+//   analyzer it edits (the dialog's Source) in its own source.
+// - The window holds chrome only; each demo's components, their links and its charts' tools are
+//   made in the demo's own source or in the helpers shown beside it (demo/DemoCharts.h).
 
 #include "charting/WavorasTee.h"
 #include "charting/WavorasTeeAxisTool.h"
@@ -81,24 +84,13 @@ public:
   void SpectrumEditButtonClick();
   void ChartEditButtonClick();
 
+  // Places Chart in the chart area (with its legend hidden: a demo shows it where several series
+  // need telling apart); the first chart placed is the "Chart" button's.
+  void AddChart(TAnalysisChart* Chart);
+
 protected:
-  // A reader of Length samples and an analyzer of Input, named for the settings of their windows.
-  TSignalRead* NewSignalRead(const char* Name, int Length);
-  TSpectrumAnalyzer* NewAnalyzer(const char* Name, TSignal* Input);
-  // A spectrum chart in the chart area, with the axis scale tool on its left axis (upper margin 20,
-  // lower margin 5, automatic, data is a spectrum) and a spectrum mark tool (single marks of the
-  // amplitude, "0.00#"). With Series it also gets a line series "Spectrum" (the mark tool's series)
-  // and a point series "Marks" for the marks. The first chart made is the chart editor's. Its left
-  // axis title names the values of its first item (e.g. "Amplitude [dB]") unless the demo sets one.
-  TSpectrumChart* AddSpectrumChart(const char* Name, const std::string& Title, bool Series);
-  // A signal chart in the chart area; the first chart made is the chart editor's.
+  // A signal chart titled Title in the chart area.
   TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
-  // A new line series moved to the first place of Chart, which the chart's first item draws into;
-  // the series that were first keep what they show.
-  TChartSeries* NewFirstSeries(TSpectrumChart* Chart);
-  // The analyzer behind the "Spectrum" button (the dialog's source); a change pushed from its editor
-  // window recomputes the analyzer by itself.
-  void UseAnalyzer(TSpectrumAnalyzer* Analyzer, bool ShowLive);
 
   // Controls of the tool bar, after the buttons, in the order made.
   QToolButton* AddToolButton(const char* Name, const std::string& Caption, std::function<void()> Click);
@@ -106,7 +98,7 @@ protected:
                                  std::function<void()> Change);
   QComboBox* AddComboBox(const char* Name, const std::string& Label, const std::vector<std::string>& Items,
                          std::function<void()> Change);
-  QCheckBox* AddCheckBox(const char* Name, const std::string& Caption, bool Checked);
+  QCheckBox* AddCheckBox(const char* Name, const std::string& Caption, Qt::CheckState State);
   // A text label of the tool bar.
   QLabel* AddLabel(const std::string& Label);
 
@@ -129,7 +121,6 @@ protected:
   void showEvent(QShowEvent* Event) override;
 
 private:
-  void AdoptChart(TAnalysisChart* Chart);
   // Gives the description the height its text needs, up to two fifths of the window, until the
   // user moves the splitter.
   void FitDescription();

@@ -9,6 +9,7 @@
 #include "components/SignalMultiRate.h"
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 ZUNDRA_PUBLISH(TDemodulatorForm) {}
 
@@ -16,12 +17,10 @@ namespace {
 
 // The scale tools of both charts follow the data with no margins.
 void FitScale(TSpectrumChart* Chart) {
-  for (int i = 0; i < Chart->Tools().Count(); ++i)
-    if (auto* scale = dynamic_cast<TAxisScaleTool*>(Chart->Tools()[i])) {
-      scale->SetUpperMargin(0);
-      scale->SetLowerMargin(0);
-      scale->SetDataIsSpectrum(false);
-    }
+  auto* scale = Chart->FindTool<TAxisScaleTool>();
+  scale->SetUpperMargin(0);
+  scale->SetLowerMargin(0);
+  scale->SetDataIsSpectrum(false);
 }
 
 }  // namespace
@@ -48,23 +47,22 @@ TDemodulatorForm::TDemodulatorForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SpectrumAnalyzer3->SetZeroPadding(4);
   SpectrumAnalyzer3->SetWindowType(wtHanning);
 
-  SpectrumChart2 = AddSpectrumChart("SpectrumChart2", "Zoomed spectrum", false);
+  SpectrumChart2 = AddSpectrumChart(*this, "SpectrumChart2", "Zoomed spectrum", scsNone);
   auto* line = new TFastLineSeries(this);
   line->SetParentChart(SpectrumChart2);
   auto* stems = new TSignalDiscreteSeries(this);
   stems->SetParentChart(SpectrumChart2);
-  for (int i = 0; i < SpectrumChart2->Tools().Count(); ++i)
-    if (auto* marks = dynamic_cast<TSpectrumMarkTool*>(SpectrumChart2->Tools()[i])) {
-      marks->SetSeries(line);
-      marks->SetMarkSeries(stems);
-    }
+  auto* marks = SpectrumChart2->FindTool<TSpectrumMarkTool>();
+  marks->SetSeries(line);
+  marks->SetMarkSeries(stems);
   SpectrumChart2->Spectrums()->Add()->SetInput(SpectrumAnalyzer1);
-  SpectrumChart3 = AddSpectrumChart("SpectrumChart3", "Original spectrum", true);
+  SpectrumChart3 = AddSpectrumChart(*this, "SpectrumChart3", "Original spectrum", scsSpectrumAndMarks);
   SpectrumChart3->Spectrums()->Add()->SetInput(SpectrumAnalyzer3);
   FitScale(SpectrumChart2);
   FitScale(SpectrumChart3);
 
-  UseAnalyzer(SpectrumAnalyzer1, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer1);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   SpectrumAnalyzer1->OnParameterUpdate = [this](TObject*) { SpectrumAnalyzerParameterUpdate(); };
   SpectrumAnalyzer3->OnParameterUpdate = SpectrumAnalyzer1->OnParameterUpdate;
   SpectrumChartEditor = new TChartEditor(this);
@@ -73,8 +71,10 @@ TDemodulatorForm::TDemodulatorForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   AddToolButton("SpectrumChartButton", "Spectrum chart", [this] { SpectrumChartEditor->Execute(); });
 
   // The demodulator clamps both to 0 .. 0.5; a band that does not fit below 0.5 is not zoomed.
-  ZundraFloatEdit1 = AddFloatEdit("ZundraFloatEdit1", "Frequency:", {0.25, 0.001, -1, 1}, [this] { ZundraFloatEditChange(); });
-  ZundraFloatEdit2 = AddFloatEdit("ZundraFloatEdit2", "Bandwidth:", {0.25, 0.001, -1, 1}, [this] { ZundraFloatEditChange(); });
+  ZundraFloatEdit1 = AddFloatEdit("ZundraFloatEdit1", "Frequency:", {.Value = 0.25, .Step = 0.001, .Min = -1, .Max = 1},
+                                  [this] { ZundraFloatEditChange(); });
+  ZundraFloatEdit2 = AddFloatEdit("ZundraFloatEdit2", "Bandwidth:", {.Value = 0.25, .Step = 0.001, .Min = -1, .Max = 1},
+                                  [this] { ZundraFloatEditChange(); });
 
   Describe({"TSignalDemodulator component moves the selected bandwidth down to 0 Hz. The component features multi-rate, "
             "multi-stage decimation which allows demodulation of very narrow frequency bands (less than 0.01% of "

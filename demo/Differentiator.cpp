@@ -17,6 +17,10 @@
 ZUNDRA_PUBLISH(TDifferentiatorForm) {}
 
 namespace {
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
+
+namespace {
 
 enum TDesign { dsKaiser, dsRemez, dsNone };
 
@@ -65,7 +69,7 @@ constexpr double Ripple = 0.0001;
 TDifferentiatorForm::TDifferentiatorForm(TComponent* AOwner, QWidget* Parent)
     : TFirResponseDemoForm(AOwner, Parent, CaptionsOf(Items), 8) {
   SpectrumAnalyzer->SetUnwrapPhase(true);
-  PhaseBox = AddCheckBox("PhaseBox", "Phase", false);
+  PhaseBox = AddCheckBox("PhaseBox", "Phase", Qt::Unchecked);
   QObject::connect(PhaseBox, &QCheckBox::clicked, this, Guarded([this] { PhaseBoxClick(); }));
 
   RunCreation([this] {
@@ -87,12 +91,12 @@ void TDifferentiatorForm::Design(int Index, double B, TVec* H, TVec* E) {
   const TDiffItem& item = Items[std::min<size_t>(Index, std::size(Items) - 1)];
   if (item.Method == dsNone) {
     // The frequency-domain operation on a unit impulse: the response is the ideal one itself.
-    H->Size(128, false);
+    H->Size(128, Real);
     H->SetVal(0);
     H->SetValues(0, 1);
     SpectrumAnalyzer->SetIntegration(item.Ideal);
     ShowLength(0);
-    E->Size(0, false);
+    E->Size(0, Real);
   } else {
     const TSampleArray edges[] = {{1 - B, 1}, {0, 1 - B}, {B, 1 - B}, {B, 1}};
     if (item.Method == dsKaiser)

@@ -14,6 +14,10 @@
 
 ZUNDRA_PUBLISH(TDiscreteSeriesDemoForm) {}
 
+namespace {
+constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+}  // namespace
+
 TDiscreteSeriesDemoForm::TDiscreteSeriesDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   SpectrumEditButton->hide();  // no analyzer
   SignalChart1 = AddSignalChart("SignalChart1", "Time signal");
@@ -24,7 +28,8 @@ TDiscreteSeriesDemoForm::TDiscreteSeriesDemoForm(TComponent* AOwner, QWidget* Pa
   Series1->SetYOrigin(0);
   Series1->SetParentChart(SignalChart1);
 
-  StepEdit = AddFloatEdit("StepEdit", "Step:", {0.5, 0.05, 0.1, 1}, [this] { StepEditChange(); });
+  StepEdit = AddFloatEdit("StepEdit", "Step:", {.Value = 0.5, .Step = 0.05, .Min = 0.1, .Max = 1},
+                          [this] { StepEditChange(); });
 
   RunCreation([this] { StepEditChange(); });
   Describe({"A new chart series for drawing discrete signals. The example below shows an oversampled FIR filter."});
@@ -35,5 +40,5 @@ void TDiscreteSeriesDemoForm::StepEditChange() {
   TPooled<TVec> h;
   FractionalFIRImpulse(30, 0, step, h.Get(), {0.2, 0.25}, ftLowPass, 1);
   Series1->Clear();
-  FeedSeries(h.Get(), Series1, false, 0, step);  // on the time axis of the 30 nominal taps
+  FeedSeries(h.Get(), Series1, EveryValue, 0, step);  // on the time axis of the 30 nominal taps
 }

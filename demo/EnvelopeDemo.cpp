@@ -10,6 +10,7 @@
 #include "components/SignalRead.h"
 #include "components/SignalRouting.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 ZUNDRA_PUBLISH(TEnvelopeDemoForm) {}
 
@@ -38,13 +39,14 @@ TEnvelopeDemoForm::TEnvelopeDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   SignalIncBuffer2->SetName("SignalIncBuffer2");
   SignalIncBuffer2->SetInput(SignalRead1);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum of the envelope", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum of the envelope", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SignalChart1 = AddSignalChart("SignalChart1", "Original time signal");
   SignalChart1->BottomAxis().Title().Caption = "Time [s]";
   (new TFastLineSeries(this))->SetParentChart(SignalChart1);
   SignalChart1->Signals()->Add()->SetInput(SignalIncBuffer2);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
 
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());

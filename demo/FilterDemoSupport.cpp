@@ -1,40 +1,43 @@
 #include "demo/FilterDemoSupport.h"
 
-#include "charting/WavorasTeeAxisTool.h"
-
 namespace {
 
-// Calls the design routine of Method with the outputs Out... (numerator and denominator, or zeros,
-// poles and gain).
-template <class... Out>
-void Design(TIirFilterMethod Method, int Order, double Att, double Cutoff, Out&&... Outputs) {
-  const double ripple = 0.1;
-  const TSampleArray cutoff{Cutoff};
-  switch (Method) {
-    case fimButter: ButterFilter(Order, cutoff, ftLowPass, false, Outputs..., ftZeroPoleAnalog); break;
-    case fimChebyshevI: ChebyshevIFilter(Order, ripple, cutoff, ftLowPass, false, Outputs..., ftZeroPoleAnalog); break;
-    case fimChebyshevII: ChebyshevIIFilter(Order, Att, cutoff, ftLowPass, false, Outputs..., ftZeroPoleAnalog); break;
-    case fimElliptic: EllipticFilter(Order, ripple, Att, cutoff, ftLowPass, false, Outputs..., ftZeroPoleAnalog); break;
-    default: ERaise("Filter method not supported!");
-  }
-}
+constexpr bool Analog = false;  // a digital filter: the cut-off is normalised, 1 = FS/2
+constexpr double Ripple = 0.1;  // dB in the pass band, Chebyshev I and elliptic
 
 }  // namespace
 
 void DesignIirLowPass(TIirFilterMethod Method, int Order, double Att, double Cutoff, TVec* Num, TVec* Den) {
-  Design(Method, Order, Att, Cutoff, Num, Den);
+  const TSampleArray cutoff{Cutoff};
+  switch (Method) {
+    case fimButter: ButterFilter(Order, cutoff, ftLowPass, Analog, Num, Den, ftZeroPoleAnalog); break;
+    case fimChebyshevI: ChebyshevIFilter(Order, Ripple, cutoff, ftLowPass, Analog, Num, Den, ftZeroPoleAnalog); break;
+    case fimChebyshevII: ChebyshevIIFilter(Order, Att, cutoff, ftLowPass, Analog, Num, Den, ftZeroPoleAnalog); break;
+    case fimElliptic:
+      EllipticFilter(Order, Ripple, Att, cutoff, ftLowPass, Analog, Num, Den, ftZeroPoleAnalog);
+      break;
+    default: ERaise("Filter method not supported!");
+  }
 }
 
 void DesignIirLowPassZP(TIirFilterMethod Method, int Order, double Att, double Cutoff, TVec* Zeros, TVec* Poles) {
-  double gain = 0;
-  Design(Method, Order, Att, Cutoff, Zeros, Poles, gain);
+  const TSampleArray cutoff{Cutoff};
+  double gain = 0;  // not shown: the zeros and poles alone
+  switch (Method) {
+    case fimButter: ButterFilter(Order, cutoff, ftLowPass, Analog, Zeros, Poles, gain, ftZeroPoleAnalog); break;
+    case fimChebyshevI:
+      ChebyshevIFilter(Order, Ripple, cutoff, ftLowPass, Analog, Zeros, Poles, gain, ftZeroPoleAnalog);
+      break;
+    case fimChebyshevII:
+      ChebyshevIIFilter(Order, Att, cutoff, ftLowPass, Analog, Zeros, Poles, gain, ftZeroPoleAnalog);
+      break;
+    case fimElliptic:
+      EllipticFilter(Order, Ripple, Att, cutoff, ftLowPass, Analog, Zeros, Poles, gain, ftZeroPoleAnalog);
+      break;
+    default: ERaise("Filter method not supported!");
+  }
 }
 
 void RotateFirstSeries(TChart* Chart, int Last) {
   for (int i = 0; i < Last && i + 1 < Chart->SeriesCount(); ++i) Chart->ExchangeSeries(i, i + 1);
-}
-
-void StopAxisScaling(TChart* Chart) {
-  for (int i = 0; i < Chart->Tools().Count(); ++i)
-    if (auto* scale = dynamic_cast<TAxisScaleTool*>(Chart->Tools()[i])) scale->SetAxisScaleMode(amNone);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the filter design demos share: the four low-pass IIR designs side by side, the rotation of
-// four series so each design draws into its own, and a chart axis left to the chart's own scaling.
+// What the filter design demos share, shown on the "Source code" tab beside each demo that uses it:
+// the four low-pass IIR designs side by side, and the rotation of four series so each design draws
+// into its own.
 //
 // Choices:
 // - Every IIR design here is a digital low pass with the cut-off in the normalised unit (1 = FS/2),
@@ -19,6 +20,3 @@ void DesignIirLowPassZP(TIirFilterMethod Method, int Order, double Att, double C
 // Moves the first series of Chart to the place Last, the ones after it one place up: four series
 // rotated this way before each of four designs give each design its own series.
 void RotateFirstSeries(TChart* Chart, int Last);
-
-// The axis scale tools of Chart stop rescaling (mode amNone).
-void StopAxisScaling(TChart* Chart);

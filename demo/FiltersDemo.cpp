@@ -10,7 +10,7 @@
 #include "components/SpectrumAnalyzer.h"
 #include "components/WavorasDialogs.h"
 #include "core/ScalarMath.h"
-#include "demo/PeakDemoTools.h"
+#include "demo/DemoCharts.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,6 +19,10 @@
 #include <string>
 
 ZUNDRA_PUBLISH(TFiltersDemoForm) {}
+
+namespace {
+constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+}  // namespace
 
 namespace {
 
@@ -84,7 +88,9 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   // The response in dB, with the peaks of the marks interpolated between the lines. With the impulse
   // as its Output the analyzer shows the transfer function from the impulse to the filtered impulse:
   // the filter's gain at every line, 0 Hz included.
-  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalFilter1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalFilter1);
   SpectrumAnalyzer->SetOutput(Signal1);
   SpectrumAnalyzer->SetLogarithmic(true);
   SpectrumAnalyzer->SetDCDump(false);  // the response at 0 Hz is part of the filter
@@ -96,10 +102,10 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   Signal2->SetLength(512);
   Signal2->SetUsesInputs(false);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  FindAxisScaleTool(*SpectrumChart).SetAxisScaleMode(amPeakHold);
-  FindSpectrumMarkTool(*SpectrumChart).SetMarkMode(mmFreeStyle);
+  SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amPeakHold);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetMarkMode(mmFreeStyle);
 
   // The taps as stems from zero; the largest one marked.
   SignalChart = AddSignalChart("SignalChart", "Filter taps");
@@ -126,7 +132,8 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   ChartPanel = panel;
   panel->OnResize = [this] { ChartPanelResize(); };
 
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   SignalFilterDialog1 = new TSignalFilterDialog(this);
   SignalFilterDialog1->SetName("SignalFilterDialog1");
   SignalFilterDialog1->SetSource(SignalFilter1);
@@ -154,7 +161,7 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   });
 }
 
-void TFiltersDemoForm::FilterEditButtonClick() { SignalFilterDialog1->Execute(false); }
+void TFiltersDemoForm::FilterEditButtonClick() { SignalFilterDialog1->Execute(Modeless); }
 
 void TFiltersDemoForm::SignalFilter1ParameterUpdate() { SpectrumAnalyzer->Pull(); }
 

@@ -2,13 +2,20 @@
 
 #include "charting/QuorbelTee.h"
 #include "componentbase/ZundraComCtrls.h"
+#include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 #include "platform/chart/Series.h"
 
 #include <QComboBox>
 #include <QLabel>
 
 ZUNDRA_PUBLISH(TFirResponseDemoForm) {}
+
+namespace {
+constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
 
 TFirResponseDemoForm::TFirResponseDemoForm(TComponent* AOwner, QWidget* Parent, const std::vector<std::string>& Items,
                                            int ZeroPadding)
@@ -20,7 +27,8 @@ TFirResponseDemoForm::TFirResponseDemoForm(TComponent* AOwner, QWidget* Parent, 
 
   // Series 0 is the analyzer's ("Response", with the mark tool), the point series shows the marks,
   // "Error" is fed by hand.
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response of optimal FIR filter", true);
+  SpectrumChart =
+      AddSpectrumChart(*this, "SpectrumChart", "Frequency response of optimal FIR filter", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   ResponseSeries = SpectrumChart->Series(0);
   ResponseSeries->SetTitle("Response");
@@ -28,10 +36,12 @@ TFirResponseDemoForm::TFirResponseDemoForm(TComponent* AOwner, QWidget* Parent, 
   ErrorSeries = new TFastLineSeries(this);
   ErrorSeries->SetTitle("Error");
   ErrorSeries->SetParentChart(SpectrumChart);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
 
   FirLengthLabel = AddLabel("FIR length:");
-  TransBWEdit = AddFloatEdit("TransBWEdit", "Transition BW:", {0.05, 0.001, 0.01, 0.49}, [this] { Recalculate(); });
+  TransBWEdit = AddFloatEdit("TransBWEdit", "Transition BW:", {.Value = 0.05, .Step = 0.001, .Min = 0.01, .Max = 0.49},
+                             [this] { Recalculate(); });
   DiffBox = AddComboBox("DiffBox", "Filter:", Items, [this] { Recalculate(); });
 }
 
@@ -43,7 +53,7 @@ void TFirResponseDemoForm::Recalculate() {
   TPooled<TVec> h, e;
   Design(std::max(0, DiffBox->currentIndex()), b, h.Get(), e.Get());
   Taps.assign(h->Values(), h->Values() + h->Length());
-  FeedSeries(e.Get(), ErrorSeries, false, 0, SpectrumAnalyzer->HzRes());
+  FeedSeries(e.Get(), ErrorSeries, EveryValue, 0, SpectrumAnalyzer->HzRes());
 }
 
 // The response is the transfer function from a unit impulse to the taps: the analyzer divides the
@@ -55,7 +65,7 @@ void TFirResponseDemoForm::ProcessResponse(TVec* H) {
   SpectrumAnalyzer->SetWindowType(wtRectangular);
   SpectrumAnalyzer->SetZeroPadding(FZeroPadding);
   TPooled<TVec> impulse;
-  impulse->Size(H->Length(), false);
+  impulse->Size(H->Length(), Real);
   impulse->SetVal(0);
   impulse->SetValues(0, 1);
   SpectrumAnalyzer->Process(H, impulse.Get(), nullptr, nullptr, Fs);
@@ -65,7 +75,7 @@ void TFirResponseDemoForm::ProcessResponse(TVec* H) {
 // transformer, the frequency-domain differentiation or integration of Mode for the others.
 void TFirResponseDemoForm::ResponseError(TVec* H, double Height, TIntegration Mode, TVec* E) {
   TPooled<TVec> impulse, ideal;
-  impulse->Size(H->Length(), false);
+  impulse->Size(H->Length(), Real);
   impulse->SetVal(0);
   impulse->SetValues(0, Height);
   const TIntegration kept = SpectrumAnalyzer->Integration();

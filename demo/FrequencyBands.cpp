@@ -6,20 +6,26 @@
 
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 #include <QComboBox>
 
 ZUNDRA_PUBLISH(TFrequencyBandsForm) {}
 
 TFrequencyBandsForm::TFrequencyBandsForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  SignalRead1 = NewSignalRead("SignalRead1", 1024);
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(1024);
 
-  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", SignalRead1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(SignalRead1);
   SpectrumAnalyzer->SetWindowType(wtHanning);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   ComboBox1 = AddComboBox("ComboBox1", "Mark mode:",
                           {"Single peak", "Harmonic series", "Sidebands 1", "Sidebands 2", "Free style"},
                           [this] { ComboBox1Change(); });
@@ -35,11 +41,7 @@ TFrequencyBandsForm::TFrequencyBandsForm(TComponent* AOwner, QWidget* Parent) : 
 }
 
 void TFrequencyBandsForm::ComboBox1Change() {
-  for (int i = 0; i < SpectrumChart->Tools().Count(); ++i) {
-    if (auto* tool = dynamic_cast<TSpectrumMarkTool*>(SpectrumChart->Tools()[i])) {
-      tool->SetMarkMode(static_cast<TSpectrumMarkMode>(ComboBox1->currentIndex()));
-      return;
-    }
-  }
-  ERaise("Spectrum mark tool not found!");
+  auto* marks = SpectrumChart->FindTool<TSpectrumMarkTool>();
+  if (!marks) ERaise("Spectrum mark tool not found!");
+  marks->SetMarkMode(static_cast<TSpectrumMarkMode>(ComboBox1->currentIndex()));
 }

@@ -7,11 +7,16 @@
 #include "components/SignalGenerator.h"
 #include "components/SpectrumAnalyzer.h"
 #include "components/WavorasDialogs.h"
+#include "demo/DemoCharts.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
 
 ZUNDRA_PUBLISH(TGeneratorDemoForm) {}
+
+namespace {
+constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+}  // namespace
 
 namespace {
 
@@ -58,17 +63,17 @@ TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TD
   SpectrumAnalyzer->SetWindowType(wtKaiser);
   SpectrumAnalyzer->SetSidelobeAtt(60);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  for (int i = 0; i < SpectrumChart->Tools().Count(); ++i)
-    if (auto* marks = dynamic_cast<TSpectrumMarkTool*>(SpectrumChart->Tools()[i])) marks->SetMarkType(mtAmpltPhase);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetMarkType(mtAmpltPhase);
   SignalChart = AddSignalChart("SignalChart", "Signal");
   (new TFastLineSeries(this))->SetParentChart(SignalChart);
   SignalChart->Signals()->Add()->SetInput(SignalGenerator1);
   // The spectrum takes 1/1.8 of the height, the signal the rest.
   ChartArea->setStretchFactor(SpectrumChart, 5);
   ChartArea->setStretchFactor(SignalChart, 4);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   SignalGeneratorDialog1 = new TSignalGeneratorDialog(this);
   SignalGeneratorDialog1->SetName("SignalGeneratorDialog1");
@@ -96,7 +101,7 @@ TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TD
 }
 
 // The generator's editor window, modeless.
-void TGeneratorDemoForm::GeneratorButtonClick() { SignalGeneratorDialog1->Execute(false); }
+void TGeneratorDemoForm::GeneratorButtonClick() { SignalGeneratorDialog1->Execute(Modeless); }
 
 // Every change made in the editor window computes a new block and its spectrum.
 void TGeneratorDemoForm::SignalGeneratorParameterUpdate() { SpectrumAnalyzer->Pull(); }

@@ -7,6 +7,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 #include "demo/FilterDemoSupport.h"
 #include "platform/chart/Series.h"
 
@@ -21,16 +22,20 @@ TIirFilteringForm::TIirFilteringForm(TComponent* AOwner, QWidget* Parent) : TDem
   // Removing the means of numerator and denominator would change the filter: DC removal stays off.
   SpectrumAnalyzer->SetDCDump(false);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  StopAxisScaling(SpectrumChart);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amNone);  // the chart keeps its own scale
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
   for (int i = 0; i < 4; ++i) (new TFastLineSeries(this))->SetParentChart(SpectrumChart);
 
-  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {5, 1, 1, 45, true}, [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {40, 1, 1, 200, true}, [this] { EditChange(); });
+  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 5, .Step = 1, .Min = 1, .Max = 45, .Integer = true},
+                           [this] { EditChange(); });
+  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
+                         [this] { EditChange(); });
   // The cut-off lies inside the band from 0 to the Nyquist frequency (1).
-  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {0.2, 0.01, 0.01, 0.99}, [this] { EditChange(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {.Value = 0.2, .Step = 0.01, .Min = 0.01, .Max = 0.99},
+                          [this] { EditChange(); });
 
   Describe({"DSP for Quorbel features 4 different filter design methods for infinite impulse response filters: "
             "Butterworth, Chebyshev type I and type II and elliptic filters. Change the order and attenuation in "

@@ -65,8 +65,10 @@ TIirZerosForm::TIirZerosForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AO
   Series2 = AddPoints(this, ZeroPoleChart, "Poles", psCross);
   ZeroPoleChart->Legend().Visible = true;
 
-  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {5, 1, 1, 45, true}, [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {40, 1, 1, 200, true}, [this] { EditChange(); });
+  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 5, .Step = 1, .Min = 1, .Max = 45, .Integer = true},
+                           [this] { EditChange(); });
+  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
+                         [this] { EditChange(); });
   FilterBox = AddComboBox("FilterBox", "Filter:", {"Butterworth", "Chebyshev I", "Chebyshev II", "Elliptic"},
                           [this] { EditChange(); });
 

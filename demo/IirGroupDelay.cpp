@@ -6,6 +6,7 @@
 #include "charting/QuorbelTee.h"
 #include "componentbase/ZundraComCtrls.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 #include "demo/FilterDemoSupport.h"
 #include "platform/chart/Series.h"
 #include "routines/SignalUtils.h"
@@ -14,17 +15,23 @@
 
 ZUNDRA_PUBLISH(TIirGroupDelayForm) {}
 
+namespace {
+constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+}  // namespace
+
 TIirGroupDelayForm::TIirGroupDelayForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   SpectrumEditButton->hide();  // no analyzer here: the chart button only
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Group delay", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Group delay", scsNone);
   SpectrumChart->BottomAxis().Title().Caption = "Frequency (1 = FS/2)";
   SpectrumChart->LeftAxis().Title().Caption = "Delay [samples]";
-  StopAxisScaling(SpectrumChart);
+  SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amNone);  // the chart keeps its own scale
   for (int i = 0; i < 4; ++i) (new TFastLineSeries(this))->SetParentChart(SpectrumChart);
 
-  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {5, 1, 1, 45, true}, [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {40, 1, 1, 200, true}, [this] { EditChange(); });
+  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 5, .Step = 1, .Min = 1, .Max = 45, .Integer = true},
+                           [this] { EditChange(); });
+  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
+                         [this] { EditChange(); });
 
   Describe({"Group delay of IIR filters. Group delay is the first derivate of the continuous phase. Change the "
             "filter parameters and observe what happens to the group delay!",
@@ -46,7 +53,7 @@ void TIirGroupDelayForm::Design(int Order, double Att) {
     GroupDelay(delay.Get(), num.Get(), den.Get(), 128);
     const int half = delay->Length() / 2;
     delay->SetSubRange(0, half);
-    FeedSeries(delay.Get(), series, false, 0, 1.0 / half);
+    FeedSeries(delay.Get(), series, EveryValue, 0, 1.0 / half);
     delay->SetFullRange();
   }
   SpectrumChart->Legend().Visible = true;

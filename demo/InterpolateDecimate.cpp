@@ -12,6 +12,7 @@
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 #include "platform/vcl/FileReplacement.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
   SpectrumAnalyzer1->SetName("SpectrumAnalyzer1");
   SpectrumAnalyzer1->SetInput(SignalRead3);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsNone);
   for (auto [analyzer, title] : {std::pair{SpectrumAnalyzer, "Original signal"}, {SpectrumAnalyzer1, "Filtered signal"}}) {
     auto* series = new TFastLineSeries(this);
     series->SetTitle(title);
@@ -68,13 +69,14 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
     SpectrumChart->Spectrums()->Add()->SetInput(analyzer);
   }
   SpectrumChart->Legend().Visible = true;
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   SpectrumAnalyzer->OnParameterUpdate = [this](TObject*) { SpectrumAnalyzerParameterUpdate(); };
   SpectrumAnalyzer1->OnParameterUpdate = SpectrumAnalyzer->OnParameterUpdate;
 
-  FilePositionEdit1 = AddFloatEdit("FilePositionEdit1", "File position 1:", {0, 100, 0, 0, true},
+  FilePositionEdit1 = AddFloatEdit("FilePositionEdit1", "File position 1:", {.Value = 0, .Step = 100, .Integer = true},
                                    [this] { FilePositionEdit1Change(); });
-  FilePositionEdit2 = AddFloatEdit("FilePositionEdit2", "File position 2:", {0, 100, 0, 0, true},
+  FilePositionEdit2 = AddFloatEdit("FilePositionEdit2", "File position 2:", {.Value = 0, .Step = 100, .Integer = true},
                                    [this] { FilePositionEdit2Change(); });
 
   Describe({"High speed low-pass filter. When it is necessary to obtain extremely narrow transition bands, elliptic "

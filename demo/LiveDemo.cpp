@@ -4,6 +4,7 @@
 #include "components/SignalOut.h"
 #include "components/SignalTimer.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -90,11 +91,14 @@ void TLiveDemoForm::AddMonitorCharts(int Length, const std::string& TimeTitle, T
   Signal->SetUsesInputs(false);
   Signal->SetLength(Length);
   Signal->Data()->SetVal(0.0);
-  Analyzer = NewAnalyzer("SpectrumAnalyzer", Signal);
+  Analyzer = new TSpectrumAnalyzer(this);
+  Analyzer->SetName("SpectrumAnalyzer");
+  Analyzer->SetInput(Signal);
   Analyzer->SetWindowType(wtHanning);
-  UseAnalyzer(Analyzer, true);
+  SpectrumAnalyzerDialog->SetSource(Analyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
-  Spectrum = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  Spectrum = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   Spectrum->Spectrums()->Add()->SetInput(Analyzer);
   Time = AddSignalChart("SignalChart1", TimeTitle);
   (new TFastLineSeries(this))->SetParentChart(Time);

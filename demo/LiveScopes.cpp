@@ -8,6 +8,10 @@
 
 #include <numbers>
 
+namespace {
+constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+}  // namespace
+
 TSignalIn* NewStereoInput(TComponent* Owner, double Fs, int BufferSize) {
   auto* in = new TSignalIn(Owner);
   in->SetName("SignalIn1");
@@ -62,5 +66,5 @@ void ShowPolar(TVec* Z, double Rotation, TPolarSeries* Series) {
   phase->Offset(Rotation);
   const double peak = magnitude->Max();
   if (peak > 0) magnitude->Scale(1 / peak);
-  FeedSeriesXY(phase.Get(), magnitude.Get(), Series, false);
+  FeedSeriesXY(phase.Get(), magnitude.Get(), Series, EveryValue);
 }

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -179,7 +180,34 @@ QString ReadSource(const std::string& FileName) {
   return text;
 }
 
+// The helper units Text includes ("#include "demo/<name>.h"") that are wiring units, in order.
+std::vector<std::string> IncludedWiringUnits(const QString& Text) {
+  static const QRegularExpression include(QStringLiteral("^#include \"demo/(\\w+)\\.h\""),
+                                          QRegularExpression::MultilineOption);
+  std::vector<std::string> units;
+  for (const QRegularExpressionMatch& m : include.globalMatch(Text)) {
+    const std::string name = m.captured(1).toStdString();
+    const bool wiring = std::find(DemoWiringUnits.begin(), DemoWiringUnits.end(), name) != DemoWiringUnits.end();
+    if (wiring && std::find(units.begin(), units.end(), name) == units.end()) units.push_back(name);
+  }
+  return units;
+}
+
 }  // namespace
+
+const std::vector<std::string> DemoWiringUnits{"DemoCharts", "FilterDemoSupport", "PeakDemoTools",
+                                               "BicoherencePlots", "LiveDemo", "LiveScopes"};
+
+QString DemoSourceText(const std::string& Folder, const std::string& Unit) {
+  QString text = ReadSource(UnitFile(Folder, Unit));
+  for (const std::string& helper : IncludedWiringUnits(text)) {
+    if (!text.endsWith(u'\n')) text += u'\n';
+    text += QStringLiteral("\n// ==== %1%2: the helpers used above, from \"demo/%1.h\" ====\n\n")
+                .arg(QString::fromStdString(helper), QString::fromLatin1(UnitExtension));
+    text += ReadSource(UnitFile(Folder, helper));
+  }
+  return text;
+}
 
 std::vector<TDemoLine> ParseDemoList(const std::vector<std::string>& Lines) {
   std::vector<TDemoLine> result;
@@ -519,7 +547,7 @@ void TfrmMain::ShowSource() {
   }
   if (info->UnitName == FViewerUnit) return;
   FreeSourceViewer();
-  const QString text = ReadSource(UnitFile(folder, info->UnitName));
+  const QString text = DemoSourceText(folder, info->UnitName);
   FSourceViewer = new QTextEdit(TabSource);
   FSourceViewer->setObjectName("SourceViewer");
   FSourceViewer->setReadOnly(true);
@@ -532,6 +560,9 @@ void TfrmMain::ShowSource() {
   FSourceViewer->setFont(font);
   FSourceViewer->setPlainText(text);
   HighlightSource(*FSourceViewer->document());
+  // Highlighting after the load left blocks of a long text waiting for a layout that the lazy
+  // layout never gave them (they drew empty): lay the whole text out again.
+  FSourceViewer->document()->markContentsDirty(0, FSourceViewer->document()->characterCount());
   TabSource->layout()->addWidget(FSourceViewer);
   FViewerUnit = info->UnitName;
 }

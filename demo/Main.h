@@ -15,6 +15,10 @@
 // - A node whose class is not registered (its demo is not part of this build) gets a record with
 //   no class and no unit: selecting it closes the shown demo and opens nothing, and it has no
 //   "Source code" tab.
+// - The "Source code" tab shows a demo's whole chain: the unit's source, then the source of each
+//   helper unit of DemoWiringUnits that the unit includes ("#include "demo/<helper>.h""), in the
+//   order included, each under a comment line naming its file. Those helpers make components,
+//   charts or tools for the demos; the other demo units hold window chrome only.
 // - A source file that cannot be read leaves no viewer and forgets the remembered unit, so the
 //   next visit tries again; the error is shown in a message box.
 // - The window fires its start-up steps in its constructor; they run guarded, so a failure is
@@ -62,6 +66,15 @@ std::vector<TDemoLine> ParseDemoList(const std::vector<std::string>& Lines);
 
 // The demo list of the main window, in order.
 const std::vector<std::string>& DemoListLines();
+
+// The helper units whose source the "Source code" tab shows after a demo's own when the demo
+// includes them.
+extern const std::vector<std::string> DemoWiringUnits;
+
+// The text of the "Source code" tab for Unit: its source in Folder and the sources of the helpers
+// it includes, as the class comment says; line breaks are single LF. Raises the file-open error
+// when a file cannot be read.
+QString DemoSourceText(const std::string& Folder, const std::string& Unit);
 
 // The banner sentence, the link address and the start-up notice.
 extern const char* const QuorbelMotto;

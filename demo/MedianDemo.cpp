@@ -15,6 +15,10 @@
 
 ZUNDRA_PUBLISH(TMedianDemoForm) {}
 
+namespace {
+constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+}  // namespace
+
 TMedianDemoForm::TMedianDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   SpectrumEditButton->hide();  // no analyzer here: the chart button only
 
@@ -29,7 +33,8 @@ TMedianDemoForm::TMedianDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoFor
   SignalChart1->Legend().Visible = true;
 
   FilterBox = AddComboBox("FilterBox", "Filter:", {"Median", "Delay"}, [this] { Draw(); });
-  StepEdit = AddFloatEdit("StepEdit", "Mask size:", {10, 1, 0, 200, true}, [this] { Draw(); });
+  StepEdit = AddFloatEdit("StepEdit", "Mask size:", {.Value = 10, .Step = 1, .Min = 0, .Max = 200, .Integer = true},
+                          [this] { Draw(); });
 
   RunCreation([this] { Draw(); });
   Describe({"The chart shows a ramp filtered through a median or an integer delay filter. Median and delay filter "
@@ -66,6 +71,6 @@ void TMedianDemoForm::Draw() {
     ramp->SetFullRange();
     filtered->SetFullRange();
   }
-  FeedSeries(ramp.Get(), Original, false, 0, 1);
-  FeedSeries(filtered.Get(), Filtered, false, 0, 1);
+  FeedSeries(ramp.Get(), Original, EveryValue, 0, 1);
+  FeedSeries(filtered.Get(), Filtered, EveryValue, 0, 1);
 }

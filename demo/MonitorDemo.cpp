@@ -9,6 +9,7 @@
 #include "components/SignalIn.h"
 #include "components/SignalWrite.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/LiveDemo.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
 
@@ -50,7 +51,7 @@ TMonitorDemoForm::TMonitorDemoForm(TComponent* AOwner, QWidget* Parent)
   SpectrumAnalyzer->SetRunningPhase(rpDefault);
 
   ChannelBox = AddComboBox("ChannelBox", "Channel:", {"Left", "Right"}, [] {});
-  RecordToFileBox = AddCheckBox("RecordToFileBox", "Record to file", false);
+  RecordToFileBox = AddCheckBox("RecordToFileBox", "Record to file", Qt::Unchecked);
   QObject::connect(RecordToFileBox, &QCheckBox::clicked, this, Guarded([this] { RecordToFileBoxClick(); }));
 
   RunCreation([this] {

@@ -12,8 +12,10 @@
 #include "components/BiSpectrumAnalyzer.h"
 #include "components/SignalIn.h"
 #include "components/SignalTimer.h"
+#include "components/SpectrumAnalyzer.h"
 #include "components/WavorasDialogs.h"
 #include "demo/BicoherencePlots.h"
+#include "demo/DemoCharts.h"
 #include "demo/LiveScopes.h"
 #include "platform/chart/ColorLine.h"
 #include "platform/vcl/FloatText.h"
@@ -23,12 +25,18 @@
 
 ZUNDRA_PUBLISH(TOnLineBicoherenceForm) {}
 
+namespace {
+constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+}  // namespace
+
 TOnLineBicoherenceForm::TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Parent) : TLiveDemoForm(AOwner, Parent) {
   SignalTimer1->SetInterval(100);  // 10 ticks a second: the bicoherence costs more than a spectrum
   SignalIn1 = NewStereoInput(this, 44100, 32000);
   Signal1 = NewMonitorSignal(this, "Signal1", 1024, SignalIn1->SamplingFrequency());
 
-  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", Signal1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(Signal1);
   SpectrumAnalyzer->SetZeroPadding(2);
   SpectrumAnalyzer->SetLogarithmic(true);
   SpectrumAnalyzer->SetWindowType(wtHanning);
@@ -44,24 +52,27 @@ TOnLineBicoherenceForm::TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Pare
   BiSpectrumAnalyzer->Amplt()->SetVal(0.0);
   UseLineRamp(*BiSpectrumAnalyzer->BiAnalyzer(), 100, 20, 10);
 
-  SpectrumChart1 = AddSpectrumChart("SpectrumChart1", "Bicoherence", true);  // the "Chart" button's
+  SpectrumChart1 =
+      AddSpectrumChart(*this, "SpectrumChart1", "Bicoherence", scsSpectrumAndMarks);  // the "Chart" button's
   SpectrumChart1->Spectrums()->Add()->SetInput(BiSpectrumAnalyzer);
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   UsePeakHold(*SpectrumChart);
   FreqLine = new TColorLineSeries(this);
   FreqLine->SetParentChart(SpectrumChart);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   BiSpectrumAnalyzerDialog1 = new TBiSpectrumAnalyzerDialog(this);
   BiSpectrumAnalyzerDialog1->SetName("BiSpectrumAnalyzerDialog1");
   BiSpectrumAnalyzerDialog1->SetSource(BiSpectrumAnalyzer);
-  AddToolButton("BispectrumButton", "Bispectrum", [this] { BiSpectrumAnalyzerDialog1->Execute(false); });
+  AddToolButton("BispectrumButton", "Bispectrum", [this] { BiSpectrumAnalyzerDialog1->Execute(Modeless); });
   // The chart button stays last: it edits the bicoherence chart.
   BottomPanel->layout()->removeWidget(ChartEditButton);
   static_cast<QBoxLayout*>(BottomPanel->layout())->insertWidget(BottomPanel->layout()->count() - 1, ChartEditButton);
 
-  FreqEdit = AddFloatEdit("FreqEdit", "Frequency:", {20, 10, 0, 1024}, [this] { FreqEditChange(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Frequency:", {.Value = 20, .Step = 10, .Min = 0, .Max = 1024},
+                          [this] { FreqEditChange(); });
   ChannelBox = AddComboBox("ChannelBox", "Channel:", {"Left", "Right"}, [this] { ChannelBoxChange(); });
   ChannelBox->setCurrentIndex(0);
   Describe({"Bicoherence shows the frequencies related to the selected frequency. The bicoherence can also be run in "

@@ -10,12 +10,17 @@
 #include "components/CrossSpectrumAnalyzer.h"
 #include "components/SignalIn.h"
 #include "components/WavorasDialogs.h"
+#include "demo/DemoCharts.h"
 #include "demo/LiveScopes.h"
 #include "platform/gui/Gui.h"
 
 #include <QComboBox>
 
 ZUNDRA_PUBLISH(TOnLineCoherenceForm) {}
+
+namespace {
+constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+}  // namespace
 
 TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) : TLiveDemoForm(AOwner, Parent) {
   SignalIn1 = NewStereoInput(this, 44100, 32000);
@@ -31,7 +36,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
   CrossAnalyzer->SetExpDecay(20);
   CrossAnalyzer->OnParameterUpdate = [this](TObject*) { CrossAnalyzerParameterUpdate(); };
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(CrossAnalyzer);
 
   // "Spectrum" opens the cross analyzer's own editor window.
@@ -40,7 +45,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
   CrossSpectrumAnalyzerDialog->SetSource(CrossAnalyzer);
   QObject::disconnect(SpectrumEditButton, &QToolButton::clicked, this, nullptr);
   QObject::connect(SpectrumEditButton, &QToolButton::clicked, this,
-                   Guarded([this] { CrossSpectrumAnalyzerDialog->Execute(false); }));
+                   Guarded([this] { CrossSpectrumAnalyzerDialog->Execute(Modeless); }));
 
   SpectrumBox = AddComboBox("SpectrumBox", "Spectrum:",
                             {"Input spectrum", "Output spectrum", "Cross spectrum", "Coherence", "TransferFunction"},

@@ -6,6 +6,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 #include "routines/OptimalFIR.h"
 
 #include <QLabel>
@@ -19,15 +20,19 @@ TOptimalFiltersForm::TOptimalFiltersForm(TComponent* AOwner, QWidget* Parent) : 
   SpectrumAnalyzer = new TSpectrumAnalyzer(this);
   SpectrumAnalyzer->SetName("SpectrumAnalyzer");
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->Legend().Visible = false;  // one response: nothing to tell apart
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
 
   FirLengthLabel = AddLabel("FIR length:");
   // The two transition bands must fit between the pass band's edges: 0 < width < 0.06.
-  TransBWEdit = AddFloatEdit("TransBWEdit", "Transition width:", {0.04, 0.001, 0.001, 0.059}, [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att [dB]:", {180, 1, 1, 400}, [this] { EditChange(); });
+  TransBWEdit =
+      AddFloatEdit("TransBWEdit", "Transition width:", {.Value = 0.04, .Step = 0.001, .Min = 0.001, .Max = 0.059},
+                   [this] { EditChange(); });
+  AttEdit =
+      AddFloatEdit("AttEdit", "Att [dB]:", {.Value = 180, .Step = 1, .Min = 1, .Max = 400}, [this] { EditChange(); });
 
   Describe({"Optimal FIR filters can be designed by using Parks-McClellan algorithm. On the chart below you can see "
             "an example of \"auto-length\" band-pass filter design. Change the required stop band attenuation and "

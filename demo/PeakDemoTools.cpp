@@ -4,23 +4,14 @@
 
 #include <algorithm>
 
-namespace {
-template <class TTool>
-TTool* FindTool(TChart& Chart) {
-  for (int i = 0; i < Chart.Tools().Count(); ++i)
-    if (auto* tool = dynamic_cast<TTool*>(Chart.Tools()[i])) return tool;
-  return nullptr;
-}
-}  // namespace
-
 TSpectrumMarkTool& FindSpectrumMarkTool(TChart& Chart) {
-  auto* tool = FindTool<TSpectrumMarkTool>(Chart);
+  auto* tool = Chart.FindTool<TSpectrumMarkTool>();
   if (!tool) ERaise("Spectrum mark tool not found!");
   return *tool;
 }
 
 TAxisScaleTool& FindAxisScaleTool(TChart& Chart) {
-  auto* tool = FindTool<TAxisScaleTool>(Chart);
+  auto* tool = Chart.FindTool<TAxisScaleTool>();
   if (!tool) ERaise("Axis scale tool not found!");
   return *tool;
 }

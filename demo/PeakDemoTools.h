@@ -1,14 +1,15 @@
 #pragma once
-// What the peak analysis demos share: finding a tool of a chart by class, and the "Mark mode:" list
-// that sets the spectrum mark tool's mark mode.
+// What the peak analysis demos share, shown on the "Source code" tab beside each demo that uses it:
+// the "Mark mode:" list that sets the spectrum mark tool's mark mode, and the chart's tool look-up
+// for handlers, which raises where the user removed the tool in the chart editor.
 
 #include "demo/DemoForm.h"
 
 class QComboBox;
 
-// The first spectrum mark tool among Chart's tools; raises "Spectrum mark tool not found!".
+// Chart.FindTool<TSpectrumMarkTool>(); raises "Spectrum mark tool not found!".
 TSpectrumMarkTool& FindSpectrumMarkTool(TChart& Chart);
-// The first axis scale tool among Chart's tools; raises "Axis scale tool not found!".
+// Chart.FindTool<TAxisScaleTool>(); raises "Axis scale tool not found!".
 TAxisScaleTool& FindAxisScaleTool(TChart& Chart);
 
 // The items of a mark mode list, in the order of TSpectrumMarkMode.

@@ -7,6 +7,7 @@
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 #include "demo/PeakDemoTools.h"
 #include "platform/gui/Gui.h"
 #include "routines/SignalUtilsTones.h"
@@ -15,6 +16,10 @@
 #include <QComboBox>
 
 ZUNDRA_PUBLISH(TPeakFilteringForm) {}
+
+namespace {
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
 
 TPeakFilteringForm::TPeakFilteringForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   SignalRead1 = new TSignalRead(this);
@@ -36,12 +41,13 @@ TPeakFilteringForm::TPeakFilteringForm(TComponent* AOwner, QWidget* Parent) : TD
   SpectrumAnalyzer->Peaks()->Interpolation()->SetMethod(imNumeric);
   SpectrumAnalyzer->SetWindowType(wtHanning);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  FindSpectrumMarkTool(*SpectrumChart).SetPeakFilterMode(true);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetPeakFilterMode(true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
   ComboBox1 = AddComboBox("ComboBox1", "Data", {"Real world", "Two sines"}, [this] { ComboBox1Change(); });
-  CheckBox1 = AddCheckBox("CheckBox1", "Logarithmic", false);
+  CheckBox1 = AddCheckBox("CheckBox1", "Logarithmic", Qt::Unchecked);
   QObject::connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
 
   RunCreation([this] {
@@ -75,12 +81,12 @@ void TPeakFilteringForm::ComboBox1Change() {
 // filtered out comes back with the next pull.
 void TPeakFilteringForm::Signal1AfterUpdate() {
   TPooled<TVec> sine;
-  sine->Size(1024, false);
+  sine->Size(1024, Real);
   TToneState tone;
-  ToneInit(0.1, 0, 1, tone, false);
+  ToneInit(0.1, 0, 1, tone, Real);
   Tone(sine.Get(), tone);
   Signal1->Data()->Copy(sine.Get());
-  ToneInit(0.12, 0, 1, tone, false);
+  ToneInit(0.12, 0, 1, tone, Real);
   Tone(sine.Get(), tone);
   Signal1->Data()->Add(sine.Get());
 }

@@ -7,7 +7,7 @@
 
 #include "components/SpectrumAnalyzer.h"
 #include "componentbase/ZundraComCtrls.h"
-#include "demo/PeakDemoTools.h"
+#include "demo/DemoCharts.h"
 #include "platform/chart/Series.h"
 #include "routines/SignalUtilsTones.h"
 
@@ -17,6 +17,10 @@
 #include <numbers>
 
 ZUNDRA_PUBLISH(TPeakInterpolateForm) {}
+
+namespace {
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
 
 TPeakInterpolateForm::TPeakInterpolateForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   // 512 samples at a sampling frequency of 1: frequencies read as cycles per sample.
@@ -37,26 +41,27 @@ TPeakInterpolateForm::TPeakInterpolateForm(TComponent* AOwner, QWidget* Parent) 
   SpectrumAnalyzer->Peaks()->Interpolation()->SetMethod(imNumeric);
   SpectrumAnalyzer->Peaks()->SetTraceMethod(ptLargest);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  FindAxisScaleTool(*SpectrumChart).SetAxisScaleMode(amPeakHold);
-  FindSpectrumMarkTool(*SpectrumChart).SetMarkType(mtAmpltPhase);
+  SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amPeakHold);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetMarkType(mtAmpltPhase);
   SignalChart = AddSignalChart("SignalChart", "Signal");
   SignalChart->Signals()->Add()->SetInput(Signal1);
   (new TFastLineSeries(this))->SetParentChart(SignalChart);
   ChartArea->setStretch(0, 5);  // the spectrum chart 1/1.8 of the height
   ChartArea->setStretch(1, 4);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   SignalChartEditor = new TChartEditor(this);
   SignalChartEditor->SetChart(SignalChart);
   ChartEditButton->setText("Spectrum chart");
   SignalChartButton = AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
-  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {0.01, 0.0002}, [this] { EditChange(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {.Value = 0.01, .Step = 0.0002}, [this] { EditChange(); });
   FreqEdit->SetReFormat("0.0000;-0.0000");
-  PhaseEdit = AddFloatEdit("PhaseEdit", "Phase:", {0, 1}, [this] { EditChange(); });
+  PhaseEdit = AddFloatEdit("PhaseEdit", "Phase:", {.Value = 0, .Step = 1}, [this] { EditChange(); });
   PhaseEdit->SetReFormat("0");
-  AmpltEdit = AddFloatEdit("AmpltEdit", "Amplt:", {1.0, 0.1}, [this] { EditChange(); });
+  AmpltEdit = AddFloatEdit("AmpltEdit", "Amplt:", {.Value = 1.0, .Step = 0.1}, [this] { EditChange(); });
   AmpltEdit->SetReFormat("0.0");
 
   RunCreation([this] {
@@ -77,6 +82,6 @@ void TPeakInterpolateForm::EditChange() {
 // The sine of the edits: the phase is edited in degrees, the tone wants radians.
 void TPeakInterpolateForm::Signal1AfterUpdate() {
   TToneState tone;
-  ToneInit(FreqEdit->Position(), PhaseEdit->Position() * std::numbers::pi / 180, AmpltEdit->Position(), tone, false);
+  ToneInit(FreqEdit->Position(), PhaseEdit->Position() * std::numbers::pi / 180, AmpltEdit->Position(), tone, Real);
   Tone(Signal1->Data(), tone);
 }

@@ -6,6 +6,7 @@
 
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 #include "demo/PeakDemoTools.h"
 #include "platform/gui/Gui.h"
 
@@ -29,11 +30,12 @@ TPeakMarkingBasicForm::TPeakMarkingBasicForm(TComponent* AOwner, QWidget* Parent
   SpectrumAnalyzer->SetWindowType(wtHanning);
 
   // The chart's line series shows the spectrum, its point series the marks.
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   ComboBox1 = AddComboBox("ComboBox1", "Mark mode:", MarkModeItems(), [this] { ComboBox1Change(); });
-  PhaseBox = AddCheckBox("PhaseBox", "Phase", false);
+  PhaseBox = AddCheckBox("PhaseBox", "Phase", Qt::Unchecked);
   QObject::connect(PhaseBox, &QCheckBox::clicked, this, Guarded([this] { PhaseBoxClick(); }));
 
   RunCreation([this] {

@@ -6,6 +6,7 @@
 
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 #include "demo/PeakDemoTools.h"
 #include "charting/SpectrumMarkToolEdit.h"
 
@@ -22,16 +23,17 @@ TPeakMarkingFormatingForm::TPeakMarkingFormatingForm(TComponent* AOwner, QWidget
   SpectrumAnalyzer->SetName("SpectrumAnalyzer");
   SpectrumAnalyzer->SetInput(SignalRead1);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  TSpectrumMarkTool& marks = FindSpectrumMarkTool(*SpectrumChart);
+  TSpectrumMarkTool& marks = *SpectrumChart->FindTool<TSpectrumMarkTool>();
   marks.SetMarkType(mtAmpltPhase);
   marks.SetAmpltFormat("0.000#");
   marks.SetPhaseFormat("0.000#");
   marks.SetFreqFormat("0.000#");
   marks.SetLabelHeaders(true);
   marks.SetDoubleClickClear(true);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
 
   // The pattern's "Chart" button becomes "Chart series"; "Mark tool" follows it.
   SeriesButton = ChartEditButton;

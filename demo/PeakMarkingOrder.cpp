@@ -6,6 +6,7 @@
 
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 #include "demo/PeakDemoTools.h"
 #include "platform/vcl/FloatText.h"
 
@@ -25,10 +26,11 @@ TPeakMarkingOrderForm::TPeakMarkingOrderForm(TComponent* AOwner, QWidget* Parent
   SpectrumAnalyzer->Peaks()->SetOrderTracing(otFirstPeak);
   SpectrumAnalyzer->Peaks()->SetOrderActive(true);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->OnAfterMarkPeak = [this](TObject*) { SpectrumChartAfterMarkPeak(); };
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
   ComboBox1 = AddComboBox("ComboBox1", "Mark mode:", MarkModeItems(), [this] { ComboBox1Change(); });
 
   RunCreation([this] {

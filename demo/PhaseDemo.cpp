@@ -21,6 +21,12 @@
 
 ZUNDRA_PUBLISH(TPhaseDemoForm) {}
 
+namespace {
+constexpr bool Unscaled = false;    // FrequencyResponse: the plain ratio of the transforms
+constexpr bool InDegrees = false;   // PhaseUnwrap: the phase in degrees, not radians
+constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+}  // namespace
+
 TPhaseDemoForm::TPhaseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   SpectrumEditButton->hide();  // no analyzer
   SignalChart1 = AddSignalChart("SignalChart1", "Phase spectrum");
@@ -31,8 +37,11 @@ TPhaseDemoForm::TPhaseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(
   Series1->SetTitle("Unwrapped phase");
   Series1->SetParentChart(SignalChart1);
 
-  StepEdit = AddFloatEdit("StepEdit", "FIR length:", {60, 1, 4, 64, true}, [this] { EditChange(); });
-  ZeroPaddEdit = AddFloatEdit("ZeroPaddEdit", "Zero padding power:", {4, 1, 1, 10, true}, [this] { EditChange(); });
+  StepEdit = AddFloatEdit("StepEdit", "FIR length:", {.Value = 60, .Step = 1, .Min = 4, .Max = 64, .Integer = true},
+                          [this] { EditChange(); });
+  ZeroPaddEdit =
+      AddFloatEdit("ZeroPaddEdit", "Zero padding power:", {.Value = 4, .Step = 1, .Min = 1, .Max = 10, .Integer = true},
+                   [this] { EditChange(); });
 
   RunCreation([this] { EditChange(); });
   Describe({"The package also provides phase unwrapping algorithm. The example below shows the phase of a lowpass FIR "
@@ -48,14 +57,14 @@ void TPhaseDemoForm::EditChange() {
   h->SetLength(n);
   FirImpulse(h.Get(), {0.25, 0.28}, ftLowPass, 2);
   const int zeroPadding = TruncToInt(std::exp2(ZeroPaddEdit->Position()));
-  FrequencyResponse(h.Get(), nullptr, response.Get(), zeroPadding, false, wtRectangular, 40);
+  FrequencyResponse(h.Get(), nullptr, response.Get(), zeroPadding, Unscaled, wtRectangular, 40);
   // The phase in degrees, unwrapped with tolerance 180 and nothing else taken off: the linear
   // phase is what the chart is about.
   TPooled<TVec> phase;
   phase->PhaseSpectrum(response.Get());
   phase->Scale(180 / std::numbers::pi);
-  PhaseUnwrap(phase.Get(), phase.Get(), rpDefault, 1, false, 180);
+  PhaseUnwrap(phase.Get(), phase.Get(), rpDefault, 1, InDegrees, 180);
   // The response's points run from 0 up to the Nyquist frequency (1) in steps of 1 / points.
   Series1->Clear();
-  FeedSeries(phase.Get(), Series1, false, 0, 1.0 / phase->Length());
+  FeedSeries(phase.Get(), Series1, EveryValue, 0, 1.0 / phase->Length());
 }

@@ -6,29 +6,31 @@
 #include "demo/PhaseShifter.h"
 
 #include "routines/OptimalFIR.h"
-#include "demo/PeakDemoTools.h"
 #include "routines/SignalUtilsWindows.h"
 
 ZUNDRA_PUBLISH(TPhaseShifterForm) {}
 
 namespace {
 
+// How a Hilbert filter is designed.
+enum THilbertDesign { hdKaiser, hdRemez };
+
 struct THilbertItem {
   const char* Caption;
   const char* Title;
-  bool Remez;  // else Kaiser
+  THilbertDesign Design;
   TSampleArray (*Edges)(double B);
   TFilterType Kind;
 };
 
 const THilbertItem Items[] = {
-    {"Hilbert type III (window)", "Frequency response of a type III Hilbert filter (Kaiser).", false,
+    {"Hilbert type III (window)", "Frequency response of a type III Hilbert filter (Kaiser).", hdKaiser,
      [](double B) { return TSampleArray{1 - B, 1}; }, ftHilbertIII},
-    {"Hilbert type IV (window)", "Frequency response of a type IV Hilbert filter (Kaiser).", false,
+    {"Hilbert type IV (window)", "Frequency response of a type IV Hilbert filter (Kaiser).", hdKaiser,
      [](double B) { return TSampleArray{1 - B, 1}; }, ftHilbertIV},
-    {"Hilbert type III (remez)", "Frequency response of a type III Hilbert filter (remez).", true,
+    {"Hilbert type III (remez)", "Frequency response of a type III Hilbert filter (remez).", hdRemez,
      [](double B) { return TSampleArray{B, 1 - B}; }, ftHilbertIII},
-    {"Hilbert type IV (remez)", "Frequency response of a type IV Hilbert filter (remez).", true,
+    {"Hilbert type IV (remez)", "Frequency response of a type IV Hilbert filter (remez).", hdRemez,
      [](double B) { return TSampleArray{B, 1}; }, ftHilbertIV},
 };
 
@@ -39,7 +41,7 @@ constexpr double Ripple = 0.02;
 
 TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
     : TFirResponseDemoForm(AOwner, Parent, CaptionsOf(Items), 16) {
-  FindSpectrumMarkTool(*SpectrumChart).SetMarkMode(mmFreeStyle);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetMarkMode(mmFreeStyle);
   RunCreation([this] {
     DiffBox->setCurrentIndex(0);
     Recalculate();
@@ -57,7 +59,7 @@ TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
 // The ideal is a gain of 1 at every frequency; its error shows where the band ends.
 void TPhaseShifterForm::Design(int Index, double B, TVec* H, TVec* E) {
   const THilbertItem& item = Items[std::min<size_t>(Index, std::size(Items) - 1)];
-  if (item.Remez)
+  if (item.Design == hdRemez)
     RemezImpulse(H, item.Edges(B), Ripple, item.Kind, 1, Fs);
   else
     KaiserImpulse(H, item.Edges(B), Ripple, item.Kind, 1, Fs);

@@ -9,6 +9,7 @@
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
 #include "demo/BicoherencePlots.h"
+#include "demo/LiveDemo.h"
 #include "platform/gui/Dialogs.h"
 
 #include <QComboBox>
@@ -20,7 +21,9 @@ constexpr int PlaybackBufferBytes = 30000;
 }
 
 TPlaybackDemoForm::TPlaybackDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveDemoForm(AOwner, Parent) {
-  SignalRead1 = NewSignalRead("SignalRead1", 2048);
+  SignalRead1 = new TSignalRead(this);
+  SignalRead1->SetName("SignalRead1");
+  SignalRead1->SetLength(2048);
   SignalOut1 = new TSignalOut(this);
   SignalOut1->SetName("SignalOut1");
   SignalOut1->SetSamplingFrequency(22050);

@@ -8,6 +8,7 @@
 #include "components/SignalRead.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
+#include "demo/DemoCharts.h"
 
 ZUNDRA_PUBLISH(TSavGolayDemoForm) {}
 
@@ -23,12 +24,16 @@ TSavGolayDemoForm::TSavGolayDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   SpectrumAnalyzer->SetWindowType(wtHanning);
   SpectrumAnalyzer->OnAfterUpdate = [this](TObject*) { SpectrumAnalyzerAfterUpdate(); };
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency spectrum", true);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  UseAnalyzer(SpectrumAnalyzer, false);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(false);
 
-  FrameSizeEdit = AddFloatEdit("FrameSizeEdit", "Frame size:", {11, 2, 0, 101, true}, [this] { SpectrumAnalyzer->Update(); });
-  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {7, 1, 0, 9, true}, [this] { SpectrumAnalyzer->Update(); });
+  FrameSizeEdit =
+      AddFloatEdit("FrameSizeEdit", "Frame size:", {.Value = 11, .Step = 2, .Min = 0, .Max = 101, .Integer = true},
+                   [this] { SpectrumAnalyzer->Update(); });
+  OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 7, .Step = 1, .Min = 0, .Max = 9, .Integer = true},
+                           [this] { SpectrumAnalyzer->Update(); });
 
   RunCreation([this] {
     SignalRead1->SetFileName(DemoSignalFile());

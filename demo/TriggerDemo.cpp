@@ -10,6 +10,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SignalIn.h"
 #include "components/SpectrumAnalyzer.h"
+#include "demo/LiveDemo.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,7 +31,7 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
 
   ChartEditButton->hide();  // buttons "Spectrum" and "Reset trigger"
   ChannelBox = AddComboBox("ChannelBox", "Ch:", {"Left", "Right"}, [] {});
-  AboveEdit = AddFloatEdit("AboveEdit", "Trigger, if >=", {15000, 10, 0, 33000}, [] {});
+  AboveEdit = AddFloatEdit("AboveEdit", "Trigger, if >=", {.Value = 15000, .Step = 10, .Min = 0, .Max = 33000}, [] {});
   AboveEdit->setToolTip("When the first value above the specified is found, the displays will update themselves.");
   PositionEdit = AddComboBox("PositionEdit", "Frame position:", {"After", "Before", "Center"}, [] {});
   CountLabel = AddLabel("Count = 0");  // the trigger count, from the start

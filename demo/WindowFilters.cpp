@@ -7,11 +7,15 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "components/SpectrumAnalyzer.h"
 #include "core/QuorbelPooled.h"
-#include "demo/FilterDemoSupport.h"
+#include "demo/DemoCharts.h"
 
 #include <cmath>
 
 ZUNDRA_PUBLISH(TWindowFiltersForm) {}
+
+namespace {
+constexpr bool Real = false;  // real values, not complex
+}  // namespace
 
 TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   // No input: the taps are handed to the analyzer with Process.
@@ -22,16 +26,21 @@ TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TD
   // Removing the mean of the taps would remove the filter's gain at 0 Hz: DC removal stays off.
   SpectrumAnalyzer->SetDCDump(false);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Frequency response", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency response", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
-  StopAxisScaling(SpectrumChart);
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amNone);  // the chart keeps its own scale
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   const char* hint = "Applies only to Kaiser and Chebyshev";
-  FreqEdit = AddFloatEdit("FreqEdit", "Cutoff freq:", {0.2, 0.02, 0, 0.95}, [this] { EditChange(); });
-  TransEdit = AddFloatEdit("TransEdit", "Attenuation [dB]:", {40, 1, 13, 200}, [this] { EditChange(); });
+  FreqEdit = AddFloatEdit("FreqEdit", "Cutoff freq:", {.Value = 0.2, .Step = 0.02, .Min = 0, .Max = 0.95},
+                          [this] { EditChange(); });
+  TransEdit = AddFloatEdit("TransEdit", "Attenuation [dB]:", {.Value = 40, .Step = 1, .Min = 13, .Max = 200},
+                           [this] { EditChange(); });
   TransEdit->setToolTip(hint);
-  FilterLengthEdit = AddFloatEdit("FilterLengthEdit", "Filter length:", {128, 1, 4, 5000, true}, [this] { EditChange(); });
+  FilterLengthEdit = AddFloatEdit("FilterLengthEdit",
+                                  "Filter length:", {.Value = 128, .Step = 1, .Min = 4, .Max = 5000, .Integer = true},
+                                  [this] { EditChange(); });
   FilterLengthEdit->setToolTip(hint);
 
   Describe({"Change the length of the filter to see how the width the transition bandwidth changes. The attenuation "
@@ -53,7 +62,7 @@ void TWindowFiltersForm::Design(int Length, double Att, double Cutoff) {
   TPooled<TVec> taps;
   taps->SetLength(Length + Length % 2);
   TPooled<TVec> impulse;
-  impulse->Size(taps->Length(), false);
+  impulse->Size(taps->Length(), Real);
   impulse->SetVal(0);
   impulse->SetValues(0, 1);
   SpectrumChart->FreeAllSeries();

@@ -7,6 +7,7 @@
 #include "demo/WindowsDemo.h"
 
 #include "components/SpectrumAnalyzer.h"
+#include "demo/DemoCharts.h"
 
 ZUNDRA_PUBLISH(TWindowsDemoForm) {}
 
@@ -21,15 +22,18 @@ TWindowsDemoForm::TWindowsDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
 
   // Zero padding 16 interpolates the response finely enough to show every side lobe. DC removal is
   // off: the block of ones is all "DC", removing the mean would leave nothing to transform.
-  SpectrumAnalyzer = NewAnalyzer("SpectrumAnalyzer", Signal1);
+  SpectrumAnalyzer = new TSpectrumAnalyzer(this);
+  SpectrumAnalyzer->SetName("SpectrumAnalyzer");
+  SpectrumAnalyzer->SetInput(Signal1);
   SpectrumAnalyzer->SetZeroPadding(16);
   SpectrumAnalyzer->SetLogarithmic(true);
   SpectrumAnalyzer->SetDCDump(false);
 
-  SpectrumChart = AddSpectrumChart("SpectrumChart", "Window functions", false);
+  SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Window functions", scsNone);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->Legend().CheckBoxes = true;
-  UseAnalyzer(SpectrumAnalyzer, true);
+  SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
+  SpectrumAnalyzerDialog->SetShowLive(true);
 
   RunCreation([this] {
     Describe({"Different time signal windows have different mainlobe width and different sidelobe attenuation. "

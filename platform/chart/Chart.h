@@ -277,6 +277,15 @@ public:
   bool SquarePlot() const;
 
   TChartToolList& Tools() { return FTools; }
+  // The first tool on the chart that is a TTool (or derives from it), in the order the tools were
+  // added; nullptr when there is none. The typed look-up of the chart's tools, as
+  // QObject::findChild is of a widget's children: Chart->FindTool<TAxisScaleTool>().
+  template <class TTool>
+  TTool* FindTool() const {
+    for (TTeeCustomTool* tool : FTools.FItems)
+      if (auto* found = dynamic_cast<TTool*>(tool)) return found;
+    return nullptr;
+  }
 
   // ---- Axes and decoration ----
   TChartAxis& LeftAxis() { return FAxes[0]; }

@@ -413,6 +413,36 @@ TEST(ChartTools, ToolsSeeDrawingAndEveryMouseMove) {
   EXPECT_EQ(f.Chart->Tools().Count(), 0);
 }
 
+namespace {
+// A second kind of tool, and one derived from the recording tool.
+class TOtherTool : public TTeeCustomTool {
+public:
+  using TTeeCustomTool::TTeeCustomTool;
+};
+class TDerivedRecordingTool : public TRecordingTool {
+public:
+  using TRecordingTool::TRecordingTool;
+};
+}  // namespace
+
+TEST(ChartTools, FindToolGivesTheFirstToolOfAClassOrNone) {
+  TOneSeries<TLineSeries> f;
+  EXPECT_EQ(f.Chart->FindTool<TRecordingTool>(), nullptr);  // no tools at all
+  auto* other = new TOtherTool(&f.Owner);
+  f.Chart->Tools().Add(other);
+  EXPECT_EQ(f.Chart->FindTool<TRecordingTool>(), nullptr);  // only another kind
+  auto* derived = new TDerivedRecordingTool(&f.Owner);
+  auto* plain = new TRecordingTool(&f.Owner);
+  f.Chart->Tools().Add(derived);
+  f.Chart->Tools().Add(plain);
+  EXPECT_EQ(f.Chart->FindTool<TOtherTool>(), other);
+  EXPECT_EQ(f.Chart->FindTool<TRecordingTool>(), derived);  // a derived class counts, first added wins
+  EXPECT_EQ(f.Chart->FindTool<TDerivedRecordingTool>(), derived);
+  EXPECT_EQ(f.Chart->FindTool<TTeeCustomTool>(), other);
+  delete derived;  // a freed tool leaves the chart
+  EXPECT_EQ(f.Chart->FindTool<TRecordingTool>(), plain);
+}
+
 TEST(ChartZoom, DraggingZoomsBackwardsUndoesAndTheRightButtonScrolls) {
   TOneSeries<TLineSeries> f;
   for (int i = 0; i <= 100; ++i) f.Series->AddXY(i, i);

@@ -1,0 +1,112 @@
+// The "Source code" tab shows a demo's whole chain: its unit and the helper units that make its
+// components, charts and tools.
+#include "tests/demo/DemoTestSupport.h"
+#include "tests/support/GuiTestHelpers.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <filesystem>
+
+namespace {
+
+// The demo sources of this tree.
+std::string DemoSources() {
+  return (std::filesystem::path(QT_TESTCASE_SOURCEDIR).parent_path().parent_path() / "demo").string();
+}
+
+class SourceTabTest : public TDemoTest {
+protected:
+  // The text of the "Source code" tab for the demo of ClassName, from the demo sources of this tree.
+  QString SourceTabOf(const std::string& ClassName) {
+    TStubFormScope stub(ClassName);  // only the source is looked at
+    TfrmMain& m = MakeMain();
+    m.SourceFolderCandidates = {DemoSources()};
+    m.resize(1000, 640);
+    m.show();
+    m.SelectNode(DemoNodeOf(ClassName));
+    m.PageControl1->setCurrentWidget(m.TabSource);
+    if (!m.SourceViewer()) return {};
+    return m.SourceViewer()->toPlainText();
+  }
+};
+
+}  // namespace
+
+TEST_F(SourceTabTest, TheTabShowsTheUnitThenTheWiringHelpersItIncludes) {
+  const std::string folder = Folder() + "/sources";
+  std::filesystem::create_directories(folder);
+  WriteFile(folder + "/Sigdemo.cpp", "int main() {}\n");
+  WriteFile(folder + "/MyDemo.cpp",
+            "#include \"demo/MyDemo.h\"\r\n#include \"demo/PeakDemoTools.h\"\r\n#include \"demo/RichEdit.h\"\r\n"
+            "#include \"demo/DemoCharts.h\"\r\n#include \"demo/PeakDemoTools.h\"\r\nint Demo;");  // no last line break
+  WriteFile(folder + "/PeakDemoTools.cpp", "int Peaks;\n");
+  WriteFile(folder + "/DemoCharts.cpp", "int Charts;\r\n");
+  WriteFile(folder + "/RichEdit.cpp", "int Chrome;\n");
+  // Each wiring helper once, in the order included; chrome (RichEdit) and the unit's own header not.
+  EXPECT_EQ(DemoSourceText(folder, "MyDemo").toStdString(),
+            "#include \"demo/MyDemo.h\"\n#include \"demo/PeakDemoTools.h\"\n#include \"demo/RichEdit.h\"\n"
+            "#include \"demo/DemoCharts.h\"\n#include \"demo/PeakDemoTools.h\"\nint Demo;\n"
+            "\n// ==== PeakDemoTools.cpp: the helpers used above, from \"demo/PeakDemoTools.h\" ====\n\n"
+            "int Peaks;\n"
+            "\n// ==== DemoCharts.cpp: the helpers used above, from \"demo/DemoCharts.h\" ====\n\n"
+            "int Charts;\n");
+  // A unit without helpers is shown as it stands.
+  WriteFile(folder + "/Plain.cpp", "int Plain;");
+  EXPECT_EQ(DemoSourceText(folder, "Plain").toStdString(), "int Plain;");
+}
+
+TEST_F(SourceTabTest, SpectrumDemosShowTheirReaderAnalyzerAndChartTools) {
+  for (const char* name : {"TFrequencyBandsForm", "TCZTDemoForm", "TPeakMarkingBasicForm"}) {
+    SCOPED_TRACE(name);
+    const QString text = SourceTabOf(name);
+    EXPECT_TRUE(text.contains("new TSignalRead(this)"));
+    EXPECT_TRUE(text.contains("new TSpectrumAnalyzer(this)"));
+    EXPECT_TRUE(text.contains("SpectrumAnalyzerDialog->SetSource("));
+    // The chart's tools, made by the chart helper shown beside the unit.
+    EXPECT_TRUE(text.contains("new TAxisScaleTool("));
+    EXPECT_TRUE(text.contains("new TSpectrumMarkTool("));
+  }
+}
+
+TEST_F(SourceTabTest, FilterAndLiveDemosShowTheCallsTheirHelpersMake) {
+  const QString iir = SourceTabOf("TIirFilteringForm");
+  for (const char* call : {"ButterFilter(", "ChebyshevIFilter(", "ChebyshevIIFilter(", "EllipticFilter("})
+    EXPECT_TRUE(iir.contains(call)) << call;
+  // The helper's heading at the top of the viewer: where the unit ends and the helper begins.
+  QTextEdit* viewer = Main->SourceViewer();
+  QApplication::processEvents();
+  QTextCursor at(viewer->document());
+  at.setPosition(static_cast<int>(iir.indexOf("// ==== FilterDemoSupport.cpp")));
+  viewer->setTextCursor(at);
+  viewer->ensureCursorVisible();
+  QTest::qWait(300);  // the document lays out long texts in steps
+  SaveTestPicture(Main->grab().toImage(), "demo_source_helpers.png");
+  // Every line of the long text is laid out, so that none draws empty.
+  int empty = 0;
+  for (QTextBlock block = viewer->document()->begin(); block.isValid(); block = block.next())
+    if (block.layout()->lineCount() == 0) ++empty;
+  EXPECT_EQ(empty, 0);
+
+  const QString lissajous = SourceTabOf("TLissajousScopeForm");
+  EXPECT_TRUE(lissajous.contains("TSignalIn* NewStereoInput("));
+  EXPECT_TRUE(lissajous.contains("void ShowPolar("));
+  const QString monitor = SourceTabOf("TMonitorDemoForm");
+  EXPECT_TRUE(monitor.contains("void TLiveDemoForm::AddMonitorCharts("));
+}
+
+TEST_F(SourceTabTest, EveryDemoSourceFindsItsToolsOneWay) {
+  // Tools are looked up with the chart's FindTool; no demo casts the chart's tools itself.
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(DemoSources())) {
+    if (e.path().extension() != ".cpp") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    const QString text = DemoSourceText(DemoSources(), e.path().stem().string());
+    EXPECT_FALSE(text.contains("Tools()[")) << "a tool taken by its index";
+  }
+}
