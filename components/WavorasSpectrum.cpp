@@ -318,14 +318,20 @@ double TSpectrum::PhaseEst(double F) { return (*FPhase)[TruncToInt((F - FBandWid
 double TSpectrum::PeakApproximate(double F) { return F; }
 void TSpectrum::FilterPeak(int) { ERaise("Peak filter method not supported!"); }
 
+// Both extremes in one pass, the largest with its first position (Max and Min raise for complex
+// amplitudes; an empty spectrum reads NaN at position 0).
 void TSpectrum::MinMaxAmplt() {
-  double x = NAN;
-  int index = 0;
-  FAmplt->Max(x, index);
-  FMaxAmplt = x;
-  FMaxFreqIndex = index;
-  FAmplt->Min(x, index);
-  FMinAmplt = x;
+  if (FAmplt->Complex() || FAmplt->Length() == 0) {
+    double x = NAN;
+    int index = 0;
+    FAmplt->Max(x, index);
+    FMaxAmplt = x;
+    FMaxFreqIndex = index;
+    FAmplt->Min(x, index);
+    FMinAmplt = x;
+    return;
+  }
+  nspdMinMaxExt(FAmplt->Values(), FAmplt->Length(), &FMinAmplt, &FMaxAmplt, &FMaxFreqIndex);
 }
 
 // Both extremes in one pass: the phases are read once per update (Max and Min raise for complex ones).

@@ -302,7 +302,7 @@ protected:
                 std::function<void()> Then = {}, bool Pushes = true) {
     if (Edit) EditBinding(Edit, Getter(Of, Get), Setter<O, V>(Of, Set), std::is_integral_v<V>, false, std::move(Then), Pushes);
   }
-  // A numeric edit read from its text as written: an integer setting takes only an integer text;
+  // A numeric edit read from its text as typed: an integer setting takes only an integer text;
   // a text that does not convert stores nothing.
   template <class O, class V>
   void BindText(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),

@@ -137,6 +137,19 @@ void nspdMinMax(const double* src, int n, double* min, double* max) {
   *max = FirstHolding(src, n, hi);
 }
 
+void nspdMinMaxExt(const double* src, int n, double* min, double* max, int* maxIndex) {
+  if (n < 1) {
+    *min = *max = NAN;
+    *maxIndex = -1;
+    return;
+  }
+  double lo = 0, hi = 0;
+  ScanExtrema(src, n, lo, hi);
+  *min = FirstHolding(src, n, lo);
+  *maxIndex = std::max(FirstEqual(src, n, hi), 0);
+  *max = src[*maxIndex];
+}
+
 double nspdMean(const double* src, int64_t n) {
   if (n < 1) return 0;
   double s = 0;

@@ -20,6 +20,8 @@ double nspdMaxExt(const double* src, int n, int* index);
 double nspdMinExt(const double* src, int n, int* index);
 // nspdMin and nspdMax in one pass over src: the same two values.
 void nspdMinMax(const double* src, int n, double* min, double* max);
+// nspdMin and nspdMaxExt in one pass over src: the same values and the same index of the largest.
+void nspdMinMaxExt(const double* src, int n, double* min, double* max, int* maxIndex);
 // Sum of the n values in ascending order, divided by n.
 double nspdMean(const double* src, int64_t n);
 // Euclidean norm of src: the squares of its Doubles summed in ascending order. Raises

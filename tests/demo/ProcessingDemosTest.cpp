@@ -227,7 +227,7 @@ TEST_F(TProcessingDemoTest, EnvelopeShowsTheModulationAsItsLargestLine) {
 // Every number of the text is what the chain computes. The demo signal is sampled at 2048 Hz; the
 // last decimating stage runs at 2048 / 16 = 128 Hz with the band edges 0.45 and 0.55 of its 64 Hz
 // half band: pass band to 28.8 Hz (the cutoff), stop band from 35.2 Hz, a 6.4 Hz transition, below
-// 1% of the 1024 Hz band. One FIR filter of that specification: scipy 1.10.1
+// 1% of the 1024 Hz band. One FIR filter meeting those figures: scipy 1.10.1
 // signal.kaiserord(80, 6.4 / 1024) gives 1607 taps, the equiripple estimate
 // (-20 log10(1e-4) - 13) / (14.6 * 6.4 / 2048) + 1 about 1470: more than 1400 either way.
 TEST_F(TProcessingDemoTest, DecimationTextStatesWhatTheDemoComputes) {

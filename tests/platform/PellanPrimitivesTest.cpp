@@ -145,12 +145,23 @@ TEST(PellanStats, MinMaxInOnePassEqualsTheTwoScans) {
       const double wantLo = nspdMin(a.data(), static_cast<int>(n)), wantHi = nspdMax(a.data(), static_cast<int>(n));
       EXPECT_TRUE(same(lo, wantLo)) << lo << " " << wantLo;
       EXPECT_TRUE(same(hi, wantHi)) << hi << " " << wantHi;
+      // With the position of the largest, as nspdMaxExt gives it.
+      int at = 7, wantAt = 0;
+      nspdMinMaxExt(a.data(), static_cast<int>(n), &lo, &hi, &at);
+      const double wantHiExt = nspdMaxExt(a.data(), static_cast<int>(n), &wantAt);
+      EXPECT_TRUE(same(lo, wantLo)) << lo << " " << wantLo;
+      EXPECT_TRUE(same(hi, wantHiExt)) << hi << " " << wantHiExt;
+      EXPECT_EQ(at, wantAt);
     }
   }
   double lo = 0, hi = 0;
   nspdMinMax(nullptr, 0, &lo, &hi);
   EXPECT_TRUE(std::isnan(lo));
   EXPECT_TRUE(std::isnan(hi));
+  int at = 0;
+  nspdMinMaxExt(nullptr, 0, &lo, &hi, &at);
+  EXPECT_TRUE(std::isnan(lo) && std::isnan(hi));
+  EXPECT_EQ(at, -1);
 }
 
 TEST(PellanStats, EmptyExtremumIsNanAtMinusOne) {
