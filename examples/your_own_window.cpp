@@ -90,7 +90,10 @@ public:
     SpectrumChart = new TSpectrumChart(this, this);
     SpectrumChart->Title().Text = "Spectrum: click a peak to mark it";
     SpectrumChart->BottomAxis().Title().Caption = "Frequency [Hz]";
-    SpectrumChart->LeftAxis().Title().Caption = "Amplitude";
+    // The left axis follows the analyzer's scale, which the editor window may switch.
+    SpectrumChart->OnBeforeDrawChart = [this](TObject*) {
+      SpectrumChart->LeftAxis().Title().Caption = Analyzer->Logarithmic() ? "Amplitude [dB]" : "Amplitude";
+    };
     SpectrumChart->Legend().Visible = false;
     auto* line = new TFastLineSeries(this);  // series 0, fed by item 0
     line->SetParentChart(SpectrumChart);
