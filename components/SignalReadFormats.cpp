@@ -216,7 +216,41 @@ public:
   }
 };
 
-// ".asc": a line a sample, its time before the first white space and its value behind it.
+// One ".asc" line, line Number, not empty: its time before the first white space, its value
+// behind it, added to Values; the times of the first two lines go into Times. Raises what is wrong.
+void AddAscLine(const std::string& FileName, const std::string& Line, int Number, TTextValues& Values, double* Times) {
+  const std::string text = Trimmed(Line);
+  const size_t blank = static_cast<size_t>(std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
+  if (blank == text.size()) BadFile(FileName, "line " + std::to_string(Number) + " has no value");
+  const double time = Values.Count() < 2 ? ParseNumber(FileName, text.substr(0, blank), "a time") : 0;
+  Values.Add(FileName, text.substr(blank));
+  if (Values.Count() <= 2) Times[Values.Count() - 1] = time;
+}
+
+// Message without its leading "FileName: ".
+std::string WithoutFileName(const std::string& FileName, const std::string& Message) {
+  const std::string prefix = FileName + ": ";
+  return Message.rfind(prefix, 0) == 0 ? Message.substr(prefix.size()) : Message;
+}
+
+// A last line without its line break, line Number of an ".asc" file: a writer stopped inside it
+// (killed, a full disk) may have left it cut anywhere. Its value goes into Values when the line
+// reads; the answer is what FileDamage says: that the value may be cut short, or that the line is
+// left out.
+std::string AscUnterminatedLine(const std::string& FileName, const std::string& Line, int Number, TTextValues& Values,
+                                double* Times) {
+  try {
+    AddAscLine(FileName, Line, Number, Values, Times);
+  } catch (const Exception& e) {
+    return FileName + ": line " + std::to_string(Number) + " is cut short: it has no line break, and " +
+           WithoutFileName(FileName, e.Message());
+  }
+  return FileName + ": the last line has no line break: its value may be cut short";
+}
+
+// ".asc": a line a sample, its time before the first white space and its value behind it. A last
+// line without its line break is read when it reads, with Damage() saying its value may be cut
+// short, and left out when it does not, with Damage() saying so.
 class TAscReader : public TSingleTextReader {
 public:
   explicit TAscReader(const std::string& FileName) {
@@ -225,11 +259,11 @@ public:
     double times[2] = {0, 0};
     while (lines.Next(line)) {
       if (IsEmptyLine(line)) continue;
-      const std::string text = Trimmed(line);
-      const size_t blank = static_cast<size_t>(std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
-      if (blank == text.size()) BadFile(FileName, "line " + std::to_string(FValues.Count() + 1) + " has no value");
-      if (FValues.Count() < 2) times[FValues.Count()] = ParseNumber(FileName, text.substr(0, blank), "a time");
-      FValues.Add(FileName, text.substr(blank));
+      const int number = FValues.Count() + 1;
+      if (lines.Unterminated())
+        FDamage = AscUnterminatedLine(FileName, line, number, FValues, times);
+      else
+        AddAscLine(FileName, line, number, FValues, times);
     }
     const double dt = times[1] - times[0];
     if (FValues.Count() < 2 || !(dt > 0 && std::isfinite(dt)))
@@ -262,6 +296,7 @@ public:
         restBlank = true;
       }
       restBlank = restBlank && IsEmptyLine(line);
+      if (lineCount % 3 == 2) FWholeEnd = FLines.Offset();
     }
     FUnterminated = FLines.Unterminated();
     // A record needs its three lines.
@@ -281,6 +316,8 @@ public:
   bool CutShort() const { return FCutShort; }
   // The file's last line has no line break.
   bool Unterminated() const { return FUnterminated; }
+  // The file offset behind the last record read (0 for none): blank lines may follow it.
+  int64_t WholeEnd() const { return FWholeEnd; }
 
   TRecordInfo SeekRecord(int Index) override {
     const std::string where = RecordText(Index);
@@ -324,16 +361,13 @@ private:
     } catch (const Exception& e) {
       FCutShort = true;
       FDamage = FFileName + ": " + RecordText(last) + " is cut short: its last line has no line break, and " +
-                WithoutFileName(e.Message());
+                WithoutFileName(FFileName, e.Message());
+      FWholeEnd = FOffsets.back();  // the records are contiguous: it begins where the one before ends
       FOffsets.pop_back();
       return;
     }
     FDamage = FFileName + ": the last line has no line break: the last value of " + RecordText(last) +
               " may be cut short";
-  }
-  std::string WithoutFileName(const std::string& Message) const {
-    const std::string prefix = FFileName + ": ";
-    return Message.rfind(prefix, 0) == 0 ? Message.substr(prefix.size()) : Message;
   }
 
   std::string FFileName;
@@ -342,6 +376,7 @@ private:
   TTextValues FValues;
   bool FCutShort = false;
   bool FUnterminated = false;
+  int64_t FWholeEnd = 0;
 };
 
 // ---- Binary records: ".dat", ".bin", ".dbn" ------------------------------------------------------
@@ -351,6 +386,7 @@ struct TBinaryRecord {
   int Values = 0;          // stored values, all channels, as the header counts them
   int64_t ValueBytes = 0;  // their bytes
   int64_t Present = 0;     // the bytes of them the file holds
+  int64_t Whole = 0;       // the bytes of the whole samples among them
 };
 
 // Reads the records of a file stream: the offsets of all record headers are found when the file
@@ -380,7 +416,9 @@ public:
           if (Format != ffDat)
             FDamage += ", and its sampling frequency of " + ShortText(record.Info.SamplingFrequency) +
                        " Hz comes from that count of " + std::to_string(record.Values) + " values, which the file does not hold";
-          break;
+          FAppend = {pos + HeaderSize() + record.Whole, pos,
+                     static_cast<int32_t>(int64_t{record.Info.Length} * record.Info.Channels), record.Info.RecordTime};
+          return;
         }
         pos += HeaderSize() + record.ValueBytes;
       } catch (const Exception& e) {
@@ -389,8 +427,12 @@ public:
         break;
       }
     }
+    FAppend.End = pos;
   }
   int RecordCount() const override { return static_cast<int>(FOffsets.size()); }
+  // Where appended records go: behind the whole records, and behind the whole samples of a last
+  // record cut short, whose count then says what the reader reads of it.
+  const TAppendPoint& AppendPoint() const { return FAppend; }
 
   TRecordInfo SeekRecord(int Index) override {
     const int64_t offset = FOffsets.at(static_cast<size_t>(Index));
@@ -450,6 +492,7 @@ private:
     r.Present = std::min(r.ValueBytes, std::max<int64_t>(FSize - Offset - HeaderSize(), 0));
     // A record cut short has the whole samples that are there.
     info.Length = static_cast<int>(r.Present / sampleBytes);
+    r.Whole = info.Length * sampleBytes;
     info.RecordTime = FFormat == ffDat ? info.Length / x : (n > 0 ? x * info.Length / n : x);
     return r;
   }
@@ -461,6 +504,7 @@ private:
   std::vector<int64_t> FOffsets;
   TBinaryRecord FCurrent;
   int64_t FValueOffset = 0;
+  TAppendPoint FAppend;
 };
 
 // ---- ".wav" ------------------------------------------------------------------------------------------
@@ -608,10 +652,45 @@ private:
 
 }  // namespace
 
-bool CheckSglForAppend(const std::string& FileName) {
-  const TSglReader reader(FileName);
-  if (reader.CutShort()) ERaise("Cannot append to a damaged file: " + reader.Damage());
-  return reader.Unterminated();
+namespace {
+
+// ".asc": behind the last line, or before blanks that end the file without a line break. A last
+// line with characters but no line break is what the reader reads as damage.
+TAppendPoint AscAppendPoint(const std::string& FileName) {
+  TLineReader lines(FileName);
+  std::string line;
+  TAppendPoint point;
+  for (;;) {
+    point.End = lines.Offset();
+    if (!lines.Next(line)) break;
+    if (!lines.Unterminated()) continue;
+    if (IsEmptyLine(line)) break;
+    ERaise(TAscReader(FileName).Damage());  // what the reader says of that line
+  }
+  return point;
+}
+
+}  // namespace
+
+TAppendPoint FindAppendPoint(const std::string& FileName, TFileFormat Format) {
+  try {
+    switch (Format) {
+      case ffDat:
+      case ffBin:
+      case ffDbn: return TBinaryReader(FileName, Format).AppendPoint();
+      case ffSgl: {
+        const TSglReader reader(FileName);
+        if (!reader.Damage().empty()) ERaise(reader.Damage());
+        return {reader.WholeEnd()};
+      }
+      case ffAsc: return AscAppendPoint(FileName);
+      default: ERaise(FileName + ": records cannot be appended to this file format");
+    }
+  } catch (const EStreamError&) {
+    throw;  // the file cannot be opened or read: that is no damage
+  } catch (const Exception& e) {
+    ERaise("Cannot append to a damaged file: " + e.Message());
+  }
 }
 
 std::unique_ptr<TFormatReader> OpenFormatReader(const std::string& FileName, TFileFormat Format) {

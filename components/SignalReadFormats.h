@@ -6,7 +6,7 @@
 // Every size in a header is checked against the bytes the file holds before anything is allocated
 // for it, so a corrupt header costs nothing; bad magic, NaN or negative header fields raise a clear
 // Exception naming the file. A file cut short behind its first record opens with what is whole
-// and says what is missing in Damage().
+// and says what is missing in Damage(); so does a text file whose last line has no line break.
 
 #include "components/FileStorage.h"
 #include "core/Quorbel.h"
@@ -48,9 +48,22 @@ protected:
 // platform's file-open error.
 std::unique_ptr<TFormatReader> OpenFormatReader(const std::string& FileName, TFileFormat Format);
 
-// Scans the ".sgl" file FileName before records are appended behind its contents. Raises "Cannot
-// append to a damaged file: " followed by what is cut short when its last record is; answers
-// whether its last line lacks a line break, which the appended lines must then begin with.
-bool CheckSglForAppend(const std::string& FileName);
+// Where records appended to an existing file go: behind its last whole record, found as the reader
+// finds it. The appender cuts the file back to End, then, when CountAt is a record's offset, writes
+// Count (and for ".bin", ".dbn" RecordTime behind it) into that record's header.
+struct TAppendPoint {
+  int64_t End = 0;        // the file's size before anything is appended
+  int64_t CountAt = -1;   // the header of a last record cut short; -1: none
+  int32_t Count = 0;      // the values of its whole samples, which the reader reads of it
+  double RecordTime = 0;  // ".bin", ".dbn": its record time for that count
+};
+
+// The append point of the existing file FileName of Format (".dat", ".bin", ".dbn", ".sgl" or
+// ".asc"). A binary record cut short keeps its whole samples; bytes behind them that make no record
+// are cut away. A text file whose last record is cut short or whose last line has no line break
+// (a value that may be cut short) is refused, as is a file whose first record the reader refuses:
+// "Cannot append to a damaged file: " + what the reader finds. Blank lines behind the last record
+// of a text file are cut away. Raises the platform's errors of a file that cannot be read.
+TAppendPoint FindAppendPoint(const std::string& FileName, TFileFormat Format);
 
 }  // namespace FileSignal

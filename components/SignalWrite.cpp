@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -163,8 +164,11 @@ void TSignalWrite::SaveFile() {
 void TSignalWrite::OpenStream() {
   std::error_code ec;
   if (FAppendFile && std::filesystem::exists(FileName(), ec)) {
+    const bool scan = std::filesystem::is_regular_file(FileName(), ec);  // not a device or a FIFO
+    const FileSignal::TAppendPoint point = scan ? FileSignal::FindAppendPoint(FileName(), FileFormat()) : FileSignal::TAppendPoint{};
     // Read as well: positioning a record walks the records already there.
     FStream = std::make_unique<TFileStream>(FileName(), fmOpenReadWrite);
+    if (scan) CutBackTo(point);
     FStream->Seek(0, soEnd);
   } else {
     FStream = std::make_unique<TFileStream>(FileName(), fmCreate);
@@ -177,7 +181,14 @@ void TSignalWrite::OpenLines() {
   FLines.Clear();
   std::error_code ec;
   FAppendLines = FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec);
-  FLineBreakFirst = FAppendLines && FileSignal::CheckSglForAppend(FileName());
+  FAppendEnd = FAppendLines ? FileSignal::FindAppendPoint(FileName(), ffSgl).End : 0;
+}
+
+// The file ends behind its last whole record, and a last record cut short counts the whole samples
+// it holds, as the reader reads it (FileSignal::FindAppendPoint).
+void TSignalWrite::CutBackTo(const FileSignal::TAppendPoint& Point) {
+  if (FStream->Size() > Point.End) FStream->SetSize(Point.End);
+  if (Point.CountAt >= 0) WriteCount(Point.CountAt, Point.Count, Point.RecordTime);
 }
 
 void TSignalWrite::CreateWave() {
@@ -219,12 +230,30 @@ void CheckChannels(TFileFormat Format, const TSignal* In) {
          "\" file holds one channel: demultiplex first");
 }
 
+// ".sfs" holds finite numbers only (its reader refuses others): a block holding any other is
+// refused before anything of it is written, naming the value's index in the record (the block's
+// first value being First).
+void CheckFinite(const std::string& FileName, TFileFormat Format, const TSignal* In, int64_t First) {
+  if (Format != ffSfs) return;
+  const TVec* data = In->Data();
+  const int perValue = data->Complex() ? 2 : 1;
+  const double* values = data->Values();
+  for (int i = 0; i < In->Length(); ++i) {
+    const bool finite = std::all_of(values + int64_t{i} * perValue, values + int64_t{i + 1} * perValue,
+                                    [](double X) { return std::isfinite(X); });
+    if (!finite)
+      ERaise(FileName + ": record 0, value " + std::to_string(First + i) + " is " + SampleText(data, i) +
+             ": a \".sfs\" file holds finite numbers only");
+  }
+}
+
 }  // namespace
 
 void TSignalWrite::SaveRecord() {
   if (!Active()) return;
   TSignal* in = Source();
   CheckChannels(FileFormat(), in);
+  CheckFinite(FileName(), FileFormat(), in, 0);
   if (!FileIsOpen()) SaveFile();
   const int64_t start = FStream ? FStream->Position() : 0;
   FRecordOpen = true;
@@ -296,6 +325,7 @@ void TSignalWrite::SaveBlock() {
   TSignal* in = Source();
   if (FileFormat() == ffSgl) ERaise("Block save not supported for this FileFormat!");
   CheckChannels(FileFormat(), in);
+  CheckFinite(FileName(), FileFormat(), in, FTotal);
   if (!FileIsOpen()) SaveFile();
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();
@@ -371,12 +401,17 @@ void TSignalWrite::PatchWaveSizes() {
 void TSignalWrite::PatchCount(int Total) {
   if (!FStream || !FRecordOpen || FileFormat() == ffAsc) return;
   const int64_t position = FStream->Position();
-  FStream->Seek(FHeaderPosition, soBeginning);
-  THeaderBytes count;
-  count.Put<int32_t>(Total);
-  if (FileFormat() != ffDat) count.Put<double>(Total * FDt);
-  count.WriteTo(*FStream);
+  WriteCount(FHeaderPosition, Total, Total * FDt);
   FStream->Seek(position, soBeginning);
+}
+
+// The count of the record whose header is at Position, and for ".bin" and ".dbn" its record time.
+void TSignalWrite::WriteCount(int64_t Position, int32_t Count, double RecordTime) {
+  FStream->Seek(Position, soBeginning);
+  THeaderBytes count;
+  count.Put<int32_t>(Count);
+  if (FileFormat() != ffDat) count.Put<double>(RecordTime);
+  count.WriteTo(*FStream);
 }
 
 // ---- Values ----------------------------------------------------------------------------------------------
@@ -460,9 +495,10 @@ void TSignalWrite::WriteLines() {
     return;
   }
   TFileStream stream(FileName(), fmOpenReadWrite);
-  const int64_t end = stream.Seek(0, soEnd);
+  const int64_t end = FAppendEnd;  // blank lines behind the last record go
   try {
-    if (FLineBreakFirst) stream.WriteBuffer("\r\n", 2);
+    stream.SetSize(end);
+    stream.Seek(end, soBeginning);
     FLines.SaveToStream(stream);
   } catch (...) {
     try {
@@ -506,6 +542,8 @@ void TSignalWrite::CloseFile() {
 }
 
 void TSignalWrite::AppendRecord() {
+  // A record the format cannot hold is refused before the file is opened.
+  if (Active() && Input()) CheckFinite(FileName(), FileFormat(), Input(), 0);
   const bool append = FAppendFile;
   FAppendFile = true;
   try {

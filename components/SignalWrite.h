@@ -62,6 +62,9 @@
 #include "platform/vcl/UnitRegistration.h"
 
 class TFileReplacement;
+namespace FileSignal {
+struct TAppendPoint;
+}  // namespace FileSignal
 
 #include <memory>
 #include <vector>
@@ -141,6 +144,8 @@ private:
   void PatchCount(int Total);
   void DropPartialBlock(int64_t End);
   void TruncateTo(int64_t End);
+  void CutBackTo(const FileSignal::TAppendPoint& Point);
+  void WriteCount(int64_t Position, int32_t Count, double RecordTime);
   void SeekRecordNumber(int Index);
 
   std::unique_ptr<TFileStream> FStream;
@@ -156,7 +161,7 @@ private:
   bool FStereo = false;
   bool FRecordOpen = false;
   bool FAppendLines = false;     // ".sgl" records go behind the file's contents
-  bool FLineBreakFirst = false;  // and the file's last line has no line break
+  int64_t FAppendEnd = 0;        // where they go: behind its last whole record
   bool FHeaderOnly = false;
   int FTotal = 0;
   double FDt = 0;

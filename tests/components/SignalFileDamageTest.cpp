@@ -314,3 +314,180 @@ TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file cut to Size bytes, as a writer killed there (a write stopped at a page boundary) leaves it.
+void CutTo(const std::string& Name, size_t Size) { std::filesystem::resize_file(Name, Size); }
+
+// One record of Values through AppendRecord.
+void AppendOne(const std::string& Name, const std::vector<double>& Values, int Channels = 1,
+               TPrecision Precision = prDouble) {
+  TSignal source(nullptr);
+  TSignalWrite writer(nullptr);
+  writer.SetInput(&source);
+  writer.SetFileName(Name);
+  writer.SetPrecision(Precision);
+  Fill(source, Values, 1000, Channels);
+  writer.AppendRecord();
+}
+
+// The samples per channel of the file's records; each record r holds Sample(Ids[r], i, c) from i = 0.
+std::vector<int> ReadRecords(const std::string& Name, const TFormatCase& F, const std::vector<int>& Ids) {
+  std::vector<int> lengths;
+  TSignalRead reader(nullptr);
+  reader.SetFileName(Name);
+  reader.OpenFile();
+  EXPECT_EQ(reader.FileDamage(), "");
+  for (int r = 0; r < reader.NumberOfRecords() && r < static_cast<int>(Ids.size()); ++r) {
+    SCOPED_TRACE("record " + std::to_string(r));
+    reader.SetRecordNumber(r);
+    const int length = reader.RecordLength();
+    lengths.push_back(length);
+    EXPECT_EQ(reader.ChannelCount(), F.Channels);
+    if (length == 0) continue;
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 1000);
+    reader.SetLength(length * F.Channels);
+    reader.SetRecordPosition(0);
+    std::vector<double> want;
+    for (int i = 0; i < length; ++i)
+      for (int c = 0; c < F.Channels; ++c) want.push_back(Sample(Ids[static_cast<size_t>(r)], i, c));
+    EXPECT_EQ(DataOf(reader), want);
+  }
+  if (reader.NumberOfRecords() > static_cast<int>(Ids.size())) lengths.push_back(-1);
+  return lengths;
+}
+
+// Three records of which the third is cut as a kill leaves it, then a fourth appended: by
+// AppendRecord, or by a writer started again that appends blocks. The records before the cut stay
+// whole, the cut one keeps the whole samples that reached the file (or is gone when its header did
+// not), and the new record follows whole.
+TEST_F(SignalFileDamageTest, AppendAfterAKillKeepsEveryRecord) {
+  for (const TFormatCase& f : Formats) {
+    const int header = f.Extension == std::string(".dat") ? 24 : 12;
+    const int sample = f.Channels * SizeOfPrecision(f.Precision, false);
+    const size_t third = 2 * (static_cast<size_t>(header) + static_cast<size_t>(RecordLength) * sample);
+    struct Cut {
+      size_t Bytes;  // of the third record that stay
+      int Length;    // its whole samples then; -1: no third record
+    } cuts[] = {
+        {static_cast<size_t>(header) / 2, -1},
+        {static_cast<size_t>(header), 0},
+        {static_cast<size_t>(header) + 100u * sample, 100},
+        {static_cast<size_t>(header) + 100u * sample + 1, 100},
+        {static_cast<size_t>(header) + 300u * sample + static_cast<size_t>(sample) - 1, 300},
+    };
+    for (const Cut& cut : cuts) {
+      for (bool blocks : {false, true}) {
+        SCOPED_TRACE(std::string(f.Extension) + " cut " + std::to_string(cut.Bytes) + (blocks ? " blocks" : " record"));
+        const std::string name = Temp.File(std::string("cut") + f.Extension);
+        std::filesystem::remove(name);
+        WriteRecords(name, f, 0, 3, false);
+        CutTo(name, third + cut.Bytes);
+        if (blocks)
+          WriteRecords(name, f, 3, 1, true);
+        else
+          AppendOne(name, Block(3, 0, f.Channels), f.Channels, f.Precision);
+        std::vector<int> want{RecordLength, RecordLength};
+        std::vector<int> ids{0, 1};
+        if (cut.Length >= 0) {
+          want.push_back(cut.Length);
+          ids.push_back(2);
+        }
+        want.push_back(blocks ? RecordLength : BlockLength);
+        ids.push_back(3);
+        EXPECT_EQ(ReadRecords(name, f, ids), want);
+      }
+    }
+  }
+}
+
+// A file the reader refuses from its first record on is not appended to: the writer raises and the
+// file stays as it was.
+TEST_F(SignalFileDamageTest, AppendRefusesAFileWithoutAWholeRecord) {
+  const std::string name = Temp.File("text.dat");
+  const std::string text = "not a signal file at all, just some words";
+  WriteBytes(name, text);
+  const std::string message = MessageOf([&] { AppendOne(name, {1, 2, 3}); });
+  EXPECT_EQ(message.rfind("Cannot append to a damaged file: " + name + ": record 0 has", 0), 0u) << message;
+  EXPECT_EQ(FileBytes(name), text);
+}
+
+// ".asc" lines written whole, then the file cut inside its last line as a kill leaves it. The
+// reader leaves a last line that does not read out, reads one that does with FileDamage saying its
+// value may be cut short, and an append is refused until the file is mended.
+TEST_F(SignalFileDamageTest, AscCutInsideItsLastLine) {
+  const std::string name = Temp.File("cut.asc");
+  // Times 0, 0.1, 0.2, ...; values 7358 + i.
+  const auto write = [&] {
+    std::filesystem::remove(name);
+    TSignal source(nullptr);
+    TSignalWrite writer(nullptr);
+    writer.SetInput(&source);
+    writer.SetFileName(name);
+    Fill(source, Ramp(20, 7358), 10);
+    ASSERT_TRUE(writer.Pull());
+    writer.CloseFile();
+  };
+  write();
+  const std::string whole = FileBytes(name);
+  const size_t last = whole.rfind('\n', whole.size() - 2) + 1;  // "1.9\t7377\r\n"
+  ASSERT_EQ(whole.substr(last), "1.9\t7377\r\n");
+  struct Case {
+    size_t Keep;         // bytes of the last line that stay
+    int Length;          // samples read
+    double LastValue;    // the last of them
+    const char* Damage;  // behind "<file>: "; empty: none
+  } cases[] = {
+      {2, 19, 7376, "line 20 is cut short: it has no line break, and line 20 has no value"},
+      {4, 19, 7376, "line 20 is cut short: it has no line break, and line 20 has no value"},
+      {6, 20, 73, "the last line has no line break: its value may be cut short"},
+      {8, 20, 7377, "the last line has no line break: its value may be cut short"},
+      {9, 20, 7377, ""},  // cut between CR and LF: the line is whole
+      {10, 20, 7377, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("keep " + std::to_string(c.Keep));
+    write();
+    CutTo(name, last + c.Keep);
+    const std::string cut = FileBytes(name);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.RecordLength(), c.Length);
+    EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 10);
+    EXPECT_EQ(reader.FileDamage(), c.Damage[0] ? name + ": " + c.Damage : "");
+    reader.SetLength(c.Length);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.Data()->Values()[c.Length - 1], c.LastValue);
+    reader.CloseFile();
+    const std::string message = MessageOf([&] { AppendOne(name, {1, 2}); });
+    if (c.Damage[0]) {
+      EXPECT_EQ(message, "Cannot append to a damaged file: " + name + ": " + c.Damage);
+      EXPECT_EQ(FileBytes(name), cut);
+    } else {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(FileBytes(name), cut + "0\t1\r\n0.001\t2\r\n");
+    }
+  }
+}
+
+// A ".sgl" file cut inside the digits of its last value reads with FileDamage saying so; AppendRecord
+// refuses it rather than make the cut value permanent, and the file stays as it was.
+TEST_F(SignalFileDamageTest, SglCutInsideItsLastValue) {
+  const std::string name = Temp.File("cut.sgl");
+  AppendOne(name, {105, 106, 207});
+  AppendOne(name, {305, 306, 207});
+  CutTo(name, FileBytes(name).size() - 3);  // "305;306;20"
+  const std::string cut = FileBytes(name);
+  const std::string damage = name + ": the last line has no line break: the last value of record 1 may be cut short";
+  TSignalRead reader(nullptr);
+  reader.SetFileName(name);
+  reader.OpenFile();
+  EXPECT_EQ(reader.FileDamage(), damage);
+  reader.CloseFile();
+  EXPECT_EQ(MessageOf([&] { AppendOne(name, {1, 2}); }), "Cannot append to a damaged file: " + damage);
+  EXPECT_EQ(FileBytes(name), cut);
+}
+
+}  // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 
 #include <sys/resource.h>
 
@@ -138,20 +140,25 @@ TEST_F(SignalWriteTest, FormatsWithoutAChannelCountRefuseSeveralChannels) {
   EXPECT_EQ(reader.ChannelCount(), 2);
 }
 
-// AppendRecord puts a ".sgl" record behind the file's contents, which stay as they are: after a
-// line break when a file made by hand ends without one. A file whose last record is cut short is
-// refused and left as it is.
+// AppendRecord puts a ".sgl" record behind the file's last whole record, which stays as it is;
+// blank lines behind it go. A file whose last record is cut short, or whose last line has no line
+// break (its last value may be cut short, whether a kill or a hand left it so), is refused and left
+// as it is.
 TEST_F(SignalWriteTest, SglAppendGoesBehindTheRecords) {
   struct Case {
     const char* Name;
     std::string Old;
-    std::string New;  // empty: refused
+    std::string New;      // empty: refused
+    const char* Refusal;  // behind "Cannot append to a damaged file: <file>: "
   } cases[] = {
-      {"whole.sgl", "1\r\n0.1\r\n7\r\n", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n"},
-      {"hand.sgl", "1\n0.1\n7", "1\n0.1\n7\r\n2\r\n0.5\r\n1;2.5\r\n"},
-      {"empty.sgl", "", "2\r\n0.5\r\n1;2.5\r\n"},
-      {"cut.sgl", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1", ""},
-      {"lines.sgl", "1\r\n0.1\r\n7\r\n2\r\n", ""},
+      {"whole.sgl", "1\r\n0.1\r\n7\r\n", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"blank.sgl", "1\r\n0.1\r\n7\r\n\r\n  ", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"lf.sgl", "1\n0.1\n7\n", "1\n0.1\n7\n2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"empty.sgl", "", "2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"hand.sgl", "1\n0.1\n7", "", "the last line has no line break: the last value of record 0 may be cut short"},
+      {"cut.sgl", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1", "",
+       "record 1 is cut short: its last line has no line break, and record 1 holds 1 values, not 2"},
+      {"lines.sgl", "1\r\n0.1\r\n7\r\n2\r\n", "", "record 1 is cut short: it has 1 of its 3 lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -161,13 +168,64 @@ TEST_F(SignalWriteTest, SglAppendGoesBehindTheRecords) {
     Fill(Source, {1, 2.5}, 4);
     const std::string message = MessageOf([&] { Writer.AppendRecord(); });
     if (c.New.empty()) {
-      EXPECT_EQ(message.rfind("Cannot append to a damaged file: " + name + ": record 1 is cut short", 0), 0u) << message;
+      EXPECT_EQ(message, "Cannot append to a damaged file: " + name + ": " + c.Refusal);
       EXPECT_EQ(FileBytes(name), c.Old);
     } else {
+      EXPECT_EQ(message, "");
       EXPECT_EQ(FileBytes(name), c.New);
     }
     EXPECT_FALSE(Writer.FileIsOpen());
   }
+}
+
+// Values that are not finite: the formats that hold them read them back as written. ".sfs", whose
+// reader refuses them, refuses them before anything is written, naming the record and the value's
+// index in it, so a good file under the name stays as it was; the blocks taken before a refused one
+// make a file that reads back.
+TEST_F(SignalWriteTest, NonFiniteValuesReadBackOrAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> odd{1, nan, inf, -inf};
+  for (const char* ext : {".dat", ".bin", ".dbn", ".sgl", ".asc"}) {
+    SCOPED_TRACE(ext);
+    const std::string name = Temp.File(std::string("odd") + ext);
+    Writer.SetFileName(name);
+    Fill(Source, odd, 4);
+    Writer.AppendRecord();
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(4);
+    reader.SetRecordPosition(0);
+    const std::vector<double> read = DataOf(reader);
+    ASSERT_EQ(read.size(), odd.size());
+    for (size_t i = 0; i < odd.size(); ++i) EXPECT_TRUE(read[i] == odd[i] || (std::isnan(read[i]) && std::isnan(odd[i])));
+  }
+  const std::string name = Temp.File("good.sfs");
+  Writer.SetFileName(name);
+  Push({1, 2, 3});
+  Writer.CloseFile();
+  const std::string good = FileBytes(name);
+  const auto refusal = [&](int Index, const char* Value) {
+    return name + ": record 0, value " + std::to_string(Index) + " is " + Value +
+           ": a \".sfs\" file holds finite numbers only";
+  };
+  Fill(Source, {5, 6, nan, 8}, 1000);
+  EXPECT_EQ(MessageOf([&] { Writer.AppendRecord(); }), refusal(2, "NAN"));
+  EXPECT_FALSE(Writer.FileIsOpen());
+  Fill(Source, {-inf}, 1000);
+  EXPECT_EQ(MessageOf([&] { Writer.SaveRecord(); }), refusal(0, "-INF"));
+  Writer.CloseFile();
+  EXPECT_EQ(FileBytes(name), good);
+  // Through a chain: the second block is refused, the first is written.
+  Push({5, 6, 7});
+  Fill(Source, {8, inf}, 1000);
+  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": " + refusal(4, "INF"));
+  Writer.CloseFile();
+  TSignalRead reader(nullptr);
+  reader.SetFileName(name);
+  reader.SetLength(3);
+  reader.SetRecordPosition(0);
+  EXPECT_EQ(reader.RecordLength(), 3);
+  EXPECT_EQ(DataOf(reader), (std::vector<double>{5, 6, 7}));
 }
 
 // A ".wav" file holds one record: AppendFile is refused and the file is left as it is.
