@@ -17,11 +17,24 @@
 
 #include <unistd.h>
 
+// The scratch folder of this process (empty until FuzzFolder makes it).
+inline std::filesystem::path& FuzzFolderPath() {
+  static std::filesystem::path path;
+  return path;
+}
+
+// Removes the scratch folder: at exit, and before a target stops on a broken promise.
+inline void RemoveFuzzFolder() {
+  std::error_code ec;
+  if (!FuzzFolderPath().empty()) std::filesystem::remove_all(FuzzFolderPath(), ec);
+}
+
 // A broken promise: say which and stop.
 #define FUZZ_CHECK(Cond)                                                              \
   do {                                                                                \
     if (!(Cond)) {                                                                    \
       std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #Cond, __FILE__, __LINE__); \
+      RemoveFuzzFolder();                                                             \
       __builtin_trap();                                                               \
     }                                                                                 \
   } while (0)
@@ -43,16 +56,19 @@ inline std::string Contents(TMemoryStream& M) {
 }
 
 // A folder of this process, on the memory file system when there is one (the targets write often).
+// It is removed when the process exits, and when a check stops it.
 inline const std::filesystem::path& FuzzFolder() {
-  static const std::filesystem::path folder = [] {
+  std::filesystem::path& folder = FuzzFolderPath();
+  if (folder.empty()) {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                      ? std::filesystem::path("/dev/shm")
                                      : std::filesystem::temp_directory_path();
     std::filesystem::path p = base / ("zundra_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
-    return p;
-  }();
+    folder = p;
+    std::atexit(RemoveFuzzFolder);
+  }
   return folder;
 }
 
@@ -77,6 +93,7 @@ void MustNotRaise(F&& Action) {
     Action();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "raised on a round trip: %s\n", e.what());
+    RemoveFuzzFolder();
     __builtin_trap();
   }
 }
@@ -104,6 +121,7 @@ void ExpectRoundTrip(T& Loaded, Make&& MakeFresh, Load&& LoadInto, Save&& SaveOf
     LoadInto(*fresh, again);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "a saved image does not load again: %s\n", e.what());
+    RemoveFuzzFolder();
     __builtin_trap();
   }
   const std::string second = SaveOf(*fresh);

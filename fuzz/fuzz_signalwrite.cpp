@@ -1,9 +1,10 @@
 // Writes a signal file of every format from fuzzed values and settings and reads it back. The
 // first bytes pick the format, precision, rounding, channels, records, blocks and sampling
-// frequency; the rest are the values. Writing must succeed or raise the library's Exception
-// (".wav" refuses the floating precisions); what was written must then open, and every record
-// must give back its header (records, samples, channels, complex flag, sampling frequency) and its
-// values within what the format keeps of them.
+// frequency; the rest are the values, any Double (NaN and infinities too). Writing must succeed,
+// but for ".sfs", which refuses a block holding a value that is not finite before any of it is
+// written; what was written must then open, and every record must give back its header (records,
+// samples, channels, complex flag, sampling frequency) and its values within what the format
+// keeps of them.
 
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
@@ -100,9 +101,7 @@ TPlan MakePlan(TBytes& In) {
       const int samples = (p.Format == ffAsc ? 2 : 1) + In.Byte() % 64;
       auto& block = record.emplace_back();
       for (int i = 0; i < samples * perSample; ++i) {
-        const double x = small ? In.Number<int16_t>() / 16.0 : In.Number<double>();
-        // The reader refuses a ".sfs" value that is not finite (the file names its line).
-        block.push_back(p.Format == ffSfs && !std::isfinite(x) ? 0.0 : x);
+        block.push_back(small ? In.Number<int16_t>() / 16.0 : In.Number<double>());
       }
     }
   }
@@ -117,9 +116,27 @@ void Fill(TSignal& S, const TPlan& P, const std::vector<double>& Block) {
   S.SetSamplingFrequency(P.SamplingFrequency);
 }
 
+// The index of the first value of Block that is not finite; -1 when all are.
+int FirstNonFinite(const TPlan& P, const std::vector<double>& Block) {
+  const auto bad = std::find_if(Block.begin(), Block.end(), [](double X) { return !std::isfinite(X); });
+  return bad == Block.end() ? -1 : static_cast<int>(bad - Block.begin()) / (P.Complex ? 2 : 1);
+}
+
+// ".sfs" refuses a block holding a value that is not finite (its reader would refuse the file),
+// naming the value's index in the record: Message is that refusal, through a pull.
+bool IsRefusal(const std::string& Message, const std::string& Name, int Index) {
+  const std::string head = ": " + Name + ": record 0, value " + std::to_string(Index) + " is ";
+  const std::string tail = ": a \".sfs\" file holds finite numbers only";
+  return Message.rfind(head, 0) == 0 && Message.size() >= head.size() + tail.size() &&
+         Message.compare(Message.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Writes the plan's records: ".sgl" a whole record at a time, the others a block a pull (which
-// takes the block's channel count and sampling frequency, as a writer in a chain does).
-void Write(const TPlan& P, const std::string& Name) {
+// takes the block's channel count and sampling frequency, as a writer in a chain does). Answers
+// what the file holds: the plan without the blocks refused.
+TPlan Write(const TPlan& P, const std::string& Name) {
+  TPlan written = P;
+  written.Records.assign(P.Records.size(), {});
   TSignal source(nullptr);
   source.SetUsesInputs(false);
   TSignalWrite writer(nullptr);
@@ -128,17 +145,33 @@ void Write(const TPlan& P, const std::string& Name) {
   writer.SetPrecision(P.Precision);
   writer.SetRounding(P.Rounding);
   for (size_t r = 0; r < P.Records.size(); ++r) {
+    int total = 0;  // samples of the record taken
     for (const auto& block : P.Records[r]) {
       Fill(source, P, block);
+      const int bad = P.Format == ffSfs ? FirstNonFinite(P, block) : -1;
+      if (bad >= 0) {
+        try {
+          writer.Pull();
+        } catch (const Exception& e) {
+          FUZZ_CHECK(IsRefusal(e.Message(), Name, total + bad));
+          continue;
+        }
+        FUZZ_CHECK(!"a value that is not finite was written to \".sfs\"");
+      }
       if (P.Format == ffSgl) {
         writer.SaveRecord();
       } else {
         if (r > 0 && &block == &P.Records[r].front()) writer.InitRecord();
         writer.Pull();
       }
+      written.Records[r].push_back(block);
+      total += source.Length();
     }
   }
   writer.CloseFile();
+  // A file of one record whose every block was refused is not written.
+  if (written.Records.size() == 1 && written.Records[0].empty()) written.Records.clear();
+  return written;
 }
 
 // The value an integer precision keeps of X: within one of X held in the precision's range (a
@@ -196,6 +229,10 @@ void CheckFrequency(const TPlan& P, double Read, int Samples) {
 }
 
 void ReadBack(const TPlan& P, const std::string& Name) {
+  if (P.Records.empty()) {
+    FUZZ_CHECK(!std::filesystem::exists(Name));
+    return;
+  }
   TSignalRead reader(nullptr);
   reader.SetFileName(Name);
   reader.OpenFile();
@@ -230,10 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TPlan plan = MakePlan(in);
   const std::string name = (FuzzFolder() / (std::string("written") + plan.Extension)).string();
   std::filesystem::remove(name);
-  MustNotRaise([&] {
-    Write(plan, name);
-    ReadBack(plan, name);
-  });
+  MustNotRaise([&] { ReadBack(Write(plan, name), name); });
   std::filesystem::remove(name);
   return 0;
 }
