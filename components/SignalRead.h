@@ -53,7 +53,10 @@
 //   channel count; samples keep their integer scale (8-bit: byte - 128). An extensible format (tag
 //   0xFFFE, common for 24-bit and multi-channel audio) reads as the PCM or float format its
 //   sub-format GUID names; other sub-formats raise "The file is not uncompressed Windows PCM file!".
-// - ".asc" splits a line at its first white space (blank or tab).
+// - ".asc" splits a line at its first white space (blank or tab). Its lines are appended, so a
+//   writer stopped inside the last one leaves it without its line break, cut anywhere: such a line
+//   is read when it reads, with FileDamage saying its value may be cut short, and left out when it
+//   does not (a time without its value), with FileDamage saying so.
 // - ".sfs" refuses a value that is not a finite number ("nan", "1e999") as it refuses its header:
 //   "<file>: line <n>: '<text>' is not a finite number".
 // - A ".dat", ".bin" or ".dbn" file cut short keeps its whole records: a last record whose count
@@ -138,11 +141,11 @@ public:
   // Scans the file and positions record 0. Raises "File not found: " + FileName, the format's errors
   // and "Record number: 0 not found!" for a file without records; the reader is unchanged then.
   virtual void OpenFile();
-  // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn", ".sgl" and
-  // ".wav" files cut short (a writer killed, a full disk) open with every whole record, and this
+  // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn", ".sgl", ".asc"
+  // and ".wav" files cut short (a writer killed, a full disk) open with every whole record, and this
   // names the record cut short and the values it holds of those its header counts (and, for ".bin"
   // and ".dbn", that the sampling frequency comes from that count), or the bytes behind the last
-  // record that make no record.
+  // record that make no record, or a last text line without its line break.
   const std::string& FileDamage() const { return FFileDamage; }
   void CloseFile() override;
 

@@ -15,7 +15,7 @@
 // ".bin" file holds one channel: demultiplex first" before anything is written.
 //
 // A file is never cut before its new contents are safe: ".dat", ".bin", ".dbn", ".asc" and ".sgl"
-// with AppendFile add at the end of the file; ".sfs", ".sgl" without AppendFile and ".wav" are
+// with AppendFile add behind the file's last whole record; ".sfs", ".sgl" without AppendFile and ".wav" are
 // written beside the file (platform/vcl/FileReplacement.h) and renamed over it at CloseFile, so a
 // failure or a kill leaves the old file or the new one, whole. A write error names the file written
 // and the system's reason: "Cannot write file \"<name>\". No space left on device".
@@ -29,12 +29,27 @@
 //   not be written is no record, and closing the file does not touch it. A record started without
 //   values (InitRecord) counts 0 until its first block. A header, and a count with its record
 //   time, go to the file in one write each, so a kill never separates them.
+// - Appending (AppendFile, so also AppendRecord and a writer started again that appends blocks)
+//   first finds the file's last whole record as the reader does, and never writes behind damage
+//   (FileSignal::FindAppendPoint):
+//   - ".dat", ".bin", ".dbn" are cut back: a last record cut short (a writer killed inside it) keeps
+//     the whole samples it holds, and its count (and record time) is patched to them, so the reader
+//     reads it as before and the new record follows it whole; bytes behind that make no record go.
+//     A file the reader refuses from its first record on is refused, and left as it is.
+//   - ".sgl" and ".asc" are refused when their last line has no line break (a value that may be cut
+//     inside its digits, which cutting the line away would lose and keeping would make permanent)
+//     or their last record is cut short: "Cannot append to a damaged file: " + what the reader
+//     finds; the file is left as it is. Blank lines behind the last record go.
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
-//   its records behind what the file holds (after a line break when its last line has none) and
-//   cuts the file back to that when the write fails; a file whose last record is cut short is
-//   refused when it opens: "Cannot append to a damaged file: " + what the reader finds. ".sfs" (one
-//   record) is written anew, AppendFile or not. ".sfs" patches its count and record time at
-//   CloseFile. Record times are written with all the digits a Double needs.
+//   its records behind the file's last whole record and cuts the file back to that when the write
+//   fails. ".sfs" (one record) is written anew, AppendFile or not. ".sfs" patches its count and
+//   record time at CloseFile. Record times are written with all the digits a Double needs.
+// - ".sfs" holds finite numbers only (its reader refuses others): a block (SaveBlock, a pull) or
+//   record (SaveRecord, AppendRecord) holding NaN or an infinity is refused before anything of it
+//   is written (a file not yet open stays closed): "<FileName>: record 0, value <index in the
+//   record> is NAN: a ".sfs" file holds finite numbers only". The other formats hold them: the text formats as
+//   "NAN", "INF", "-INF", the binary ones bit for bit; integer precisions and ".wav" write what
+//   their conversion makes of them (infinities saturate, NaN converts as 0).
 // - A ".wav" file holds one record: SaveFile with AppendFile set (so also AppendRecord) raises
 //   "AppendFile: a \".wav\" file holds one record, so nothing can be appended to <FileName>" and
 //   leaves the file as it is. While a ".wav" file is written, the file under FileName is the old one
@@ -100,13 +115,14 @@ public:
 
   // Opens the file for writing (see the class comment). Raises "FileName = '' !", "Wav format error:
   // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!", the
-  // refusals of AppendFile for ".wav" and for a damaged ".sgl" file, and the platform's file errors.
+  // refusals of AppendFile for ".wav" and for a damaged file, and the platform's file errors.
   void SaveFile();
-  // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!".
+  // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!" and
+  // the ".sfs" refusal of values that are not finite.
   void SaveRecord();
   // Appends the input's block to the current record, starting one when none is open (nothing while
-  // inactive). Raises "Input = nil!", "Block save not supported for this FileFormat!" (".sgl") and
-  // the write errors.
+  // inactive). Raises "Input = nil!", "Block save not supported for this FileFormat!" (".sgl"), the
+  // ".sfs" refusal of values that are not finite and the write errors.
   void SaveBlock();
   // Closes an open record and starts a new one with its header only.
   void InitRecord();
