@@ -684,13 +684,14 @@ TAppendPoint FindAppendPoint(const std::string& FileName, TFileFormat Format) {
         return {reader.WholeEnd()};
       }
       case ffAsc: return AscAppendPoint(FileName);
-      default: ERaise(FileName + ": records cannot be appended to this file format");
+      default: break;
     }
   } catch (const EStreamError&) {
     throw;  // the file cannot be opened or read: that is no damage
   } catch (const Exception& e) {
     ERaise("Cannot append to a damaged file: " + e.Message());
   }
+  ERaise(FileName + ": records cannot be appended to this file format");
 }
 
 std::unique_ptr<TFormatReader> OpenFormatReader(const std::string& FileName, TFileFormat Format) {
