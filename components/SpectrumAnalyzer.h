@@ -300,23 +300,25 @@ public:
   // becomes an 8192-point transform (R = 1.707), and a tone on a line of the block then lies
   // between bins. The distortion measures and the RMS take R into account (main lobes R times as
   // many bins wide, noise divided by NoiseBandwidth()).
-  // Leakage: whatever of a tone lies outside its main lobe (MainlobeWidth bins, 6 but for the
-  // Kaiser and Chebyshev windows) counts as noise in THD+N, SNR, SINAD and NF. On the grid (a
+  // Leakage: whatever of a tone lies outside its main lobe (MainlobeWidth bins, which the peak
+  // analysis sets on every update: 6, wider only for the Kaiser and Chebyshev windows) counts as
+  // noise in THD+N, SNR and NF, and SINAD = -20 log10 (THD+N / 100) follows THD+N. On the grid (a
   // whole number of periods in the block, no padding) the windows leak almost nothing; a tone
   // between bins (most real tones), or the side lobes a padded spectrum shows between the block's
   // lines, leaks by the window. Measured on a 1 kHz tone at 48 kHz with harmonics at -40 and
   // -50 dB (THD+N 1.0488 %), marks at the lines, in 4096 samples: THD+N (SNR of the clean tone)
   //   window                       on a bin (996.09 Hz)    off the grid (1 kHz, 85.33 bins)
   //   rectangular                  1.0488 % (> 200 dB)     23.24 % (12.7 dB)
-  //   Hanning                      1.0488 % (88.9 dB)      1.862 % (36.3 dB)
+  //   Hanning                      1.0488 % (88.9 dB)      1.86 % (36.3 dB)
   //   Blackman-Harris              1.0488 % (102.9 dB)     1.156 % (46.3 dB)
   //   Kaiser, SidelobeAtt 120      1.0488 % (126.4 dB)     1.0488 % (124.9 dB)
-  // and with white noise for a true SNR of 77.0 dB, off the grid: Hanning 36.3 dB, Blackman-Harris
-  // 46.3 dB, Kaiser 120 77.0 dB. Padded (4800 samples, the tone on a line of the block): Hanning
-  // 1.30 %, Blackman-Harris 1.053 %, rectangular 18.3 %. So a power-of-two block is no cure off the
-  // grid: for THD+N, SNR and SINAD of real tones choose the Kaiser (or Chebyshev) window with
-  // SidelobeAtt 120 dB or more, whose main lobe (12 bins from 115 dB on) holds the tone and whose
-  // side lobes lie below any noise a measure reports, and marks at the lines (Peaks.Interpolation
+  // With white noise for a true SNR of 77.0 dB the tone off the grid reads 36.3 dB (Hanning),
+  // 46.3 dB (Blackman-Harris) and 77.0 dB (Kaiser or Chebyshev, SidelobeAtt 120); SINAD 34.6 dB and
+  // 38.7 dB against the true 39.6 dB. Padded (4800 samples, the tone on a line of the block):
+  // Hanning 1.30 %, Blackman-Harris 1.053 %, rectangular 18.3 %. So a power-of-two block is no cure
+  // off the grid: for THD+N, SNR and SINAD of real tones choose the Kaiser or Chebyshev window with
+  // SidelobeAtt 120 to 150 dB, whose main lobe (12 to 16 bins) holds a tone between bins and whose
+  // side lobes lie that far down, and read the lines at their frequencies (Peaks.Interpolation
   // Method imNumeric, see TSpectrum::THD).
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }

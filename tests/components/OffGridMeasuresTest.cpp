@@ -9,8 +9,11 @@
 //   Hanning         1.0488 (88.94 dB)            1.8615 (36.26 dB)
 //   Blackman-Harris 1.0488 (102.93 dB)           1.1563 (46.25 dB)
 //   Kaiser 120 dB   1.0488 (126.37 dB)           1.0488 (124.88 dB)
-// and the THD of the lines read at h times the largest bin (the defaults): off the grid 0.6079
-// rectangular, 0.8180 Hanning, 0.8620 Blackman-Harris; on a bin 1.0488.
+// and padded (4800 samples to 8192 points, the 1000 Hz tone on a line of the block, main lobes
+// 6 x 8192 / 4800 bins): rectangular 18.2769 (14.78 dB), Hanning 1.3034 (42.23 dB), Blackman-Harris
+// 1.0527 (60.89 dB). THD off the grid, its lines read at h times the largest bin (the defaults):
+// 0.6079 rectangular, 0.8180 Hanning, 0.8620 Blackman-Harris (on a bin 1.0488); read at h 1000 Hz
+// by the DFT at that frequency (the numeric estimate): 1.2372, 1.0488, 1.0504.
 #include "AnalyzerFixture.h"
 
 #include "tests/support/TestSignals.h"
@@ -25,7 +28,9 @@ constexpr double OnBin = 996.09375;  // bin 85 of 4096 points at 48 kHz
 const double H2 = 1e-2, H3 = std::pow(10, -50.0 / 20);
 const double TrueThd = 100 * std::hypot(H2, H3);  // 1.0488 %
 
-std::vector<double> Tone(double F) { return Sine(N, 1, F, Fs) + Sine(N, H2, 2 * F, Fs) + Sine(N, H3, 3 * F, Fs); }
+std::vector<double> Tone(double F, int Length = N) {
+  return Sine(Length, 1, F, Fs) + Sine(Length, H2, 2 * F, Fs) + Sine(Length, H3, 3 * F, Fs);
+}
 
 class OffGridMeasures : public HandFedAnalyzer {
 protected:
@@ -74,19 +79,20 @@ TEST_F(OffGridMeasures, RefinedHarmonicMarksStayOnTheirOwnLines) {
 TEST_F(OffGridMeasures, DefaultsReadTheLinesAtBinFrequencies) {
   struct Case {
     TSignalWindowType Window;
-    double OffGrid;  // numpy, lines at h times the largest bin
+    double AtBins, Numeric;  // numpy (above)
   };
-  for (const Case& c : {Case{wtRectangular, 0.6079}, Case{wtHanning, 0.8180}, Case{wtBlackmanHarris, 0.8620}}) {
+  for (const Case& c : {Case{wtRectangular, 0.6079, 1.2372}, Case{wtHanning, 0.8180, 1.0488},
+                        Case{wtBlackmanHarris, 0.8620, 1.0504}}) {
     SCOPED_TRACE(c.Window);
     Harmonics(1000, c.Window, imNone, false);
-    EXPECT_NEAR(analyzer.THD(), c.OffGrid, 1e-3);
+    EXPECT_NEAR(analyzer.THD(), c.AtBins, 1e-3);
     Harmonics(OnBin, c.Window, imNone, false);
     EXPECT_NEAR(analyzer.THD(), TrueThd, 1e-3);
+    Harmonics(1000, c.Window, imNumeric, false);
+    EXPECT_NEAR(analyzer.THD(), c.Numeric, 1e-3);
     if (c.Window == wtRectangular) continue;  // its leakage reaches the harmonics' places
-    for (bool refined : {false, true}) {
-      Harmonics(1000, c.Window, imNumeric, refined);
-      EXPECT_NEAR(analyzer.THD(), TrueThd, 0.01 * TrueThd) << "refined " << refined;
-    }
+    Harmonics(1000, c.Window, imNumeric, true);
+    EXPECT_NEAR(analyzer.THD(), TrueThd, 0.01 * TrueThd);
   }
 }
 
@@ -97,16 +103,19 @@ TEST_F(OffGridMeasures, LeakageCountsAsNoiseOffTheGrid) {
   struct Case {
     TSignalWindowType Window;
     double F, Thdn, Snr;
+    int Block = N;
   };
-  const Case cases[] = {{wtRectangular, 1000, 23.2437, 12.68}, {wtHanning, 1000, 1.8615, 36.26},
-                        {wtBlackmanHarris, 1000, 1.1563, 46.25}, {wtKaiser, 1000, 1.0488, 124.88},
-                        {wtRectangular, OnBin, 1.0488, 273},     {wtHanning, OnBin, 1.0488, 88.94},
-                        {wtBlackmanHarris, OnBin, 1.0488, 102.93}, {wtKaiser, OnBin, 1.0488, 126.37}};
+  const Case cases[] = {{wtRectangular, 1000, 23.2437, 12.68},      {wtHanning, 1000, 1.8615, 36.26},
+                        {wtBlackmanHarris, 1000, 1.1563, 46.25},    {wtKaiser, 1000, 1.0488, 124.88},
+                        {wtRectangular, OnBin, 1.0488, 273},        {wtHanning, OnBin, 1.0488, 88.94},
+                        {wtBlackmanHarris, OnBin, 1.0488, 102.93},  {wtKaiser, OnBin, 1.0488, 126.37},
+                        {wtRectangular, 1000, 18.2769, 14.78, 4800}, {wtHanning, 1000, 1.3034, 42.23, 4800},
+                        {wtBlackmanHarris, 1000, 1.0527, 60.89, 4800}};
   analyzer.SetSidelobeAtt(120);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "window " << c.Window << ", " << c.F << " Hz");
+    SCOPED_TRACE(testing::Message() << "window " << c.Window << ", " << c.F << " Hz, " << c.Block << " samples");
     analyzer.SetWindowType(c.Window);
-    MarkTheLines(Tone(c.F), c.F);
+    MarkTheLines(Tone(c.F, c.Block), c.F);
     EXPECT_EQ(analyzer.MainlobeWidth(), c.Window == wtKaiser ? 12 : 6);
     EXPECT_NEAR(analyzer.THDN(), c.Thdn, 1e-3 * c.Thdn);
     if (c.Snr < 200) EXPECT_NEAR(analyzer.SNR(), c.Snr, 0.05);
@@ -115,7 +124,7 @@ TEST_F(OffGridMeasures, LeakageCountsAsNoiseOffTheGrid) {
 }
 
 // White noise for a true SNR of 77 dB: off the grid the leakage hides it under the Hanning and
-// Blackman-Harris windows; the Kaiser window of 120 dB reads it.
+// Blackman-Harris windows; the Kaiser and Chebyshev windows of 120 dB read it.
 //   true SNR = 10 log10 ((1 + H2^2 + H3^2) / (2 s^2)), s^2 the noise's power (closed form)
 TEST_F(OffGridMeasures, OnlyALowLeakageWindowReadsTheNoise) {
   auto noise = Noise(N, 11);
@@ -125,16 +134,26 @@ TEST_F(OffGridMeasures, OnlyALowLeakageWindowReadsTheNoise) {
   const double snr = 10 * std::log10((1 + H2 * H2 + H3 * H3) / (2 * power));
   ASSERT_NEAR(snr, 77.0, 0.1);
   analyzer.SetSidelobeAtt(120);
-  analyzer.SetWindowType(wtKaiser);
-  MarkTheLines(Tone(1000) + noise, 1000);
-  EXPECT_NEAR(analyzer.SNR(), snr, 0.2);
-  EXPECT_NEAR(analyzer.THDN(), 100 * std::sqrt(H2 * H2 + H3 * H3 + 2 * power), 1e-3);
-  analyzer.SetWindowType(wtHanning);
-  MarkTheLines(Tone(1000) + noise, 1000);
-  EXPECT_NEAR(analyzer.SNR(), 36.26, 0.2);  // the leakage of the clean tone (numpy, above)
-  analyzer.SetWindowType(wtBlackmanHarris);
-  MarkTheLines(Tone(1000) + noise, 1000);
-  EXPECT_NEAR(analyzer.SNR(), 46.25, 0.2);
+  for (TSignalWindowType window : {wtKaiser, wtChebyshev}) {
+    SCOPED_TRACE(window);
+    analyzer.SetWindowType(window);
+    MarkTheLines(Tone(1000) + noise, 1000);
+    EXPECT_NEAR(analyzer.SNR(), snr, 0.2);
+    EXPECT_NEAR(analyzer.THDN(), 100 * std::sqrt(H2 * H2 + H3 * H3 + 2 * power), 1e-3);
+  }
+  EXPECT_NEAR(analyzer.SINAD(), -20 * std::log10(std::sqrt(H2 * H2 + H3 * H3 + 2 * power)), 0.01);  // 39.6
+  // The leakage of the clean tone (numpy, above) with the noise's power added: SINAD 34.6 and 38.7 dB.
+  struct Case {
+    TSignalWindowType Window;
+    double Thdn, Snr;
+  };
+  for (const Case& c : {Case{wtHanning, 1.8615, 36.26}, Case{wtBlackmanHarris, 1.1563, 46.25}}) {
+    SCOPED_TRACE(c.Window);
+    analyzer.SetWindowType(c.Window);
+    MarkTheLines(Tone(1000) + noise, 1000);
+    EXPECT_NEAR(analyzer.SNR(), c.Snr, 0.2);
+    EXPECT_NEAR(analyzer.SINAD(), -20 * std::log10(std::sqrt(std::pow(c.Thdn / 100, 2) + 2 * power)), 0.05);
+  }
 }
 
 // LogType reads the other way round from its names: ltAbsolute gives decibels relative to the
