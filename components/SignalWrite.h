@@ -68,6 +68,10 @@
 //   the range saturate. A floating Precision (prDouble, the default, or prSingle) is refused when
 //   the file opens: "Wav format error: ..."; raised through a pull, the message starts with the
 //   writer's Name and ": " (a writer without a name gives just ": " before it), so name writers.
+// - A ".wav" file holds its rate in whole hertz: the writer stores the input's sampling frequency
+//   rounded to the nearest (ties to even), and the file reads back at that rate. 5512.5 Hz (44.1 kHz
+//   decimated by 8) is written as 5512 Hz, so every duration read back is 91 ppm long; resample to a
+//   whole rate, or write ".dat", which keeps the rate as a Double.
 // - The file's kind follows FileFormat (a ".pk" overview written as ffDat is a ".dat" file).
 // - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
 

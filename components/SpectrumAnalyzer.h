@@ -49,7 +49,10 @@
 // where c is the window's fixed amplitude correction: 1 rectangular, 2 Hanning and Bartlet,
 // 1.85185185 Hamming, 3.55790978 flat top, 2.38095238 Blackman, 2.362782 Blackman-Harris, 2.344168
 // Blackman exact; the cosine-tapered, Kaiser, Chebyshev and exponential windows take c = N / sum(w),
-// so their factor is 2 exactly. The 2: Welch's spectrum gives a sine's mean square A^2 / 2, the
+// so their factor is 2 exactly. wtBlackmanHarris is the three-term window (SignalUtilsWindows.h):
+// scipy's blackmanharris is the four-term one, so pass the three-term window to welch as an array
+// (the two differ by 15 % on a noise floor and by 25 % to 100 % beside a line, see there).
+// The 2: Welch's spectrum gives a sine's mean square A^2 / 2, the
 // analyzer A^2. The windows are symmetric (cos(2 pi k / (N - 1))), so sum(w) falls a little short of
 // N / c: a cosine window a0 - a1 cos + a2 cos has sum(w) = N a0 - a1 + a2, Hanning (N - 1) / 2. For
 // N = 64 the factor is 2 rectangular, 1.9380 Hanning, 1.9471 Hamming, 1.9380 Blackman, 1.9289 flat
@@ -103,6 +106,14 @@ ZUNDRA_ENUM(TSpectrumMethod, smFFT, smYuleWalker, smBurg, smCov, smMCov, smCZT, 
 ZUNDRA_ENUM(TAveraging, avNone, avLinearInf, avExponentInf, avLinear, avPeakHold, avPeakHoldInf, avCplxLinear,
             avCplxLinearInf, avCplxExponentInf)
 ZUNDRA_ENUM(TIntegration, inNone, inOnce, inTwice, diffOnce, diffTwice)
+// The decibel reference of Logarithmic, whose names read the other way round from what they show
+// (kept: stored settings hold them):
+// - ltAbsolute (the default): decibels relative to the spectrum's largest amplitude, 20 log10 (a /
+//   max): the largest bin reads 0 dB at any level, the floor is -span;
+// - ltRelative: absolute decibels, 20 log10 (a): an amplitude of 9990 reads 79.99 dB, the floor is
+//   the largest amplitude's level minus the span.
+// TSpectrum::LogAmplt names the cases by what they compute, so the analyzer passes Relative =
+// (LogType == ltAbsolute).
 ZUNDRA_ENUM(TLogType, ltAbsolute, ltRelative)
 // A decibel span of 30, 45, 60, 90, 120, 150, 200 or 350 dB.
 ZUNDRA_ENUM(TLogSpan, ls30, ls45, ls60, ls90, ls120, ls150, ls200, ls350)
@@ -226,7 +237,8 @@ public:
   // MinMax, marks dirty.
   void SetLogarithmic(bool Value);
   TLogType LogType() const { return FLogType; }
-  // Marks dirty, recomputes.
+  // ltAbsolute: dB relative to the largest amplitude; ltRelative: 20 log10 of the amplitude (see
+  // TLogType). Marks dirty, recomputes.
   void SetLogType(TLogType Value);
   TLogSpan LogSpan() const { return FLogSpan; }
   // Marks dirty, recomputes.
@@ -287,10 +299,27 @@ public:
   // 1 also with ZeroPadding 1 unless the block length is a power of two: a block of 4800 samples
   // becomes an 8192-point transform (R = 1.707), and a tone on a line of the block then lies
   // between bins. The distortion measures and the RMS take R into account (main lobes R times as
-  // many bins wide, noise divided by NoiseBandwidth()); between the lines the padded spectrum
-  // shows the window's side lobes, which count as noise: measure distortion with a window of low
-  // side lobes (Blackman-Harris: below 0.01 % of THD+N; Hann: about 0.25 % at 1 %; the rectangular
-  // window's side lobes make a padded spectrum useless for THD+N), or with a power-of-two block.
+  // many bins wide, noise divided by NoiseBandwidth()).
+  // Leakage: whatever of a tone lies outside its main lobe (MainlobeWidth bins, which the peak
+  // analysis sets on every update: 6, wider only for the Kaiser and Chebyshev windows) counts as
+  // noise in THD+N, SNR and NF, and SINAD = -20 log10 (THD+N / 100) follows THD+N. On the grid (a
+  // whole number of periods in the block, no padding) the windows leak almost nothing; a tone
+  // between bins (most real tones), or the side lobes a padded spectrum shows between the block's
+  // lines, leaks by the window. Measured on a 1 kHz tone at 48 kHz with harmonics at -40 and
+  // -50 dB (THD+N 1.0488 %), marks at the lines, in 4096 samples: THD+N (SNR of the clean tone)
+  //   window                       on a bin (996.09 Hz)    off the grid (1 kHz, 85.33 bins)
+  //   rectangular                  1.0488 % (> 200 dB)     23.24 % (12.7 dB)
+  //   Hanning                      1.0488 % (88.9 dB)      1.86 % (36.3 dB)
+  //   Blackman-Harris              1.0488 % (102.9 dB)     1.156 % (46.3 dB)
+  //   Kaiser, SidelobeAtt 120      1.0488 % (126.4 dB)     1.0488 % (124.9 dB)
+  // With white noise for a true SNR of 77.0 dB the tone off the grid reads 36.3 dB (Hanning),
+  // 46.3 dB (Blackman-Harris) and 77.0 dB (Kaiser or Chebyshev, SidelobeAtt 120); SINAD 34.6 dB and
+  // 38.7 dB against the true 39.6 dB. Padded (4800 samples, the tone on a line of the block):
+  // Hanning 1.30 %, Blackman-Harris 1.053 %, rectangular 18.3 %. So a power-of-two block is no cure
+  // off the grid: for THD+N, SNR and SINAD of real tones choose the Kaiser or Chebyshev window with
+  // SidelobeAtt 120 to 150 dB, whose main lobe (12 to 16 bins) holds a tone between bins and whose
+  // side lobes lie that far down, and read the lines at their frequencies (Peaks.Interpolation
+  // Method imNumeric, see TSpectrum::THD).
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
   // The distortion measures' scales: R times the window's equivalent noise bandwidth under its

@@ -97,6 +97,8 @@ public:
   QCheckBox* ConjugateExtendBox = nullptr;
   QCheckBox* FlipBox = nullptr;
   QComboBox* LogSpanBox = nullptr;
+  // "Absolute" is ltAbsolute (dB relative to the largest amplitude), "Relative" ltRelative
+  // (absolute dB): see TLogType.
   QComboBox* LogScaleBox = nullptr;
   QComboBox* WindowBox = nullptr;
   TZundraFloatEdit* SidelobeAttBox = nullptr;

@@ -194,11 +194,14 @@ void TSpectrumPeaksAnalyzer::SetMainlobeWidth() {
   A().SetMainlobeWidth(width);
 }
 
-void TSpectrumPeaksAnalyzer::Refine(bool Approximating) {
+void TSpectrumPeaksAnalyzer::Refine(bool Approximating, double Reach) {
   TMarkList& marks = GetList();
   for (int i = 0; i < marks.Count(); ++i) {
     TMarkRecord& m = marks.GetValue(i);
-    if (Approximating) m.Frequency = Approximate(m.Frequency);
+    if (Approximating) {
+      const double refined = Approximate(m.Frequency);
+      if (std::abs(refined - m.Frequency) < Reach) m.Frequency = refined;
+    }
     m.Amplitude = A().AmpltEst(m.Frequency);
     m.Phase = A().PhaseEst(m.Frequency);
   }
@@ -310,7 +313,9 @@ void TSpectrumPeaksAnalyzer::FreqHarmonics() {
   PlaceHarmonics(lowest, Approximate(lowest.Frequency));
 }
 
-// Harmonic h at F0 + h (f1 - F0), while it lies within the band.
+// Harmonic h at F0 + h (f1 - F0), while it lies within the band. Refined, each mark may move to a
+// peak less than half the spacing away: one that finds none there (an absent harmonic beside the
+// leakage slope of a present one) keeps its place, so no two marks read the same line.
 void TSpectrumPeaksAnalyzer::PlaceHarmonics(TMarkRecord Fundamental, double F1) {
   TMarkList& marks = GetList();
   marks.Clear();
@@ -322,7 +327,7 @@ void TSpectrumPeaksAnalyzer::PlaceHarmonics(TMarkRecord Fundamental, double F1) 
     if (!(Fundamental.Frequency <= top)) break;
     marks.Add(Fundamental);
   }
-  Refine(FInterpolation->Harmonics());
+  Refine(FInterpolation->Harmonics(), step / 2);
 }
 
 // ---- Interpolation ----

@@ -20,6 +20,9 @@
 // - A peak at the first or last bin, a resolution of 0 and a vanishing denominator keep the bin
 //   frequency: no formula reads a neighbour that the spectrum does not hold.
 // - Harmonic h lies at F0 + h (f1 - F0) (F0 the lower band edge), so the series starts at F0.
+//   Refined (Interpolation.Harmonics), a mark moves only to a peak less than half the spacing
+//   f1 - F0 from that place; one that finds none there (an absent harmonic on the leakage slope of
+//   a present one) is read at its place, so no two marks read the same line.
 // - ptAmpltHarmonics takes the largest bin of the current spectrum as the fundamental (the
 //   analyzer's MaxFreqIndex belongs to its previous update while the peaks run).
 // - Search band bins computed without a resolution (no update yet) span the whole spectrum.
@@ -31,6 +34,7 @@
 #include "components/WavorasStores.h"
 #include "platform/vcl/Classes.h"
 
+#include <limits>
 #include <vector>
 
 ZUNDRA_ENUM(TPeakTraceMethod, ptNone, ptCurrent, ptLargest, ptAmpltHarmonics, ptFreqHarmonics)
@@ -136,7 +140,7 @@ public:
   void FindLargestPeaks();
   // Every local maximum, refined, in ascending amplitude order.
   void FindAllPeaks();
-  // The largest peak and its harmonics up to HarmonicsCount, within the band.
+  // The largest peak and its harmonics up to HarmonicsCount, within the band (see the choices).
   void AmpltHarmonics();
   // The lowest mark, tracked and refined, and its harmonics.
   void FreqHarmonics();
@@ -164,8 +168,9 @@ private:
   void SearchRange(int& First, int& Last) const;
   // Candidates at every local maximum of the scan range, ascending by amplitude.
   std::vector<TMarkRecord> ScanPeaks() const;
-  // Frequency (optionally refined), amplitude and phase of every mark.
-  void Refine(bool Approximating);
+  // Frequency (optionally refined, kept where the refined one lies Reach or farther away),
+  // amplitude and phase of every mark.
+  void Refine(bool Approximating, double Reach = std::numeric_limits<double>::infinity());
   // Marks at f1 and its harmonics up to HarmonicsCount below BandWidthH, then refined.
   void PlaceHarmonics(TMarkRecord Fundamental, double F1);
   void ScaleMarks(double Factor);

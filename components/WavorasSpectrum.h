@@ -158,9 +158,12 @@ public:
   // Amplitudes divided (multiplied) by 2 pi f of their bin; only Amplt changes.
   virtual void Integrate();
   virtual void Differentiate();
-  // Decibels (Base 10) of the amplitudes: relative to Reference with the floor -Span, or absolute
-  // with the floor log(Reference) - Span; a Reference of 0 or below sets every value to -Span.
-  // Raises "Complex = True" for a complex Amplt.
+  // Decibels (Base 10) of the amplitudes: with Relative set, relative to Reference (20 log10 (a /
+  // Reference), floor -Span); with Relative clear, absolute (20 log10 (a), floor 20 log10
+  // (Reference) - Span); a Reference of 0 or below sets every value to -Span. The analyzer's
+  // LogType names the same cases the other way round: ltAbsolute gives Relative set (dB relative to
+  // the largest amplitude), ltRelative Relative clear (absolute dB). Raises "Complex = True" for a
+  // complex Amplt.
   virtual void LogAmplt(double Base, double Span, double Reference, bool Relative);
 
   // The distortion measures; each answers 0 without marks or on any failure. They read Amplt as
@@ -174,7 +177,16 @@ public:
   // - SINAD (dB): 10 log10 (largest^2 / (noise power + the other marks' squared amplitudes)),
   //   that is -20 log10 (THDN / 100). The marks are left sorted by frequency.
   // - THD (percent): sqrt (sum of the squared amplitudes of marks 1 .. Harmonics - 1 by frequency)
-  //   * 100 / |mark 0|.
+  //   * 100 / |mark 0|. It reads the marks as they were found: with the analyzer's defaults
+  //   (Peaks.Interpolation Method imNone, Harmonics off) the fundamental is its largest bin and
+  //   harmonic h the bin at h times it, so off the bin grid every line is read at a bin frequency,
+  //   low: a 1 kHz tone at 48 kHz in 4096 samples (85.33 bins) with harmonics at -40 and -50 dB
+  //   (THD 1.0488 %) reads 0.818 % with the Hanning window, 0.862 % with Blackman-Harris, 0.608 %
+  //   rectangular (on a bin all read 1.0488 %). Method imNumeric reads the truth: the fundamental
+  //   refined, each harmonic at h times it by the Goertzel estimate, 1.0488 % with Hanning and
+  //   1.0504 % with Blackman-Harris (Harmonics on or off; not the rectangular window, whose leakage
+  //   reads 1.24 %). THD+N and the other measures of tones off the grid: TSpectrumAnalyzer::
+  //   TransformRatio.
   // - THDN (percent): sqrt (noise power + the squared amplitudes of all marks but the largest)
   //   * 100 / |largest|. The marks are left sorted by amplitude.
   // - SFDR (dB): 20 log10 (largest / second largest); 0 with fewer than two marks.

@@ -144,6 +144,7 @@ public:
     Reader->SetFileName(File);
     Reader->OpenFile();  // raises what is wrong with the file; the reader stays as it was
     Analyzer->Marks().Clear();  // the marks of another file do not apply
+    AtEnd = false;
     Reader->FirstFrame();
     Demux->Update();
     Analyzer->ResetAveraging();  // a new average, started on the first frame
@@ -153,9 +154,13 @@ public:
 
   // The next frame through the whole chain: the analyzer pulls the demultiplexer, which pulls the
   // reader. After the last frame the pull answers false and closes the file; the next pull reads
-  // the first frame again.
+  // the first frame again and starts a new pass through the file, and with it a new average: the
+  // frame shown at the end (after a channel switch, say) would otherwise be averaged again when
+  // the pass reaches it.
   bool NextFrame() {
+    if (AtEnd) Analyzer->ResetAveraging();
     const bool more = Analyzer->Pull();
+    AtEnd = !more;
     ShowCounter();
     return more;
   }
@@ -188,6 +193,7 @@ public:
   TSpectrumAnalyzerDialog* Dialog;
   QLabel* Counter;
   QComboBox* Channel;
+  bool AtEnd = false;  // the last pull answered false: the next one starts a new pass
 };
 
 // The highest point of the spectrum chart's line series.
@@ -228,14 +234,20 @@ void Click(QWidget* Widget, QPoint P) {
 int Check(TViewer& Viewer, const std::string& File) {
   Viewer.show();
   QApplication::processEvents();  // laid out, as the event loop does
+  Viewer.Analyzer->SetAveraging(avLinearInf);  // as picked in the editor window: the mean of all frames
   Viewer.Open(File);
   std::printf("opened: %s\n", Viewer.Counter->text().toStdString().c_str());
   while (Viewer.NextFrame()) {
   }
-  std::printf("at the end: %s\n", Viewer.Counter->text().toStdString().c_str());
+  std::printf("at the end: %s, %u frames averaged\n", Viewer.Counter->text().toStdString().c_str(),
+              Viewer.Analyzer->Averaged());
   PrintPeak(Viewer, "left channel", "");
   Viewer.Channel->setCurrentIndex(1);
   PrintPeak(Viewer, "right channel", "");
+  while (Viewer.NextFrame()) {  // a pass through the file on the right channel
+  }
+  std::printf("right channel, one pass: %s, %u frames averaged\n", Viewer.Counter->text().toStdString().c_str(),
+              Viewer.Analyzer->Averaged());
   Click(Viewer.SpectrumChart, PeakPixel(Viewer));
   const TMarkList& marks = Viewer.Analyzer->Marks();
   std::printf("marks: %d, at %.0f Hz\n", marks.Count(), marks.Count() ? marks.GetValue(0).Frequency : 0.0);

@@ -91,7 +91,17 @@ TVec* Hanning(TVec* Vec, int Index = 0, int Len = -1);
 TVec* Hamming(TVec* Vec, int Index = 0, int Len = -1);
 TVec* Blackman(TVec* Vec, double Alpha, int Index = 0, int Len = -1);
 TVec* BlackmanOptimal(TVec* Vec, int Index = 0, int Len = -1);
-// Three-term cosine windows a0 - a1 cos(2 pi k/(N-1)) + a2 cos(4 pi k/(N-1)).
+// Three-term cosine windows a0 - a1 cos(2 pi k/(N-1)) + a2 cos(4 pi k/(N-1)), with (a0, a1, a2):
+// BlackmanExact (0.42659071, 0.49656062, 0.07684867), BlackmanHarris (0.42323, 0.49755, 0.07922:
+// the three-term Blackman-Harris window, side lobes below -67 dB), FlatTop (0.2810639, 0.5208972,
+// 0.1980399).
+// BlackmanHarris is not scipy.signal.windows.blackmanharris, which is the four-term window
+// (0.35875, 0.48829, 0.14128, 0.01168; side lobes below -92 dB). Against a Welch spectrum taken with
+// scipy's window (1024 samples, numpy) the three-term window reads a white noise floor 15 % lower
+// (equivalent noise bandwidth 1.710 against 2.006 bins), the bins beside a line on a bin 25 % (1
+// bin away), 77 % (2 bins) and 100 % (3 bins, where it is zero) lower, and from 4 bins on its side
+// lobes stand up to 3000 times higher. Compare with windows.general_cosine(N, [0.42323, 0.49755,
+// 0.07922], sym=True) instead.
 TVec* BlackmanExact(TVec* Vec, int Index = 0, int Len = -1);
 TVec* BlackmanHarris(TVec* Vec, int Index = 0, int Len = -1);
 TVec* FlatTop(TVec* Vec, int Index = 0, int Len = -1);

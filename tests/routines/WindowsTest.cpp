@@ -102,6 +102,21 @@ TEST(Windows, SubRangeOnlyIsTouched) {
   ExpectNear(std::vector<double>(v.Values() + 5, v.Values() + 12), BlackmanHarris7, 5e-15);
 }
 
+// Blackman-Harris is the three-term window: its equivalent noise bandwidth N sum w^2 / (sum w)^2 at
+// 1024 samples is that of scipy.signal.windows.general_cosine(1024, [0.42323, 0.49755, 0.07922],
+// sym=True), 1.710170, not that of scipy's four-term blackmanharris(1024), 2.006312.
+TEST(Windows, BlackmanHarrisIsTheThreeTermWindow) {
+  TVec v;
+  Fill(v, 1024, 1);
+  BlackmanHarris(&v);
+  double sum = 0, squares = 0;
+  for (int i = 0; i < v.Length(); ++i) {
+    sum += v[i];
+    squares += v[i] * v[i];
+  }
+  EXPECT_NEAR(1024 * squares / (sum * sum), 1.710170, 1e-6);
+}
+
 TEST(Windows, RangeHandling) {
   TVec v;
   Fill(v, 5, 2);
