@@ -38,7 +38,7 @@ int ExtraMeanRemovals(TIntegration Integration) {
 
 ZUNDRA_PUBLISH(TSignalAnalyzer) {
   using A = TSignalAnalyzer;
-  P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs);
+  PublishInputs(P);
   P.Prop("RemoveDC", &A::RemoveDC, &A::SetRemoveDC);
   P.Prop("AutoCorrType", &A::AutoCorrType, &A::SetAutoCorrType);
   P.Prop("CorrTaps1", &A::CorrTaps1, &A::SetCorrTaps);
