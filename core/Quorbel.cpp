@@ -3,6 +3,7 @@
 #include "core/Quorbel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,9 +18,10 @@ constexpr int64_t kReserveDoubles = 4;
 
 int RoundUpEven(int Value) { return Value + (Value & 1); }
 
-// Refuses a length or capacity above Limit with the property's name and the limit.
+// Refuses a length or capacity above Limit (a power of two) with the property's name and the limit.
 void CheckLimit(const char* Name, int Value, int Limit) {
-  if (Value > Limit) ERaise(std::string(Name) + " > " + std::to_string(Limit));
+  if (Value > Limit)
+    ERaise(std::string(Name) + " > 2^" + std::to_string(std::countr_zero(static_cast<unsigned>(Limit))) + " not supported");
 }
 
 }  // namespace

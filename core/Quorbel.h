@@ -87,8 +87,8 @@ public:
   // --- Size and shape -------------------------------------------------------------------------
 
   int Length() const { return FLength; }
-  // Raises "Value < 0", "Length > N" above the largest length N of the kind (MaxVecDoubles real
-  // values, half as many complex ones), and "IsSubRange = True!" for a different length on a view. A
+  // Raises "Value < 0", "Length > 2^30 not supported" above MaxLength ("2^29" for a complex vector),
+  // and "IsSubRange = True!" for a different length on a view. A
   // length change keeps the values only while the capacity stays; fires OnSetLength when it changed.
   void SetLength(int Value);
   // The largest Length of the current kind: MaxVecDoubles, halved for a complex vector.
@@ -98,7 +98,8 @@ public:
   void SetComplex(bool Value);
   int ActualLength() const { return FActualLength; }
   // Capacity in current elements, rounded up to even; a new block when it changes (values not kept).
-  // Raises "SetActualLength: Value < 0", "ActualLength > N" above MaxLength and, on a view,
+  // Raises "SetActualLength: Value < 0", "ActualLength > 2^30 not supported" above MaxLength ("2^29"
+  // complex) and, on a view,
   // "IsSubRange = True!".
   void SetActualLength(int Value);
   // SetComplex(AComplex) then SetLength(Len); the third flag has no effect. Returns the vector.

@@ -2,6 +2,7 @@
 // and the Length of their published vectors: Data, Amplt, Phase, Taps, ...), are refused with the
 // library's exception naming the property and the limit, and change nothing.
 
+#include "components/SignalAnalyzer.h"
 #include "components/SignalProcessing.h"
 #include "components/SpectrumAnalyzer.h"
 #include "platform/vcl/TypInfo.h"
@@ -51,7 +52,7 @@ TEST(LengthLimitTest, PublishedLengthsBeyondTheLimitAreRefused) {
       for (const int64_t n : {(int64_t{1} << 30) + 1, int64_t{2147483647}}) {
         const int64_t before = GetOrdProp(*prop.Owner, "Length");
         const std::string message = MessageOf([&] { SetOrdProp(*prop.Owner, "Length", n); });
-        EXPECT_EQ(message, "Length > 1073741824") << component->ClassName() << "." << prop.Path << " " << n;
+        EXPECT_EQ(message, "Length > 2^30 not supported") << component->ClassName() << "." << prop.Path << " " << n;
         EXPECT_EQ(GetOrdProp(*prop.Owner, "Length"), before) << component->ClassName() << "." << prop.Path;
       }
     }

@@ -3,6 +3,7 @@
 // written before (with the designed taps and the input items) still load. A stream that announces
 // more values than its remaining bytes hold is refused before anything is allocated.
 
+#include "components/SignalAnalyzer.h"
 #include "components/SignalProcessing.h"
 #include "tests/components/FormulaLines.h"
 #include "tests/support/TestHelpers.h"

@@ -120,12 +120,12 @@ TEST(VectorStorage, LengthsBeyondTheLimitAreRefused) {
     const char* Message;
   };
   const std::vector<TCase> cases = {
-      {"SetLength", false, [](TVec& v, int n) { v.SetLength(n); }, "Length > 1073741824"},
-      {"Resize", false, [](TVec& v, int n) { v.Resize(n, true); }, "Length > 1073741824"},
-      {"Size", false, [](TVec& v, int n) { v.Size(n, false); }, "Length > 1073741824"},
-      {"SetActualLength", false, [](TVec& v, int n) { v.SetActualLength(n); }, "ActualLength > 1073741824"},
-      {"complex SetLength", true, [](TVec& v, int n) { v.SetLength(n); }, "Length > 536870912"},
-      {"complex SetActualLength", true, [](TVec& v, int n) { v.SetActualLength(n); }, "ActualLength > 536870912"},
+      {"SetLength", false, [](TVec& v, int n) { v.SetLength(n); }, "Length > 2^30 not supported"},
+      {"Resize", false, [](TVec& v, int n) { v.Resize(n, true); }, "Length > 2^30 not supported"},
+      {"Size", false, [](TVec& v, int n) { v.Size(n, false); }, "Length > 2^30 not supported"},
+      {"SetActualLength", false, [](TVec& v, int n) { v.SetActualLength(n); }, "ActualLength > 2^30 not supported"},
+      {"complex SetLength", true, [](TVec& v, int n) { v.SetLength(n); }, "Length > 2^29 not supported"},
+      {"complex SetActualLength", true, [](TVec& v, int n) { v.SetActualLength(n); }, "ActualLength > 2^29 not supported"},
   };
   for (const TCase& c : cases) {
     const int limit = c.Complex ? MaxVecDoubles / 2 : MaxVecDoubles;
