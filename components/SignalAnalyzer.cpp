@@ -38,19 +38,20 @@ int ExtraMeanRemovals(TIntegration Integration) {
 
 ZUNDRA_PUBLISH(TSignalAnalyzer) {
   using A = TSignalAnalyzer;
-  P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs);
+  PublishInputs(P);
   P.Prop("RemoveDC", &A::RemoveDC, &A::SetRemoveDC);
   P.Prop("AutoCorrType", &A::AutoCorrType, &A::SetAutoCorrType);
   P.Prop("CorrTaps1", &A::CorrTaps1, &A::SetCorrTaps);
   P.Prop("CorrTaps2", &A::CorrTaps2, &A::SetCorrTaps2);
-  P.Prop("SidelobeAtt", &A::SidelobeAtt, &A::SetSidelobeAtt);
+  // The float defaults are what a new analyzer holds, so that any other value (0 too) is stored.
+  P.Prop("SidelobeAtt", &A::SidelobeAtt, &A::SetSidelobeAtt).Default(40.0);
   P.Prop("Averaging", &A::Averaging, &A::SetAveraging);
   P.Prop("Averages", &A::Averages, &A::SetAverages);
-  P.Prop("ScaleFactor", &A::ScaleFactor, &A::SetScaleFactor);
+  P.Prop("ScaleFactor", &A::ScaleFactor, &A::SetScaleFactor).Default(1.0);
   P.Prop("Window", &A::Window, &A::SetWindow);
   P.Prop("Transform", &A::Transform, &A::SetTransform);
   P.Prop("Integration", &A::Integration, &A::SetIntegration);
-  P.Prop("ExpWindow", &A::ExpWindow, &A::SetExpWindow);
+  P.Prop("ExpWindow", &A::ExpWindow, &A::SetExpWindow).Default(0.01);
 }
 
 TSignalAnalyzer::TSignalAnalyzer(TComponent* AOwner)

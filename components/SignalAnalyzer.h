@@ -41,7 +41,8 @@ ZUNDRA_ENUM(TAutoCorrType, ctNormal, ctBiased, ctUnbiased)
 
 // The time-domain analysis of Inputs item 0 (and item 1 for the cross-correlation) into Data.
 //
-// Published beyond TSignal, in this order (initial value; none has a stream default): Inputs
+// Published beyond TSignal, in this order (initial value; the floats SidelobeAtt, ScaleFactor and
+// ExpWindow take theirs as stream default, so that a 0 is stored too; the others have none): Inputs
 // (empty), RemoveDC (false), AutoCorrType (ctNormal), CorrTaps1 (100, at least 2), CorrTaps2 (0,
 // -CorrTaps1 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
 // ScaleFactor (1), Window (wtRectangular), Transform (ttWindow), Integration (inNone), ExpWindow (0.01).

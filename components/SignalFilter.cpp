@@ -417,7 +417,7 @@ void TFilterList::SetTemplate(TBandFilterList*) { ERaise("Operation not supporte
 ZUNDRA_PUBLISH(TSignalFilter) {
   P.Prop("Input", &TAnalysis::Input, &TAnalysis::SetInput);
   P.Prop("Filters", &TSignalFilter::Filters, &TSignalFilter::SetFilters);
-  P.Prop("Taps", &TSignalFilter::Taps, &TSignalFilter::SetTaps);
+  P.Prop("Taps", &TSignalFilter::Taps, &TSignalFilter::SetTaps).Stored(&TSignalFilter::StoresTaps);
   P.Prop("UpSample", &TSignalFilter::UpSample, &TSignalFilter::SetUpSample);
   P.Prop("UpDelay", &TSignalFilter::UpDelay, &TSignalFilter::SetUpDelay);
   P.Prop("DownSample", &TSignalFilter::DownSample, &TSignalFilter::SetDownSample);

@@ -227,7 +227,8 @@ private:
 // "Equiripple ..."). Without AutoFilterOrder the length is FirLength, whatever the template.
 //
 // Published, in this order (initial value; none has a stream default but IIRFrequencyTransform):
-// Input, Filters (owned; writes ignored), Taps (empty; a write copies, nil ignored), UpSample (1),
+// Input, Filters (owned; writes ignored), Taps (empty; a write copies, nil ignored; in a template
+// only with ExternalTaps: designed taps are redesigned from the settings, not stored), UpSample (1),
 // UpDelay (0), DownSample (1), DownDelay (0), ExternalTaps (false), FirMethod (fimWindow), IirMethod
 // (fimButter), IIRFrequencyTransform (ftStateSpaceAnalog), Window (wtRectangular), Response (rstUnit),
 // Beta (4), GridDensity (16), Order (0), NormalizedFrequency (2), UseNormalizedFrequency (true),
@@ -369,6 +370,8 @@ private:
   bool InitFor(const TVec* Data);
   void PrepareFor(const TVec* Data);
   bool TemplateChanged() const;
+  // Taps are stored but in a template of designed taps.
+  bool StoresTaps() const { return !BlockAssign() || FExternalTaps; }
   const TBandFilterList& Bands() const { return *FFilters->Template(); }
   void ReleaseStates();
   double OutputRate(double InputRate) const;

@@ -192,7 +192,7 @@ void TSignalSounds::SetTemplate(TFuncSignalList*) { ERaise("Operation not suppor
 
 ZUNDRA_PUBLISH(TSignalGenerator) {
   using G = TSignalGenerator;
-  P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs);
+  PublishInputs(P);
   P.Prop("Sounds", &G::Sounds, &G::SetSounds);
   P.Prop("PhaseUnits", &G::PhaseUnits, &G::SetPhaseUnits);
   P.Prop("OnResync", &G::OnResync);

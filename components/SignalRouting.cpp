@@ -30,7 +30,7 @@ TSignal* CheckedInput(const TAnalysis& Component) {
 
 // ---- TSignalMux ----
 
-ZUNDRA_PUBLISH(TSignalMux) { P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs); }
+ZUNDRA_PUBLISH(TSignalMux) { PublishInputs(P); }
 
 TSignalMux::TSignalMux(TComponent* AOwner) : TSignal(AOwner) { SetMultiChannel(true); }
 

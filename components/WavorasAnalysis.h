@@ -19,6 +19,9 @@
 // - When an input is destroyed, the items that referenced it forget it without touching the dying
 //   component (its handler slot is going away with it).
 // - `SetInputs` on a component without `Inputs` (MultiChannel off) raises "MultiChannel = False!".
+// - A template leaves `Inputs` out, and a template load keeps the component's `Inputs` as they are,
+//   also when the template (one written by an earlier version) carries items: a multi-input
+//   component keeps its connections through "Load settings", as a single-input one does.
 
 #include "componentbase/ZundraBaseComp.h"
 #include "core/Quorbel.h"
@@ -77,6 +80,8 @@ public:
   TSignalCollection* Inputs() const { return FInputs; }
   // Copies the items' input references; nothing while BlockAssign is set.
   void SetInputs(TSignalCollection* Value);
+  // Connections are streamed outside template mode only.
+  bool StreamsConnections() const { return !BlockAssign(); }
 
   TNotifyEvent OnBeforeUpdate;
   TNotifyEvent OnAfterUpdate;
@@ -130,3 +135,12 @@ private:
   TSignal* FInput = nullptr;
   TSignalCollection* FInputs = nullptr;
 };
+
+// Publishes the collection Inputs of the multi-input class T: not stored in a template, and kept by a
+// template load (see Choices).
+template <class T>
+void PublishInputs(TPublisher<T>& P) {
+  P.Prop("Inputs", &TAnalysis::Inputs, &TAnalysis::SetInputs)
+      .Stored(&TAnalysis::StreamsConnections)
+      .KeptWhile(&TZundraComponent::BlockAssign);
+}

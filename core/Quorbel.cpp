@@ -3,6 +3,7 @@
 #include "core/Quorbel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,6 +18,12 @@ constexpr int64_t kReserveDoubles = 4;
 
 int RoundUpEven(int Value) { return Value + (Value & 1); }
 
+// Refuses a length or capacity above Limit (a power of two) with the property's name and the limit.
+void CheckLimit(const char* Name, int Value, int Limit) {
+  if (Value > Limit)
+    ERaise(std::string(Name) + " > 2^" + std::to_string(std::countr_zero(static_cast<unsigned>(Limit))) + " not supported");
+}
+
 }  // namespace
 
 // --- Classes and published properties ---------------------------------------------------------------
@@ -26,7 +33,8 @@ ZUNDRA_PUBLISH(TVecs) {
   P.Prop("Complex", &TVecs::Complex, &TVecs::SetComplex);
   P.Prop("ConditionCheck", &TVecs::ConditionCheck, &TVecs::SetConditionCheck);
   P.Prop("Caption", &TVecs::Caption, &TVecs::SetCaption);
-  P.Prop("Length", &TVecs::Length, &TVecs::SetLength);
+  // "DataValues" follows with the values: a streamed length those bytes cannot fill is refused.
+  P.Prop("Length", &TVecs::Length, &TVecs::SetLength).SizesStreamedData(&TVecs::StreamedValueBytes);
   P.Prop("Tag", &TVecs::Tag, &TVecs::SetTag);
 }
 ZUNDRA_PUBLISH(TVec0) {}
@@ -66,6 +74,7 @@ int TVecs::CapacityFor(int Len) const {
 
 void TVecs::SetActualLength(int Value) {
   if (Value < 0) ERaise("SetActualLength: Value < 0");
+  CheckLimit("ActualLength", Value, MaxLength());
   const int capacity = RoundUpEven(Value);
   if (capacity == FActualLength) return;
   if (FIsSubRange) ERaise("IsSubRange = True!");
@@ -113,6 +122,7 @@ void TVecs::FireSetLength() {
 void TVecs::SetLength(int Value) {
   if (Value < 0) ERaise("Value < 0");
   if (Value == FLength) return;
+  CheckLimit("Length", Value, MaxLength());
   if (FIsSubRange) ERaise("IsSubRange = True!");
   MarkFFTOrderStale();
   SetActualLength(CapacityFor(Value));
@@ -145,6 +155,7 @@ TVec* TVecs::Size(int Len, bool AComplex, bool) {
 void TVecs::Resize(int Len, bool ZeroIt) {
   if (Len < 0) ERaise("Value < 0");
   if (Len == FLength) return;
+  CheckLimit("Length", Len, MaxLength());
   if (FIsSubRange) ERaise("IsSubRange = True!");
   const int oldLength = FLength;
   const int capacity = CapacityFor(Len);

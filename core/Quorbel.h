@@ -65,6 +65,10 @@ class TVec;
 // SetVecCacheSize; 0 until the pool is sized.
 extern int VecCacheElements;
 
+// The most Doubles one vector holds (8 GiB): a real vector takes up to this many values, a complex
+// one half as many, so that lengths, capacities and Double counts stay within int whatever the kind.
+inline constexpr int MaxVecDoubles = 1 << 30;
+
 // State records of a vector's uniform and Gaussian generators and of its Goertzel filter, filled and
 // used by the signal primitives. The Gaussian record begins with its mean and standard deviation.
 using TRandUniState = NSPRandUniState;
@@ -83,19 +87,25 @@ public:
   // --- Size and shape -------------------------------------------------------------------------
 
   int Length() const { return FLength; }
-  // Raises "Value < 0", and "IsSubRange = True!" for a different length on a view. A length change keeps
-  // the values only while the capacity stays; fires OnSetLength when the length changed.
+  // Raises "Value < 0", "Length > 2^30 not supported" above MaxLength ("2^29" for a complex vector),
+  // and "IsSubRange = True!" for a different length on a view. A
+  // length change keeps the values only while the capacity stays; fires OnSetLength when it changed.
   void SetLength(int Value);
+  // The largest Length of the current kind: MaxVecDoubles, halved for a complex vector.
+  int MaxLength() const { return FComplex ? MaxVecDoubles / 2 : MaxVecDoubles; }
   bool Complex() const { return FComplex; }
   // Reinterprets the storage in place (real 5 -> complex 2 -> real 4); fires OnSetLength on a change.
   void SetComplex(bool Value);
   int ActualLength() const { return FActualLength; }
   // Capacity in current elements, rounded up to even; a new block when it changes (values not kept).
-  // Raises "SetActualLength: Value < 0" and, on a view, "IsSubRange = True!".
+  // Raises "SetActualLength: Value < 0", "ActualLength > 2^30 not supported" above MaxLength ("2^29"
+  // complex) and, on a view,
+  // "IsSubRange = True!".
   void SetActualLength(int Value);
   // SetComplex(AComplex) then SetLength(Len); the third flag has no effect. Returns the vector.
   TVec* Size(int Len, bool AComplex, bool Unused = false);
   // Changes Length keeping the first min(old Length, Len) values; new values zeroed when ZeroIt.
+  // Raises as SetLength.
   void Resize(int Len, bool ZeroIt);
   // Sets Complex and the values from Doubles (complex: pairs re, im; an odd last Double is ignored).
   void SetIt(bool AComplex, std::span<const double> A);
@@ -442,6 +452,8 @@ private:
   void TakeBlock(int Capacity, bool AComplex);
   void ReleaseBlock();
   int CapacityFor(int Len) const;
+  // Bytes of one value in the binary property "DataValues" (Doubles: 8, 16 when complex).
+  int StreamedValueBytes() const { return Width() * 8; }
 
   int FLength = 0;
   bool FComplex = false;

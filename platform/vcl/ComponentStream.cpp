@@ -834,6 +834,10 @@ void TReader::ReadProperty(TPersistent& Instance) {
 }
 
 void TReader::ReadPropValue(TPersistent& Instance, const TPropInfo& Prop) {
+  if (Prop.IsKept(Instance)) {
+    SkipValue();
+    return;
+  }
   if (Prop.Kind == tkClass) {
     ReadObjectValue(Instance, Prop);
     return;
@@ -841,6 +845,7 @@ void TReader::ReadPropValue(TPersistent& Instance, const TPropInfo& Prop) {
   if (!Prop.HasSetter()) throw EReadError("Property is read-only");
   auto setOrd = [&](int64_t v) {
     if (v < Prop.MinValue || v > Prop.MaxValue) PropValueError();
+    if (Prop.StreamedBytesPer) CheckStreamedSize(v, Prop.StreamedBytesPer(Instance));
     Prop.SetOrd(Instance, v);
   };
   switch (Prop.Kind) {
@@ -881,6 +886,10 @@ void TReader::ReadPropValue(TPersistent& Instance, const TPropInfo& Prop) {
     default:
       PropValueError();
   }
+}
+
+void TReader::CheckStreamedSize(int64_t Units, int64_t BytesPer) const {
+  if (Units > 0 && BytesPer > 0 && Units > (FStream.Size() - FStream.Position()) / BytesPer) InvalidFormat();
 }
 
 int64_t TReader::ReadSetValue(const TPropInfo& Prop) {

@@ -26,6 +26,8 @@
 //   registered with RegisterFindGlobalComponentProc. A name that cannot be found leaves the
 //   property as it was.
 // - Reading a collection always replaces its items, also when the stream holds no item.
+// - A property declared KeptWhile skips its stored value while the condition holds; one declared
+//   SizesStreamedData refuses a size its following bytes cannot fill, before its setter allocates.
 // - Child components of the root are not written; a stream holding some is refused.
 
 #include "platform/vcl/Classes.h"
@@ -171,6 +173,8 @@ private:
   void ReadPropValue(TPersistent& Instance, const TPropInfo& Prop);
   void ReadObjectValue(TPersistent& Instance, const TPropInfo& Prop);
   int64_t ReadSetValue(const TPropInfo& Prop);
+  // Raises "Invalid stream format" when Units of BytesPer bytes exceed what the stream has left.
+  void CheckStreamedSize(int64_t Units, int64_t BytesPer) const;
   void ReadPrefix();
   void ReadBytes(void* Data, int64_t Count);
   int32_t ReadCount();  // a 32-bit length that the rest of the stream can hold

@@ -118,12 +118,20 @@ struct TPropInfo {
 
   std::function<bool(const TObject&)> StoredProc;  // empty: StoredConst decides
   bool StoredConst = true;
+  // While it answers true, a stream read skips the property's value: the property keeps what it
+  // holds (a template load keeps the connections it does not carry).
+  std::function<bool(const TObject&)> KeptProc;
+  // An integer that sizes storage whose bytes follow in the same stream: the bytes one unit of the
+  // value stands for. A stream read refuses a value the rest of the stream cannot hold.
+  std::function<int64_t(const TObject&)> StreamedBytesPer;
 
   TClass ClassType() const { return ClassTypeOf ? ClassTypeOf() : nullptr; }
   bool HasGetter() const;
   bool HasSetter() const;
   // The stored condition for this instance.
   bool IsStored(const TObject& Instance) const;
+  // Whether a stream read leaves the property as it is for this instance (KeptProc).
+  bool IsKept(const TObject& Instance) const { return KeptProc && KeptProc(Instance); }
   bool IsCollection() const;
   bool IsComponentRef() const;  // declared class is a component
 };
@@ -241,6 +249,20 @@ public:
   template <class C>
   TPropDecl& Stored(bool (C::*Pred)() const) {
     FInfo.StoredProc = [Pred](const TObject& o) { return (static_cast<const C&>(o).*Pred)(); };
+    return *this;
+  }
+  // While Pred answers true, a stream read skips the value and the property keeps what it holds.
+  template <class C>
+  TPropDecl& KeptWhile(bool (C::*Pred)() const) {
+    FInfo.KeptProc = [Pred](const TObject& o) { return (static_cast<const C&>(o).*Pred)(); };
+    return *this;
+  }
+  // An integer property that sizes storage whose bytes follow it in the stream, BytesPer bytes for
+  // each unit of the value: a read refuses, before the setter runs, a value the rest of the stream
+  // cannot hold (EReadError "Invalid stream format").
+  template <class C>
+  TPropDecl& SizesStreamedData(int (C::*BytesPer)() const) {
+    FInfo.StreamedBytesPer = [BytesPer](const TObject& o) { return int64_t{(static_cast<const C&>(o).*BytesPer)()}; };
     return *this;
   }
   TPropInfo& Info() { return FInfo; }

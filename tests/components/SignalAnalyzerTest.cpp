@@ -213,3 +213,25 @@ TEST(SignalAnalyzerList, ItemsAreAnalyzersOwnedByTheList) {
   EXPECT_EQ(list[1]->ClassName(), "TSignalAnalyzer");
   EXPECT_EQ(MessageOf([&] { list.SetItems(0, nullptr); }), "Operation not supported!");
 }
+
+// A saved analyzer loads into a new one with the same settings, whatever differs from what a new
+// analyzer holds: a ScaleFactor of 0 (or the smallest SidelobeAtt and an ExpWindow of 0) included.
+TEST(SignalAnalyzerStream, SettingsAwayFromANewAnalyzersComeBack) {
+  struct TCase {
+    double ScaleFactor, SidelobeAtt, ExpWindow;
+  };
+  for (const TCase& c : {TCase{0, 13, 0}, TCase{-2.5, 300, 0.5}, TCase{1, 40, 0.01}}) {
+    TSignalAnalyzer saved(nullptr);
+    saved.SetScaleFactor(c.ScaleFactor);
+    saved.SetSidelobeAtt(c.SidelobeAtt);
+    saved.SetExpWindow(c.ExpWindow);
+    TMemoryStream m;
+    saved.SaveToStream(m);
+    m.SetPosition(0);
+    TSignalAnalyzer loaded(nullptr);
+    loaded.LoadFromStream(m);
+    EXPECT_EQ(loaded.ScaleFactor(), c.ScaleFactor);
+    EXPECT_EQ(loaded.SidelobeAtt(), c.SidelobeAtt);
+    EXPECT_EQ(loaded.ExpWindow(), c.ExpWindow);
+  }
+}

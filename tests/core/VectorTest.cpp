@@ -109,6 +109,40 @@ TEST(VectorStorage, LengthErrors) {
   EXPECT_EQ(v.Length(), 0);
 }
 
+// A length beyond what a vector can hold (2^30 Doubles: 2^30 real, 2^29 complex values) is refused
+// with the library's exception naming the property and the limit, before anything is allocated,
+// and the vector stays as it was; 2^31 - 1 is refused as too long, not as negative.
+TEST(VectorStorage, LengthsBeyondTheLimitAreRefused) {
+  struct TCase {
+    const char* Name;
+    bool Complex;
+    std::function<void(TVec&, int)> Set;
+    const char* Message;
+  };
+  const std::vector<TCase> cases = {
+      {"SetLength", false, [](TVec& v, int n) { v.SetLength(n); }, "Length > 2^30 not supported"},
+      {"Resize", false, [](TVec& v, int n) { v.Resize(n, true); }, "Length > 2^30 not supported"},
+      {"Size", false, [](TVec& v, int n) { v.Size(n, false); }, "Length > 2^30 not supported"},
+      {"SetActualLength", false, [](TVec& v, int n) { v.SetActualLength(n); }, "ActualLength > 2^30 not supported"},
+      {"complex SetLength", true, [](TVec& v, int n) { v.SetLength(n); }, "Length > 2^29 not supported"},
+      {"complex SetActualLength", true, [](TVec& v, int n) { v.SetActualLength(n); }, "ActualLength > 2^29 not supported"},
+  };
+  for (const TCase& c : cases) {
+    const int limit = c.Complex ? MaxVecDoubles / 2 : MaxVecDoubles;
+    for (const int n : {limit + 1, limit + 2, 2147483646, 2147483647}) {
+      TVec v;
+      v.SetIt(c.Complex, {1, 2, 3, 4});
+      EXPECT_EQ(MessageOf([&] { c.Set(v, n); }), c.Message) << c.Name << " " << n;
+      EXPECT_EQ(v.Length(), c.Complex ? 2 : 4) << c.Name;
+      EXPECT_EQ(v.Values()[3], 4.0) << c.Name;
+    }
+  }
+  TVec v;
+  EXPECT_EQ(v.MaxLength(), MaxVecDoubles);
+  v.SetComplex(true);
+  EXPECT_EQ(v.MaxLength(), MaxVecDoubles / 2);
+}
+
 TEST(VectorStorage, ResizeKeepsAndZeroes) {
   TVec v;
   v.SetIt(false, {1, 2, 3});
