@@ -790,3 +790,24 @@ TEST_F(FIRDesignFormTest, PicturesOfTheWindow) {
   }
   w->close();
 }
+
+// The "Parameters" page of a new filter with the Blackman window: "Auto length" shows beside the
+// length (a fixed window before its first length), Beta shows the classic -0.16.
+TEST_F(FIRDesignFormTest, PictureOfAFixedWindowBeforeItsFirstLength) {
+  SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 90)});  // beyond the Blackman window: no design yet
+  Filter->SetResponse(rstFIR);
+  Filter->SetWindow(wtBlackman);
+  Filter->SetBeta(ClassicBlackmanBeta);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  w->adjustSize();
+  EXPECT_FALSE(w->AutoLengthBox->isHidden());
+  EXPECT_EQ(w->BetaEdit->text().toStdString(), "-0.16");
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  w->PageControl->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(w->grab().toImage(), "fir_design_form_blackman_" + scale + ".png")));
+  w->close();
+  EXPECT_EQ(shown, std::vector<std::string>{"The window cannot reach the att./ripple of filter band 2!"});
+}
