@@ -28,8 +28,14 @@
 //   gives back the band's exact value, whatever the edit's limits and format made of it. The pass-band
 //   ripple edit takes 1E-15 .. 1 dB (the largest ripple the check admits for a pass band).
 // - The dependent controls follow the filter's settings in one place (ArrangeControls): "Auto length"
-//   shows only where it acts (equiripple designs, the Kaiser window), and the length edit is enabled
-//   unless the automatic length is in force.
+//   shows only where it acts (TSignalFilter::AutoLengthApplies: equiripple designs, the Kaiser
+//   window, and another window only while the length is below 4, so that a new filter starts from a
+//   length that meets its bands and then keeps it). The length edit is enabled unless the automatic
+//   length of the equiripple method or the Kaiser window is in force; a fixed window's stays enabled,
+//   a length typed there ending its automatic length. The length shown after a design arranges them
+//   again.
+// - Choosing the Blackman window while Beta gives no Blackman window (outside -0.25 .. 0.25, such as
+//   the Kaiser default 4) puts the classic -0.16 into Beta and its edit.
 // - The wavelet list pairs each caption with the wavelet it names; wtByFilter has no item. A window
 //   type without an item (wtExponent) shows no selection and is kept.
 // - Loading the controls, and showing the designed length and order, write nothing back into the

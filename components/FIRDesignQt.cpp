@@ -237,7 +237,15 @@ void TFIRDesignForm::Connect() {
   BindList(FirMethodEdit, filter, &F::FirMethod, &F::SetFirMethod, arrange);
   BindList(IirMethodEdit, filter, &F::IirMethod, &F::SetIirMethod, arrange);
   BindList(IirFrequencyTransformBox, filter, &F::IIRFrequencyTransform, &F::SetIIRFrequencyTransform, arrange);
-  BindList(WindowEdit, filter, &F::Window, &F::SetWindow, arrange);
+  BindList(WindowEdit, filter, &F::Window, &F::SetWindow, [this] {
+    // The Blackman window takes the classic Blackman Beta in place of one that gives no Blackman window.
+    if (Filter()->Window() == wtBlackman && !IsBlackmanBeta(Filter()->Beta())) {
+      Filter()->SetBeta(ClassicBlackmanBeta);
+      const TShowing showing(*this);
+      BetaEdit->SetPosition(ClassicBlackmanBeta);
+    }
+    ArrangeControls();
+  });
   BindList(WavltEdit, filter, &F::Wavelet, &F::SetWavelet, arrange);
   BindList(WavltDecompEdit, filter, &F::WaveletDecomp, &F::SetWaveletDecomp, arrange);
   // "Auto length" and "Auto order" show the one AutoFilterOrder.
@@ -340,6 +348,7 @@ void TFIRDesignForm::UpdateInterface() {
   const TUpdatesOff off(*LineList);
   FirLengthEdit->SetIntPosition(Filter()->FirLength());
   PolyOrderEdit->SetIntPosition(Filter()->Order());
+  ArrangeControls();  // a designed length may end the automatic length of a fixed window
 }
 
 void TFIRDesignForm::UpdateDisplay() { LineList->UpdateDisplay(); }
@@ -379,6 +388,9 @@ void TFIRDesignForm::ArrangeControls() {
   const bool equiripple = equirippleOnly || (fir && f.FirMethod() == fimParksMcClellan);
   const bool byWindow = fir && !equiripple;
   const bool kaiser = byWindow && f.Window() == wtKaiser;
+  // Where the automatic length acts: equiripple, Kaiser, a fixed window only below 4 taps.
+  const bool autoLengthShown = (fir || equirippleOnly) && f.AutoLengthApplies();
+  // A fixed window's length edit stays enabled: a length typed there ends its automatic length.
   const bool autoLength = (equiripple || kaiser) && f.AutoFilterOrder();
   const bool designed = fir || equirippleOnly || iir;
 
@@ -395,7 +407,7 @@ void TFIRDesignForm::ArrangeControls() {
   LengthLabel->setVisible(length);
   FirLengthEdit->setEnabled(length && !autoLength);
   FirLengthEdit->SetIncrement(savGolay ? "2" : "1");
-  AutoLengthBox->setVisible(equiripple || kaiser);
+  AutoLengthBox->setVisible(autoLengthShown);
   GridDensityEdit->setVisible(equiripple);
   GridLabel->setVisible(equiripple);
   BetaEdit->setEnabled(byWindow && (f.Window() == wtBlackman || (kaiser && !f.AutoFilterOrder())));

@@ -292,13 +292,21 @@ bool MeetsRelative(const TVec* H, double Lo, double Hi, double Fd, double D, con
   ERaise(Method + " filter design: the template is not met with " + std::to_string(Length) + " taps!");
 }
 
-// Rounds a length up by about 5 %, at least 2 taps, keeping its parity.
-int Grown(int N) { return std::min(MaxFilterLength, N + std::max(2, N / 40 * 2)); }
+// Rounds a length up by about 5 %, at least Step taps: 2 keeps its parity, 1 takes the next length.
+int Grown(int N, int Step = 2) { return std::min(MaxFilterLength, N + std::max(Step, N / 40 * 2)); }
+
+// The classic Blackman window's alpha, and the alphas of a Blackman window: (alpha+1)/2 -
+// cos(x)/2 - alpha/2 cos(2x) = (1 - cos x)(1/2 + alpha (1 + cos x)) stays at or above 0 and falls
+// from its centre to its ends exactly while |alpha| <= 1/4 (below -1/4 its weights turn negative
+// near the centre, above 1/4 its centre dips below its shoulders: at alpha 4 they reach 4.5).
+constexpr double BlackmanLimit = 0.25;
 
 // Designs grown from the estimate until they meet the template.
 constexpr int MaxGrowth = 12;
 
 }  // namespace
+
+bool IsBlackmanBeta(double Beta) { return std::abs(Beta) <= BlackmanLimit; }
 
 std::string FilterErrorMessage(TFilterError Error, int BandIndex) {
   const std::string i = std::to_string(BandIndex), next = std::to_string(BandIndex + 1);
@@ -501,6 +509,24 @@ void TSignalFilter::SetFirLength(int Value) {
   SetOrder(FOrderAsked);
 }
 
+bool TSignalFilter::AutoLengthApplies() const {
+  switch (FResponse) {
+    case rstDoubleDifferentiator:
+    case rstIntegrator:
+    case rstDoubleIntegrator: return true;
+    case rstFIR:
+    case rstDifferentiator:
+    case rstHilbert:
+      // A fixed window keeps the length it was given, once it has one a design can take.
+      return FFirMethod == fimParksMcClellan || FWindow == wtKaiser || FFirLength < MinWindowLength;
+    default: return false;
+  }
+}
+
+bool TSignalFilter::ByWindow() const {
+  return FFirMethod == fimWindow && (FResponse == rstFIR || FResponse == rstDifferentiator || FResponse == rstHilbert);
+}
+
 double TSignalFilter::DesignFrequency() const {
   if (FUseNormalizedFrequency) return FNormalizedFrequency;
   const double rate = Input() ? Input()->SamplingFrequency() : SamplingFrequency();
@@ -531,8 +557,8 @@ void TSignalFilter::CheckDesignBands() const {
 }
 
 TFilterError TSignalFilter::WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const {
-  const bool windowed = FFirMethod == fimWindow && (FResponse == rstFIR || FResponse == rstDifferentiator || FResponse == rstHilbert);
-  if (!windowed || !FAutoFilterOrder || B.empty()) return ferNone;
+  if (!ByWindow() || !FAutoFilterOrder || !AutoLengthApplies() || B.empty()) return ferNone;
+  if (FWindow == wtBlackman && !IsBlackmanBeta(FBeta)) return ferNone;  // the design tells
   if (FResponse == rstFIR && B.size() != 2 && B.size() != 3) return ferNone;  // the design tells
   // The deviation the design must reach: the smallest of the bands, or half the pass band's for the
   // Hilbert transformer and the differentiator (the jump of their ideal response at 0 or FS/2).
@@ -554,7 +580,14 @@ TFilterError TSignalFilter::WindowReachError(const TBandFilterRecordArray& B, in
   return ferWindowAttenuation;
 }
 
+void TSignalFilter::CheckWindowParameter() const {
+  if (ByWindow() && FWindow == wtBlackman && !IsBlackmanBeta(FBeta))
+    ERaise("Windowed filter design: Beta " + SampleToStr(FBeta, 0) +
+           " gives no Blackman window; the Blackman window takes Beta from -0.25 to 0.25, the classic one -0.16!");
+}
+
 TSignalFilter::TDesign TSignalFilter::Design(TVec* H, TVec* Sections) {
+  CheckWindowParameter();
   if (UsesBands(FResponse)) CheckDesignBands();
   switch (FResponse) {
     case rstFIR: return FFirMethod == fimWindow ? DesignWindowFir(H) : DesignRemezFir(H);
@@ -601,12 +634,12 @@ TSignalFilter::TDesign TSignalFilter::DesignWindowFir(TVec* H) {
     H->Size(ClampedLength(Length), false);
     FirImpulse(H, w, param, kind, FWindow, gain, fd);
   };
-  if (!FAutoFilterOrder) {
+  if (!FAutoFilterOrder || !AutoLengthApplies()) {
     design(FFirLength);
     return {H->Length(), FOrder};
   }
-  // The narrower transition sets the length, for every window; then taps are added until the
-  // response meets the template (every pass band at the design's gain).
+  // The narrower transition sets the length; then taps are added until the response meets the
+  // template (every pass band at the design's gain).
   int length = WindowLength(FWindow, std::abs(w[1] - w[0]), d, fd);
   if (!twoBands) length = std::max(length, WindowLength(FWindow, std::abs(w[3] - w[2]), d, fd));
   design(length);
@@ -625,6 +658,12 @@ TSignalFilter::TDesign TSignalFilter::DesignRemezFir(TVec* H) {
     deviations.push_back(band.Gain != 0 ? PassDeviation(band.AttRipple) : StopDeviation(band.AttRipple));
   }
   const double fd = DesignFrequency();
+  // Symmetric taps of even length are 0 at FS/2: a last band that passes takes odd lengths only.
+  const bool oddOnly = !b.empty() && b.back().Gain != 0;
+  auto usable = [oddOnly](int Length) {
+    const int n = ClampedLength(Length);
+    return oddOnly && n % 2 == 0 ? (n < MaxFilterLength ? n + 1 : n - 1) : n;
+  };
   TPooled<TVec> weights;
   int length = FFirLength;
   if (FAutoFilterOrder) {
@@ -633,12 +672,11 @@ TSignalFilter::TDesign TSignalFilter::DesignRemezFir(TVec* H) {
     weights->SetIt(false, deviations);
     weights->Inv(InvThreshold);
     if (!deviations.empty()) weights->Scale(*std::max_element(deviations.begin(), deviations.end()));
-    if (!b.empty() && b.back().Gain != 0 && length % 2 == 0) ++length;
   }
   const double* wv = weights->Values();
   const TSampleArray weightArray(wv, wv + weights->Length());
   auto design = [&](int Length) {
-    TSampleArray taps(static_cast<size_t>(ClampedLength(Length)));
+    TSampleArray taps(static_cast<size_t>(usable(Length)));
     ::GridDensity = FGridDensity;
     double deviation = 0;
     remez(taps, edges, gains, weightArray, rmtBandPass, deviation, fd, false);
@@ -646,10 +684,14 @@ TSignalFilter::TDesign TSignalFilter::DesignRemezFir(TVec* H) {
   };
   design(length);
   if (!FAutoFilterOrder) return {H->Length(), FOrder};
-  // The length estimate falls a little short at times: taps are added until the template is met.
+  // The length estimate falls a little short at times: taps are added until the template is met,
+  // through every length the bands can take (both parities unless the last band passes).
   const TBandFilterRecordArray sorted = Sorted(b);
-  for (int i = 0; i < MaxGrowth && !MeetsBands(H, sorted, fd, 1, NAN) && H->Length() < MaxFilterLength; ++i)
-    design(Grown(H->Length()));
+  for (int i = 0; i < MaxGrowth && !MeetsBands(H, sorted, fd, 1, NAN); ++i) {
+    const int next = usable(Grown(H->Length(), oddOnly ? 2 : 1));
+    if (next <= H->Length()) break;
+    design(next);
+  }
   if (!MeetsBands(H, sorted, fd, 1, NAN)) NotMet("Equiripple", H->Length());
   return {H->Length(), FOrder};
 }
@@ -662,18 +704,29 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
   const double half = fd / 2;
   const double d = PassDeviation(band.AttRipple);
   const TFilterType oddKind = OneBandKind(FResponse);
-  const bool window = FFirMethod == fimWindow && (FResponse == rstDifferentiator || FResponse == rstHilbert);
+  const bool window = ByWindow();
   // The window rows: the transition at FS/2 (mirrored at 0 for the Hilbert transformer).
   const double width = 2 * (half - band.End);
+  const bool autoLength = FAutoFilterOrder && AutoLengthApplies();
+  // An equiripple band that reaches FS/2 takes the even lengths of the antisymmetric kinds, whose
+  // odd taps are 0 there (the second derivative and the double integral keep odd lengths, whose
+  // taps are not).
+  const bool antisymmetric = FResponse != rstDoubleDifferentiator && FResponse != rstDoubleIntegrator;
+  const bool even = antisymmetric && !(band.End < half);
   int length = FFirLength;
-  if (window && FAutoFilterOrder)
+  if (window && autoLength) {
     length = MadeOdd(WindowLength(FWindow, width, d / 2, fd));
-  else if (!window && FAutoFilterOrder)
-    length = MadeOdd(RemezFirLength(RemezEdges(FResponse, band), d, oddKind, fd));
+  } else if (!window && autoLength) {
+    const auto kind = static_cast<TFilterType>(even ? oddKind + 1 : oddKind);
+    const int estimate = RemezFirLength(RemezEdges(FResponse, band), d, kind, fd);
+    length = even ? estimate + estimate % 2 : MadeOdd(estimate);
+  }
   auto design = [&](int Length) {
     Length = ClampedLength(Length);
     const bool odd = Length % 2 != 0;
     const auto kind = static_cast<TFilterType>(odd ? oddKind : oddKind + 1);
+    // The window method windows the ideal over the whole band, End setting only its automatic length.
+    if (!window && band.Gain != 0) CheckVanishingTaps(kind, Length, band.Start, band.End, fd, "Equiripple design");
     H->Size(Length, false);
     if (window) {
       const TSampleArray w = FResponse == rstDifferentiator && !odd ? TSampleArray{half - band.End, half}
@@ -686,7 +739,7 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
     }
   };
   design(length);
-  if (!FAutoFilterOrder || band.Gain == 0) return {H->Length(), FOrder};
+  if (!autoLength || band.Gain == 0) return {H->Length(), FOrder};
   // Taps are added until the response follows the ideal within the band's deviation.
   auto meets = [&] {
     const int n = H->Length();

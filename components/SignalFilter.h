@@ -44,8 +44,22 @@
 //   current bands and raise FilterErrorMessage of the first fault. CheckFilter also reports a
 //   non-finite Gain or AttRipple (ferGainRipple) and a non-finite edge (ferRangeError). Add,
 //   AddPointer and the band stream refuse a non-finite Start, End, Gain or AttRipple.
-// - The window method clamps FirLength to 4 .. 10000 (the shortest design it makes); the default
-//   FirLength 1 so gives a 4-tap FIR instead of an unprepared filter.
+// - The window method clamps FirLength to 4 .. 10000 (the shortest design it makes). With a fixed
+//   window (every window but Kaiser) it designs FirLength taps as stored, AutoFilterOrder or not;
+//   only a FirLength below 4 (a new filter's 1, which no design takes) is then replaced by the
+//   automatic length when AutoFilterOrder is set, and that design stores its length, so the next
+//   design keeps it. The design window shows "Auto length" for a fixed window only then.
+// - Beta is the Blackman window's alpha; the design refuses a Beta outside -0.25 .. 0.25, which gives
+//   no Blackman window, with "Windowed filter design: Beta 4 gives no Blackman window; the Blackman
+//   window takes Beta from -0.25 to 0.25, the classic one -0.16!".
+// - The equiripple design from the bands grows its automatic length through the lengths the bands
+//   can take: odd ones only when the last band passes (symmetric taps of even length are 0 at
+//   Fd/2), every length otherwise. A fixed FirLength is made odd (or 9999) in the first case.
+// - A one-band design refuses a band that passes where the taps of its kind vanish by their symmetry
+//   (CheckVanishingTaps of OptimalFIR.h): the odd lengths of the differentiator, the Hilbert
+//   transformer and the integrator at Fd/2, the even lengths of the second derivative and the double
+//   integral at Fd/2, the Hilbert transformer and the integrators at 0. The automatic length of the
+//   first three takes even lengths for a band that ends at Fd/2, the others odd ones.
 // - The IIR designs take the band edges relative to Fd / 2 (the edges divided by Fd / 2, which does
 //   nothing at the default Fd of 2): edges in Hz work with UseNormalizedFrequency cleared. The DC and
 //   notch designs take the edges in Hz with Fd. A template of fewer than two bands raises
@@ -116,7 +130,7 @@ ZUNDRA_ENUM(TResponseType, rstUnit, rstFIR, rstDifferentiator, rstDoubleDifferen
             rstWavelet)
 ZUNDRA_ENUM(TFirFilterMethod, fimWindow, fimParksMcClellan)
 // Results of TBandFilterList::CheckFilter (ferNeedTwoBands is never returned). ferWindowAttenuation:
-// with AutoFilterOrder, the window of a window-method design cannot reach a band's attenuation or
+// while the automatic length applies, the window of a window-method design cannot reach a band's attenuation or
 // ripple at any length (see TSignalFilter's automatic lengths).
 ZUNDRA_ENUM(TFilterError, ferNone, ferNeedTwoBands, ferConsecutiveStopBands, ferInvalidBand, ferOverlappingBands,
             ferRangeError, ferGainRipple, ferWindowAttenuation)
@@ -137,6 +151,11 @@ using TBandFilterRecordArray = std::vector<TBandFilterRecord>;
 inline constexpr int BandFilterRecordSize = 41;
 
 class TSignalFilter;
+
+// The Beta of the classic Blackman window, and whether Beta gives a Blackman window (-0.25 .. 0.25:
+// weights of 0 or more that fall from the centre to the ends).
+inline constexpr double ClassicBlackmanBeta = -0.16;
+bool IsBlackmanBeta(double Beta);
 
 // The text for a result of CheckFilter and its band index: "Filter is OK!", "A stop band follows
 // stop band i!", "End of filter band i+1 overlaps start of the same filter band!", "End of filter band
@@ -209,7 +228,9 @@ private:
 // the streaming state starts again. Bands edited in place take effect at ParamUpdate (or
 // Prepared := false), so that the design window can refuse bands that fail its check.
 //
-// Automatic lengths (AutoFilterOrder) of the FIR designs meet the template: the length is estimated,
+// Automatic lengths (AutoFilterOrder) of the FIR designs meet the template (where AutoLengthApplies:
+// every equiripple design, the window method with the Kaiser window, and with the other windows only
+// while FirLength is below 4, see Choices): the length is estimated,
 // and taps are then added (about 5 % at a time, at most 12 times) until the response, measured at 16
 // points per tap, keeps every pass band within Gain times (1 - 10^(-ripple/20))/2 of Gain and every
 // stop band below 10^(-att/20) (times the design's gain for the window method); the one-band
@@ -218,13 +239,18 @@ private:
 // the fixed windows by their transition width (Hamming 3.37, Hanning 3.16, Blackman-Harris 5.65 taps
 // per transition width in units of the sampling frequency, ...), Blackman, Chebyshev and Exponent
 // by the Kaiser estimate. A window whose side lobes stay above the smallest band deviation at any
-// length (Rectangular 20.9 dB, Cosine tappered 21 dB, Hanning 43.9 dB, Hamming 54.1 dB, Flat top
+// length, with the automatic length in force, (Rectangular 20.9 dB, Cosine tappered 21 dB, Hanning 43.9 dB, Hamming 54.1 dB, Flat top
 // 60.1 dB, Blackman exact 84.9 dB, Blackman-Harris 85.7 dB; Kaiser with IgnoreAtt by its Beta;
 // Blackman, Chebyshev and Exponent by a measured design) fails CheckFilter with
 // ferWindowAttenuation, and the design raises its message; for the Hilbert transformer and the
 // differentiator the window must reach half the band's deviation. A design still short after the
 // added taps raises "Windowed filter design: the template is not met with N taps!" (or
-// "Equiripple ..."). Without AutoFilterOrder the length is FirLength, whatever the template.
+// "Equiripple ..."). Without the automatic length it is FirLength, whatever the template.
+//
+// Beta, by window: the Blackman window's alpha, -0.25 .. 0.25 (-0.16 the classic Blackman window,
+// 0 the Hanning window; other values are refused, see Choices); the Kaiser window's beta while
+// IgnoreAtt is set (otherwise the beta comes from the bands' deviation). The other windows do not
+// use it: the Chebyshev window takes its attenuation from the bands, the rest have no parameter.
 //
 // Published, in this order (initial value; none has a stream default but IIRFrequencyTransform):
 // Input, Filters (owned; writes ignored), Taps (empty; a write copies, nil ignored; in a template
@@ -279,6 +305,10 @@ public:
   bool UseNormalizedFrequency() const { return FUseNormalizedFrequency; }
   void SetUseNormalizedFrequency(bool Value) { FUseNormalizedFrequency = Value; }
   bool AutoFilterOrder() const { return FAutoFilterOrder; }
+  // Whether AutoFilterOrder chooses the FIR length of the current response and method: always for
+  // the equiripple designs, for the window method with wtKaiser, and with another window only while
+  // FirLength is below 4 (see Choices).
+  bool AutoLengthApplies() const;
   void SetAutoFilterOrder(bool Value) { FAutoFilterOrder = Value; }
   int FirLength() const { return FFirLength; }
   // Clamped to 1 .. 10000; with rstSavGolay made odd and Order set again.
@@ -358,6 +388,10 @@ private:
   TDesign Design(TVec* H, TVec* Sections);
   // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
   void CheckDesignBands() const;
+  // Raises for a Blackman window whose Beta gives no Blackman window.
+  void CheckWindowParameter() const;
+  // A design by the window method (rstFIR, rstDifferentiator, rstHilbert with fimWindow).
+  bool ByWindow() const;
   // ferWindowAttenuation when an automatic window-method design cannot reach the bands (sorted).
   TFilterError WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const;
   // Sorts the template (the window method takes its bands in order).

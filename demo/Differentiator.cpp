@@ -4,7 +4,9 @@
 // the ripple alone; the equiripple (remez) design spreads the error evenly over the band, and its
 // length comes from the Herrmann-Rabiner-Chan estimate for the ripple and the transition width b.
 // A type III filter has a zero at the Nyquist frequency, so its band stops b below it; integrators
-// also need a zero at DC, so their band starts at b.
+// also need a zero at DC, so their band starts at b. The second derivative and the double integral
+// have symmetric taps (a real response), which vanish at the Nyquist frequency for an even length:
+// their type IV bands stop b below it too.
 #include "demo/Differentiator.h"
 
 #include "platform/chart/Series.h"
@@ -52,7 +54,7 @@ const TDiffItem Items[] = {
      ftIntegratorIV, inOnce},
     {"Integrate twice type III (remez)", "Frequency response of a type III 2x integrator  filter (remez).", dsRemez,
      2, ftDoubleIntegratorIII, inTwice},
-    {"Integrate twice type IV (remez)", "Frequency response of a type IV 2x integrator  filter (remez).", dsRemez, 3,
+    {"Integrate twice type IV (remez)", "Frequency response of a type IV 2x integrator  filter (remez).", dsRemez, 2,
      ftDoubleIntegratorIV, inTwice},
     {"Differentiate in frequency 1x", "Differentiator applied in frequency domain.", dsNone, 0, ftLowPass, diffOnce},
     {"Differentiate in frequency 2x", "Differentiator applied twice in frequency domain.", dsNone, 0, ftLowPass,

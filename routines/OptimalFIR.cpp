@@ -398,7 +398,43 @@ void CheckEdgeCount(const TSampleArray& W, TFilterType FilterType) {
   if ((W.size() == 4) != IsFourEdgeKind(FilterType)) ERaise("Length(W) does not match FilterType");
 }
 
+const char* KindName(TFilterType T) {
+  switch (T) {
+    case ftLowPass: return "a low pass";
+    case ftHighPass: return "a high pass";
+    case ftBandPass: return "a band pass";
+    case ftBandStop: return "a band stop";
+    case ftHilbertIII:
+    case ftHilbertIV: return "a Hilbert transformer";
+    case ftDifferentiatorIII:
+    case ftDifferentiatorIV: return "a differentiator";
+    case ftDoubleDifferentiatorIII:
+    case ftDoubleDifferentiatorIV: return "a second derivative";
+    case ftIntegratorIII:
+    case ftIntegratorIV: return "an integrator";
+    case ftDoubleIntegratorIII:
+    case ftDoubleIntegratorIV: return "a double integrator";
+  }
+  return "a filter";
+}
+
 }  // namespace
+
+void CheckVanishingTaps(TFilterType Kind, int N, double Lo, double Hi, double FS, const std::string& Design) {
+  const bool antisymmetric =
+      (Kind >= ftHilbertIII && Kind <= ftDifferentiatorIV) || Kind == ftIntegratorIII || Kind == ftIntegratorIV;
+  const bool odd = N % 2 != 0;
+  const double ny = FS / 2;
+  const std::string length = std::string(odd ? "odd" : "even") + " length";
+  // Antisymmetric taps vanish at 0, where only the differentiator's ideal is 0 too.
+  const bool differentiator = Kind == ftDifferentiatorIII || Kind == ftDifferentiatorIV;
+  if (antisymmetric && !differentiator && !(Lo > 0))
+    ERaise(Design + ": " + KindName(Kind) + " is 0 at 0 Hz (antisymmetric taps); its band must start above 0!");
+  // Antisymmetric taps of odd length and symmetric ones of even length vanish at FS/2.
+  if (antisymmetric == odd && !(Hi < ny))
+    ERaise(Design + ": " + KindName(Kind) + " of " + length + " is 0 at FS/2 = " + SampleToStr(ny, 0) +
+           "; its band must end below " + SampleToStr(ny, 0) + ", or the length be " + (odd ? "even" : "odd") + "!");
+}
 
 int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
           TRemezType RemezType, double& Deviation, double FS, bool FixedWeights) {
@@ -449,7 +485,6 @@ int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType,
       break;
     case ftHilbertIV:
     case ftIntegratorIV:
-    case ftDoubleIntegratorIV:
       bands = {0, 0, 2 * W[0], ny}, gains = {1, 0}, ripples = {r / 2, r / 2};
       break;
     case ftDifferentiatorIII:
@@ -461,6 +496,8 @@ int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType,
     case ftHilbertIII:
     case ftIntegratorIII:
     case ftDoubleIntegratorIII:
+    // Symmetric taps of even length are 0 at FS/2: the band ends below it, with a transition there too.
+    case ftDoubleIntegratorIV:
       bands = {0, 0, 2 * W[0], 2 * W[1] - ny, ny, ny}, gains = {0, 1, 0}, ripples = {r / 2, r / 2, r / 2};
       break;
     case ftBandPass:
@@ -473,7 +510,9 @@ int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType,
   TPooled<TVec> weights;
   int l = std::clamp(RemezLength(bands, gains, ripples, weights.Get(), FS), 4, MaxLength);
   // Parity and clamp together: an odd kind never leaves the range by its extra tap.
-  if (IsKindIII(FilterType) && l % 2 == 0) l = l == MaxLength ? l - 1 : l + 1;
+  // A high pass and a band stop pass at FS/2, where symmetric taps of even length are 0: odd too.
+  const bool odd = IsKindIII(FilterType) || FilterType == ftHighPass || FilterType == ftBandStop;
+  if (odd && l % 2 == 0) l = l == MaxLength ? l - 1 : l + 1;
   if (IsKindIV(FilterType) && l % 2 == 1) ++l;
   return l;
 }
@@ -538,6 +577,14 @@ bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double
   const TSampleArray weights(gains.size(), 1.0);
   // Designed aside, so that bad input leaves H as it was.
   const int n = H->Length();
+  // The bands that pass, from the first to the last, against the zeros of the taps' symmetry.
+  const auto passes = [](double G) { return G != 0; };
+  const auto first = std::find_if(gains.begin(), gains.end(), passes);
+  if (first != gains.end()) {
+    const size_t lo = static_cast<size_t>(first - gains.begin());
+    const size_t hi = gains.size() - 1 - static_cast<size_t>(std::find_if(gains.rbegin(), gains.rend(), passes) - gains.rbegin());
+    CheckVanishingTaps(FilterType, n, bands[2 * lo], bands[2 * hi + 1], FS, "Equiripple design");
+  }
   TSampleArray taps(static_cast<size_t>(std::max(n, 0)));
   double deviation = 0;
   const int niter = remez(taps, bands, gains, weights, type, deviation, FS, false);

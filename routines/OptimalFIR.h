@@ -16,8 +16,17 @@
 // the delay of (N-1)/2 samples the response is real and negative, and a sine comes out as a sine
 // scaled by -g*w^2 (-g/w^2), not as a cosine. The band's first edge is kept off 0 Hz for the double
 // integral, whose response has no value there. A symmetric filter of even length is 0 at FS/2, so
-// RemezImpulse designs the IV kinds of these two over their band [W0, W1], where the first
-// derivative and integral of kind IV run to FS/2.
+// RemezImpulse designs the IV kinds of these two over their band [W0, W1], which must end below FS/2,
+// where the first derivative and integral of kind IV run to FS/2.
+//
+// Zeros of the symmetry: antisymmetric taps (Hilbert transformer, differentiator, integrator) are 0
+// at 0 Hz, and at FS/2 too for an odd length; symmetric taps of even length are 0 at FS/2.
+// RemezImpulse refuses, before designing, a band that passes at such a zero (CheckVanishingTaps):
+// the design would fall to 0 where the band asks for its gain. The differentiator, whose ideal is 0
+// at 0 Hz, may start there; a low pass or band pass of even length passes below FS/2 and is fine;
+// a high pass or band stop needs an odd length. RemezFirLength gives the high pass and the band stop
+// odd lengths, and estimates the double integrator of kind IV from both transitions, at its first
+// edge and below FS/2.
 //
 // Choices:
 // - A filter length outside 3 ... 10000 raises "Remez: length outside 3 ... 10000", checked before the
@@ -45,6 +54,8 @@
 
 #include "core/Quorbel.h"
 #include "routines/SignalUtilsWindows.h"
+
+#include <string>
 
 // The kind of desired response handed to remez.
 enum TRemezType {
@@ -74,11 +85,19 @@ int RemezLength(const TSampleArray& Bands, const TSampleArray& Gains, const TSam
                 double FS);
 
 // Estimated length for a filter kind with two or four edges W (Hz) and ripple Ripple, 4 ... 10000,
-// odd for the III kinds and even for the IV kinds. Raises "(Length(W) <> 4) and (Length(W) <> 2)".
+// odd for the III kinds, the high pass and the band stop, and even for the IV kinds. Raises "(Length(W) <> 4) and (Length(W) <> 2)".
 int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType, double FS);
 
 // Designs a filter of H's current length (made real) for the kind, edges W and gain; every band has
-// weight 1. True when the exchange converged.
+// weight 1. True when the exchange converged. Raises CheckVanishingTaps' message for a band that
+// passes where the taps must vanish.
 bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS);
 // Sizes H to RemezFirLength(W, Ripple, FilterType, FS) and designs as above.
 bool RemezImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain, double FS);
+
+// Raises when taps of Kind and length N vanish by their symmetry at 0 Hz or FS/2 inside the band
+// [Lo, Hi] (Hz) that passes: "<Design>: a Hilbert transformer is 0 at 0 Hz (antisymmetric taps); its
+// band must start above 0!" (also an integrator), or "<Design>: a double integrator of even length is
+// 0 at FS/2 = 1; its band must end below 1, or the length be odd!" (any kind, the parity that
+// vanishes there named). The differentiator may start at 0, where its ideal is 0 too.
+void CheckVanishingTaps(TFilterType Kind, int N, double Lo, double Hi, double FS, const std::string& Design);

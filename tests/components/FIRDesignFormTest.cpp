@@ -696,6 +696,75 @@ TEST_F(FIRDesignFormTest, TheBoundControlsStoreOnlyWhatTheyRead) {
   w->close();
 }
 
+// A fixed window keeps the stored length: Hamming chosen for a Hilbert transformer of 31 taps
+// designs 31 taps (it used to be refused, the window falling back to Rectangular). "Auto length"
+// shows where it acts: for a fixed window only while the length is below 4, until a design stores
+// the length it chose; for the Kaiser window and the equiripple method always.
+TEST_F(FIRDesignFormTest, AutoLengthShowsWhereItActsAndAFixedWindowKeepsItsLength) {
+  SetBands(*Filter, OneBand);
+  Filter->SetResponse(rstHilbert);
+  Filter->SetWindow(wtRectangular);
+  Filter->SetFirLength(31);
+  Dialog->SetShowLive(true);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  ASSERT_TRUE(Filter->AutoFilterOrder());
+  EXPECT_TRUE(w->AutoLengthBox->isHidden());
+  EXPECT_TRUE(w->FirLengthEdit->isEnabled());
+  Choose(w->WindowEdit, wtHamming);
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_EQ(Filter->Window(), wtHamming);
+  EXPECT_EQ(Ordinal(w->WindowEdit), wtHamming);
+  EXPECT_EQ(Filter->Taps()->Length(), 31);
+  EXPECT_TRUE(w->AutoLengthBox->isHidden());
+  Choose(w->WindowEdit, wtKaiser);
+  EXPECT_FALSE(w->AutoLengthBox->isHidden());
+  EXPECT_FALSE(w->FirLengthEdit->isEnabled());
+  Choose(w->WindowEdit, wtHanning);
+  EXPECT_TRUE(w->AutoLengthBox->isHidden());
+  // Below 4 taps the automatic length acts once: the design stores its length, and the box goes.
+  w->FirLengthEdit->setText("1");
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_TRUE(w->AutoLengthBox->isHidden());
+  EXPECT_GT(Filter->FirLength(), 4);
+  EXPECT_EQ(w->FirLengthEdit->text().toStdString(), std::to_string(Filter->FirLength()));
+  EXPECT_TRUE(w->FirLengthEdit->isEnabled());
+  Choose(w->FirMethodEdit, fimParksMcClellan);
+  EXPECT_FALSE(w->AutoLengthBox->isHidden());
+  w->close();
+}
+
+// Choosing Blackman with a Beta that gives no Blackman window (the Kaiser default 4) puts the
+// classic -0.16 into Beta and its edit, and the design runs; a Blackman Beta is kept.
+TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRange) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(41);
+  Dialog->SetShowLive(true);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  ASSERT_DOUBLE_EQ(Filter->Beta(), 4);
+  Choose(w->WindowEdit, wtBlackman);
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_EQ(Filter->Window(), wtBlackman);
+  EXPECT_DOUBLE_EQ(Filter->Beta(), -0.16);
+  EXPECT_EQ(w->BetaEdit->text().toStdString(), "-0.16");
+  EXPECT_TRUE(w->BetaEdit->isEnabled());
+  EXPECT_EQ(Filter->Taps()->Length(), 41);
+  Choose(w->WindowEdit, wtHamming);
+  w->BetaEdit->setText("0.2");
+  Choose(w->WindowEdit, wtBlackman);
+  EXPECT_DOUBLE_EQ(Filter->Beta(), 0.2);
+  // A Beta typed outside the range is refused by the design and put back.
+  w->BetaEdit->setText("3");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("the classic one -0.16"), std::string::npos) << shown[0];
+  EXPECT_DOUBLE_EQ(Filter->Beta(), 0.2);
+  w->close();
+}
+
 // ---- Pictures ----
 
 // The "Parameters" page of an FIR design and the "Designer" page with three bands, at the scale the
@@ -720,4 +789,25 @@ TEST_F(FIRDesignFormTest, PicturesOfTheWindow) {
     }
   }
   w->close();
+}
+
+// The "Parameters" page of a new filter with the Blackman window: "Auto length" shows beside the
+// length (a fixed window before its first length), Beta shows the classic -0.16.
+TEST_F(FIRDesignFormTest, PictureOfAFixedWindowBeforeItsFirstLength) {
+  SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 90)});  // beyond the Blackman window: no design yet
+  Filter->SetResponse(rstFIR);
+  Filter->SetWindow(wtBlackman);
+  Filter->SetBeta(ClassicBlackmanBeta);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  w->adjustSize();
+  EXPECT_FALSE(w->AutoLengthBox->isHidden());
+  EXPECT_EQ(w->BetaEdit->text().toStdString(), "-0.16");
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  w->PageControl->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(w->grab().toImage(), "fir_design_form_blackman_" + scale + ".png")));
+  w->close();
+  EXPECT_EQ(shown, std::vector<std::string>{"The window cannot reach the att./ripple of filter band 2!"});
 }

@@ -960,6 +960,7 @@ TEST_F(SignalFilterTest, AutomaticLengthMeetsTheTemplateForEveryWindow) {
     SCOPED_TRACE(std::to_string(c.method) + " " + SignalWindowToString(c.window));
     Filter.SetFirMethod(c.method);
     Filter.SetWindow(c.window);
+    Filter.SetFirLength(1);  // a new filter: a fixed window takes the automatic length only then
     int index = -1;
     EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
     Filter.ApplyChanges();
@@ -973,6 +974,7 @@ TEST_F(SignalFilterTest, AutomaticLengthMeetsTheTemplateForEveryWindow) {
   // The Hamming design is no longer than twice what firwin needs.
   Filter.SetFirMethod(fimWindow);
   Filter.SetWindow(wtHamming);
+  Filter.SetFirLength(1);
   Filter.ApplyChanges();
   EXPECT_LE(Filter.FirLength(), 70);
 }
@@ -1015,6 +1017,7 @@ TEST_F(SignalFilterTest, WindowedOneBandDesignsMeetTheirBand) {
   for (TResponseType r : {rstHilbert, rstDifferentiator}) {
     SCOPED_TRACE(r);
     Filter.SetResponse(r);
+    Filter.SetFirLength(1);  // a new filter: a fixed window takes the automatic length only then
     Filter.ApplyChanges();
     const std::vector<double> h = RealOf(*Filter.Taps());
     EXPECT_GT(h.size(), 9u);
@@ -1049,13 +1052,14 @@ TEST_F(SignalFilterTest, EquirippleAutomaticLengthMeetsTheTemplate) {
 // Another current template is designed at the next block without an unprepare (a new template used
 // to be ignored until the filter was unprepared); bands edited in place wait for ParamUpdate.
 TEST_F(SignalFilterTest, ANewTemplateIsDesignedAtTheNextBlock) {
+  // The Kaiser window: its automatic length follows every template (a fixed window keeps its length).
   Filter.SetResponse(rstFIR);
-  Filter.SetWindow(wtHamming);
+  Filter.SetWindow(wtKaiser);
   SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
   SetBands({Stop(0, 0.5, 40), Pass(0.6, 1, 1)});
   TSignalFilter reference(nullptr);
   reference.SetResponse(rstFIR);
-  reference.SetWindow(wtHamming);
+  reference.SetWindow(wtKaiser);
   reference.Filters()->AddTemplate("Low");
   reference.Filters()->Template()->Add(Pass(0, 0.2, 1));
   reference.Filters()->Template()->Add(Stop(0.3, 1, 40));
@@ -1119,4 +1123,261 @@ TEST_F(SignalFilterTest, GainUnitsAndIirTapsAsTheHeaderDescribesThem) {
   Filter.ApplyChanges();
   EXPECT_EQ(Filter.Taps()->Length(), 2 * 9);
   EXPECT_DOUBLE_EQ(Filter.Taps()->Values()[9], 1);
+}
+
+// ---- Stored lengths, Blackman's Beta, the zeros of a kind ----
+
+namespace {
+
+// A settings file written before fixed windows designed their stored length again: the stream of a
+// filter with a low pass at 8 kHz (pass 0 .. 1000 Hz, ripple 1 dB; stop 1500 .. 4000 Hz, 40 dB),
+// rstFIR by the window method, the rectangular window, FirLength 31 and AutoFilterOrder on (as every
+// stored filter has it), saved by the stream writer of that time.
+const char* const StoredRectangularLowPass =
+    "0d000000545369676e616c46696c746572545046300d545369676e616c46696c746572001153616d706c696e674672657175"
+    "656e63790500000000000000fa0b401946696c746572732e54656d706c617465732e537472696e67730106084c6f77207061"
+    "7373002246696c746572732e54656d706c617465732e53747265616d42696e617279446174610a7f0000007b000000000000"
+    "0000000040000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+    "00408f40000000000000f03f000000000000f03f0000000000000000010000000000709740000000000040af400000000000"
+    "00000000000000000044400000000000000000011546696c746572732e54656d706c617465496e64657802001446696c7465"
+    "72732e54656d706c6174654e616d6506084c6f7720706173730c546170732e436f6d706c65780813546170732e436f6e6469"
+    "74696f6e436865636b090b546170732e4c656e677468020008546170732e54616702000f546170732e4461746156616c7565"
+    "730a300000000000000000000000000000000000803f0000000000001643000000410000000000137a470000000000000000"
+    "0000000008557053616d706c65020107557044656c617902000a446f776e53616d706c65020109446f776e44656c61790200"
+    "0c45787465726e616c5461707308094669724d6574686f64070966696d57696e646f77094969724d6574686f64070966696d"
+    "4275747465720657696e646f77070d777452656374616e67756c617208526573706f6e736507067273744649520b47726964"
+    "44656e736974790210165573654e6f726d616c697a65644672657175656e6379080f4175746f46696c7465724f7264657209"
+    "094669724c656e677468021f0949676e6f72654174740807576176656c6574070677744861617209576176656c6574503102"
+    "0009576176656c6574503202000d576176656c65744465636f6d70070f7774417070726f78696d6174696f6e105369676e61"
+    "6c42696e617279446174610a5004000000000000000000000000000000000000000000000000000000000000000000000000"
+    "000000000043000000000000803f0000000000001643000000410000000000137a47";
+// The stream ends with 1038 zero bytes more (the signal's data).
+constexpr size_t StoredZeroBytes = 1038;
+
+// The stored stream with another window: its name replaces "wtRectangular" (a length byte and the
+// name, as the stream writes an enumeration).
+std::string StoredLowPass(const std::string& Window) {
+  std::string bytes;
+  const auto append = [&bytes](const std::string& Hex) {
+    for (size_t i = 0; i + 1 < Hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(Hex.substr(i, 2), nullptr, 16)));
+  };
+  append(StoredRectangularLowPass);
+  bytes.append(StoredZeroBytes, '\0');
+  const std::string stored = std::string(1, '\x0d') + "wtRectangular";
+  const size_t at = bytes.find(stored);
+  if (at == std::string::npos) return "";
+  return bytes.replace(at, stored.size(), std::string(1, static_cast<char>(Window.size())) + Window);
+}
+
+}  // namespace
+
+// The stored low pass designs its 31 taps with each fixed window, "Auto length" or not: the ideal
+// response cut at 1250 Hz times the window, which scipy 1.10.1 gives as signal.firwin(31, 1250,
+// window=W, scale=False, fs=8000) for W = 'boxcar', 'hamming', 'hann' (taps 0, 5, 10, 14, 15). The
+// rectangular window used to raise "The window cannot reach the att./ripple of filter band 2!", the
+// Hamming window to design 68 taps and the Hanning window 64.
+TEST_F(SignalFilterTest, StoredFixedWindowFilterDesignsItsStoredLength) {
+  struct Case {
+    const char* Window;
+    TSignalWindowType Type;
+    double Taps[5];
+  };
+  const Case cases[] = {
+      {"wtRectangular", wtRectangular, {0.0176443331772, -0.0121811919801, -0.0624387301952, 0.264664997657, 0.3125}},
+      {"wtHamming", wtHamming, {0.00141154665417, -0.00377616951382, -0.0480778222503, 0.262004557665, 0.3125}},
+      {"wtHanning", wtHanning, {0, -0.00304529799501, -0.0468290476464, 0.261773215057, 0.3125}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Window);
+    const std::string bytes = StoredLowPass(c.Window);
+    ASSERT_FALSE(bytes.empty());
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    stream.SetPosition(0);
+    TSignalFilter loaded(nullptr);
+    loaded.LoadFromStream(stream);
+    ASSERT_EQ(loaded.Window(), c.Type);
+    ASSERT_EQ(loaded.FirLength(), 31);
+    ASSERT_TRUE(loaded.AutoFilterOrder());
+    EXPECT_FALSE(loaded.AutoLengthApplies());
+    int index = -1;
+    EXPECT_EQ(loaded.Filters()->Template()->CheckFilter(index), ferNone);
+    TVec src, dst;
+    src.Size(64, false);
+    src.SetZero();
+    src.Values()[0] = 1;
+    loaded.Process(&src, &dst);
+    ASSERT_EQ(loaded.Taps()->Length(), 31);
+    EXPECT_EQ(loaded.FirLength(), 31);
+    const int at[5] = {0, 5, 10, 14, 15};
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(loaded.Taps()->Values(at[k]), c.Taps[k], 1e-12) << at[k];
+      EXPECT_NEAR(dst.Values(at[k]), c.Taps[k], 1e-12) << "the impulse comes out as the taps";
+    }
+  }
+}
+
+// A new filter (FirLength 1, which no design takes) with a fixed window starts from the automatic
+// length, which meets its bands; the design stores that length, and from then on the window keeps
+// it. Without AutoFilterOrder the new filter designs the 4 taps of the shortest design.
+TEST_F(SignalFilterTest, NewFixedWindowFilterStartsFromTheAutomaticLengthThenKeepsIt) {
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetWindow(wtHamming);
+  ASSERT_EQ(Filter.FirLength(), 1);
+  EXPECT_TRUE(Filter.AutoLengthApplies());
+  Filter.ApplyChanges();
+  const int designed = Filter.FirLength();
+  EXPECT_GT(designed, 30);  // scipy.signal.firwin(N, 0.25, window='hamming') reaches 40 dB from N = 35 on
+  EXPECT_EQ(Filter.Taps()->Length(), designed);
+  EXPECT_FALSE(Filter.AutoLengthApplies());
+  SetBands({Pass(0, 0.2, 1), Stop(0.22, 1, 40)});  // a narrower transition: the stored length stays
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.FirLength(), designed);
+  Filter.SetFirLength(1);
+  Filter.SetAutoFilterOrder(false);
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.FirLength(), 4);
+  // The Kaiser window and the equiripple method keep their automatic length.
+  Filter.SetAutoFilterOrder(true);
+  for (TFirFilterMethod m : {fimWindow, fimParksMcClellan}) {
+    Filter.SetFirMethod(m);
+    Filter.SetWindow(m == fimWindow ? wtKaiser : wtHamming);
+    EXPECT_TRUE(Filter.AutoLengthApplies()) << m;
+  }
+}
+
+// Beta is the Blackman window's alpha. 61 taps, low pass 0 .. 1000 Hz / 1500 .. 4000 Hz at 8 kHz:
+// with Beta -0.16 the taps are scipy 1.10.1 signal.firwin(61, 1250, window='blackman', scale=False,
+// fs=8000) (taps 1, 10, 20, 29, 30), whose stop band from 1500 Hz peaks at -35.54 dB. The default
+// Beta 4 (a Kaiser value) gave -4.98 dB there; a Beta outside -0.25 .. 0.25 is refused, naming -0.16.
+TEST_F(SignalFilterTest, BlackmanTakesOnlyABlackmanBeta) {
+  Filter.SetUseNormalizedFrequency(false);
+  Source.SetSamplingFrequency(8000);
+  SetBands({{0, 1000, 1, 1, 0, true}, {1500, 4000, 0, 40, 0, true}});
+  Filter.SetResponse(rstFIR);
+  Filter.SetWindow(wtBlackman);
+  Filter.SetFirLength(61);
+  ASSERT_DOUBLE_EQ(Filter.Beta(), 4);
+  const std::string refused =
+      "Windowed filter design: Beta 4 gives no Blackman window; the Blackman window takes Beta from -0.25 to 0.25, "
+      "the classic one -0.16!";
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), refused);
+  EXPECT_EQ(Filter.Taps()->Length(), 0) << "nothing designed";
+  for (double beta : {-0.3, 0.26}) {
+    Filter.SetBeta(beta);
+    EXPECT_NE(MessageOf([&] { Filter.ApplyChanges(); }).find("the classic one -0.16"), std::string::npos) << beta;
+  }
+  for (double beta : {-0.25, 0.25}) {
+    Filter.SetBeta(beta);
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "") << beta;
+  }
+  Filter.SetBeta(ClassicBlackmanBeta);
+  Filter.ApplyChanges();
+  const std::vector<double> h = RealOf(*Filter.Taps());
+  ASSERT_EQ(h.size(), 61u);
+  const int at[5] = {1, 10, 20, 29, 30};
+  const double want[5] = {-2.12177982649e-06, 0.00146301401376, -0.00767415094743, 0.263477381166, 0.3125};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(h[at[k]], want[k], 1e-12) << at[k];
+  double peak = 0;
+  for (int i = 0; i <= 2500; ++i) peak = std::max(peak, MagnitudeAt(h, 1500 + i, 8000));
+  EXPECT_NEAR(20 * std::log10(peak), -35.537, 0.01);
+}
+
+// A one-band template whose band passes over [0.1, 0.9] (ripple 0.005 dB) by the equiripple method
+// with the automatic length: the estimate 3 becomes the shortest design's 4 taps, and a last band
+// that passes takes odd lengths, so 5: scipy 1.10.1 signal.remez(5, [0.1, 0.9], [1], fs=2) is the
+// delay of 2 samples, [0, 0, 1, 0, 0]. (It used to grow 4, 6, ... 28 and fail.)
+TEST_F(SignalFilterTest, EquirippleLengthGrowsThroughTheLengthsTheBandsTake) {
+  SetBands({Pass(0.1, 0.9, 0.005)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.ApplyChanges();
+  const std::vector<double> h = RealOf(*Filter.Taps());
+  ASSERT_EQ(h.size(), 5u);
+  const double want[5] = {0, 0, 1, 0, 0};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(h[k], want[k], 1e-9) << k;
+  // A fixed even length of such bands is made odd.
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(10);
+  Filter.ApplyChanges();
+  EXPECT_EQ(Filter.Taps()->Length(), 11);
+}
+
+// A kind whose taps vanish by their symmetry at 0 or Fd/2 refuses a band that passes there, saying
+// where and how the band may end; the same band stopped short is designed. Fixed lengths; Fd 2.
+TEST_F(SignalFilterTest, OneBandDesignRefusesABandThatPassesWhereItsTapsVanish) {
+  struct Case {
+    TResponseType Response;
+    TFirFilterMethod Method;  // the window method windows the ideal over the whole band: not refused
+    int Length;
+    TBandFilterRecord Band;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {rstDoubleIntegrator, fimParksMcClellan, 102, Pass(0.05, 1),
+       "Equiripple design: a double integrator of even length is 0 at FS/2 = 1; its band must end below 1, or the "
+       "length be odd!"},
+      {rstDoubleDifferentiator, fimParksMcClellan, 30, Pass(0, 1),
+       "Equiripple design: a second derivative of even length is 0 at FS/2 = 1; its band must end below 1, or the "
+       "length be odd!"},
+      {rstIntegrator, fimParksMcClellan, 31, Pass(0.05, 1),
+       "Equiripple design: an integrator of odd length is 0 at FS/2 = 1; its band must end below 1, or the length "
+       "be even!"},
+      {rstDifferentiator, fimParksMcClellan, 31, Pass(0, 1),
+       "Equiripple design: a differentiator of odd length is 0 at FS/2 = 1; its band must end below 1, or the "
+       "length be even!"},
+      {rstHilbert, fimParksMcClellan, 30, Pass(0, 0.9),
+       "Equiripple design: a Hilbert transformer is 0 at 0 Hz (antisymmetric taps); its band must start above 0!"},
+      {rstIntegrator, fimParksMcClellan, 30, Pass(0, 0.9),
+       "Equiripple design: an integrator is 0 at 0 Hz (antisymmetric taps); its band must start above 0!"},
+      {rstHilbert, fimWindow, 11, Pass(0, 1), ""},
+  };
+  Filter.SetAutoFilterOrder(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    Filter.SetResponse(c.Response);
+    Filter.SetFirMethod(c.Method);
+    Filter.SetFirLength(c.Length);
+    SetBands({c.Band});
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), c.Message);
+    // The band the kind can follow: off 0 and below Fd/2.
+    SetBands({Pass(std::max(c.Band.Start, 0.05), std::min(c.Band.End, 0.95))});
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "");
+    EXPECT_EQ(Filter.FirLength(), c.Length);
+  }
+}
+
+// The double integrator of even length (102 taps, symmetric) over [0.05, 0.95] follows the closed
+// form 1/(2 pi f)^2 within 1e-3 of it from 0.1 to 0.9 (over [0.05, 1] it used to be 22 to 72 % off).
+// With the automatic length a band that ends at Fd/2 takes the lengths that follow it there: even
+// ones for the antisymmetric taps of the Hilbert transformer and the integrator.
+TEST_F(SignalFilterTest, OneBandKindsFollowTheirBandUpToFsHalf) {
+  Filter.SetResponse(rstDoubleIntegrator);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(102);
+  SetBands({Pass(0.05, 0.95, 0.01)});
+  Filter.ApplyChanges();
+  std::vector<double> h = RealOf(*Filter.Taps());
+  ASSERT_EQ(h.size(), 102u);
+  for (int i = 0; i <= 400; ++i) {
+    const double f = 0.1 + 0.8 * i / 400, ideal = 1 / (TWOPI * f * TWOPI * f);
+    EXPECT_LE(std::abs(MagnitudeAt(h, f, 2) / ideal - 1), 1e-3) << f;
+  }
+  Filter.SetAutoFilterOrder(true);
+  struct Case {
+    TResponseType Response;
+    int Parity;
+  };
+  for (const Case& c : {Case{rstHilbert, 0}, Case{rstIntegrator, 0}}) {
+    SCOPED_TRACE(c.Response);
+    Filter.SetResponse(c.Response);
+    SetBands({Pass(0.1, 1, 0.1)});
+    Filter.ApplyChanges();
+    EXPECT_EQ(Filter.FirLength() % 2, c.Parity);
+    h = RealOf(*Filter.Taps());
+    const double ideal = c.Response == rstHilbert ? 1 : 1 / (TWOPI * 0.99);
+    EXPECT_NEAR(MagnitudeAt(h, 0.99, 2) / ideal, 1, (1 - std::pow(10.0, -0.1 / 20)) / 2 * 1.01) << "near Fd/2";
+  }
 }

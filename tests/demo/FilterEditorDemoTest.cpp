@@ -57,15 +57,21 @@ struct TTemplateWant {
 // digital signal processing", 1975), D(dp, ds) / df - f(dp, ds) df + 1 rounded up, for the pass
 // deviation dp = (1 - 10^(-0.005/20)) / 2, the stop deviation ds = 10^(-62/20) and the narrowest
 // transition df (fractions of the sampling frequency), made odd for a response that passes at the
-// Nyquist frequency: 24.002 -> 25, 36.85 -> 37, 36.85 -> 37, 49.43 -> 50. With 25 taps the low pass
-// reaches 60.05 dB of its 62 dB, so the design adds taps until every template is met: 27, 39, 39, 52.
+// Nyquist frequency: 24.002 -> 25, 36.85 -> 37, 36.85 -> 37, 49.43 -> 50; the comb filter's 90.4 ->
+// 91 (its deviations relative to the gains 5 and 3); the one band of "Hilbert" gives the shortest
+// estimate 3, the shortest design 4 made odd: 5. With 25 taps the low pass reaches 60.05 dB of its
+// 62 dB, so the design adds taps until every template is met, through the lengths the template can
+// take (odd ones only when the last band passes): 26, 39, 39, 52, 95 (91 + 4), 5.
 // Levels from scipy 1.10.1: signal.remez(N, bands, gains, weight=max(d)/d, fs=2, grid_density=16)
 // with d the deviations above, then signal.freqz(h, worN=8192, fs=2) in dB below its maximum.
-const TTemplateWant Lowpass{"Lowpass", 27, {{0, 0.35, true, 0.0033758}, {0.65, 1, false, -65.4471}}};
+const TTemplateWant Lowpass{"Lowpass", 26, {{0, 0.35, true, 0.0034192}, {0.65, 1, false, -65.2916}}};
 const TTemplateWant OtherTemplates[] = {
     {"Highpass", 39, {{0, 0.3, false, -62.9685}, {0.5, 1, true, 0.0044372}}},
     {"Bandstop", 39, {{0, 0.3, true, 0.0049359}, {0.5, 0.6, false, -62.0879}, {0.8, 1, true, 0.0049491}}},
     {"Bandpass", 52, {{0, 0.35, false, -63.5621}, {0.5, 0.6, true, 0.0042049}, {0.75, 1, false, -63.4178}}},
+    {"Comb filter", 95, {{0, 0.1, true, 0.0008642}, {0.2, 0.4, true, 0.0044078}, {0.6, 1, true, 0.0014380}}},
+    // scipy.signal.remez(5, [0.1, 0.9], [1], fs=2) is the delay [0, 0, 1, 0, 0]: flat everywhere.
+    {"Hilbert", 5, {{0.1, 0.9, true, 0}}},
 };
 
 // The design on the demo's charts matches Want; the margins are ten times what this design and
@@ -122,21 +128,22 @@ protected:
 
 }  // namespace
 
-// The first block designs the selected template "Lowpass": the length the estimate gives and the
-// taps of the equiripple design, which replace whatever taps the filter held.
+// The first block designs the selected template "Lowpass": the length that meets it and the taps of
+// the equiripple design, which replace whatever taps the filter held.
 TEST_F(FilterEditorDemoTest, FirstDesignIsTheLowpassTemplate) {
   EXPECT_EQ(Messages, std::vector<std::string>{});
   ExpectDesign(*Form, Lowpass);
-  // scipy 1.10.1: signal.remez(27, [0, 0.35, 0.65, 1], [1, 0], weight=[2.76057336, 1], fs=2), the
+  // scipy 1.10.1: signal.remez(26, [0, 0.35, 0.65, 1], [1, 0], weight=[2.76057336, 1], fs=2), the
   // first half of the symmetric taps. Both designs are equiripple; their grids differ a little.
-  const double want[14] = {0.00060171479,  0.000488347541, -0.003077940249, -0.001065120024, 0.00873228985,
-                           0.002056591423, -0.020335387027, -0.003204869726, 0.04277614679,  0.004323109122,
-                           -0.092212338562, -0.005136455979, 0.313431771276, 0.505434544869};
+  const double want[13] = {0.00103966305581, -0.000944232941301, -0.00368369527953, 0.00349977384344,
+                           0.00931248765346, -0.0095023832692,   -0.0199967048275,  0.0218559730341,
+                           0.0399178328351,  -0.048833377342,    -0.0861615211087,  0.140083754776,
+                           0.453318251954};
   const TVec& taps = *Form->SignalFilter1->Taps();
-  ASSERT_EQ(taps.Length(), 27);
-  for (int i = 0; i < 14; ++i) {
+  ASSERT_EQ(taps.Length(), 26);
+  for (int i = 0; i < 13; ++i) {
     EXPECT_NEAR(taps.Values(i), want[i], 1.2e-3) << i;
-    EXPECT_DOUBLE_EQ(taps.Values(26 - i), taps.Values(i)) << i;
+    EXPECT_DOUBLE_EQ(taps.Values(25 - i), taps.Values(i)) << i;
   }
   ExpectTapsDrawn(*Form);
 }
@@ -158,13 +165,13 @@ TEST_F(FilterEditorDemoTest, DcLineIsTheFilterGain) {
 
 // A change made through the filter, as the design window makes it: 90 dB in the stop band of the
 // current template, then ParamUpdate. Herrmann's estimate gives 30.29 -> 31 taps, which reach 86.75
-// dB; the design adds taps until it meets 90 dB: scipy 1.10.1, signal.remez(33, [0, 0.35, 0.65, 1],
-// [1, 0], weight=[1, 9.0991], fs=2): stop band -95.18 dB, pass-band ripple 0.0027274 dB.
+// dB; the design adds taps until it meets 90 dB: scipy 1.10.1, signal.remez(32, [0, 0.35, 0.65, 1],
+// [1, 0], weight=[1, 9.0991], fs=2): stop band -90.93 dB, pass-band ripple 0.0044388 dB.
 TEST_F(FilterEditorDemoTest, FilterChangeRedrawsTapsAndResponse) {
   Form->SignalFilter1->Filters()->Template()->Items(1).AttRipple = 90;
   Form->SignalFilter1->ParamUpdate(nullptr);
   EXPECT_EQ(Messages, std::vector<std::string>{});
-  ExpectDesign(*Form, {"Lowpass", 33, {{0, 0.35, true, 0.0027274}, {0.65, 1, false, -95.1794}}});
+  ExpectDesign(*Form, {"Lowpass", 32, {{0, 0.35, true, 0.0044388}, {0.65, 1, false, -90.9304}}});
   ExpectTapsDrawn(*Form);
 }
 

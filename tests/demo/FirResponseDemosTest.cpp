@@ -71,7 +71,8 @@ TEST_F(TFirResponseDemoTest, DifferentiatorLengthFollowsTheEquirippleEstimate) {
   } cases[] = {{2, {0, 1 - b}, ftDifferentiatorIII},
                {3, {0, 1 - b}, ftDifferentiatorIV},
                {4, {b, 1 - b}, ftDoubleDifferentiatorIII},
-               {7, {b, 1}, ftIntegratorIV}};
+               {7, {b, 1}, ftIntegratorIV},
+               {9, {b, 1 - b}, ftDoubleIntegratorIV}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Index);
     form.DiffBox->setCurrentIndex(c.Index);
@@ -79,7 +80,7 @@ TEST_F(TFirResponseDemoTest, DifferentiatorLengthFollowsTheEquirippleEstimate) {
     const int estimate = RemezFirLength(c.Edges, 0.0001, c.Kind, 2);
     EXPECT_EQ(static_cast<int>(form.Taps.size()), estimate);
     EXPECT_EQ(form.FirLengthLabel->text().toStdString(), "FIR length = " + std::to_string(estimate));
-    if (c.Kind == ftDoubleDifferentiatorIII) {  // a real response -w^2: symmetric taps
+    if (c.Kind == ftDoubleDifferentiatorIII || c.Kind == ftDoubleIntegratorIV) {  // real responses: symmetric taps
       for (size_t k = 0; k < form.Taps.size(); ++k) EXPECT_EQ(form.Taps[k], form.Taps[form.Taps.size() - 1 - k]) << k;
     } else {
       EXPECT_TRUE(Antisymmetric(form.Taps));
@@ -87,6 +88,28 @@ TEST_F(TFirResponseDemoTest, DifferentiatorLengthFollowsTheEquirippleEstimate) {
   }
   form.DiffBox->setCurrentIndex(0);
   EXPECT_TRUE(Antisymmetric(form.Taps));
+}
+
+// "Integrate twice type IV (remez)" asks for a band it can get: its symmetric taps of even length
+// vanish at the Nyquist frequency, so its band is [b, 1 - b] like the type III one, and the response
+// follows the closed form 1/(2 pi f)^2 within 1e-3 of it from 0.1 to 0.9 (over [b, 1] it was 22 to
+// 72 % off there).
+TEST_F(TFirResponseDemoTest, DoubleIntegratorTypeIVFollowsItsIdeal) {
+  auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
+  form.DiffBox->setCurrentIndex(9);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  const std::vector<double>& h = form.Taps;
+  ASSERT_EQ(h.size() % 2, 0u);
+  for (int i = 0; i <= 400; ++i) {
+    const double f = 0.1 + 0.8 * i / 400;  // in the unit of the sampling frequency 2
+    double re = 0, im = 0;
+    for (size_t n = 0; n < h.size(); ++n) {
+      re += h[n] * std::cos(M_PI * f * n);
+      im -= h[n] * std::sin(M_PI * f * n);
+    }
+    const double ideal = 1 / std::pow(2 * M_PI * f, 2);
+    EXPECT_LE(std::abs(std::hypot(re, im) / ideal - 1), 1e-3) << f;
+  }
 }
 
 TEST_F(TFirResponseDemoTest, DifferentiatorInFrequencyHasNoFilterAndNoError) {

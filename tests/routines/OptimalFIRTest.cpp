@@ -442,6 +442,59 @@ TEST(OptimalFIR, RemezFirLengthKindsAndParity) {
   EXPECT_EQ(RemezFirLength({0.25, 0.25}, 0.5, ftHilbertIII, 1), 5);
 }
 
+// Taps that vanish by their symmetry refuse a band that passes there, before anything is designed
+// (H keeps its values): symmetric taps of even length at FS/2 (double integrator, high pass),
+// antisymmetric ones of odd length at FS/2 and of any length at 0 Hz (Hilbert transformer,
+// integrator). The differentiator may start at 0 Hz, where its ideal is 0 as well; the IV Hilbert
+// transformer and integrator run to FS/2, the III double integrator too (its symmetric taps are not
+// bound to 0 there). RemezFirLength gives a high pass odd lengths, also at the shortest design.
+TEST(OptimalFIR, BandsThatPassWhereTheTapsVanishAreRefused) {
+  struct Case {
+    TFilterType Kind;
+    int N;
+    TSampleArray W;
+    double FS;
+    const char* Message;  // empty: designed
+  };
+  const Case cases[] = {
+      {ftDoubleIntegratorIV, 102, {0.05, 1}, 2,
+       "Equiripple design: a double integrator of even length is 0 at FS/2 = 1; its band must end below 1, or the "
+       "length be odd!"},
+      {ftHighPass, 40, {0.2, 0.25}, 1,
+       "Equiripple design: a high pass of even length is 0 at FS/2 = 0.5; its band must end below 0.5, or the length "
+       "be odd!"},
+      {ftBandStop, 40, {0.1, 0.15, 0.3, 0.35}, 1,
+       "Equiripple design: a band stop of even length is 0 at FS/2 = 0.5; its band must end below 0.5, or the length "
+       "be odd!"},
+      {ftHilbertIII, 31, {0.05, 1}, 2,
+       "Equiripple design: a Hilbert transformer of odd length is 0 at FS/2 = 1; its band must end below 1, or the "
+       "length be even!"},
+      {ftHilbertIV, 30, {0, 0.9}, 2,
+       "Equiripple design: a Hilbert transformer is 0 at 0 Hz (antisymmetric taps); its band must start above 0!"},
+      {ftIntegratorIV, 30, {0, 1}, 2,
+       "Equiripple design: an integrator is 0 at 0 Hz (antisymmetric taps); its band must start above 0!"},
+      {ftDifferentiatorIII, 31, {0, 0.9}, 2, ""},
+      {ftHilbertIV, 30, {0.05, 1}, 2, ""},
+      {ftIntegratorIV, 30, {0.05, 1}, 2, ""},
+      {ftDoubleIntegratorIII, 101, {0.05, 1}, 2, ""},
+      {ftDoubleIntegratorIV, 102, {0.05, 0.95}, 2, ""},
+      {ftHighPass, 41, {0.2, 0.25}, 1, ""},
+      {ftLowPass, 40, {0.2, 0.25}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + " " + std::to_string(c.N));
+    TVec h;
+    h.Size(c.N, false);
+    h.SetVal(7);
+    EXPECT_EQ(MessageOf([&] { RemezImpulse(&h, c.W, c.Kind, 1, c.FS); }), c.Message);
+    if (*c.Message) {
+      EXPECT_EQ(h.Values(0), 7) << "nothing designed";
+    }
+  }
+  EXPECT_EQ(RemezFirLength({0.0, 0.5}, 0.5, ftHighPass, 1), 5);
+  EXPECT_EQ(RemezFirLength({0.0, 0.1, 0.4, 0.5}, 0.5, ftBandStop, 1) % 2, 1);
+}
+
 TEST(OptimalFIR, NonConvergenceIsReportedNotRaised) {
   TVec h;
   h.Size(31, false);
