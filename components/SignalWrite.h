@@ -14,11 +14,21 @@
 // The others hold one channel: an input with ChannelCount above 1 raises "ChannelCount = n: a
 // ".bin" file holds one channel: demultiplex first" before anything is written.
 //
-// A file is never cut before its new contents are safe: ".dat", ".bin", ".dbn", ".asc" and ".sgl"
-// with AppendFile add at the end of the file; ".sfs", ".sgl" without AppendFile and ".wav" are
-// written beside the file (platform/vcl/FileReplacement.h) and renamed over it at CloseFile, so a
-// failure or a kill leaves the old file or the new one, whole. A write error names the file written
-// and the system's reason: "Cannot write file \"<name>\". No space left on device".
+// One rule for writing a file, every format alike (platform/vcl/FileReplacement.h):
+// - A regular file that exists stays whole until its new version is complete: the new version is
+//   written beside it, in the hidden file ".<name>.partial-<pid>-<n>" of the same folder, and
+//   renamed over it at CloseFile with the old file's mode (and owner and group where the process
+//   may set them), the folder flushed after the rename. A writer killed before CloseFile leaves the
+//   old file under the name and what it wrote in that hidden file. A version whose first write
+//   failed (nothing with values reached it) is never put in place: the old file stays.
+// - A new file, and anything that is not a regular file (a character or block device, a FIFO), is
+//   written in place: a writer killed or failing leaves a file the reader opens with the values
+//   that reached it, and a device's errors raise as the writes meet them.
+// - A symbolic link is followed to its target; a target the user may not open for writing is
+//   refused as a plain open refuses it: "Cannot create file \"<FileName>\". Permission denied".
+// - AppendFile (".dat", ".bin", ".dbn", ".asc", ".sgl") adds behind the whole records of the file.
+// - Messages name FileName, never a temporary file: "Cannot write file \"<FileName>\". No space left
+//   on device".
 //
 // Choices:
 // - The count of a ".dat", ".bin", ".dbn" record is patched before the values of every block, the
@@ -37,9 +47,14 @@
 //   CloseFile. Record times are written with all the digits a Double needs.
 // - A ".wav" file holds one record: SaveFile with AppendFile set (so also AppendRecord) raises
 //   "AppendFile: a \".wav\" file holds one record, so nothing can be appended to <FileName>" and
-//   leaves the file as it is. While a ".wav" file is written, the file under FileName is the old one
-//   (or none); a write that fails during a pull keeps the blocks before it, which CloseFile then
-//   puts in place.
+//   leaves the file as it is. A write that fails during a pull keeps the blocks before it (in a
+//   file written anew, CloseFile then puts them in place). The ".wav" sizes, like a ".dat" count,
+//   promise each block's samples before they are written. "Error creating wave file!" and "Error
+//   closing wav file!" are followed by the file error with its reason ("Error creating wave file!
+//   Cannot write file \"<FileName>\". No space left on device"). When the closing "LIST" chunk does
+//   not fit, CloseFile keeps the samples: the file ends with the data chunk, its sizes patched, and
+//   then raises "Error closing wav file! Cannot write file \"<FileName>\". <reason> (the samples are
+//   kept; the \"LIST\" chunk is left out)".
 // - ".asc" lines go to the file as they are made (SaveRecord, AppendRecord and blocks alike).
 // - Text numbers are written with "." whatever the decimal separator.
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
@@ -96,8 +111,9 @@ public:
   int TotalRecordLength() const { return FTotal; }
 
   // Opens the file for writing (see the class comment). Raises "FileName = '' !", "Wav format error:
-  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!", the
-  // refusals of AppendFile for ".wav" and for a damaged ".sgl" file, and the platform's file errors.
+  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file! <file
+  // error>", the refusals of AppendFile for ".wav" and for a damaged ".sgl" file, and the
+  // platform's file errors.
   void SaveFile();
   // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!".
   void SaveRecord();
@@ -110,8 +126,8 @@ public:
   // Patches the current record's header with the values written into it.
   void CloseRecord();
   // Finishes and closes the file (nothing when it is not open); a file written beside its name
-  // takes its name now. Raises "Error closing wav file!", the write errors and "Cannot replace file
-  // \"<FileName>\". <system message>"; the old file is then as it was.
+  // takes its name now. Raises "Error closing wav file! <file error>", the write errors and "Cannot
+  // replace file \"<FileName>\". <system message>"; the old file is then as it was.
   void CloseFile() override;
   // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
   void AppendRecord();
@@ -140,12 +156,14 @@ private:
   void PatchWaveSizes();
   void PatchCount(int Total);
   void DropPartialBlock(int64_t End);
+  int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
+  void CommitVersion();
   void SeekRecordNumber(int Index);
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;
-  std::unique_ptr<TFileReplacement> FReplacement;  // the ".wav" file being written
+  std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
   TStringList FLines;
@@ -158,6 +176,8 @@ private:
   bool FAppendLines = false;     // ".sgl" records go behind the file's contents
   bool FLineBreakFirst = false;  // and the file's last line has no line break
   bool FHeaderOnly = false;
+  bool FWriteFailed = false;    // a record or block of this version failed to be written
+  bool FValuesWritten = false;  // and one with values was written
   int FTotal = 0;
   double FDt = 0;
   int64_t FHeaderPosition = 0;
