@@ -365,7 +365,11 @@ TEST_F(SignalFileDamageTest, RewriteKeepsTheOldRecordsWhileItWrites) {
       if (n[0] == '.') std::filesystem::remove(folder / n);
     write(false);
     // Closed by its destructor, the new version replaced the three records.
-    EXPECT_EQ(CheckRecords(name, f), std::vector<int>{BlockLength});
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.NumberOfRecords(), 1);
+    EXPECT_EQ(reader.RecordLength(), BlockLength);
   }
 }
 
