@@ -261,14 +261,23 @@ TEST_F(SignalFileDamageTest, FailedSglAppendKeepsTheRecordsBefore) {
   EXPECT_EQ(FileBytes(name), old + "4\r\n0.004\r\n300;301;302;303\r\n");
 }
 
+// A writer of Name at Precision with a source of its own.
+struct TTestWriter {
+  explicit TTestWriter(const std::string& Name, TPrecision Precision = prSmallInt) {
+    Writer.SetInput(&Source);
+    Writer.SetFileName(Name);
+    Writer.SetPrecision(Precision);
+  }
+  TSignal Source{nullptr};
+  TSignalWrite Writer{nullptr};
+};
+
 // One record of 1000 samples (prSmallInt) written to Name through a pull (".sgl": SaveRecord);
 // the file closed, or the process ended at once as if killed (no destructor closes the file).
 void WriteThousand(const std::string& Name, bool Close) {
-  TSignal source(nullptr);
-  TSignalWrite writer(nullptr);
-  writer.SetInput(&source);
-  writer.SetFileName(Name);
-  writer.SetPrecision(prSmallInt);
+  TTestWriter w(Name);
+  TSignal& source = w.Source;
+  TSignalWrite& writer = w.Writer;
   Fill(source, Ramp(1000), 1000);
   if (writer.FileFormat() == ffSgl)
     writer.SaveRecord();
@@ -345,11 +354,9 @@ TEST_F(SignalFileDamageTest, RewriteKeepsTheOldRecordsWhileItWrites) {
     const std::string old = FileBytes(name);
     // A new version of one block.
     const auto write = [&](bool Killed) {
-      TSignal source(nullptr);
-      TSignalWrite writer(nullptr);
-      writer.SetInput(&source);
-      writer.SetFileName(name);
-      writer.SetPrecision(f.Precision);
+      TTestWriter w(name, f.Precision);
+      TSignal& source = w.Source;
+      TSignalWrite& writer = w.Writer;
       Fill(source, Block(7, 0, f.Channels), 1000, f.Channels);
       writer.Pull();
       if (Killed) _exit(5);
@@ -387,11 +394,9 @@ TEST_F(SignalFileDamageTest, KilledNewWavLeavesItsSamplesUnderItsName) {
     ASSERT_EQ(pipe(pipeEnds), 0);
     const pid_t pid = Child([&] {
       close(pipeEnds[0]);
-      TSignal source(nullptr);
-      TSignalWrite writer(nullptr);
-      writer.SetInput(&source);
-      writer.SetFileName(name);
-      writer.SetPrecision(prSmallInt);
+      TTestWriter w(name);
+      TSignal& source = w.Source;
+      TSignalWrite& writer = w.Writer;
       for (int b = 0; b < 100000; ++b) {
         Fill(source, Ramp(Block, (b * Block) % 30000), 8000);
         writer.Pull();
@@ -424,6 +429,31 @@ TEST_F(SignalFileDamageTest, KilledNewWavLeavesItsSamplesUnderItsName) {
   }
 }
 
+// A ".wav" whose sizes were never written (its writer stopped before it patched them: a "RIFF"
+// size of 0, or of the header alone, and a data chunk of size 0) opens like one cut short: with
+// the samples up to the end of the file, and FileDamage says so.
+TEST_F(SignalFileDamageTest, WavWhoseSizesWereNeverWrittenOpensCutShort) {
+  std::string samples;
+  for (int16_t i = 0; i < 100; ++i) samples += Bytes(i);
+  for (uint32_t riffSize : {0u, 36u}) {
+    SCOPED_TRACE("RIFF size " + std::to_string(riffSize));
+    std::string image = WavImage(1, 1, 8000, 16, samples);
+    image.replace(4, 4, Bytes(riffSize));
+    image.replace(40, 4, Bytes(uint32_t(0)));  // the data chunk's size
+    const std::string name = Temp.File("unpatched.wav");
+    WriteBytes(name, image);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.FileDamage(),
+              name + ": the sizes were never written: the data chunk holds the 200 bytes up to the end of the file");
+    reader.SetLength(100);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.RecordLength(), 100);
+    EXPECT_EQ(DataOf(reader), Ramp(100));
+  }
+}
+
 // A ".wav" version whose closing "LIST" chunk does not fit (a file size limit that holds the header
 // and all ten blocks): CloseFile keeps the samples, patches the sizes and says what was left out,
 // for a new file and over an old one.
@@ -440,11 +470,9 @@ TEST_F(SignalFileDamageTest, WavWhoseListDoesNotFitKeepsItsSamples) {
     EXPECT_EQ(WithFileSizeLimit(
                   2050,
                   [&] {
-                    TSignal source(nullptr);
-                    TSignalWrite writer(nullptr);
-                    writer.SetInput(&source);
-                    writer.SetFileName(name);
-                    writer.SetPrecision(prSmallInt);
+                    TTestWriter w(name);
+                    TSignal& source = w.Source;
+                    TSignalWrite& writer = w.Writer;
                     for (int b = 0; b < 10; ++b) {
                       Fill(source, Ramp(100, 100 * b), 1000);
                       writer.Pull();
@@ -474,11 +502,9 @@ TEST_F(SignalFileDamageTest, VersionWhoseFirstWriteFailedIsNeverCommitted) {
     std::filesystem::create_directories(folder);
     const std::string name = (folder / file).string();
     {
-      TSignal source(nullptr);
-      TSignalWrite writer(nullptr);
-      writer.SetInput(&source);
-      writer.SetFileName(name);
-      writer.SetPrecision(prSmallInt);
+      TTestWriter w(name);
+      TSignal& source = w.Source;
+      TSignalWrite& writer = w.Writer;
       Fill(source, Ramp(512), 1000);
       writer.SaveRecord();
     }
@@ -489,11 +515,9 @@ TEST_F(SignalFileDamageTest, VersionWhoseFirstWriteFailedIsNeverCommitted) {
         EXPECT_EQ(WithFileSizeLimit(
                       limit,
                       [&] {
-                        TSignal source(nullptr);
-                        TSignalWrite writer(nullptr);
-                        writer.SetInput(&source);
-                        writer.SetFileName(name);
-                        writer.SetPrecision(prSmallInt);
+                        TTestWriter w(name);
+                        TSignal& source = w.Source;
+                        TSignalWrite& writer = w.Writer;
                         Fill(source, Ramp(512, 7), 1000);
                         try {
                           writer.SaveRecord();
