@@ -180,6 +180,8 @@ void TSignalWrite::OpenLines() {
   std::error_code ec;
   FAppendLines = FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec);
   FLineBreakFirst = FAppendLines && FileSignal::CheckSglForAppend(FileName());
+  // A file that cannot be written is refused now, before any record is collected for it.
+  if (!FAppendLines) TFileReplacement::CheckWritable(FileName());
 }
 
 void TSignalWrite::CreateWave() {

@@ -74,6 +74,25 @@ TFileReplacement::TFileReplacement(const std::string& FileName) : FFileName(File
   }
 }
 
+void TFileReplacement::CheckWritable(const std::string& FileName) {
+  const std::string target = Resolved(FileName);
+  struct stat st {};
+  int error = 0;
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) error = errno;
+    else if (::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) error = errno;
+  } else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (S_ISREG(st.st_mode)) {
+    // The probe writes nothing; the folder must take the temporary file.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) error = errno;
+    else ::close(fd);
+    if (error == 0 && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) error = errno;
+  }
+  if (error != 0) throw EFCreateError(FileErrorMessage("Cannot create file", FileName, error));
+}
+
 void TFileReplacement::OpenInPlace(int Flags) {
   do FHandle = ::open(FTarget.c_str(), Flags | O_CLOEXEC);
   while (FHandle < 0 && errno == EINTR);

@@ -34,6 +34,9 @@ public:
   explicit TFileReplacement(const std::string& FileName);
   // Discard, then closes the handle.
   ~TFileReplacement();
+  // Raises what the constructor would raise for a regular file or a new one, creating nothing: for
+  // writers that write the file later and would lose what they collected by a refusal then.
+  static void CheckWritable(const std::string& FileName);
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
 

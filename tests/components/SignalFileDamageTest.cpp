@@ -578,4 +578,23 @@ TEST_F(SignalFileDamageTest, DeviceGivenAsTheFileNameIsWrittenInPlace) {
                                                           "null.wav"}));
 }
 
+// ".sfs" and ".sgl" collect their records until CloseFile: a file that cannot be written is
+// refused when it is opened, before a record is collected for it.
+TEST_F(SignalFileDamageTest, LineFormatsRefuseAnUnwritableFileWhenOpened) {
+  const std::string folder = Temp.File("folder.sfs");
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string Name;
+    const char* Reason;
+  } cases[] = {{folder, "Is a directory"},
+               {Temp.File("missing/a.sfs"), "No such file or directory"},
+               {Temp.File("missing/b.sgl"), "No such file or directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestWriter w(c.Name);
+    EXPECT_EQ(MessageOf([&] { w.Writer.SaveFile(); }), "Cannot create file \"" + c.Name + "\". " + c.Reason);
+    EXPECT_FALSE(w.Writer.FileIsOpen());
+  }
+}
+
 }  // namespace
