@@ -25,21 +25,23 @@
 //   written in place: a writer killed or failing leaves a file the reader opens with the values
 //   that reached it, and a device's errors raise as the writes meet them.
 // - A symbolic link is followed to its target; a target the user may not open for writing is
-//   refused as a plain open refuses it: "Cannot create file \"<FileName>\". Permission denied".
+//   refused as a plain open refuses it: "Cannot create file \"<FileName>\". Permission denied"; so is
+//   an existing file in a folder that takes no new file, which could only be cut to be rewritten.
 // - AppendFile (".dat", ".bin", ".dbn", ".asc", ".sgl") adds behind the whole records of the file.
 // - Messages name FileName, never a temporary file: "Cannot write file \"<FileName>\". No space left
 //   on device".
 //
 // Choices:
-// - The count of a ".dat", ".bin", ".dbn" record is patched before the values of every block, the
-//   sizes of a ".wav" file after them. A writer stopped in between (killed) leaves a record that
+// - The count of a ".dat", ".bin", ".dbn" record and the sizes of a ".wav" file are patched before
+//   the values of every block. A writer stopped in between (killed) leaves a record that
 //   promises more than the file holds, which the reader opens with the values that are there. A
 //   write that fails (disk full, file size limit) raises, cuts the file back to the blocks before it
 //   and puts their count back, so the records before it stay intact; a record whose header could
 //   not be written is no record, and closing the file does not touch it. A record started without
 //   values (InitRecord) counts 0 until its first block. A header, and a count with its record
 //   time, go to the file in one write each, so a kill never separates them.
-// - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
+// - ".sgl" and ".sfs" collect their lines and write them at CloseFile (a writer killed before leaves
+//   nothing new); a file they could not write is refused by SaveFile. ".sgl" with AppendFile puts
 //   its records behind what the file holds (after a line break when its last line has none) and
 //   cuts the file back to that when the write fails; a file whose last record is cut short is
 //   refused when it opens: "Cannot append to a damaged file: " + what the reader finds. ".sfs" (one
@@ -48,8 +50,7 @@
 // - A ".wav" file holds one record: SaveFile with AppendFile set (so also AppendRecord) raises
 //   "AppendFile: a \".wav\" file holds one record, so nothing can be appended to <FileName>" and
 //   leaves the file as it is. A write that fails during a pull keeps the blocks before it (in a
-//   file written anew, CloseFile then puts them in place). The ".wav" sizes, like a ".dat" count,
-//   promise each block's samples before they are written. "Error creating wave file!" and "Error
+//   file written anew, CloseFile then puts them in place). "Error creating wave file!" and "Error
 //   closing wav file!" are followed by the file error with its reason ("Error creating wave file!
 //   Cannot write file \"<FileName>\". No space left on device"). When the closing "LIST" chunk does
 //   not fit, CloseFile keeps the samples: the file ends with the data chunk, its sizes patched, and
