@@ -176,12 +176,14 @@ void TSignalWrite::OpenStream() {
 // The lines are collected until CloseFile. Records appended to an existing ".sgl" file go behind
 // its contents; a file whose last record is cut short is refused before anything is collected.
 void TSignalWrite::OpenLines() {
+  std::error_code exists;
+  // A file written anew that cannot be written is refused now, before any record is collected.
+  if (!(FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), exists)))
+    TFileReplacement::CheckWritable(FileName());
   FLines.Clear();
   std::error_code ec;
   FAppendLines = FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec);
   FLineBreakFirst = FAppendLines && FileSignal::CheckSglForAppend(FileName());
-  // A file that cannot be written is refused now, before any record is collected for it.
-  if (!FAppendLines) TFileReplacement::CheckWritable(FileName());
 }
 
 void TSignalWrite::CreateWave() {

@@ -40,8 +40,7 @@
 //   not be written is no record, and closing the file does not touch it. A record started without
 //   values (InitRecord) counts 0 until its first block. A header, and a count with its record
 //   time, go to the file in one write each, so a kill never separates them.
-// - ".sgl" and ".sfs" collect their lines and write them at CloseFile (a writer killed before leaves
-//   nothing new); a file they could not write is refused by SaveFile. ".sgl" with AppendFile puts
+// - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
 //   its records behind what the file holds (after a line break when its last line has none) and
 //   cuts the file back to that when the write fails; a file whose last record is cut short is
 //   refused when it opens: "Cannot append to a damaged file: " + what the reader finds. ".sfs" (one
@@ -57,6 +56,8 @@
 //   then raises "Error closing wav file! Cannot write file \"<FileName>\". <reason> (the samples are
 //   kept; the \"LIST\" chunk is left out)".
 // - ".asc" lines go to the file as they are made (SaveRecord, AppendRecord and blocks alike).
+// - ".sgl" and ".sfs", whose lines wait for CloseFile, leave nothing new when the writer is killed
+//   before it; a file written anew that they could not write is refused by SaveFile already.
 // - Text numbers are written with "." whatever the decimal separator.
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
 //   samples are converted in a work buffer, leaving the input's data untouched.
@@ -112,9 +113,8 @@ public:
   int TotalRecordLength() const { return FTotal; }
 
   // Opens the file for writing (see the class comment). Raises "FileName = '' !", "Wav format error:
-  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file! <file
-  // error>", the refusals of AppendFile for ".wav" and for a damaged ".sgl" file, and the
-  // platform's file errors.
+  // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!", the
+  // refusals of AppendFile for ".wav" and for a damaged ".sgl" file, and the platform's file errors.
   void SaveFile();
   // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!".
   void SaveRecord();
@@ -146,6 +146,7 @@ private:
   void OpenLines();
   void CreateWave();
   void FinishWave();
+  void CommitVersion();
   [[noreturn]] void WaveWriteError() const;
   void WriteLines();
   void WriteRecordHeader(TSignal* In);
@@ -159,7 +160,6 @@ private:
   void DropPartialBlock(int64_t End);
   int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
-  void CommitVersion();
   void SeekRecordNumber(int Index);
 
   std::unique_ptr<TFileStream> FStream;
