@@ -493,6 +493,20 @@ TEST_F(SignalFileDamageTest, WavWhoseListDoesNotFitKeepsItsSamples) {
   }
 }
 
+// A new ".wav" whose header does not fit (a file size limit of 30 bytes): SaveFile names the file
+// and the reason, and leaves no file the reader would refuse.
+TEST_F(SignalFileDamageTest, NewWavWhoseHeaderDoesNotFitLeavesNoFile) {
+  const std::filesystem::path folder = Temp.Path() / "header";
+  std::filesystem::create_directories(folder);
+  const std::string name = (folder / "short.wav").string();
+  const std::string expected = "Error creating wave file! Cannot write file \"" + name + "\". File too large";
+  EXPECT_EQ(WithFileSizeLimit(
+                30, [&] { TTestWriter(name).Writer.SaveFile(); },
+                [&](const std::string& Message) { return Message == expected; }),
+            0);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
 // Writing a good file anew, a first SaveRecord that fails (file size limits that hold nothing, part
 // of the header or part of the samples of a 512-sample version) is never put in place: neither
 // CloseFile nor the destructor replaces the good file.
