@@ -564,11 +564,19 @@ public:
     FInfo.SamplingFrequency = w.nSamplesPerSec;
     FInfo.Precision = PrecisionOf(FKind);
     // A data chunk that claims more than the file holds (a writer that stopped) has what is there.
-    const int64_t dataBytes = std::min<int64_t>(FData.Size, FFile.Size() - FData.DataOffset);
+    int64_t dataBytes = std::min<int64_t>(FData.Size, FFile.Size() - FData.DataOffset);
     FDataEnd = FData.DataOffset + dataBytes;
     if (dataBytes < FData.Size)
       FDamage = FileName + ": the data chunk is cut short: it holds " + std::to_string(dataBytes) + " of " +
                 std::to_string(FData.Size) + " bytes";
+    // Sizes that were never written (a writer stopped before it patched them: an empty data chunk
+    // in a form that ends before its samples) are cut short too: the samples run to the end.
+    if (FData.Size == 0 && form.DataOffset + form.Size <= FData.DataOffset && FFile.Size() > FData.DataOffset) {
+      dataBytes = FFile.Size() - FData.DataOffset;
+      FDataEnd = FFile.Size();
+      FDamage = FileName + ": the sizes were never written: the data chunk holds the " + std::to_string(dataBytes) +
+                " bytes up to the end of the file";
+    }
     FInfo.Length = static_cast<int>(std::min<int64_t>(dataBytes / (int64_t{FBytes} * w.nChannels), INT_MAX));
     FInfo.RecordTime = FInfo.Length / FInfo.SamplingFrequency;
   }

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 namespace {
@@ -171,13 +172,18 @@ void TSignalWrite::OpenStream() {
     if (scan) CutBackTo(point);
     FStream->Seek(0, soEnd);
   } else {
-    FStream = std::make_unique<TFileStream>(FileName(), fmCreate);
+    FReplacement = std::make_unique<TFileReplacement>(FileName());
+    FStream = FReplacement->Stream();
   }
 }
 
 // The lines are collected until CloseFile. Records appended to an existing ".sgl" file go behind
 // its contents; a file whose last record is cut short is refused before anything is collected.
 void TSignalWrite::OpenLines() {
+  std::error_code exists;
+  // A file written anew that cannot be written is refused now, before any record is collected.
+  if (!(FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), exists)))
+    TFileReplacement::CheckWritable(FileName());
   FLines.Clear();
   std::error_code ec;
   FAppendLines = FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec);
@@ -195,26 +201,32 @@ void TSignalWrite::CreateWave() {
   if (FPrecision != prInteger && FPrecision != prSmallInt && FPrecision != prByte)
     ERaise("Wav format error: Precision <> prInteger (32), prSmallInt (16), prByte (8)");
   const TWaveFormatEx format = WaveFormatex();
-  // The file is written beside its target and renamed over it at CloseFile.
   std::unique_ptr<TFileReplacement> replacement;
+  auto riff = std::make_unique<TRiffFile>();
   try {
     replacement = std::make_unique<TFileReplacement>(FileName());
-  } catch (const Exception&) {
-    ERaise("Error creating wave file!");
+    riff->Attach(replacement->DuplicateHandle());
+  } catch (const Exception& e) {
+    ERaise("Error creating wave file! " + e.Message());
   }
-  auto riff = std::make_unique<TRiffFile>();
   FRiffChunk = {FourCC("RIFF"), 0, FourCC("WAVE"), 0};
   TRiffChunk fmt{FourCC("fmt "), 0, 0, 0};
   FDataChunk = {FourCC("data"), 0, 0, 0};
-  if (!riff->Create(replacement->TempName()) || !riff->CreateChunk(FRiffChunk) || !riff->CreateChunk(fmt) ||
-      !riff->Write(&format, 16) || !riff->Ascend(fmt) || !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk))
-    ERaise("Error creating wave file!");
+  if (!riff->CreateChunk(FRiffChunk) || !riff->CreateChunk(fmt) || !riff->Write(&format, 16) || !riff->Ascend(fmt) ||
+      !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk)) {
+    const std::string reason = FileErrorMessage("Cannot write file", FileName(), riff->LastError());
+    riff.reset();
+    // A header cut short is no ".wav" file: one this writer made is removed again.
+    std::error_code ec;
+    if (replacement->NewFile()) std::filesystem::remove(replacement->Target(), ec);
+    ERaise("Error creating wave file! " + reason);
+  }
   FRiff = std::move(riff);
   FReplacement = std::move(replacement);
 }
 
 void TSignalWrite::WaveWriteError() const {
-  throw EWriteError(FileErrorMessage("Cannot write file", FReplacement->TempName(), FRiff->LastError()));
+  throw EWriteError(FileErrorMessage("Cannot write file", FileName(), FRiff->LastError()));
 }
 
 // ---- Records -------------------------------------------------------------------------------------------
@@ -255,7 +267,7 @@ void TSignalWrite::SaveRecord() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, 0);
   if (!FileIsOpen()) SaveFile();
-  const int64_t start = FStream ? FStream->Position() : 0;
+  const int64_t start = WrittenEnd();
   FRecordOpen = true;
   FDt = in->Dt();
   try {
@@ -276,10 +288,12 @@ void TSignalWrite::SaveRecord() {
   } catch (...) {
     // No record was begun: the file ends where the records before it end.
     FRecordOpen = false;
+    FWriteFailed = true;
     TruncateTo(start);
     throw;
   }
   FTotal = FHeaderOnly ? 0 : in->Length();
+  FValuesWritten = FValuesWritten || !FHeaderOnly;
   PatchHeader();
 }
 
@@ -329,7 +343,7 @@ void TSignalWrite::SaveBlock() {
   if (!FileIsOpen()) SaveFile();
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();
-  const int64_t end = FStream ? FStream->Position() : 0;
+  const int64_t end = WrittenEnd();
   try {
     // The count promises the block before its values follow: a writer stopped in between leaves a
     // record that promises more than the file holds, which reads as the values that are there.
@@ -341,10 +355,12 @@ void TSignalWrite::SaveBlock() {
     }
     PatchWaveSizes();
   } catch (...) {
+    FWriteFailed = true;
     DropPartialBlock(end);
     throw;
   }
   FTotal += in->Length();
+  FValuesWritten = true;
 }
 
 // After a failed write the file ends where the last complete block ended, and the record's count
@@ -358,7 +374,15 @@ void TSignalWrite::DropPartialBlock(int64_t End) {
   }
 }
 
+// Where the next bytes of the file go.
+int64_t TSignalWrite::WrittenEnd() const {
+  if (FStream) return FStream->Position();
+  return FRiff ? FRiff->Size() : 0;
+}
+
 void TSignalWrite::TruncateTo(int64_t End) {
+  // ".wav": the sizes promised for the samples that failed are those of the samples there again.
+  if (FRiff && FRiff->Truncate(End) && FRiff->PatchSize(FDataChunk) && FRiff->PatchSize(FRiffChunk)) return;
   if (!FStream) return;
   try {
     FStream->SetSize(End);
@@ -440,6 +464,10 @@ void TSignalWrite::WriteWaveSamples(TSignal* In) {
   const int n = In->Length();
   const double* values = In->Data()->Values();
   FBytes.resize(static_cast<size_t>(n) * (bits / 8));
+  // The sizes promise the samples before they follow, as a ".dat" count does: a writer stopped in
+  // between leaves a data chunk cut short, which reads as the samples that are there.
+  const int64_t end = FRiff->Size() + static_cast<int64_t>(FBytes.size());
+  if (!FRiff->PatchSize(FDataChunk, end) || !FRiff->PatchSize(FRiffChunk, end)) WaveWriteError();
   if (bits == 8) {
     // Unsigned samples with 128 as zero, converted from a copy: the input stays as it is.
     FWork.assign(values, values + n);
@@ -479,17 +507,38 @@ void TSignalWrite::FinishWave() {
     return FRiff->CreateChunk(Chunk) && (S.empty() || FRiff->Write(S.c_str(), static_cast<int>(S.size()) + 1)) &&
            FRiff->Ascend(Chunk);
   };
-  const bool ok = FRiff->Ascend(FDataChunk) && FRiff->CreateChunk(list) && text(date, FWavFormat.CreationDate) &&
-                  text(software, FWavFormat.Software) && FRiff->Ascend(list) && FRiff->Ascend(FRiffChunk);
-  const bool closed = FRiff->Close();
-  if (!ok || !closed) ERaise("Error closing wav file!");
-  FReplacement->Commit();
+  const int64_t samplesEnd = FRiff->Size();
+  std::string failure;
+  if (!(FRiff->Ascend(FDataChunk) && FRiff->CreateChunk(list) && text(date, FWavFormat.CreationDate) &&
+        text(software, FWavFormat.Software) && FRiff->Ascend(list) && FRiff->Ascend(FRiffChunk))) {
+    // The samples stay: the file ends with the data chunk, whose sizes are patched.
+    failure = FileErrorMessage("Cannot write file", FileName(), FRiff->LastError()) +
+              " (the samples are kept; the \"LIST\" chunk is left out)";
+    if (FRiff->Truncate(samplesEnd)) {
+      FRiff->PatchSize(FDataChunk);
+      FRiff->PatchSize(FRiffChunk);
+    }
+  }
+  if (!FRiff->Close() && failure.empty()) failure = FileErrorMessage("Cannot write file", FileName(), FRiff->LastError());
+  CommitVersion();
+  if (!failure.empty()) ERaise("Error closing wav file! " + failure);
+}
+
+// The file written takes its name, unless no values reached it because its first write failed:
+// the old file then stays as it was.
+void TSignalWrite::CommitVersion() {
+  if (!FReplacement) return;
+  if (FWriteFailed && !FValuesWritten)
+    FReplacement->Discard();
+  else
+    FReplacement->Commit();
 }
 
 // ".sgl" and ".sfs": the file written anew beside itself and renamed over the old one, or the
 // records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
 // back to what it held.
 void TSignalWrite::WriteLines() {
+  if (FWriteFailed && !FValuesWritten) return;
   if (!FAppendLines) {
     ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
     return;
@@ -521,6 +570,8 @@ void TSignalWrite::CloseFile() {
       W->FReplacement.reset();
       W->FLines.Clear();
       W->FAppendLines = false;
+      W->FWriteFailed = false;
+      W->FValuesWritten = false;
       W->SetFileIsOpen(false);
       W->FTotal = 0;
       W->FRecordOpen = false;
@@ -535,9 +586,19 @@ void TSignalWrite::CloseFile() {
     case ffWav:
       if (FRiff) FinishWave();
       break;
-    default:
-      if (FRecordOpen) CloseRecord();
+    default: {
+      // A count that cannot be patched leaves the one promised before the last block's values,
+      // which the reader takes for the values there: the file still takes its name.
+      std::exception_ptr failure;
+      try {
+        if (FRecordOpen) CloseRecord();
+      } catch (...) {
+        failure = std::current_exception();
+      }
       FStream.reset();
+      CommitVersion();
+      if (failure) std::rethrow_exception(failure);
+    }
   }
 }
 

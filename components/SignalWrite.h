@@ -14,15 +14,27 @@
 // The others hold one channel: an input with ChannelCount above 1 raises "ChannelCount = n: a
 // ".bin" file holds one channel: demultiplex first" before anything is written.
 //
-// A file is never cut before its new contents are safe: ".dat", ".bin", ".dbn", ".asc" and ".sgl"
-// with AppendFile add behind the file's last whole record; ".sfs", ".sgl" without AppendFile and ".wav" are
-// written beside the file (platform/vcl/FileReplacement.h) and renamed over it at CloseFile, so a
-// failure or a kill leaves the old file or the new one, whole. A write error names the file written
-// and the system's reason: "Cannot write file \"<name>\". No space left on device".
+// One rule for writing a file, every format alike (platform/vcl/FileReplacement.h):
+// - A regular file that exists stays whole until its new version is complete: the new version is
+//   written beside it, in the hidden file ".<name>.partial-<pid>-<n>" of the same folder, and
+//   renamed over it at CloseFile with the old file's mode (and owner and group where the process
+//   may set them), the folder flushed after the rename. A writer killed before CloseFile leaves the
+//   old file under the name and what it wrote in that hidden file. A version whose first write
+//   failed (nothing with values reached it) is never put in place: the old file stays.
+// - A new file, and anything that is not a regular file (a character or block device, a FIFO), is
+//   written in place: a writer killed or failing leaves a file the reader opens with the values
+//   that reached it, and a device's errors raise as the writes meet them.
+// - A symbolic link is followed to its target; a target the user may not open for writing is
+//   refused as a plain open refuses it: "Cannot create file \"<FileName>\". Permission denied"; so is
+//   an existing file in a folder that takes no new file, which could only be cut to be rewritten.
+// - AppendFile (".dat", ".bin", ".dbn", ".asc", ".sgl") adds behind the whole records of the file (see
+//   "Appending" below).
+// - Messages name FileName, never a temporary file: "Cannot write file \"<FileName>\". No space left
+//   on device".
 //
 // Choices:
-// - The count of a ".dat", ".bin", ".dbn" record is patched before the values of every block, the
-//   sizes of a ".wav" file after them. A writer stopped in between (killed) leaves a record that
+// - The count of a ".dat", ".bin", ".dbn" record and the sizes of a ".wav" file are patched before
+//   the values of every block. A writer stopped in between (killed) leaves a record that
 //   promises more than the file holds, which the reader opens with the values that are there. A
 //   write that fails (disk full, file size limit) raises, cuts the file back to the blocks before it
 //   and puts their count back, so the records before it stay intact; a record whose header could
@@ -52,10 +64,16 @@
 //   their conversion makes of them (infinities saturate, NaN converts as 0).
 // - A ".wav" file holds one record: SaveFile with AppendFile set (so also AppendRecord) raises
 //   "AppendFile: a \".wav\" file holds one record, so nothing can be appended to <FileName>" and
-//   leaves the file as it is. While a ".wav" file is written, the file under FileName is the old one
-//   (or none); a write that fails during a pull keeps the blocks before it, which CloseFile then
-//   puts in place.
+//   leaves the file as it is. A write that fails during a pull keeps the blocks before it (in a
+//   file written anew, CloseFile then puts them in place). "Error creating wave file!" and "Error
+//   closing wav file!" are followed by the file error with its reason ("Error creating wave file!
+//   Cannot write file \"<FileName>\". No space left on device"). When the closing "LIST" chunk does
+//   not fit, CloseFile keeps the samples: the file ends with the data chunk, its sizes patched, and
+//   then raises "Error closing wav file! Cannot write file \"<FileName>\". <reason> (the samples are
+//   kept; the \"LIST\" chunk is left out)".
 // - ".asc" lines go to the file as they are made (SaveRecord, AppendRecord and blocks alike).
+// - ".sgl" and ".sfs", whose lines wait for CloseFile, leave nothing new when the writer is killed
+//   before it; a file written anew that they could not write is refused by SaveFile already.
 // - Text numbers are written with "." whatever the decimal separator.
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
 //   samples are converted in a work buffer, leaving the input's data untouched.
@@ -133,8 +151,8 @@ public:
   // Patches the current record's header with the values written into it.
   void CloseRecord();
   // Finishes and closes the file (nothing when it is not open); a file written beside its name
-  // takes its name now. Raises "Error closing wav file!", the write errors and "Cannot replace file
-  // \"<FileName>\". <system message>"; the old file is then as it was.
+  // takes its name now. Raises "Error closing wav file! <file error>", the write errors and "Cannot
+  // replace file \"<FileName>\". <system message>"; the old file is then as it was.
   void CloseFile() override;
   // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
   void AppendRecord();
@@ -152,6 +170,7 @@ private:
   void OpenLines();
   void CreateWave();
   void FinishWave();
+  void CommitVersion();
   [[noreturn]] void WaveWriteError() const;
   void WriteLines();
   void WriteRecordHeader(TSignal* In);
@@ -163,6 +182,7 @@ private:
   void PatchWaveSizes();
   void PatchCount(int Total);
   void DropPartialBlock(int64_t End);
+  int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
   void CutBackTo(const FileSignal::TAppendPoint& Point);
   void WriteCount(int64_t Position, int32_t Count, double RecordTime);
@@ -170,7 +190,7 @@ private:
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;
-  std::unique_ptr<TFileReplacement> FReplacement;  // the ".wav" file being written
+  std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
   TStringList FLines;
@@ -183,6 +203,8 @@ private:
   bool FAppendLines = false;     // ".sgl" records go behind the file's contents
   int64_t FAppendEnd = 0;        // where they go: behind its last whole record
   bool FHeaderOnly = false;
+  bool FWriteFailed = false;    // a record or block of this version failed to be written
+  bool FValuesWritten = false;  // and one with values was written
   int FTotal = 0;
   double FDt = 0;
   int64_t FHeaderPosition = 0;

@@ -13,7 +13,6 @@
 #include "components/SignalWrite.h"
 #include "components/SpectrumAnalyzer.h"
 #include "demo/DemoCharts.h"
-#include "platform/vcl/FileReplacement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,29 +102,25 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
 }
 
 // Runs the whole demo signal through the chain into "bz.dat", beside the program when that folder is
-// writable, else in the user's cache folder. The file is written under a temporary name beside it
-// and renamed when whole, so a reader of an earlier "bz.dat" never sees a half-written one; when a
-// write fails (a full disk), the temporary file is removed and "bz.dat" stays as it was.
+// writable, else in the user's cache folder. The writer writes the new "bz.dat" beside an earlier one
+// and puts it in place when it closes the file (components/SignalWrite.h).
 void TInterpolateDecimateForm::FilterDemoSignal() {
-  TFileReplacement output(DemoOutputFile("bz.dat", ProgramFolder()));
   SignalRead1->SetFileName(DemoSignalFile());
-  SignalWrite1->SetFileName(output.TempName());
+  SignalWrite1->SetFileName(DemoOutputFile("bz.dat", ProgramFolder()));
   try {
     while (SignalWrite1->Pull()) {
     }
-    SignalWrite1->CloseFile();
   } catch (...) {
     SignalRead1->CloseFile();
     try {
       SignalWrite1->CloseFile();
     } catch (const Exception&) {
-      // The file is removed either way.
+      // The first failure is the one reported.
     }
-    throw;  // output removes the temporary file
+    throw;
   }
   SignalRead1->CloseFile();
-  output.Commit();
-  SignalWrite1->SetFileName(output.Target());
+  SignalWrite1->CloseFile();
 }
 
 // Both files from their edits' positions; the filtered one is read 1650 samples on, which is the

@@ -44,9 +44,16 @@ bool TRiffFile::Create(const std::string& FileName) {
   return FHandle >= 0;
 }
 
+void TRiffFile::Attach(int Handle) {
+  Close();
+  FHandle = Handle;
+  FSize = 0;
+}
+
 bool TRiffFile::Close() {
   if (FHandle < 0) return true;
   const bool ok = ::close(FHandle) == 0;
+  if (!ok) FLastError = errno;
   FHandle = -1;
   FSize = 0;
   return ok;
@@ -128,8 +135,17 @@ bool TRiffFile::CreateChunk(TRiffChunk& Chunk) {
   return Write(header, HasType(Chunk.Id) ? 12 : HeaderSize);
 }
 
-bool TRiffFile::PatchSize(TRiffChunk& Chunk) {
-  const int64_t size = FSize - Chunk.DataOffset;
+bool TRiffFile::Truncate(int64_t Size) {
+  if (FHandle < 0 || Size < 0 || ::ftruncate(FHandle, static_cast<off_t>(Size)) != 0) {
+    FLastError = FHandle < 0 || Size < 0 ? EINVAL : errno;
+    return false;
+  }
+  FSize = Size;
+  return true;
+}
+
+bool TRiffFile::PatchSize(TRiffChunk& Chunk, int64_t End) {
+  const int64_t size = (End < 0 ? FSize : End) - Chunk.DataOffset;
   if (size < 0 || size > UINT32_MAX) return false;
   Chunk.Size = static_cast<uint32_t>(size);
   return WriteAt(Chunk.DataOffset - 4, &Chunk.Size, 4);

@@ -53,8 +53,11 @@ public:
   bool OpenRead(const std::string& FileName);
   // Creates a file, or empties an existing one, for writing.
   bool Create(const std::string& FileName);
+  // Writes into Handle, an open empty file (or a device), from offset 0; the object closes it.
+  void Attach(int Handle);
   bool IsOpen() const { return FHandle >= 0; }
-  // Closes the file; false when the system reports a failure (a write that did not reach the disk).
+  // Closes the file; false when the system reports a failure (a write that did not reach the disk),
+  // whose error LastError then answers.
   bool Close();
   // Bytes in the file: its length when opened for reading, what was written when created.
   int64_t Size() const { return FSize; }
@@ -76,8 +79,11 @@ public:
   bool CreateChunk(TRiffChunk& Chunk);
   // Appends Count bytes.
   bool Write(const void* Buffer, int Count);
-  // Sets Chunk.Size to what follows its data offset and writes it into the header.
-  bool PatchSize(TRiffChunk& Chunk);
+  // Sets Chunk.Size to what follows its data offset up to End (-1: the end of what was written) and
+  // writes it into the header.
+  bool PatchSize(TRiffChunk& Chunk, int64_t End = -1);
+  // Cuts the file to Size bytes; what is written next goes behind them.
+  bool Truncate(int64_t Size);
   // PatchSize, then the pad byte of an odd size: the chunk is complete.
   bool Ascend(TRiffChunk& Chunk);
   // The system's error (errno) of the last write that failed, 0 when none has.

@@ -153,6 +153,10 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName
   if (FHandle < 0) throw EFOpenError(FileError("Cannot open file", FileName, error));
 }
 
+std::unique_ptr<TFileStream> TFileStream::Adopt(int Handle, const std::string& FileName) {
+  return std::unique_ptr<TFileStream>(new TFileStream(Handle, FileName));
+}
+
 TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
 }

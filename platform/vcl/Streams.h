@@ -6,6 +6,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, uint16_t Mode);
+  // Takes over Handle, an open file that FileName names in messages (the stream closes it).
+  static std::unique_ptr<TFileStream> Adopt(int Handle, const std::string& FileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -135,6 +138,8 @@ protected:
   std::string WriteError() const override;
 
 private:
+  TFileStream(int Handle, const std::string& FileName) : FFileName(FileName), FHandle(Handle) {}
+
   std::string FFileName;
   int FHandle = -1;
   int FWriteErrno = 0;  // the system's error of the last short write

@@ -16,10 +16,19 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The format a writer picks for a file name.
+TFileFormat FormatOf(const std::string& Name) {
+  TSignalWrite writer(nullptr);
+  writer.SetFileName(Name);
+  return writer.FileFormat();
+}
 
 constexpr int BlockLength = 64;  // samples per channel
 constexpr int BlocksPerRecord = 8;
@@ -252,64 +261,353 @@ TEST_F(SignalFileDamageTest, FailedSglAppendKeepsTheRecordsBefore) {
   EXPECT_EQ(FileBytes(name), old + "4\r\n0.004\r\n300;301;302;303\r\n");
 }
 
-// ".sfs", ".sgl" (without AppendFile) and ".wav" are written beside their file and renamed over it
-// when whole: a write that fails, or a writer killed before it closes the file, leaves the old file
-// as it was, and a failure leaves no temporary file.
+// A writer of Name at Precision with a source of its own.
+struct TTestWriter {
+  explicit TTestWriter(const std::string& Name, TPrecision Precision = prSmallInt) {
+    Writer.SetInput(&Source);
+    Writer.SetFileName(Name);
+    Writer.SetPrecision(Precision);
+  }
+  TSignal Source{nullptr};
+  TSignalWrite Writer{nullptr};
+};
+
+// One record of 1000 samples (prSmallInt) written to Name through a pull (".sgl": SaveRecord);
+// the file closed, or the process ended at once as if killed (no destructor closes the file).
+void WriteThousand(const std::string& Name, bool Close) {
+  TTestWriter w(Name);
+  TSignal& source = w.Source;
+  TSignalWrite& writer = w.Writer;
+  Fill(source, Ramp(1000), 1000);
+  if (writer.FileFormat() == ffSgl)
+    writer.SaveRecord();
+  else
+    writer.Pull();
+  if (Close) writer.CloseFile();
+  else _exit(5);
+}
+
+// A message raised directly or through a pull (which puts the writer's empty name and ": " before it).
+bool IsMessage(const std::string& Message, const std::string& Expected) {
+  return Message == Expected || Message == ": " + Expected;
+}
+
+// Every format written anew over a file that exists keeps that file whole until the new version is
+// complete: a write that fails at once leaves the old file and nothing beside it (the message names
+// the file asked for), a writer killed after its first block leaves the old file and its samples in
+// the hidden ".<name>.partial-<pid>-<n>", and a writer that closes the file replaces it.
 TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
-  struct Case {
-    const char* Name;
-    rlim_t Limit;         // the file size limit of the failing write
-    const char* Failure;  // its message; "" for the write error of the temporary file
-  } cases[] = {
-      {"a.sfs", 500, ""},
-      {"b.sgl", 500, ""},
-      // Room for the header and the samples (44 + 2000 bytes), not for the closing "LIST" chunk.
-      {"c.wav", 2050, "Error closing wav file!"},
-  };
   const std::string oldBytes = "what was there before";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const std::filesystem::path folder = Temp.Path() / (std::string(c.Name) + "_folder");
+  for (const char* file : {"a.sfs", "b.sgl", "c.wav", "d.dat", "e.bin", "f.dbn", "g.asc"}) {
+    SCOPED_TRACE(file);
+    const std::filesystem::path folder = Temp.Path() / (std::string(file) + "_folder");
     std::filesystem::create_directories(folder);
-    const std::string name = (folder / c.Name).string();
-    // One record of 1000 samples, the file left open or closed.
-    const auto write = [&](bool Close) {
-      TSignal source(nullptr);
-      TSignalWrite writer(nullptr);
-      writer.SetInput(&source);
-      writer.SetFileName(name);
-      writer.SetPrecision(prSmallInt);
-      Fill(source, Ramp(1000), 1000);
-      if (writer.FileFormat() == ffSgl)
-        writer.SaveRecord();
-      else
-        writer.Pull();
-      if (Close) writer.CloseFile();
-      else _exit(5);  // killed: no destructor closes the file
-    };
+    const std::string name = (folder / file).string();
     WriteBytes(name, oldBytes);
-    const std::string temporary = "Cannot write file \"" + (folder / std::filesystem::path(c.Name).stem()).string() + ".partial-";
-    const auto expected = [&](const std::string& Message) {
-      if (c.Failure[0]) return Message == c.Failure;
-      const std::string reason = "\". File too large";
-      return Message.rfind(temporary, 0) == 0 && Message.size() > reason.size() &&
-             Message.compare(Message.size() - reason.size(), reason.size(), reason) == 0;
-    };
-    EXPECT_EQ(WithFileSizeLimit(c.Limit, [&] { write(true); }, expected), 0);
+    // Room for a ".wav" header (44 bytes), not for the samples.
+    const std::string tooLarge = "Cannot write file \"" + name + "\". File too large";
+    EXPECT_EQ(WithFileSizeLimit(
+                  500, [&] { WriteThousand(name, true); },
+                  [&](const std::string& Message) { return IsMessage(Message, tooLarge); }),
+              0);
     EXPECT_EQ(FileBytes(name), oldBytes);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{c.Name});
+    EXPECT_EQ(Names(folder), std::vector<std::string>{file});
     EXPECT_EQ(ExitCode(Child([&] {
-                write(false);
+                WriteThousand(name, false);
                 return 0;
               })),
               5);
     EXPECT_EQ(FileBytes(name), oldBytes);
+    const std::vector<std::string> names = Names(folder);
+    // ".sgl" and ".sfs" collect their lines until CloseFile.
+    const bool lines = FormatOf(file) == ffSgl || FormatOf(file) == ffSfs;
+    ASSERT_EQ(names.size(), lines ? 1u : 2u);
+    if (!lines) {
+      EXPECT_EQ(names[0].rfind("." + std::string(file) + ".partial-", 0), 0u) << names[0];
+      TSignalRead partial(nullptr);
+      partial.SetAutoFileFormat(false);
+      partial.SetFileFormat(FormatOf(file));
+      partial.SetFileName((folder / names[0]).string());
+      partial.OpenFile();
+      EXPECT_EQ(partial.RecordLength(), 1000);
+      std::filesystem::remove(folder / names[0]);
+    }
     // A writer that closes the file replaces it.
-    write(true);
+    WriteThousand(name, true);
     TSignalRead reader(nullptr);
     reader.SetFileName(name);
     reader.OpenFile();
     EXPECT_EQ(reader.RecordLength(), 1000);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{file});
+  }
+}
+
+// A file of three records written anew: while the new version is being written the old records
+// read back whole, and a writer killed after its first block leaves them as they were.
+TEST_F(SignalFileDamageTest, RewriteKeepsTheOldRecordsWhileItWrites) {
+  for (const TFormatCase& f : Formats) {
+    SCOPED_TRACE(f.Extension);
+    const std::filesystem::path folder = Temp.Path() / (std::string("three") + f.Extension);
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / (std::string("three") + f.Extension)).string();
+    WriteRecords(name, f, 0, 3, false);
+    const std::string old = FileBytes(name);
+    // A new version of one block.
+    const auto write = [&](bool Killed) {
+      TTestWriter w(name, f.Precision);
+      TSignal& source = w.Source;
+      TSignalWrite& writer = w.Writer;
+      Fill(source, Block(7, 0, f.Channels), 1000, f.Channels);
+      writer.Pull();
+      if (Killed) _exit(5);
+      EXPECT_EQ(CheckRecords(name, f), std::vector<int>(3, RecordLength));
+    };
+    EXPECT_EQ(ExitCode(Child([&] {
+                write(true);
+                return 0;
+              })),
+              5);
+    EXPECT_EQ(FileBytes(name), old);
+    for (const std::string& n : Names(folder))
+      if (n[0] == '.') std::filesystem::remove(folder / n);
+    write(false);
+    // Closed by its destructor, the new version replaced the three records.
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.NumberOfRecords(), 1);
+    EXPECT_EQ(reader.RecordLength(), BlockLength);
+  }
+}
+
+// A new ".wav" file is written under its name: a writer killed after 41 acknowledged blocks leaves
+// the file, which reads back with at least those blocks' samples, and nothing else.
+TEST_F(SignalFileDamageTest, KilledNewWavLeavesItsSamplesUnderItsName) {
+  constexpr int Acknowledged = 41;
+  constexpr int Block = 256;
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k));
+    const std::filesystem::path folder = Temp.Path() / ("kill" + std::to_string(k));
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / "take.wav").string();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t pid = Child([&] {
+      close(pipeEnds[0]);
+      TTestWriter w(name);
+      TSignal& source = w.Source;
+      TSignalWrite& writer = w.Writer;
+      for (int b = 0; b < 100000; ++b) {
+        Fill(source, Ramp(Block, (b * Block) % 30000), 8000);
+        writer.Pull();
+        if (write(pipeEnds[1], "+", 1) != 1) return 2;
+      }
+      return 0;
+    });
+    ASSERT_GT(pid, 0);
+    close(pipeEnds[1]);
+    char ack = 0;
+    for (int b = 0; b < Acknowledged + k; ++b) ASSERT_EQ(read(pipeEnds[0], &ack, 1), 1);
+    kill(pid, SIGKILL);
+    ExitCode(pid);
+    close(pipeEnds[0]);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"take.wav"});
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    ASSERT_TRUE(reader.FileIsOpen());
+    const int length = reader.RecordLength();
+    EXPECT_GE(length, (Acknowledged + k) * Block);
+    reader.SetLength(length);
+    reader.SetRecordPosition(0);
+    const std::vector<double> samples = DataOf(reader);
+    for (int i = 0; i < length; ++i)
+      if (samples[static_cast<size_t>(i)] != (i / Block * Block) % 30000 + i % Block) {
+        ADD_FAILURE() << "sample " << i << " is " << samples[static_cast<size_t>(i)];
+        break;
+      }
+  }
+}
+
+// A ".wav" whose sizes were never written (its writer stopped before it patched them: a "RIFF"
+// size of 0, or of the header alone, and a data chunk of size 0) opens like one cut short: with
+// the samples up to the end of the file, and FileDamage says so.
+TEST_F(SignalFileDamageTest, WavWhoseSizesWereNeverWrittenOpensCutShort) {
+  std::string samples;
+  for (int16_t i = 0; i < 100; ++i) samples += Bytes(i);
+  for (uint32_t riffSize : {0u, 36u}) {
+    SCOPED_TRACE("RIFF size " + std::to_string(riffSize));
+    std::string image = WavImage(1, 1, 8000, 16, samples);
+    image.replace(4, 4, Bytes(riffSize));
+    image.replace(40, 4, Bytes(uint32_t(0)));  // the data chunk's size
+    const std::string name = Temp.File("unpatched.wav");
+    WriteBytes(name, image);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.FileDamage(),
+              name + ": the sizes were never written: the data chunk holds the 200 bytes up to the end of the file");
+    reader.SetLength(100);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.RecordLength(), 100);
+    EXPECT_EQ(DataOf(reader), Ramp(100));
+  }
+}
+
+// A ".wav" version whose closing "LIST" chunk does not fit (a file size limit that holds the header
+// and all ten blocks): CloseFile keeps the samples, patches the sizes and says what was left out,
+// for a new file and over an old one.
+TEST_F(SignalFileDamageTest, WavWhoseListDoesNotFitKeepsItsSamples) {
+  for (bool over : {false, true}) {
+    SCOPED_TRACE(over ? "over an old file" : "new file");
+    const std::filesystem::path folder = Temp.Path() / (over ? "over" : "new");
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / "ten.wav").string();
+    if (over) WriteBytes(name, "old");
+    const std::string expected = "Error closing wav file! Cannot write file \"" + name +
+                                 "\". File too large (the samples are kept; the \"LIST\" chunk is left out)";
+    // 44 header bytes and 10 x 200 sample bytes fit; the 28 bytes of the list do not.
+    EXPECT_EQ(WithFileSizeLimit(
+                  2050,
+                  [&] {
+                    TTestWriter w(name);
+                    TSignal& source = w.Source;
+                    TSignalWrite& writer = w.Writer;
+                    for (int b = 0; b < 10; ++b) {
+                      Fill(source, Ramp(100, 100 * b), 1000);
+                      writer.Pull();
+                    }
+                    writer.CloseFile();
+                  },
+                  [&](const std::string& Message) { return Message == expected; }),
+              0);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"ten.wav"});
+    EXPECT_EQ(FileBytes(name).size(), 2044u);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.FileDamage(), "");
+    reader.SetLength(1000);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader), Ramp(1000));
+  }
+}
+
+// A new ".wav" whose header does not fit (a file size limit of 30 bytes): SaveFile names the file
+// and the reason, and leaves no file the reader would refuse.
+TEST_F(SignalFileDamageTest, NewWavWhoseHeaderDoesNotFitLeavesNoFile) {
+  const std::filesystem::path folder = Temp.Path() / "header";
+  std::filesystem::create_directories(folder);
+  const std::string name = (folder / "short.wav").string();
+  const std::string expected = "Error creating wave file! Cannot write file \"" + name + "\". File too large";
+  EXPECT_EQ(WithFileSizeLimit(
+                30, [&] { TTestWriter(name).Writer.SaveFile(); },
+                [&](const std::string& Message) { return Message == expected; }),
+            0);
+  EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
+// Writing a good file anew, a first SaveRecord that fails (file size limits that hold nothing, part
+// of the header or part of the samples of a 512-sample version) is never put in place: neither
+// CloseFile nor the destructor replaces the good file.
+TEST_F(SignalFileDamageTest, VersionWhoseFirstWriteFailedIsNeverCommitted) {
+  for (const char* file : {"good.wav", "good.dat"}) {
+    const std::filesystem::path folder = Temp.Path() / (std::string(file) + "_folder");
+    std::filesystem::create_directories(folder);
+    const std::string name = (folder / file).string();
+    {
+      TTestWriter w(name);
+      TSignal& source = w.Source;
+      TSignalWrite& writer = w.Writer;
+      Fill(source, Ramp(512), 1000);
+      writer.SaveRecord();
+    }
+    const std::string good = FileBytes(name);
+    for (rlim_t limit : {rlim_t{100}, rlim_t{150}, rlim_t{600}}) {
+      for (bool close : {true, false}) {
+        SCOPED_TRACE(std::string(file) + " limit " + std::to_string(limit) + (close ? " CloseFile" : " destructor"));
+        EXPECT_EQ(WithFileSizeLimit(
+                      limit,
+                      [&] {
+                        TTestWriter w(name);
+                        TSignal& source = w.Source;
+                        TSignalWrite& writer = w.Writer;
+                        Fill(source, Ramp(512, 7), 1000);
+                        try {
+                          writer.SaveRecord();
+                        } catch (const Exception&) {
+                          if (close) writer.CloseFile();
+                          throw;
+                        }
+                      },
+                      [&](const std::string& Message) {
+                        return Message.find("\"" + name + "\". File too large") != std::string::npos;
+                      }),
+                  0);
+        EXPECT_EQ(FileBytes(name), good);
+        EXPECT_EQ(Names(folder), std::vector<std::string>{file});
+      }
+    }
+  }
+}
+
+// A device given as the file name, or a link to one, is written in place: the system's full device
+// (1, 7) refuses the writes with its own reason, named by the name given, and the node stays a
+// device; the null device (1, 3) takes a whole file and stays a device too.
+TEST_F(SignalFileDamageTest, DeviceGivenAsTheFileNameIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  const std::string full = Temp.File("full");
+  const std::string null = Temp.File("null");
+  ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  const auto isDevice = [](const std::string& Name) {
+    struct stat st {};
+    return lstat(Name.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+  };
+  struct Case {
+    const char* Extension;
+    const char* Before;  // what the message has before the file error
+  } cases[] = {{".wav", "Error creating wave file! "}, {".sfs", ""}, {".dat", ""}};
+  for (const Case& c : cases) {
+    const std::string direct = Temp.File(std::string("device") + c.Extension);
+    ASSERT_EQ(mknod(direct.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const std::string link = Temp.File(std::string("link") + c.Extension);
+    std::filesystem::create_symlink(full, link);
+    for (const std::string& name : {direct, link}) {
+      SCOPED_TRACE(name);
+      const std::string message = MessageOf([&] { WriteThousand(name, true); });
+      EXPECT_TRUE(IsMessage(message, c.Before + ("Cannot write file \"" + name + "\". No space left on device")))
+          << message;
+      EXPECT_TRUE(isDevice(direct));
+      EXPECT_TRUE(isDevice(full));
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    const std::string toNull = Temp.File(std::string("null") + c.Extension);
+    std::filesystem::create_symlink(null, toNull);
+    WriteThousand(toNull, true);
+    EXPECT_TRUE(isDevice(null));
+  }
+  EXPECT_EQ(Names(Temp.Path()), (std::vector<std::string>{"device.dat", "device.sfs", "device.wav", "full", "link.dat",
+                                                          "link.sfs", "link.wav", "null", "null.dat", "null.sfs",
+                                                          "null.wav"}));
+}
+
+// ".sfs" and ".sgl" collect their records until CloseFile: a file that cannot be written is
+// refused when it is opened, before a record is collected for it.
+TEST_F(SignalFileDamageTest, LineFormatsRefuseAnUnwritableFileWhenOpened) {
+  const std::string folder = Temp.File("folder.sfs");
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string Name;
+    const char* Reason;
+  } cases[] = {{folder, "Is a directory"},
+               {Temp.File("missing/a.sfs"), "No such file or directory"},
+               {Temp.File("missing/b.sgl"), "No such file or directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestWriter w(c.Name);
+    EXPECT_EQ(MessageOf([&] { w.Writer.SaveFile(); }), "Cannot create file \"" + c.Name + "\". " + c.Reason);
+    EXPECT_FALSE(w.Writer.FileIsOpen());
   }
 }
 

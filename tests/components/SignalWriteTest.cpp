@@ -340,9 +340,11 @@ TEST_F(SignalWriteTest, WavFailures) {
             "Wav format error: Precision <> prInteger (32), prSmallInt (16), prByte (8)");
   Writer.SetFileName("");
   EXPECT_EQ(MessageOf([&] { Writer.SaveFile(); }), "FileName = '' !");
-  Writer.SetFileName(Temp.File("missing/dir/e.wav"));
+  const std::string missing = Temp.File("missing/dir/e.wav");
+  Writer.SetFileName(missing);
   Writer.SetPrecision(prSmallInt);
-  EXPECT_EQ(MessageOf([&] { Writer.SaveFile(); }), "Error creating wave file!");
+  EXPECT_EQ(MessageOf([&] { Writer.SaveFile(); }),
+            "Error creating wave file! Cannot create file \"" + missing + "\". No such file or directory");
   EXPECT_FALSE(Writer.FileIsOpen());
 }
 
@@ -408,10 +410,8 @@ TEST_F(SignalWriteTest, FailedWriteLeavesAReadableFile) {
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
-    // The message names the file written (a ".wav" file is written beside its name) and the reason.
-    EXPECT_EQ(message.rfind(": Cannot write file \"" + name.substr(0, name.size() - 4), 0), 0u) << message;
-    EXPECT_NE(message.find("\". File too large"), std::string::npos) << message;
-    // A ".wav" file takes its name when it is closed.
+    // The message names the file and the reason.
+    EXPECT_EQ(message, ": Cannot write file \"" + name + "\". File too large");
     writer.CloseFile();
     TSignalRead reader(nullptr);
     reader.SetFileName(name);

@@ -521,17 +521,17 @@ TEST_F(LiveDemoThreads, RecordingShowsAndWritesTheInputFile) {
     return x[0] != 0 || x[1] != 0;
   };
   ASSERT_TRUE(RunUntil(shows));
-  // The recording is written beside its name and takes the name when the box is cleared.
+  // A new recording is written under its name as it goes, so a recording stopped by a crash is
+  // there; nothing is written beside it.
   const auto written = [&] {
-    std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-      if (entry.path().filename().string().rfind("take.partial-", 0) == 0) bytes += entry.file_size();
-    return bytes;
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(*FileAnswer, ec);
+    return ec ? 0 : bytes;
   };
   ASSERT_TRUE(RunUntil([&] { return written() > 44 + 3 * 32000; }));
-  EXPECT_FALSE(std::filesystem::exists(*FileAnswer));
   QTest::mouseClick(demo.RecordToFileBox, Qt::LeftButton);
-  EXPECT_EQ(written(), 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+    EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
   const std::string data = WavData(*FileAnswer);
   ASSERT_EQ(data.size() % 32000, 0u);
   const std::string input(in.begin(), in.end());

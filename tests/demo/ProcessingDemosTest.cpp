@@ -128,11 +128,11 @@ TEST_F(TProcessingDemoTest, DecimationKeepsWhatLayAboveTheNewBand75DbDown) {
 }
 
 // A disk that fills while the filtered signal is written (here: a file size limit below the 800 KB
-// of "bz.dat"): the message names the file and the reason, and no partial file is left beside
-// "bz.dat". (Tests running beside this one write "bz.dat" in the same folder, so only this
-// process's files are looked at.)
-TEST_F(TProcessingDemoTest, DecimationOnAFullDiskLeavesNoPartialFile) {
-  const std::string partial = "bz.partial-" + std::to_string(QCoreApplication::applicationPid()) + "-";
+// of "bz.dat"): the message names "bz.dat" and the reason, and no partial file is left beside it.
+// (Tests running beside this one write "bz.dat" in the same folder, so only this process's files
+// are looked at.)
+TEST_F(TProcessingDemoTest, DecimationOnAFullDiskNamesTheFile) {
+  const std::string partial = ".bz.dat.partial-" + std::to_string(QCoreApplication::applicationPid()) + "-";
   const auto partials = [&] {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
@@ -151,8 +151,7 @@ TEST_F(TProcessingDemoTest, DecimationOnAFullDiskLeavesNoPartialFile) {
   std::signal(SIGXFSZ, handler);
   ASSERT_EQ(Messages.size(), 1u);
   const std::string& message = Messages[0];
-  EXPECT_EQ(message.rfind("SignalWrite1: Cannot write file \"" + ProgramFolder() + "/" + partial, 0), 0u) << message;
-  EXPECT_NE(message.find(".dat\". File too large"), std::string::npos) << message;
+  EXPECT_EQ(message, "SignalWrite1: Cannot write file \"" + ProgramFolder() + "/bz.dat\". File too large");
   EXPECT_EQ(partials(), std::vector<std::string>{});
 }
 

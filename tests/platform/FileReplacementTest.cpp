@@ -1,17 +1,27 @@
-// Files written anew beside their target and renamed over it: the target is the old file or the
-// new one, whole, and no temporary file outlives a failure.
+// Files written by the one rule: an existing regular file is written anew beside itself and renamed
+// over it (the target is the old file or the new one, whole, and no temporary file outlives a
+// failure); a new file, a device or a FIFO is written in place; permissions are those a plain open
+// meets, and the new file keeps the old one's mode, owner and group.
 #include "platform/vcl/FileReplacement.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,16 +64,18 @@ TEST_F(FileReplacementTest, ReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(Slurp(Dir.File("b.sgl")), "b");
 }
 
-// The temporary file lies beside the target and keeps its extension; until Commit the target is
-// the old file.
+// The temporary file lies hidden beside the target and ends in no data extension; until Commit the
+// target is the old file.
 TEST_F(FileReplacementTest, TheTargetIsOldUntilCommit) {
   const std::string name = Dir.File("a.wav");
   Spit(name, "old");
   TFileReplacement file(name);
+  EXPECT_TRUE(file.Replacing());
   EXPECT_EQ(std::filesystem::path(file.TempName()).parent_path(), Dir.Path());
-  EXPECT_EQ(std::filesystem::path(file.TempName()).extension(), ".wav");
-  EXPECT_EQ(std::filesystem::path(file.TempName()).filename().string().rfind("a.partial-", 0), 0u);
-  Spit(file.TempName(), "new");
+  const std::string temporary = std::filesystem::path(file.TempName()).filename().string();
+  EXPECT_EQ(temporary.rfind(".a.wav.partial-" + std::to_string(getpid()) + "-", 0), 0u) << temporary;
+  EXPECT_EQ(temporary.find(".wav", 6), std::string::npos) << temporary;
+  file.Stream()->WriteBuffer("new", 3);
   EXPECT_EQ(Slurp(name), "old");
   file.Commit();
   EXPECT_EQ(Slurp(name), "new");
@@ -88,15 +100,16 @@ TEST_F(FileReplacementTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"a.sfs"});
 }
 
-// A rename that fails (the target is a folder) names the target and the reason.
-TEST_F(FileReplacementTest, FailedRenameNamesTheTarget) {
+// A target that cannot be written (a folder; a folder that is missing) is refused before anything
+// is written, naming the target and the reason.
+TEST_F(FileReplacementTest, RefusalsNameTheTarget) {
   const std::string folder = Dir.File("folder.sfs");
   std::filesystem::create_directories(folder + "/inside");
   try {
     ReplaceFile(folder, Writing("new"));
     ADD_FAILURE() << "no error";
-  } catch (const EWriteError& e) {
-    EXPECT_EQ(e.Message(), "Cannot replace file \"" + folder + "\". Is a directory");
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + folder + "\". Is a directory");
   }
   EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
   EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"folder.sfs"});
@@ -118,6 +131,132 @@ TEST_F(FileReplacementTest, ReplacesWhereALinkPoints) {
   ReplaceFile(link, Writing("new"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Slurp(file), "new");
+}
+
+// A new file is written in place: what was written stays under the name, also without Commit.
+TEST_F(FileReplacementTest, NewFileIsWrittenInPlace) {
+  const std::string name = Dir.File("new.wav");
+  {
+    TFileReplacement file(name);
+    EXPECT_TRUE(file.NewFile());
+    EXPECT_FALSE(file.Replacing());
+    file.Stream()->WriteBuffer("samples", 7);
+  }
+  EXPECT_EQ(Slurp(name), "samples");
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"new.wav"});
+}
+
+// A FIFO is written in place, not replaced by a file.
+TEST_F(FileReplacementTest, FifoIsWrittenInPlace) {
+  const std::string fifo = Dir.File("pipe.sfs");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ReplaceFile(fifo, Writing("through"));
+  char got[16] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 7);
+  EXPECT_EQ(std::string(got), "through");
+  close(reader);
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"pipe.sfs"});
+}
+
+// A character device, named or linked to, is written in place: the system's full device (1, 7)
+// refuses the write with its own reason, named by the name given, and stays a device.
+TEST_F(FileReplacementTest, DeviceIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  const std::string device = Dir.File("full");
+  ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const std::string link = Dir.File("take.sfs");
+  std::filesystem::create_symlink(device, link);
+  for (const std::string& name : {device, link}) {
+    SCOPED_TRACE(name);
+    try {
+      ReplaceFile(name, Writing("new"));
+      ADD_FAILURE() << "no error";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), "Cannot write file \"" + name + "\". No space left on device");
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"full", "take.sfs"}));
+  }
+}
+
+// Runs Body in a child process as the user "nobody" and answers its exit code (Body's answer, or
+// 90 when the child could not become nobody, 92 when Body raised).
+int AsNobody(const passwd& Nobody, const std::function<int()>& Body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(Nobody.pw_gid) != 0 || setuid(Nobody.pw_uid) != 0) _exit(90);
+    int code = 92;
+    try {
+      code = Body();
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "raised: %s\n", e.Message().c_str());
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Permissions are those of a plain open for writing, in a folder the user may write: another
+// user's read-only file is refused and stays as it was; a write-only file of the user's own is
+// written and keeps its mode; a file replaced by root keeps its owner, group and mode.
+TEST_F(FileReplacementTest, PermissionsAreThoseOfAPlainOpen) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing users needs root";
+  const passwd* found = getpwnam("nobody");
+  if (!found) GTEST_SKIP() << "no user \"nobody\"";
+  const passwd nobody = *found;
+  const std::string folder = Dir.File("shared");
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(chown(folder.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
+  const auto ownerAndMode = [](const std::string& Name) {
+    struct stat st {};
+    EXPECT_EQ(stat(Name.c_str(), &st), 0);
+    return std::tuple{st.st_uid, st.st_gid, st.st_mode & 07777};
+  };
+
+  const std::string theirs = folder + "/theirs.sfs";
+  Spit(theirs, "old");
+  ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
+  EXPECT_EQ(AsNobody(nobody,
+                     [&] {
+                       try {
+                         ReplaceFile(theirs, Writing("new"));
+                       } catch (const EFCreateError& e) {
+                         return e.Message() == "Cannot create file \"" + theirs + "\". Permission denied" ? 0 : 1;
+                       }
+                       return 4;
+                     }),
+            0);
+  EXPECT_EQ(Slurp(theirs), "old");
+  EXPECT_EQ(ownerAndMode(theirs), std::tuple(0u, 0u, 0644u));
+
+  const std::string mine = folder + "/mine.sfs";
+  Spit(mine, "old");
+  ASSERT_EQ(chown(mine.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
+  ASSERT_EQ(chmod(mine.c_str(), 0200), 0);
+  EXPECT_EQ(AsNobody(nobody,
+                     [&] {
+                       ReplaceFile(mine, Writing("new"));
+                       return 0;
+                     }),
+            0);
+  EXPECT_EQ(Slurp(mine), "new");
+  EXPECT_EQ(ownerAndMode(mine), std::tuple(nobody.pw_uid, nobody.pw_gid, 0200u));
+
+  ASSERT_EQ(chmod(mine.c_str(), 0640), 0);
+  ReplaceFile(mine, Writing("by root"));
+  EXPECT_EQ(Slurp(mine), "by root");
+  EXPECT_EQ(ownerAndMode(mine), std::tuple(nobody.pw_uid, nobody.pw_gid, 0640u));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"mine.sfs", "theirs.sfs"}));
 }
 
 }  // namespace
