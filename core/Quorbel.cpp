@@ -107,7 +107,7 @@ TViewReserveScope::~TViewReserveScope() {
 // --- Length and complex flag ----------------------------------------------------------------------
 
 void TVecs::FireSetLength() {
-  if (OnSetLength) OnSetLength(this);
+  Fire(OnSetLength, this);
 }
 
 void TVecs::SetLength(int Value) {
