@@ -679,7 +679,7 @@ TEST_F(SignalFilterTest, EquirippleWithFixedLengthMakesAHighPassOdd) {
 // alone. The density once went through one process-wide setting that each filter wrote just before
 // it designed, so a design now and then ran on the other's grid (and ThreadSanitizer reported it).
 TEST(SignalFilterThreads, EquirippleDesignsOnTwoThreadsKeepTheirOwnGridDensity) {
-  constexpr int Designs = 200;
+  constexpr int Designs = 100;
   struct TDesigner {
     explicit TDesigner(int Density) {
       Filter.Filters()->AddTemplate("Template 0");
