@@ -128,7 +128,7 @@ void TSpectrumChart::SetSpectrumPart(TSpectrumPart Value) {
   if (Value == FSpectrumPart) return;
   FSpectrumPart = Value;
   for (int i = 0; i < InputCount(); ++i) UpdateSeries(i);
-  if (OnSpectrumMode) OnSpectrumMode(this);
+  Fire(OnSpectrumMode, this);
 }
 
 bool TSpectrumChart::FindInput(TObject* Sender, int& Index) { return FindIn(*FSpectrums, Sender, Index); }

@@ -401,7 +401,7 @@ void TSpectrumMarkTool::CursorMouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TSpectrumMarkTool::AfterMarkPeak() {
-  if (Chart()->OnAfterMarkPeak) Chart()->OnAfterMarkPeak(this);
+  Fire(Chart()->OnAfterMarkPeak, this);
 }
 
 void TSpectrumMarkTool::CursorMouseUp(TMouseButton Button, int X, int Y) {

@@ -139,7 +139,7 @@ void TZundraDialog::Execute(bool Modal, QWidget* ParentControl) {
   window->SetDragKind(FDocking ? dkDock : dkDrag);
   if (FStayOnTop) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if (ParentControl) Modal = false;  // embedded: Track made it a borderless child filling the parent
-  if (OnBeforeUpdate) OnBeforeUpdate(window);
+  Fire(OnBeforeUpdate, window);
   InternalExecute(Modal);
   if (Modal || designing)
     RunModal(window);

@@ -86,7 +86,7 @@ TZundraFloatEdit::TZundraFloatEdit(TComponent* AOwner, QWidget* Parent) : QLineE
   FSpinButton->OnDownClick = [this](TObject*) { StepDown(); };
   FSpinButton->show();
   QObject::connect(this, &QLineEdit::textChanged, Guarded([this] {
-                     if (OnChange) OnChange(this);
+                     Fire(OnChange, this);
                    }));
   FReFormat = "0.00#;-0.00#";
   FImFormat = "+0.00#i;-0.00#i";
@@ -232,7 +232,7 @@ void TZundraFloatEdit::keyPressEvent(QKeyEvent* Event) {
   int key = Event->key();
   if (key == Qt::Key_Up) StepUp();
   if (key == Qt::Key_Down) StepDown();
-  if (OnKeyDown) OnKeyDown(this, key, Event->modifiers());
+  Fire(OnKeyDown, this, key, Event->modifiers());
   if (key == 0) return;
   if ((Event->matches(QKeySequence::Cut) || Event->matches(QKeySequence::Paste)) && !CutPasteAllowed()) return;
   if (!KeyPress(Event)) return;
@@ -250,7 +250,7 @@ bool TZundraFloatEdit::KeyPress(QKeyEvent* Event) {
   }
   if (!OnKeyPress) return true;
   const char typed = c;
-  OnKeyPress(this, c);
+  Fire(OnKeyPress, this, c);
   if (c == 0) return false;
   if (c != typed) {
     QKeyEvent changed(Event->type(), Event->key(), Event->modifiers(), QString(QChar(c)));
@@ -266,12 +266,12 @@ void TZundraFloatEdit::focusInEvent(QFocusEvent* Event) {
     selectAll();
   else if (!FAutoSelect && Event->reason() != Qt::MouseFocusReason)
     deselect();  // Qt selects all on Tab; only AutoSelect does that here
-  if (OnEnter) OnEnter(this);
+  Fire(OnEnter, this);
 }
 
 void TZundraFloatEdit::focusOutEvent(QFocusEvent* Event) {
   QLineEdit::focusOutEvent(Event);
-  if (OnExit) OnExit(this);
+  Fire(OnExit, this);
   const TCplx v = ReadComplexValue();
   if (!SameValue(ClampValue(v), v)) SetValue(Value());
 }

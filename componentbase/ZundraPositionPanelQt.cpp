@@ -75,7 +75,7 @@ void TZundraPositionPanel::SetSliderRange(double Value) {
 void TZundraPositionPanel::SetSliderPosition(double Value) {
   FSliderPosition = Clamp(Value, FSliderMin, FSliderMax);
   FSliderSpan = Clamp(FSliderSpan, 0.0, std::max(0.0, FSliderMax - FSliderPosition));
-  if (OnChangePosition) OnChangePosition(this);
+  Fire(OnChangePosition, this);
   update();
 }
 
@@ -166,7 +166,7 @@ void TZundraPositionPanel::mouseMoveEvent(QMouseEvent* Event) {
 void TZundraPositionPanel::mouseReleaseEvent(QMouseEvent* Event) {
   QWidget::mouseReleaseEvent(Event);
   if (FCancelMouse) return;
-  if (OnSetPosition) OnSetPosition(this);
+  Fire(OnSetPosition, this);
 }
 
 // ---- Paint ----

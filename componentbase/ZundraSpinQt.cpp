@@ -56,7 +56,7 @@ void TTimerSpeedButton::SetNumGlyphs(int Value) {
 }
 
 void TTimerSpeedButton::Click() {
-  if (OnClick) OnClick(this);
+  Fire(OnClick, this);
 }
 
 bool TTimerSpeedButton::event(QEvent* Event) {
@@ -67,7 +67,7 @@ bool TTimerSpeedButton::event(QEvent* Event) {
 
 void TTimerSpeedButton::mousePressEvent(QMouseEvent* Event) {
   QAbstractButton::mousePressEvent(Event);
-  if (OnMouseDown) OnMouseDown(this, Event->button());
+  Fire(OnMouseDown, this, Event->button());
   if (!FButtonFlags.Contains(tbAllowTimer)) return;
   if (!FRepeatTimer) {
     FRepeatTimer = new QTimer(this);
@@ -193,11 +193,7 @@ void TUDButton::resizeEvent(QResizeEvent* Event) {
 }
 
 void TUDButton::ButtonClick(TTimerSpeedButton* Sender) {
-  if (Sender == FUpButton) {
-    if (OnUpClick) OnUpClick(this);
-  } else if (OnDownClick) {
-    OnDownClick(this);
-  }
+  Fire(Sender == FUpButton ? OnUpClick : OnDownClick, this);
 }
 
 namespace {

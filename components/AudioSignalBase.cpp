@@ -164,12 +164,12 @@ int TAudioSignal::RecomendedBufferLength() const {
 }
 
 void TAudioSignal::ReportOpen(TCallBackWin* Win) {
-  if (OnStart) OnStart(Win);
+  Fire(OnStart, Win);
 }
 
 void TAudioSignal::ReportClose(TCallBackWin* Win) {
   ForgetReceiver(Win);
-  if (OnStop) OnStop(Win);
+  Fire(OnStop, Win);
 }
 
 void TAudioSignal::ForgetReceiver(TCallBackWin* Win) {

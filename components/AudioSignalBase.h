@@ -6,8 +6,9 @@
 // The device's messages (opened, buffer played or recorded, closed) are queued by its I/O thread
 // for the main thread (platform/vcl/MainThread.h: in a Qt program the application object's event
 // loop runs them, in a program without one CheckSynchronize of platform/vcl/MainThreadCalls.h), so
-// every handler, pull and conversion runs on the main thread. Without a main-thread queue Start
-// raises "No GUI application". A per-run receiver (TCallBackWinOut / TCallBackWinIn) takes the
+// every handler, pull and conversion runs on the main thread. Without a main-thread queue (a plain
+// QApplication is none) Start raises NoMainThreadWaveText of platform/mm/WaveDevices.h and nothing
+// opens. A per-run receiver (TCallBackWinOut / TCallBackWinIn) takes the
 // messages; those that arrive after the component is gone are dropped.
 //
 // Choices:

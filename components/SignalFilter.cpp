@@ -677,9 +677,8 @@ TSignalFilter::TDesign TSignalFilter::DesignRemezFir(TVec* H) {
   const TSampleArray weightArray(wv, wv + weights->Length());
   auto design = [&](int Length) {
     TSampleArray taps(static_cast<size_t>(usable(Length)));
-    ::GridDensity = FGridDensity;
     double deviation = 0;
-    remez(taps, edges, gains, weightArray, rmtBandPass, deviation, fd, false);
+    remez(taps, edges, gains, weightArray, rmtBandPass, deviation, fd, false, FGridDensity);
     H->SetIt(false, taps);
   };
   design(length);
@@ -734,8 +733,7 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
       const double param = FWindow == wtKaiser && !FIgnoreAtt ? KaiserBetaFir(d / 2) : FBeta;
       FirImpulse(H, w, param, kind, FWindow, band.Gain, fd);
     } else {
-      ::GridDensity = FGridDensity;
-      RemezImpulse(H, RemezEdges(FResponse, band), kind, band.Gain, fd);
+      RemezImpulse(H, RemezEdges(FResponse, band), kind, band.Gain, fd, FGridDensity);
     }
   };
   design(length);

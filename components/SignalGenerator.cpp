@@ -622,7 +622,7 @@ void TSignalGenerator::ResyncFunction(int I) {
   if (I < 0) ERaise("TemplateLineIndex < 0");
   if (I >= Lines().Count() || I >= MaxFormulaLines) ERaise("(TemplateLineIndex-1) > Template.Count");
   FLines[I].Resync = true;
-  if (OnResync) OnResync(this, I);
+  Fire(OnResync, this, I);
 }
 
 void TSignalGenerator::ResyncAll() {

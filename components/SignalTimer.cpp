@@ -6,6 +6,9 @@
 #include <limits>
 #include <utility>
 
+const char* const TSignalTimer::NoMainThreadMessage =
+    "No GUI application: the timer's ticks need a TApplication or a TMainThreadCalls";
+
 ZUNDRA_PUBLISH(TSignalTimer) {
   P.Prop("Enabled", &TSignalTimer::Enabled, &TSignalTimer::SetEnabled).Default(false);
   P.Prop("Interval", &TSignalTimer::Interval, &TSignalTimer::SetInterval).Default(1000);
@@ -73,7 +76,7 @@ void TSignalTimer::Timer() {
     CallOnTimer();
     return;
   }
-  if (!HasMainThreadQueue()) return;
+  if (!HasMainThreadQueue()) return;  // the application went while the timer ran
   QueueToMainThread([alive = std::weak_ptr<TSignalTimer*>(FAlive), generation = FGeneration.load()] {
     if (const std::shared_ptr<TSignalTimer*> timer = alive.lock()) (*timer)->DeliverQueuedTick(generation);
   });
@@ -81,8 +84,18 @@ void TSignalTimer::Timer() {
 
 void TSignalTimer::UpdateTimer() {
   StopTicks();
-  if (FInterval != 0 && FEnabled && FOnTimer && !ComponentState().Contains(csDestroying))
-    FTimer.Start(FInterval, [this] { Timer(); });
+  if (FInterval == 0 || !FEnabled || !FOnTimer || ComponentState().Contains(csDestroying)) return;
+  if (!InThread()) CheckTicksDeliverable();
+  FTimer.Start(FInterval, [this] { Timer(); });
+}
+
+void TSignalTimer::SetInThread(bool Value) {
+  if (!Value && FTimer.Running()) CheckTicksDeliverable();
+  FInThread.store(Value, std::memory_order_relaxed);
+}
+
+void TSignalTimer::CheckTicksDeliverable() {
+  if (!HasMainThreadQueue()) ERaise(NoMainThreadMessage);
 }
 
 void TSignalTimer::StopTicks() {

@@ -16,7 +16,12 @@
 //   its first component.
 // - Resolution is kept and its change restarts the timer; the thread already waits with
 //   sub-millisecond precision.
-// - Ticks meant for the GUI thread are dropped while no GUI application exists; InThread needs none.
+// - Ticks meant for the GUI thread need a main-thread queue: the application object (TApplication of
+//   platform/gui/Gui.h; a plain QApplication is none) or, in a program without an event loop, a
+//   TMainThreadCalls. Without one the timer does not start: the setter that would start it raises
+//   NoMainThreadMessage and no timer runs; SetInThread(false) on a running timer raises it and
+//   changes nothing. InThread needs none. Ticks that find the queue gone while the timer runs (the application ended) are
+//   dropped.
 // - Setters and the destructor belong on the GUI thread, or in the timer's own in-thread OnTimer.
 
 #include "platform/mm/MmTimer.h"
@@ -29,7 +34,8 @@
 // Calls OnTimer (Sender = the timer) every Interval ms while Enabled and OnTimer is assigned. Any
 // change of Enabled, Interval, Frequency, Resolution or OnTimer restarts the period. Raises
 // EOutOfResources "Unable to create MM timer!" from the setter that starts it when no thread can
-// be made (no timer runs then). Not registered for streaming by name.
+// be made, and NoMainThreadMessage when the ticks have no main-thread queue (no timer runs then).
+// Not registered for streaming by name.
 //
 // Published: Enabled (False), Interval (1000), Resolution (10), Frequency (no default, 1.0 at
 // first), OnTimer, InThread (False).
@@ -54,8 +60,12 @@ public:
   // Assigning a handler to an enabled timer starts it; removing it stops it.
   void SetOnTimer(TNotifyEvent Handler);
   bool InThread() const { return FInThread.load(std::memory_order_relaxed); }
-  // Takes effect from the next tick.
-  void SetInThread(bool Value) { FInThread.store(Value, std::memory_order_relaxed); }
+  // Takes effect from the next tick. Raises NoMainThreadMessage when it clears the flag of a running
+  // timer while no main-thread queue exists (the flag stays set).
+  void SetInThread(bool Value);
+
+  // "No GUI application: the timer's ticks need a TApplication or a TMainThreadCalls".
+  static const char* const NoMainThreadMessage;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -66,6 +76,8 @@ protected:
 
 private:
   void UpdateTimer();
+  // Raises NoMainThreadMessage when no main-thread queue can take the ticks.
+  void CheckTicksDeliverable();
   void StopTicks();
   void DeliverQueuedTick(uint64_t Generation);
   void CallOnTimer();

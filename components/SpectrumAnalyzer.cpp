@@ -263,7 +263,7 @@ void TSpectrumAnalyzer::SetAveraged(uint32_t Value) {
   if (Value == FAveraged || BlockAssign()) return;
   FAveraged = Value;
   SetDirty(true);
-  ShowAveraged();
+  TellEditorAveraged();
 }
 
 void TSpectrumAnalyzer::SetExpDecay(int Value) {
@@ -331,12 +331,12 @@ void TSpectrumAnalyzer::Process(TVec* Src, TVec* Src2, TVec* AmpltOut, TVec* Pha
 void TSpectrumAnalyzer::ResetAveraging() {
   Restart();
   Recompute();
-  ShowAveraged();
+  TellEditorAveraged();
 }
 
 // An update tells an open editor window through OnDisplayUpdate; a count changed without one does
 // the same, so that the window's "Averages made" reads Averaged at every moment.
-void TSpectrumAnalyzer::ShowAveraged() {
+void TSpectrumAnalyzer::TellEditorAveraged() {
   if (EditorActive()) Fire(OnDisplayUpdate, this);
 }
 
@@ -378,7 +378,7 @@ bool TSpectrumAnalyzer::InternalUpdate() {
   if (!in || in->Length() == 0) return true;
   DropUnusedPrivateSignals();
   if (RepeatedBlock()) {
-    ShowAverage();
+    ReshowHeldAverage();
     return true;
   }
   if (Frozen()) return true;
@@ -390,7 +390,7 @@ bool TSpectrumAnalyzer::InternalUpdate() {
   Fire(OnBeforeAverage, this);
   const bool shown = AverageAmplitudes();
   Fire(OnAfterAverage, this);
-  if (FAverage) ShowAveraged(shown);
+  if (FAverage) ResultFromAverage(shown);
   RememberResolution();
   FinishResult();
   return true;
@@ -444,7 +444,7 @@ bool TSpectrumAnalyzer::RepeatedBlock() {
   return input && output && settings && held && FAveraged > 0;
 }
 
-void TSpectrumAnalyzer::ShowAverage() {
+void TSpectrumAnalyzer::ReshowHeldAverage() {
   if (IsComplexMode(FAveraging)) {
     FWork->Copy(FCplxAverage.get());
     ApplySpectrumType();
@@ -679,9 +679,8 @@ bool TSpectrumAnalyzer::AddToAverage(double Weight) {
   return false;
 }
 
-// The result becomes the average: copied, or (Shown) already in place but for its sampling frequency.
-void TSpectrumAnalyzer::ShowAveraged(bool Shown) {
-  if (Shown)
+void TSpectrumAnalyzer::ResultFromAverage(bool InPlace) {
+  if (InPlace)
     SetSamplingFrequency(FAverage->SamplingFrequency());
   else
     Copy(FAverage.get());

@@ -453,7 +453,7 @@ private:
   // setting changed since (a changed one restarts the averaging).
   bool RepeatedBlock();
   // The average shown again: the steps after the averaging, on the average held.
-  void ShowAverage();
+  void ReshowHeldAverage();
   // Phase range, peaks, bands, decibels and MinMax of the result in Amplt and Phase.
   void FinishResult();
   bool Frozen() const;
@@ -469,7 +469,8 @@ private:
   void StartAverage();
   // Adds the result to the average; true when it wrote the new average into the result too.
   bool AddToAverage(double Weight);
-  void ShowAveraged(bool Shown);
+  // The result becomes the average: copied, or (InPlace) already written but for its sampling frequency.
+  void ResultFromAverage(bool InPlace);
   void HoldPeaks();
   void DiscardAverages();
   void Recompute();
@@ -477,7 +478,8 @@ private:
   template <class T>
   void ApplySetting(T& Field, T Value, bool Restarts, bool Recomputes);
   void Restart() { FAveraged = 0; }
-  void ShowAveraged();
+  // Tells an open editor window (OnDisplayUpdate) that Averaged changed.
+  void TellEditorAveraged();
   // The decibel span of LogSpan.
   double LogSpanDb() const;
 

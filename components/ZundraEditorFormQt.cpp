@@ -183,14 +183,9 @@ void TZundraEditorForm::UpdateEditor(bool Snapshot) {
   auto* component = dynamic_cast<TAnalysis*>(EditedObject());
   if (!component || !component->InheritsFrom(FSpec.ComponentClass)) return;
   Follow(component);
-  bool saved = true;
-  LineList->ZundraDisableUpdate(saved);
+  const TUpdatesOff off(*LineList, TUpdatesOff::ThenOn);
   FLoading = true;
-  const TScopeExit done([this] {
-    FLoading = false;
-    bool ignored = false;
-    LineList->ZundraEnableUpdate(ignored);
-  });
+  const TScopeExit done([this] { FLoading = false; });
   if (Snapshot) {
     if (!FBackup) FBackup = dynamic_cast<TAnalysis*>(component->ClassType()->NewComponent(this));
     FBackup->Assign(component);

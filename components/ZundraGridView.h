@@ -154,17 +154,28 @@ private:
   bool FDestroying = false;
 };
 
-// Clears the line list's updates-enabled flag for a scope and restores it on every path (the
-// RAII form of ZundraDisableUpdate / ZundraRestoreUpdate).
+// Clears the line list's updates-enabled flag for a scope, the one guard of that flag. On every path
+// out it restores the flag (Restore: the RAII form of ZundraDisableUpdate / ZundraRestoreUpdate) or
+// sets it (ThenOn: deleting lines and templates, and an editor window's loading, end with the
+// updates enabled whatever they were).
 class TUpdatesOff {
 public:
-  explicit TUpdatesOff(TZundraGridView& View) : FView(View) { FView.ZundraDisableUpdate(FSaved); }
-  ~TUpdatesOff() { FView.ZundraRestoreUpdate(FSaved); }
+  enum TEnd { Restore, ThenOn };
+  explicit TUpdatesOff(TZundraGridView& View, TEnd End = Restore) : FView(View), FEnd(End) {
+    FView.ZundraDisableUpdate(FSaved);
+  }
+  ~TUpdatesOff() {
+    if (FEnd == ThenOn)
+      FView.ZundraEnableUpdate(FSaved);
+    else
+      FView.ZundraRestoreUpdate(FSaved);
+  }
   TUpdatesOff(const TUpdatesOff&) = delete;
   TUpdatesOff& operator=(const TUpdatesOff&) = delete;
 
 private:
   TZundraGridView& FView;
+  TEnd FEnd;
   bool FSaved = true;
 };
 

@@ -154,9 +154,9 @@ void TZundraGridView::DoOnSelectItem(TListItem* Item, bool Selected) {
   TUpdatesOff off(*this);
   const int index = indexOfTopLevelItem(Item);
   if (Selected) {
-    if (OnZundraUpdateEdits) OnZundraUpdateEdits(this, index, Item);
+    Fire(OnZundraUpdateEdits, this, index, Item);
   } else {
-    if (OnZundraLineDefinition) OnZundraLineDefinition(this, index, Item);
+    Fire(OnZundraLineDefinition, this, index, Item);
   }
 }
 
@@ -187,7 +187,7 @@ void TZundraGridView::ZundraAddNewLineInternal(bool Define) {
   item->setCheckState(0, Qt::Checked);
   {
     TUpdatesOff off(*this);
-    if (Define && OnZundraLineDefinition) OnZundraLineDefinition(this, indexOfTopLevelItem(item), item);
+    if (Define) Fire(OnZundraLineDefinition, this, indexOfTopLevelItem(item), item);
   }
   SelectLine(indexOfTopLevelItem(item));
 }
@@ -205,8 +205,7 @@ void TZundraGridView::ZundraDeleteLine() {
   }
   TStreamedList& records = CheckedTemplate();
   {
-    FUpdatesEnabled = false;
-    TScopeExit on([this] { FUpdatesEnabled = true; });
+    const TUpdatesOff off(*this, TUpdatesOff::ThenOn);
     records.Delete(index);
     delete takeTopLevelItem(index);
     // The view may have moved the selection on its own; the line chosen below is shown afresh.
@@ -242,7 +241,7 @@ void TZundraGridView::DoComboChange(QObject*) {
   const int count = store.Template() ? store.Template()->Count() : 0;
   for (int i = 0; i < count; ++i) ZundraAddNewLineInternal(false);
   if (topLevelItemCount() > 0) SelectLine(0);
-  if (OnZundraDataIsDirty) OnZundraDataIsDirty(this);
+  Fire(OnZundraDataIsDirty, this);
 }
 
 void TZundraGridView::ZundraNewTemplate() {
@@ -272,8 +271,7 @@ void TZundraGridView::ZundraSaveAsTemplate() {
 void TZundraGridView::ZundraDeleteTemplate() {
   QComboBox& combo = CheckedComboBox();
   TStreamTemplates& store = CheckedST();
-  FUpdatesEnabled = false;
-  TScopeExit on([this] { FUpdatesEnabled = true; });
+  const TUpdatesOff off(*this, TUpdatesOff::ThenOn);
   const int names = combo.count();
   if (names >= 2) {
     const int old = combo.currentIndex();
@@ -295,7 +293,7 @@ void TZundraGridView::ZundraDeleteTemplate() {
 void TZundraGridView::UpdateDisplay() {
   if (!OnZundraUpdateEdits) return;
   const int selected = SelectedIndex();
-  const auto fire = [this](int i) { OnZundraUpdateEdits(this, i, topLevelItem(i)); };
+  const auto fire = [this](int i) { Fire(OnZundraUpdateEdits, this, i, topLevelItem(i)); };
   for (int i = 0; i < topLevelItemCount(); ++i)
     if (i != selected) fire(i);
   if (selected >= 0) fire(selected);

@@ -116,7 +116,7 @@ TViewReserveScope::~TViewReserveScope() {
 // --- Length and complex flag ----------------------------------------------------------------------
 
 void TVecs::FireSetLength() {
-  if (OnSetLength) OnSetLength(this);
+  Fire(OnSetLength, this);
 }
 
 void TVecs::SetLength(int Value) {

@@ -215,7 +215,11 @@ public:
   // Back to the state of a fresh vector, keeping the storage and Tag; clears OnSetLength.
   // Raises "BlockLevel > 0".
   void PoolReset();
-  static void SetPoolElements(int Elements) { VecCacheElements = Elements; }
+  // Written only when it changes: the start-up sizes the empty pool with the value it holds while
+  // other threads may already read it.
+  static void SetPoolElements(int Elements) {
+    if (VecCacheElements != Elements) VecCacheElements = Elements;
+  }
 
 
   // --- Element-wise math (QuorbelMath.cpp) ------------------------------------------------------------

@@ -97,7 +97,7 @@ void TZundra1::RebuildRowIndex() {
 }
 
 void TZundra1::FireSetSize() {
-  if (OnSetSize) OnSetSize(this);
+  Fire(OnSetSize, this);
 }
 
 // --- Shape -----------------------------------------------------------------------------------------------

@@ -271,7 +271,11 @@ public:
   void PoolPreset(int Elements);
   // Back to the settings of a fresh matrix, 0 x 0, keeping the block, SuperDiag, SubDiag and Tag.
   void PoolReset();
-  static void SetPoolElements(int Elements) { ZundraCacheElements = Elements; }
+  // Written only when it changes: the start-up sizes the empty pool with the value it holds while
+  // other threads may already read it.
+  static void SetPoolElements(int Elements) {
+    if (ZundraCacheElements != Elements) ZundraCacheElements = Elements;
+  }
 
   // --- Streams, files and grids (QuorbelStreams.cpp, QuorbelStreamsText.cpp) -------------------------
   // The values block: Rows*Cols values row by row, as the vector's. Raises the platform's write error.

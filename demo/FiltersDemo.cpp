@@ -35,7 +35,7 @@ public:
 protected:
   void resizeEvent(QResizeEvent* Event) override {
     QWidget::resizeEvent(Event);
-    if (OnResize) OnResize();
+    Fire(OnResize);
   }
 };
 

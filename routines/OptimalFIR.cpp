@@ -359,14 +359,14 @@ int RemezCore(double* H, int N, DesignGrid& G, bool Symmetric, double& Deviation
 }
 
 int Design(double* H, int N, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
-           TRemezType RemezType, double& Deviation, double FS, bool FixedWeights) {
+           TRemezType RemezType, double& Deviation, double FS, bool FixedWeights, int Density) {
   if (Weights.size() != Gains.size()) ERaise("Length(weights) <> Length(gains)");
   if (Bands.size() != 2 * Gains.size()) ERaise("Length(bands) <> 2*Length(gains)");
   if (!(FS > 0)) ERaise("FS <= 0");
   if (N < MinLength || N > MaxLength) ERaise("Remez: length outside 3 ... 10000");
-  if (GridDensity < 1) ERaise("GridDensity < 1");
+  if (Density < 1) ERaise("GridDensity < 1");
   const bool symmetric = IsSymmetric(RemezType);
-  const double step = 0.5 / (static_cast<double>(GridDensity) * (N / 2));
+  const double step = 0.5 / (static_cast<double>(Density) * (N / 2));
   const std::vector<double> edges = PrepareEdges(Bands, FS, step, RemezType, N % 2 == 1);
   DesignGrid grid = BuildGrid(edges, Gains, Weights, step, RemezType, FS, FixedWeights);
   const int niter = RemezCore(H, N, grid, symmetric, Deviation);
@@ -438,9 +438,14 @@ void CheckVanishingTaps(TFilterType Kind, int N, double Lo, double Hi, double FS
 
 int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
           TRemezType RemezType, double& Deviation, double FS, bool FixedWeights) {
+  return remez(H, Bands, Gains, Weights, RemezType, Deviation, FS, FixedWeights, GridDensity);
+}
+
+int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
+          TRemezType RemezType, double& Deviation, double FS, bool FixedWeights, int Density) {
   // The size_t length is checked against 3 ... 10000 inside, after the cast saturates.
   const int n = H.size() > static_cast<size_t>(MaxLength) ? MaxLength + 1 : static_cast<int>(H.size());
-  return Design(H.data(), n, Bands, Gains, Weights, RemezType, Deviation, FS, FixedWeights);
+  return Design(H.data(), n, Bands, Gains, Weights, RemezType, Deviation, FS, FixedWeights, Density);
 }
 
 int RemezLength(const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Ripples, TVec* Weights,
@@ -518,6 +523,10 @@ int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType,
 }
 
 bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS) {
+  return RemezImpulse(H, W, FilterType, Gain, FS, GridDensity);
+}
+
+bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS, int Density) {
   NilCheck(H, "H = nil");
   CheckEdgeCount(W, FilterType);
   const double ny = FS / 2, g = Gain;
@@ -587,7 +596,7 @@ bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double
   }
   TSampleArray taps(static_cast<size_t>(std::max(n, 0)));
   double deviation = 0;
-  const int niter = remez(taps, bands, gains, weights, type, deviation, FS, false);
+  const int niter = remez(taps, bands, gains, weights, type, deviation, FS, false, Density);
   H->Size(n, false);
   std::copy(taps.begin(), taps.end(), H->Values());
   return niter < MaxIterations;

@@ -67,7 +67,10 @@ enum TRemezType {
   rmtDoubleIntegrator         // g/(2*pi*FS*f)^2, weights w*f^2, symmetric, negated at the end
 };
 
-// Density of the frequency grid: its step is 0.5/(GridDensity*(N div 2)) of FS.
+// Density of the frequency grid: its step is 0.5/(Density*(N div 2)) of FS. GridDensity is the
+// density of the routines that take none; those that take one read it not, so that designs on
+// several threads with densities of their own do not meet in it (the signal filter passes its own).
+// Set it only while no other thread designs.
 extern int GridDensity;
 
 // Designs a filter of length H.size() into H. Bands holds two ascending edges per band (Hz), Gains and
@@ -77,6 +80,9 @@ extern int GridDensity;
 // bands!" and the errors of the header comment.
 int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
           TRemezType RemezType, double& Deviation, double FS, bool FixedWeights);
+// As above on a grid of the given density instead of GridDensity ("GridDensity < 1" below 1).
+int remez(TSampleArray& H, const TSampleArray& Bands, const TSampleArray& Gains, const TSampleArray& Weights,
+          TRemezType RemezType, double& Deviation, double FS, bool FixedWeights, int Density);
 
 // Estimated length for bands, gains and ripples (maximum deviations, one per band); sets Weights to
 // the band weights that match the ripples (the largest ripple gets 1). Raises "Length(gains) <>
@@ -92,6 +98,8 @@ int RemezFirLength(const TSampleArray& W, double Ripple, TFilterType FilterType,
 // weight 1. True when the exchange converged. Raises CheckVanishingTaps' message for a band that
 // passes where the taps must vanish.
 bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS);
+// As above on a grid of the given density instead of GridDensity.
+bool RemezImpulse(TVec* H, const TSampleArray& W, TFilterType FilterType, double Gain, double FS, int Density);
 // Sizes H to RemezFirLength(W, Ripple, FilterType, FS) and designs as above.
 bool RemezImpulse(TVec* H, const TSampleArray& W, double Ripple, TFilterType FilterType, double Gain, double FS);
 

@@ -383,7 +383,7 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
   FDrawing = true;
   const TScopeExit done([&] { FDrawing = nested; });
   ToolsEvent(cteBeforeDraw);
-  if (OnBeforeDrawChart) OnBeforeDrawChart(this);
+  Fire(OnBeforeDrawChart, this);
   const std::vector<TChartSeries*> series = FSeries;
   for (TChartSeries* s : series)
     if (SeriesIndex(s) >= 0) s->DoBeforeDrawChart();
@@ -413,7 +413,7 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
   DrawZoomRubber(Painter);
   Painter.restore();
   ToolsEvent(cteAfterDraw);
-  if (OnAfterDraw) OnAfterDraw(this);
+  Fire(OnAfterDraw, this);
 }
 
 namespace {

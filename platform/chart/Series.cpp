@@ -598,7 +598,7 @@ std::string TChartSeries::MarkText(int Index) const {
     std::snprintf(buf, sizeof buf, "%.4g", YValue(Index));
     text = buf;
   }
-  if (OnGetMarkText) OnGetMarkText(const_cast<TChartSeries*>(this), Index, text);  // the hook's signature
+  Fire(OnGetMarkText, const_cast<TChartSeries*>(this), Index, text);  // the hook's signature
   return text;
 }
 

@@ -60,11 +60,11 @@ bool TForm::event(QEvent* Event) {
 void TForm::showEvent(QShowEvent* Event) {
   if (FCloseButton) FCloseButton->setVisible(isWindow());
   QWidget::showEvent(Event);
-  if (OnShow) OnShow(this);
+  Fire(OnShow, this);
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
-  if (OnClose) OnClose(this);
+  Fire(OnClose, this);
   QWidget::closeEvent(Event);
   EndModal();
 }

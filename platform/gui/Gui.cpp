@@ -41,21 +41,25 @@ QEvent::Type RunPostedEvent() {
   return type;
 }
 
-// Runs the queued calls oldest first, one at a time, also those queued meanwhile. The wake flag is
-// cleared first, so that a call running an event loop of its own (a modal box) lets the calls
-// posted meanwhile run inside it, as queued events would.
+// Runs the calls queued when the wake event arrived, oldest first, one at a time. Calls posted
+// meanwhile come with a wake event of their own, behind the timers, painting and input that are
+// waiting: a worker that posts faster than the calls run cannot keep the event loop from them.
+// The wake flag is cleared first, so that a call running an event loop of its own (a modal box)
+// lets the calls posted meanwhile run inside it, as queued events would.
 void RunPostedCalls() {
   TPostedCalls& posted = Posted();
+  size_t due = 0;
   {
     std::lock_guard<std::mutex> hold(posted.Lock);
     posted.Woken = false;
     posted.Wake = nullptr;
+    due = posted.Calls.size();
   }
-  for (;;) {
+  for (; due > 0; --due) {
     std::function<void()> call;
     {
       std::lock_guard<std::mutex> hold(posted.Lock);
-      if (posted.Calls.empty()) return;
+      if (posted.Calls.empty()) return;  // a nested event loop ran them
       call = std::move(posted.Calls.front());
       posted.Calls.pop_front();
     }

@@ -13,6 +13,9 @@
 //   They pass through a queue of our own under a lock, and one Qt event runs what is queued: the
 //   hand-over between threads is then one that ThreadSanitizer sees (it cannot see through Qt's
 //   queue). Calls still queued when the application object goes are dropped.
+// - One wake event runs the calls queued when it arrives; calls posted while they run wait for the
+//   next one, behind the timers, painting and input already waiting, so that a burst of posted calls
+//   (a worker, a timer whose handler is slower than its tick) cannot freeze the window.
 // - The application object is the main-thread queue of the headless layers (platform/vcl/MainThread.h)
 //   while it exists: their queued calls are posted calls.
 

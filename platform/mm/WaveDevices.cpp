@@ -8,6 +8,8 @@
 #include <utility>
 
 const char* const FakeWaveDeviceName = "zundra-fake";
+const char* const NoMainThreadWaveText =
+    "No GUI application: the sound device's messages need a TApplication or a TMainThreadCalls";
 
 namespace {
 
@@ -42,7 +44,7 @@ std::string ErrorText(int Result) {
     case wrInvalidParam: return "Invalid parameter for the sound device.";
     case wrBadFormat: return "The sound device does not support this format.";
     case wrStillPlaying: return "Buffers are still queued on the sound device.";
-    case wrNoMainThread: return "No GUI application";
+    case wrNoMainThread: return NoMainThreadWaveText;
     default: break;
   }
   if (Result < 0) return AlsaErrorText(Result);

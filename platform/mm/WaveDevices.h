@@ -62,8 +62,12 @@ enum TWaveResult : int {
   wrInvalidParam = 11,
   wrBadFormat = 32,
   wrStillPlaying = 33,
-  wrNoMainThread = 1000,  // no main-thread queue to take the messages
+  wrNoMainThread = 1000,  // no main-thread queue to take the messages: NoMainThreadWaveText
 };
+// The text of wrNoMainThread: "No GUI application: the sound device's messages need a TApplication
+// or a TMainThreadCalls" (the application object of platform/gui/Gui.h, a plain QApplication is
+// none; the queue of a program without an event loop, platform/vcl/MainThreadCalls.h).
+extern const char* const NoMainThreadWaveText;
 
 enum TWaveMessage { wmOpen, wmClose, wmDone, wmData };
 

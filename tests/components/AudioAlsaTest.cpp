@@ -173,13 +173,21 @@ TEST(SoundCardAlsa, AMachineWithoutTheDeviceGetsTheDevicesTextNotACrash) {
   Deliver();
 }
 
+// A plain QApplication installs no main-thread queue: neither direction opens, and the message
+// names what is missing.
 TEST(SoundCardAlsa, WithoutAMainThreadQueueNothingOpens) {
   const TMainThreadQueue application = MainThreadQueue();  // the test main's application object
   SetMainThreadQueue(nullptr);
   TScopeExit putBack([&] { SetMainThreadQueue(application); });
-  TSignalIn in(nullptr);
   SetWaveDeviceName(FakeWaveDeviceName);
-  ExpectRaise([&] { in.Start(); }, "No GUI application");
+  const std::string expected =
+      "No GUI application: the sound device's messages need a TApplication or a TMainThreadCalls";
+  TSignalIn in(nullptr);
+  ExpectRaise([&] { in.Start(); }, expected);
   EXPECT_FALSE(in.Active());
+  TSignalOut out(nullptr);
+  out.OnBufferFill = [](int&) { return true; };
+  ExpectRaise([&] { out.Start(); }, expected);
+  EXPECT_FALSE(out.Active());
   SetWaveDeviceName("");
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -672,6 +673,46 @@ TEST_F(SignalFilterTest, EquirippleWithFixedLengthMakesAHighPassOdd) {
   Filter.SetFirLength(40);
   Filter.ApplyChanges();
   EXPECT_EQ(Filter.Taps()->Length(), 41);
+}
+
+// Two filters designing on two threads with grid densities 8 and 64: each gets the taps it gets
+// alone. The density once went through one process-wide setting that each filter wrote just before
+// it designed, so a design now and then ran on the other's grid (and ThreadSanitizer reported it).
+TEST(SignalFilterThreads, EquirippleDesignsOnTwoThreadsKeepTheirOwnGridDensity) {
+  constexpr int Designs = 100;
+  struct TDesigner {
+    explicit TDesigner(int Density) {
+      Filter.Filters()->AddTemplate("Template 0");
+      Filter.Filters()->Template()->Add(Pass(0, 0.2, 1));
+      Filter.Filters()->Template()->Add(Stop(0.3, 1, 40));
+      Filter.SetResponse(rstFIR);
+      Filter.SetFirMethod(fimParksMcClellan);
+      Filter.SetAutoFilterOrder(false);
+      Filter.SetFirLength(31);
+      Filter.SetGridDensity(Density);
+    }
+    std::vector<double> Design() {
+      Filter.SetPrepared(false);
+      Filter.ApplyChanges();
+      return RealOf(*Filter.Taps());
+    }
+    TSignalFilter Filter{nullptr};
+    std::vector<double> Alone;
+    int Differing = 0;
+  };
+  TDesigner coarse(8), fine(64);
+  coarse.Alone = coarse.Design();
+  fine.Alone = fine.Design();
+  ASSERT_NE(coarse.Alone, fine.Alone);  // the density shows in the taps
+  auto run = [](TDesigner* D) {
+    for (int i = 0; i < Designs; ++i)
+      if (D->Design() != D->Alone) ++D->Differing;
+  };
+  std::thread a(run, &coarse), b(run, &fine);
+  a.join();
+  b.join();
+  EXPECT_EQ(coarse.Differing, 0);
+  EXPECT_EQ(fine.Differing, 0);
 }
 
 // ---- IIR designs run as second-order sections ----

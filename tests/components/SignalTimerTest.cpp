@@ -1,9 +1,13 @@
 #include "components/SignalTimer.h"
 #include "platform/vcl/MainThread.h"
+#include "platform/vcl/MainThreadCalls.h"
 #include "platform/vcl/TypInfo.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -23,13 +27,13 @@ namespace {
 // thread wait until the test thread runs them.
 class TQueuedCalls {
 public:
-  TQueuedCalls() {
+  TQueuedCalls() : FPrevious(MainThreadQueue()) {
     SetMainThreadQueue([this](std::function<void()> F) {
       std::lock_guard<std::mutex> hold(FLock);
       FCalls.push_back(std::move(F));
     });
   }
-  ~TQueuedCalls() { SetMainThreadQueue(nullptr); }
+  ~TQueuedCalls() { SetMainThreadQueue(FPrevious); }
 
   size_t Count() {
     std::lock_guard<std::mutex> hold(FLock);
@@ -51,6 +55,7 @@ public:
   }
 
 private:
+  TMainThreadQueue FPrevious;  // the test main's application object
   std::mutex FLock;
   std::vector<std::function<void()>> FCalls;
 };
@@ -157,6 +162,60 @@ TEST(SignalTimer, RefusesPeriodsItCannotKeepAndChangesNothing) {
   t.SetInterval(3000);
   t.SetFrequency(0);
   EXPECT_EQ(t.Interval(), 3000u);
+}
+
+// Without a main-thread queue (a plain QApplication, or none) a timer meant for the GUI thread does
+// not start, instead of dropping every tick; an in-thread timer runs, and a TMainThreadCalls is a
+// queue. Before, Enabled started the timer and its ticks vanished.
+TEST(SignalTimerThreads, WithoutAMainThreadQueueAGuiThreadTimerDoesNotStart) {
+  const TMainThreadQueue application = MainThreadQueue();
+  SetMainThreadQueue(nullptr);
+  TScopeExit putBack([&] { SetMainThreadQueue(application); });
+  const std::string expected = "No GUI application: the timer's ticks need a TApplication or a TMainThreadCalls";
+  TTicks ticks;
+  TSignalTimer t(nullptr);
+  t.SetInterval(1);
+  t.SetOnTimer(ticks.Handler());  // not enabled: nothing starts
+  ExpectRaise([&] { t.SetEnabled(true); }, expected);
+  t.SetEnabled(false);
+  t.SetInThread(true);
+  t.SetEnabled(true);
+  EXPECT_TRUE(WaitFor([&] { return ticks.Calls >= 2; }));
+  ExpectRaise([&] { t.SetInThread(false); }, expected);
+  EXPECT_TRUE(t.InThread());
+  t.SetEnabled(false);
+  {
+    TMainThreadCalls calls;
+    const int before = ticks.Calls;
+    t.SetInThread(false);
+    t.SetEnabled(true);
+    ASSERT_TRUE(WaitFor([] { return PendingMainThreadCalls() > 0; }));
+    EXPECT_TRUE(CheckSynchronize());
+    EXPECT_GT(ticks.Calls, before);
+    t.SetEnabled(false);
+  }
+}
+
+// A 1 ms timer whose handler takes 3 ms on the GUI thread: a 50 ms stop timer still gets its turn
+// and stops it, as a demo's stop button would. Before, the ticks kept the event loop from it until
+// the handler stopped itself at its 1000th call.
+TEST(SignalTimerThreads, AHandlerSlowerThanItsTickLeavesTheEventLoopItsTurn) {
+  constexpr int Limit = 1000;
+  TSignalTimer t(nullptr);
+  int calls = 0;
+  t.SetInterval(1);
+  t.SetOnTimer([&](TObject*) {
+    if (++calls >= Limit) t.SetEnabled(false);
+    std::this_thread::sleep_for(3ms);
+  });
+  int callsWhenStopped = -1;
+  QTimer::singleShot(50, [&] {
+    callsWhenStopped = calls;
+    t.SetEnabled(false);
+  });
+  t.SetEnabled(true);
+  while (callsWhenStopped < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_LT(callsWhenStopped, Limit);
 }
 
 TEST(SignalTimerThreads, DeliversOnTheMainThreadOnlyWhenItsQueueRuns) {

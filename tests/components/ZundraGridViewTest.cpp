@@ -167,6 +167,30 @@ TEST_F(GridViewTest, TheLinesFollowTheTemplateChosenInTheComboBox) {
   EXPECT_EQ(Edit, 99);  // the first line is selected and shown
 }
 
+// Each event is fired through a copy: a handler that removes itself runs to its end on what it
+// captured. Called directly, the handler was destroyed while it ran (AddressSanitizer reports the
+// read of its capture).
+TEST_F(GridViewTest, AHandlerThatRemovesItselfRunsToItsEnd) {
+  TwoTemplates();
+  const std::string tail(64, '*');  // held by the handler, outside any small-object buffer
+  std::vector<std::string> ran;
+  View->OnZundraLineDefinition = [this, &ran, tail](TObject*, int, TListItem*) {
+    View->OnZundraLineDefinition = nullptr;
+    ran.push_back("define " + tail);
+  };
+  View->OnZundraUpdateEdits = [this, &ran, tail](TObject*, int, TListItem*) {
+    View->OnZundraUpdateEdits = nullptr;
+    ran.push_back("show " + tail);
+  };
+  View->OnZundraDataIsDirty = [this, &ran, tail](TObject*) {
+    View->OnZundraDataIsDirty = nullptr;
+    ran.push_back("dirty " + tail);
+  };
+  ClickLine(1);
+  View->DoComboChange(Combo);
+  EXPECT_EQ(ran, (std::vector<std::string>{"define " + tail, "show " + tail, "dirty " + tail}));
+}
+
 TEST_F(GridViewTest, MovingTheSelectionStoresTheOldLineThenShowsTheNewOne) {
   TwoTemplates();
   Edit = 7;

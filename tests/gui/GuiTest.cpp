@@ -165,6 +165,57 @@ TEST(GuiPost, AFailingPostedCallIsShown) {
   EXPECT_EQ(boxes.Shown[0].Text, "late failure");
 }
 
+// A posted call that posts the next one, 1000 times: the event loop runs its timers and events
+// between them. Before, one wake event ran the whole chain, and a timer due at its start fired only
+// after the last call.
+TEST(GuiPost, CallsPostedWhileTheQueueRunsWaitForTheEventLoop) {
+  constexpr int Chain = 1000;
+  int ran = 0;
+  std::function<void()> step = [&] {
+    if (++ran < Chain) PostToGuiThread(step);
+  };
+  int seenByTimer = -1;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] { seenByTimer = ran; });
+  timer.start(0);
+  PostToGuiThread(step);
+  int seenByEvent = -1;
+  QMetaObject::invokeMethod(&timer, [&] { seenByEvent = ran; }, Qt::QueuedConnection);
+  while (ran < Chain || seenByTimer < 0) QCoreApplication::processEvents();
+  EXPECT_EQ(seenByEvent, 1);  // posted right behind the first call's wake event
+  EXPECT_GE(seenByTimer, 0);
+  EXPECT_LT(seenByTimer, Chain / 2);
+}
+
+// A worker posts a call every millisecond, each taking 3 ms on the GUI thread: the queue only grows,
+// yet a 50 ms timer fires while the worker still posts. Before, the event loop never ran again until
+// the worker stopped, which the 1000th call makes it do (after 3 s).
+TEST(GuiPostThreads, ABurstOfPostedCallsLeavesTheEventLoopItsTurn) {
+  constexpr int Limit = 1000;
+  std::atomic<bool> stop{false};
+  int ran = 0;
+  auto slowCall = [&] {
+    if (++ran >= Limit) stop = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  };
+  std::thread worker([&] {
+    while (!stop.load()) {
+      PostToGuiThread(slowCall);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  int ranWhenFired = -1;
+  QTimer::singleShot(50, [&] {
+    ranWhenFired = ran;
+    stop = true;
+  });
+  while (ranWhenFired < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  QCoreApplication::processEvents();  // what is still queued runs
+  EXPECT_LT(ranWhenFired, Limit);
+}
+
 TEST(GuiBeep, TheHookReplacesThePlatformBeep) {
   int beeps = 0;
   SetBeepHook([&] { ++beeps; });
