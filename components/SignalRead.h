@@ -100,8 +100,11 @@ public:
   bool Loop() const { return FLoop; }
   void SetLoop(bool Value) { FLoop = Value; }
   double ScaleFactor() const { return FScaleFactor; }
-  // 0 stores 1.
-  void SetScaleFactor(double Value) { FScaleFactor = Value == 0 ? 1 : Value; }
+  // 0 stores 1; raises "ScaleFactor must be finite" for NaN or an infinity.
+  void SetScaleFactor(double Value) {
+    FiniteCheck(Value, "ScaleFactor");
+    FScaleFactor = Value == 0 ? 1 : Value;
+  }
   int NumberOfRecords() const { return FNumberOfRecords; }
   // Samples per channel of the current record, and its duration.
   int RecordLength() const { return FRecordLength; }

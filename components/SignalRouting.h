@@ -118,7 +118,10 @@ public:
   double Overlapping() const { return FOverlapping; }
   void SetOverlapping(double Value);
   double BufferSamplingTime() const { return FBufferSamplingTime; }
-  void SetBufferSamplingTime(double Value) { FBufferSamplingTime = Value; }
+  void SetBufferSamplingTime(double Value) {
+    FiniteCheck(Value, "BufferSamplingTime");
+    FBufferSamplingTime = Value;
+  }
   int BufferLength() const { return FBufferLength; }
   void SetBufferLength(int Value) { FBufferLength = Value; }
   TTargetType TargetType() const { return FTargetType; }
