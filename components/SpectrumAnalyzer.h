@@ -125,7 +125,8 @@ class TSpectrumAnalyzer;
 // The radii that keep a spectrum finite depend on the block: an update by the chirp-z method raises
 // "CZT.StartRadius and CZT.StopRadius must lie in lo .. hi for a block of N samples" (r^-(N-1)
 // within 1e+-100) or "CZT.StopRadius / CZT.StartRadius must lie in lo .. hi for M points of a
-// block of N samples" (the chirp's swing within 1e+-100) before it computes.
+// block of N samples" (the swing of Bluestein's chirp within 1e9, which keeps the relative error
+// near 1e-7) before it computes.
 class TSpectrumCZT : public TPersistent {
   ZUNDRA_CLASS(TSpectrumCZT, TPersistent)
 

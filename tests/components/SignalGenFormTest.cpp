@@ -447,7 +447,8 @@ TEST_F(SignalGenFormTest, AnEditedParameterThatIsNotFiniteIsRefusedByLineAndName
   TDialogSeamsScope scope(MessagesInto(shown));
   TSignalGenForm* w = Open();
   w->LineList->SelectLine(1);
-  Enter(w->FEdits[0], "NaN");
+  w->FEdits[0]->setText("NaN");  // typing takes no letters; a pasted or stored text can hold them
+  QTest::keyClick(w->FEdits[0], Qt::Key_Return);
   EXPECT_EQ(shown, std::vector<std::string>{"Formula line 2: Freq must be finite"});
   EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 500);
   EXPECT_TRUE(Gen->Pull());

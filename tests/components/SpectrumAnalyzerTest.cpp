@@ -503,11 +503,11 @@ TEST_F(AnalyzerTest, CztBandAndZeroStep) {
   EXPECT_EQ(MessageOf([&] { analyzer.Update(); }), "Analyzer: CZT.FrequencyStep = 0");
 }
 
-// Radii whose factors r^-j (or the chirp's swing between them) leave 1e+-100 for the block are
-// refused before the transform, by name and with the range of this block: 64 samples allow
-// 10^(+-100/63) = 0.0258642 .. 38.6635, and 20 points a ratio within
-// exp(+-2 ln(1e100) 19 / 63^2) = 0.110301 .. 9.06609 (values from python3's math module). Radii
-// inside give the z-transform on their spiral, a direct sum here.
+// Radii whose factors r^-j leave 1e+-100 for the block, or whose ratio swings Bluestein's chirp
+// beyond 1e9, are refused before the transform, by name and with the range of this block: 64
+// samples allow 10^(+-100/63) = 0.0258642 .. 38.6635, and 20 points a ratio within
+// exp(+-2 ln(1e9) 19 / 63^2) = 0.820035 .. 1.21946 (values from python3's math module). Radii
+// inside give the z-transform on their spiral, a direct sum here, to 1e-6.
 TEST_F(AnalyzerTest, CztRadiiOutsideWhatTheBlockKeepsFiniteAreRefused) {
   const auto x = Noise(64, 5);
   Feed(x, 100);
@@ -518,18 +518,18 @@ TEST_F(AnalyzerTest, CztRadiiOutsideWhatTheBlockKeepsFiniteAreRefused) {
   czt.SetStartFrequency(10);
   czt.SetFrequencyStep(1);
   const std::string radii = "Analyzer: CZT.StartRadius and CZT.StopRadius must lie in 0.0258642 .. 38.6635 for a block of 64 samples";
-  const std::string ratio = "Analyzer: CZT.StopRadius / CZT.StartRadius must lie in 0.110301 .. 9.06609 for 20 points of a block of 64 samples";
+  const std::string ratio = "Analyzer: CZT.StopRadius / CZT.StartRadius must lie in 0.820035 .. 1.21946 for 20 points of a block of 64 samples";
   const struct {
     double Start, Stop;
     std::string Message;
   } refused[] = {{1e300, 1e300, radii}, {1e-300, 1e-300, radii}, {1, 1e300, radii}, {0, 1, radii},
-                 {40, 40, radii},       {0.5, 8, ratio},        {8, 0.5, ratio}};
+                 {40, 40, radii},       {0.8, 1, ratio},        {1.25, 1, ratio}};
   for (const auto& r : refused) {
     czt.SetStartRadius(r.Start);
     czt.SetStopRadius(r.Stop);
     EXPECT_EQ(MessageOf([&] { analyzer.Update(); }), r.Message) << r.Start << " " << r.Stop;
   }
-  for (const auto& [r1, r2] : {std::pair{1.5, 1.5}, std::pair{0.9, 1.1}, std::pair{0.03, 0.2}}) {
+  for (const auto& [r1, r2] : {std::pair{1.5, 1.5}, std::pair{0.92, 1.08}, std::pair{0.03, 0.03}, std::pair{30.0, 30.0}}) {
     czt.SetStartRadius(r1);
     czt.SetStopRadius(r2);
     analyzer.Update();
