@@ -191,7 +191,8 @@ private:
 //
 // Published: Input, Factor (writes ignored; 1, a copy, until a sub-band is set, so that no update
 // mixes with tones never started), EnvelopeFactor (0; writes ignored), Ripple (0.0001),
-// SubBandFrequency (0), SubBandWidth (0). Update also raises "(Input.Length mod 2) <> 0".
+// SubBandFrequency (0), SubBandWidth (0); both raise "<Name> must be finite" for NaN or an infinity
+// before they clamp. Update also raises "(Input.Length mod 2) <> 0".
 class TSignalDemodulator : public TSignalDecimator {
   ZUNDRA_CLASS(TSignalDemodulator, TSignalDecimator)
 public:
