@@ -56,7 +56,8 @@ public:
 
   // The shown span: its position and length in samples and seconds.
   double RecordTimePosition() const;
-  // RecordPosition := trunc(Seconds x the signal's sampling frequency).
+  // RecordPosition := trunc(Seconds x the signal's sampling frequency). Raises
+  // "RecordTimePosition must be finite" for NaN or an infinity.
   void SetRecordTimePosition(double Seconds);
   int RecordPosition() const;
   // Reads the span at Value into Data (see the header comment for which file).
@@ -68,6 +69,7 @@ public:
   void SetSpanLimit(int Value);
   double SpanTime() const { return FSpanTime; }
   // SpanLength := trunc(Seconds x sampling frequency), SpanTime := SpanLength / sampling frequency.
+  // Raises "SpanTime must be finite" for NaN or an infinity.
   void SetSpanTime(double Seconds);
   int SpanLength() const { return FSpanLength; }
   // Stores max(Value, 0); SpanTime follows.

@@ -267,6 +267,7 @@ void TSignalBrowse::SetSpanLength(int Value) {
 }
 
 void TSignalBrowse::SetSpanTime(double Seconds) {
+  FiniteCheck(Seconds, "SpanTime");
   CheckIdle();
   const double fs = FSignalFile->SamplingFrequency();
   FSpanLength = std::max(TruncToInt(Seconds * fs), 0);
@@ -274,6 +275,7 @@ void TSignalBrowse::SetSpanTime(double Seconds) {
 }
 
 void TSignalBrowse::SetRecordTimePosition(double Seconds) {
+  FiniteCheck(Seconds, "RecordTimePosition");
   CheckIdle();
   SetRecordPosition(TruncToInt(Seconds * FSignalFile->SamplingFrequency()));
 }

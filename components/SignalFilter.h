@@ -294,14 +294,22 @@ public:
   // A new response unprepares the filter; rstSavGolay sets FirLength again (odd).
   void SetResponse(TResponseType Value);
   double Beta() const { return FBeta; }
-  void SetBeta(double Value) { FBeta = Value; }
+  // Raises "Beta must be finite" for NaN or an infinity.
+  void SetBeta(double Value) {
+    FiniteCheck(Value, "Beta");
+    FBeta = Value;
+  }
   int GridDensity() const { return FGridDensity; }
   void SetGridDensity(int Value) { FGridDensity = Value; }
   int Order() const { return FOrder; }
   // rstSavGolay: min(Value, FirLength - 1); otherwise clamped to 1 .. 50.
   void SetOrder(int Value);
   double NormalizedFrequency() const { return FNormalizedFrequency; }
-  void SetNormalizedFrequency(double Value) { FNormalizedFrequency = Value; }
+  // Raises "NormalizedFrequency must be finite" for NaN or an infinity.
+  void SetNormalizedFrequency(double Value) {
+    FiniteCheck(Value, "NormalizedFrequency");
+    FNormalizedFrequency = Value;
+  }
   bool UseNormalizedFrequency() const { return FUseNormalizedFrequency; }
   void SetUseNormalizedFrequency(bool Value) { FUseNormalizedFrequency = Value; }
   bool AutoFilterOrder() const { return FAutoFilterOrder; }

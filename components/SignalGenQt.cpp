@@ -216,12 +216,14 @@ TFuncSignalRecord* TSignalGenForm::SelectedRecord() const {
 
 void TSignalGenForm::SignalBoxZundraLineDefinition(TObject*, int LineIndex, TListItem* Item) {
   if (!Editing() || LineIndex < 0 || LineIndex >= Lines().Count()) return;
-  TFuncSignalRecord& rec = Lines().Items(LineIndex);
+  TFuncSignalRecord rec = Lines().Items(LineIndex);
   if (rec.OpType == optFunction)
     SignalDefinition(rec);
   else
     OpDefinition(rec);
   rec.Active = Item->checkState(0) == Qt::Checked;
+  CheckFunctionLine(rec, LineIndex + 1);  // a refused line keeps what it held
+  Lines().Items(LineIndex) = rec;
 }
 
 void TSignalGenForm::SignalBoxZundraUpdateEdits(TObject*, int LineIndex, TListItem* Item) {
@@ -261,10 +263,13 @@ void TSignalGenForm::Edit0xExit() {
     TFuncSignalRecord* rec = SelectedRecord();
     if (!LineList->UpdatesEnabled() || !rec) return;
     const int index = LineList->SelectedIndex();
-    if (rec->OpType == optFunction)
-      SignalDefinition(*rec);
+    TFuncSignalRecord edited = *rec;
+    if (edited.OpType == optFunction)
+      SignalDefinition(edited);
     else
-      OpDefinition(*rec);
+      OpDefinition(edited);
+    CheckFunctionLine(edited, index + 1);  // a refused edit keeps the line as it was
+    *rec = edited;
     Generator()->PartialUpdate(index);
     if (Live()) UpdateComp();
     LabelEdits();

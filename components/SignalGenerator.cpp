@@ -107,16 +107,15 @@ const std::array<std::array<const char*, 7>, ParamFunctions> ParamNames = {{
     {"Re", "Im"},
 }};
 
-// Raises "Formula line <Line>: <parameter> must be finite" for a parameter the line's function reads.
-void CheckLineParams(const TFuncSignalRecord& Rec, int Line) {
+}  // namespace
+
+void CheckFunctionLine(const TFuncSignalRecord& Rec, int Line) {
   if (Rec.OpType != optFunction || Rec.FuncType >= ParamFunctions) return;
   const auto& names = ParamNames[static_cast<size_t>(Rec.FuncType)];
   for (size_t k = 0; k < names.size(); ++k)
     if (names[k] && !std::isfinite(Rec.Params[k]))
       FiniteCheck(Rec.Params[k], ("Formula line " + std::to_string(Line) + ": " + names[k]).c_str());
 }
-
-}  // namespace
 
 std::string FuncToString(TFuncSignalType Func) {
   const auto i = static_cast<size_t>(Func);
@@ -148,13 +147,13 @@ void TFuncSignalList::SaveToStream(TStream& Stream) {
 }
 
 int TFuncSignalList::Add(const TFuncSignalRecord& Rec) {
-  CheckLineParams(Rec, Count() + 1);
+  CheckFunctionLine(Rec, Count() + 1);
   return TRecordList::Add(Rec);
 }
 
 int TFuncSignalList::AddPointer(TFuncSignalRecord* Rec) {
   NilCheck(Rec, "Rec = nil");
-  CheckLineParams(*Rec, Count() + 1);
+  CheckFunctionLine(*Rec, Count() + 1);
   return TRecordList::AddPointer(Rec);
 }
 
@@ -169,7 +168,7 @@ void TFuncSignalList::LoadFromStream(TStream& Stream) {
   TFuncSignalRecordArray lines;
   for (int i = 0; i < count; ++i) {
     lines.push_back(DecodeLine(block.data() + static_cast<size_t>(i) * FuncSignalRecordSize));
-    CheckLineParams(lines.back(), i + 1);
+    CheckFunctionLine(lines.back(), i + 1);
   }
   Clear();
   for (const TFuncSignalRecord& line : lines) TRecordList::Add(line);
@@ -279,6 +278,7 @@ void TSignalGenerator::FollowChanges() {
     }
     line.Active = src.Active;
     if (src.OpType == optOperator) continue;
+    CheckFunctionLine(src, i + 1);  // parameters edited in place since the last block
     line.Continuous = src.Continuous;
     if (rateChanged || src.Params != line.Params) Retune(line, src.Params, step);
   }
@@ -349,7 +349,7 @@ void TSignalGenerator::FitLineLengths() {
 void TSignalGenerator::PartialUpdate(int I) {
   const TFuncSignalRecord& src = Lines().Items(I);
   if (I >= MaxFormulaLines) ERaise("Max stack size = 21!");
-  CheckLineParams(src, I + 1);  // a line edited in place is checked as it stands
+  CheckFunctionLine(src, I + 1);  // a line edited in place is checked as it stands
   TFuncSignalRecord& line = FLines[I];
   line.Active = src.Active;
   line.OpType = src.OpType;
@@ -424,7 +424,8 @@ void TSignalGenerator::ResetStack() {
   for (int i = 0; i < count; ++i) {
     if (!FLines[i].Active) continue;
     FLines[i].Computed = false;
-    FStack.AddPointer(&FLines[i]);
+    // The line records were checked against their template lines (and line numbers) already.
+    FStack.TRecordList::AddPointer(&FLines[i]);
   }
 }
 

@@ -127,6 +127,12 @@ struct TFuncSignalRecord {
   bool Computed = false;
 };
 using TFuncSignalRecordArray = std::vector<TFuncSignalRecord>;
+
+// The check of a formula line wherever it comes in (added, loaded, edited in place, edited in the
+// editor window): raises "Formula line <Line>: <parameter> must be finite" for a NaN or infinite
+// parameter that the line's function reads (Line counts from 1, the parameter by its name in the
+// editor window, such as Freq, Amplt, StdDev, Hi, Freq2 or Duty). Operator lines pass.
+void CheckFunctionLine(const TFuncSignalRecord& Rec, int Line);
 // Bytes of one line in a stream.
 inline constexpr int FuncSignalRecordSize = 76;
 // Lines a formula may hold.
@@ -202,7 +208,8 @@ public:
   // generators. Raises "Max stack size = 21!" and what InitFunc raises.
   void Prepare();
   // Line I of the template into line record I (kind, function, parameters), then InitFunc. Raises
-  // Add's message for a line whose parameters were made non-finite in place.
+  // CheckFunctionLine's message, naming line I + 1, for a line whose parameters were made
+  // non-finite in place.
   void PartialUpdate(int I);
   // The active line records onto the stack, uncomputed. Raises "Max stack size = 21!".
   void ResetStack();
@@ -243,7 +250,6 @@ private:
   void Retune(TFuncSignalRecord& Line, const std::array<double, 7>& Params, double Step);
   void RescaleCounter(TFuncSignalRecord& Line, double Ratio);
   void FitLineLengths();
-  void CheckFunctionLine(const TFuncSignalRecord& Rec) const;
   void ReduceStack();
   void ApplyBinary(int J, TOperSignalType Op);
   void ApplyUnary(int J, TOperSignalType Op);

@@ -61,6 +61,8 @@ void TSignalMultiRate::SetFactor(int Value) {
 }
 
 void TSignalMultiRate::SetRipple(double Value) {
+  FiniteCheck(Value, "Ripple");
+  if (!(Value >= MinRipple && Value < MaxRipple)) ERaise("Ripple must be >= 1e-13 and < 0.5");
   if (Value == FRipple) return;
   FRipple = Value;
   FInitialized = false;
@@ -255,6 +257,7 @@ void TSignalDemodulator::SetEnvelopeFactor(int Value) {
 }
 
 void TSignalDemodulator::SetSubBandFrequency(double Value) {
+  FiniteCheck(Value, "SubBandFrequency");
   const double v = std::clamp(Value, 0.0, 0.5);
   if (v == FSubBandFrequency) return;
   FSubBandFrequency = v;
@@ -262,6 +265,7 @@ void TSignalDemodulator::SetSubBandFrequency(double Value) {
 }
 
 void TSignalDemodulator::SetSubBandWidth(double Value) {
+  FiniteCheck(Value, "SubBandWidth");
   const double v = std::clamp(Value, 0.0, 0.5);
   if (v == FSubBandWidth) return;
   // A narrower band would need a factor above 2^30: refused before anything changes.

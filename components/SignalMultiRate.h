@@ -19,6 +19,12 @@
 // - EnvelopeFactor 0 (and below) stores 0, "no envelope", so the envelope can be switched off again;
 //   1 takes the absolute value at the input, before the first stage.
 // - Factor 1 sets up no stage: the component copies its input.
+// - Ripple (the deviation of both designs, pass band 1 +- Ripple, stop band at most Ripple) lies in
+//   1e-13 .. 0.5, 0.5 excluded; the setter raises "Ripple must be >= 1e-13 and < 0.5" (and "Ripple
+//   must be finite") before anything changes. At 0.5 the stop band may pass as much as the pass
+//   band keeps: no low-pass is left. Below 1e-13 the length estimate turns over (a smaller ripple
+//   gives a shorter filter, and from about 1e10 up a longer one again: two 10,000-tap stages that
+//   do not converge), and double arithmetic over a few hundred taps cannot hold a smaller deviation.
 
 #include "components/Wavoras.h"
 #include "platform/vcl/UnitRegistration.h"
@@ -41,7 +47,8 @@ public:
   // Below 2 stores 1, else the smallest power of two at least Value; the stages are set up again.
   virtual void SetFactor(int Value);
   double Ripple() const { return FRipple; }
-  // A new ripple designs the stage filters again on the next update.
+  // A new ripple designs the stage filters again on the next update. Raises "Ripple must be >=
+  // 1e-13 and < 0.5" outside that range (see Choices), changing nothing.
   void SetRipple(double Value);
 
   // Raises for a missing or multi-channel input; sets the stages up when the factor, the ripple or
@@ -93,6 +100,8 @@ private:
   std::vector<TStage> FStages;
   std::unique_ptr<TSignal> FProcessSignal;  // the input of Process, made on first use
   int FFactor = 2;
+  static constexpr double MinRipple = 1e-13;
+  static constexpr double MaxRipple = 0.5;
   double FRipple = 0.0001;
   bool FInitialized = false;
   bool FFiltersDesigned = false;
@@ -182,7 +191,8 @@ private:
 //
 // Published: Input, Factor (writes ignored; 1, a copy, until a sub-band is set, so that no update
 // mixes with tones never started), EnvelopeFactor (0; writes ignored), Ripple (0.0001),
-// SubBandFrequency (0), SubBandWidth (0). Update also raises "(Input.Length mod 2) <> 0".
+// SubBandFrequency (0), SubBandWidth (0); both raise "<Name> must be finite" for NaN or an infinity
+// before they clamp. Update also raises "(Input.Length mod 2) <> 0".
 class TSignalDemodulator : public TSignalDecimator {
   ZUNDRA_CLASS(TSignalDemodulator, TSignalDecimator)
 public:

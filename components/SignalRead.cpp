@@ -247,6 +247,7 @@ void TSignalRead::SetRecordPosition(int Value) {
 }
 
 void TSignalRead::SetRecordTimePosition(double Seconds) {
+  FiniteCheck(Seconds, "RecordTimePosition");
   SetRecordPosition(FRecordTime > 0 ? RoundToInt(FRecordLength / FRecordTime * Seconds) : 0);
 }
 
@@ -275,6 +276,7 @@ void TSignalRead::SetFraming(TFraming Value) {
 }
 
 void TSignalRead::SetOverlappingPercent(double Value) {
+  FiniteCheck(Value, "OverlappingPercent");
   FOverlappingPercent = std::min(100.0, Value);
   FOverlappingSamples = RoundToInt(FrameSamples() * FOverlappingPercent * 0.01);
   SetFraming(FFraming);

@@ -103,14 +103,18 @@ public:
   bool Loop() const { return FLoop; }
   void SetLoop(bool Value) { FLoop = Value; }
   double ScaleFactor() const { return FScaleFactor; }
-  // 0 stores 1.
-  void SetScaleFactor(double Value) { FScaleFactor = Value == 0 ? 1 : Value; }
+  // 0 stores 1; raises "ScaleFactor must be finite" for NaN or an infinity.
+  void SetScaleFactor(double Value) {
+    FiniteCheck(Value, "ScaleFactor");
+    FScaleFactor = Value == 0 ? 1 : Value;
+  }
   int NumberOfRecords() const { return FNumberOfRecords; }
   // Samples per channel of the current record, and its duration.
   int RecordLength() const { return FRecordLength; }
   double RecordTime() const { return FRecordTime; }
   double RecordTimePosition() const { return FRecordTimePosition; }
   // Reads the frame at round(RecordLength / RecordTime x Seconds) (at 0 when RecordTime <= 0).
+  // Raises "RecordTimePosition must be finite" for NaN or an infinity.
   void SetRecordTimePosition(double Seconds);
   int RecordPosition() const { return FRecordPosition; }
   // Reads the frame at max(Value, 0) (not while loading from a stream) and recomputes the framing.
@@ -119,7 +123,8 @@ public:
   // While open: positions record Value, clamped to the records of the file. Raises the file's errors.
   void SetRecordNumber(int Value);
   double OverlappingPercent() const { return FOverlappingPercent; }
-  // Stores min(100, Value); OverlappingSamples follows.
+  // Stores min(100, Value); OverlappingSamples follows. Raises "OverlappingPercent must be finite"
+  // for NaN or an infinity.
   void SetOverlappingPercent(double Value);
   int OverlappingSamples() const { return FOverlappingSamples; }
   // Stores Value (0 or more); OverlappingPercent follows, unless it already gives Value samples

@@ -152,7 +152,10 @@ TSignalBuffer::TSignalBuffer(TComponent* AOwner) : TSignal(AOwner), FBuffer(std:
 
 TSignalBuffer::~TSignalBuffer() = default;
 
-void TSignalBuffer::SetOverlapping(double Value) { FOverlapping = std::clamp(Value, 0.0, 100.0); }
+void TSignalBuffer::SetOverlapping(double Value) {
+  FiniteCheck(Value, "Overlapping");
+  FOverlapping = std::clamp(Value, 0.0, 100.0);
+}
 
 void TSignalBuffer::ResetBuffer() {
   InitCircularBuffer(InitialBufferSize, FState);

@@ -108,7 +108,8 @@ private:
 //
 // Published: Input, Overlapping (0, clamped to 0 .. 100), BufferSamplingTime (0), BufferLength (0),
 // TargetType (trtSamplingTime), BufferType (bftStreaming), BufferUnderrun, BufferOverrun (read-only),
-// AutoBufferSize (true), BufferSizeLimit (200000, below 0 stores 0).
+// AutoBufferSize (true), BufferSizeLimit (200000, below 0 stores 0). Overlapping and
+// BufferSamplingTime raise "<Name> must be finite" for NaN or an infinity, changing nothing.
 class TSignalBuffer : public TSignal {
   ZUNDRA_CLASS(TSignalBuffer, TSignal)
 public:
@@ -118,7 +119,10 @@ public:
   double Overlapping() const { return FOverlapping; }
   void SetOverlapping(double Value);
   double BufferSamplingTime() const { return FBufferSamplingTime; }
-  void SetBufferSamplingTime(double Value) { FBufferSamplingTime = Value; }
+  void SetBufferSamplingTime(double Value) {
+    FiniteCheck(Value, "BufferSamplingTime");
+    FBufferSamplingTime = Value;
+  }
   int BufferLength() const { return FBufferLength; }
   void SetBufferLength(int Value) { FBufferLength = Value; }
   TTargetType TargetType() const { return FTargetType; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -19,6 +20,36 @@ namespace {
 // Below this the element-wise inverse of the AR spectra gives the largest value instead.
 constexpr double ArInvThreshold = 5.56268464626801e-309;
 constexpr int MaxCztPoints = 1000000;
+
+// Natural logarithms of the largest factors, up or down, that the radii may put on a term (1e100)
+// and that Bluestein's chirp may swing through (1e9).
+constexpr double MaxCztWeight = 230.25850929940458;
+constexpr double MaxCztChirp = 20.723265836946411;
+
+std::string Fmt(double X) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", X);
+  return text;
+}
+
+// The chirp-z points of radius r weight sample j by r^-j: kept within 1e+-100 (and the chirp's
+// swing within 1e9) every intermediate value stays within 1e109 of the data, so the result is
+// finite; beyond, the spectrum comes out as NaN or infinity. Bluestein's chirp swings by
+// (R2/R1)^(k^2/(2(M-1))) over the k = 0 .. max(M, N) - 1 it runs through, and the transform's
+// relative error grows as the double epsilon times that swing: within 1e9 it stays near 1e-7, at
+// 1e20 it is 1e4. Raises for radii outside these ranges.
+void CheckCztRadii(double R1, double R2, int N, int M) {
+  const double weight = N > 1 ? MaxCztWeight / (N - 1) : INFINITY;
+  const bool radiiFit = R1 > 0 && R2 > 0 && std::fabs(std::log(R1)) <= weight && std::fabs(std::log(R2)) <= weight;
+  if (!radiiFit)
+    ERaise("CZT.StartRadius and CZT.StopRadius must lie in " + Fmt(std::exp(-weight)) + " .. " + Fmt(std::exp(weight)) +
+           " for a block of " + std::to_string(N) + " samples");
+  const double span = std::max(M, N) - 1.0;
+  const double chirp = span > 0 ? MaxCztChirp * 2 * std::max(M - 1, 1) / (span * span) : INFINITY;
+  if (std::fabs(std::log(R2 / R1)) > chirp)
+    ERaise("CZT.StopRadius / CZT.StartRadius must lie in " + Fmt(std::exp(-chirp)) + " .. " + Fmt(std::exp(chirp)) +
+           " for " + std::to_string(M) + " points of a block of " + std::to_string(N) + " samples");
+}
 
 // LargestExp2(N) * ZeroPadding, the transform length of the padded methods.
 int PaddedLength(int N, int ZeroPadding) {
@@ -176,6 +207,7 @@ void TSpectrumAnalyzer::CztMethod(TVec* V) {
   const double span = FCZT->StopFrequency() - start;
   const int c = std::clamp(TruncToInt(span / FCZT->FrequencyStep()), 0, MaxCztPoints);
   const double last = c > 0 ? start + (c - 1) * span / c : start;
+  CheckCztRadii(FCZT->StartRadius(), FCZT->StopRadius(), len, c);
   Czt(x, c, start, last, V, src->SamplingFrequency(), FCZT->StartRadius(), FCZT->StopRadius());
   FTransformLength = c;
   FRatio = 2.0 * c / len;

@@ -242,6 +242,8 @@ void TSpectrumAnalyzer::SetDCDump(bool Value) { ApplySetting(FDCDump, Value, tru
 void TSpectrumAnalyzer::SetSpectrumType(TSpectrumType Value) { ApplySetting(FSpectrumType, Value, true, true); }
 void TSpectrumAnalyzer::SetScaleFactor(double Value) {
   FiniteCheck(Value, "ScaleFactor");
+  const double magnitude = std::fabs(Value);
+  if (!(magnitude >= 1e-30 && magnitude <= 1e30)) ERaise("ScaleFactor must be between 1e-30 and 1e30 in magnitude");
   ApplySetting(FScaleFactor, Value, false, true);
 }
 void TSpectrumAnalyzer::SetLogType(TLogType Value) { ApplySetting(FLogType, Value, false, true); }

@@ -133,6 +133,11 @@ class TSpectrumAnalyzer;
 // FrequencyStep (0.0078125), StartRadius (1), StopRadius (1). A start above the stop raises the
 // stop to it, a stop below the start lowers the start; the step and the start radius are at least 0.
 // Every setter raises "<Name> must be finite" for NaN or an infinity and then changes nothing.
+// The radii that keep a spectrum finite depend on the block: an update by the chirp-z method raises
+// "CZT.StartRadius and CZT.StopRadius must lie in lo .. hi for a block of N samples" (r^-(N-1)
+// within 1e+-100) or "CZT.StopRadius / CZT.StartRadius must lie in lo .. hi for M points of a
+// block of N samples" (the swing of Bluestein's chirp within 1e9, which keeps the relative error
+// near 1e-7) before it computes.
 class TSpectrumCZT : public TPersistent {
   ZUNDRA_CLASS(TSpectrumCZT, TPersistent)
 
@@ -213,7 +218,11 @@ public:
   // Marks dirty, restarts, recomputes.
   void SetSpectrumType(TSpectrumType Value);
   double ScaleFactor() const { return FScaleFactor; }
-  // Marks dirty, recomputes.
+  // Marks dirty, recomputes. Raises "ScaleFactor must be between 1e-30 and 1e30 in magnitude"
+  // outside that range, 0 included, changing nothing: the cross spectra multiply two scaled
+  // transforms, coherence and bicoherence divide products of up to six, and the sixth power of a
+  // factor in the range (1e-180 .. 1e180) leaves the data's own magnitude 1e128 of room on either
+  // side of the double range.
   void SetScaleFactor(double Value);
   TIntegration Integration() const { return FIntegration; }
   // Restarts, marks dirty.

@@ -91,18 +91,23 @@ void TSpectrumPeaksAnalyzer::SetInterpolation(TSpectrumPeakInterpolation* Value)
 }
 
 void TSpectrumPeaksAnalyzer::SetLargestCount(int Value) { FLargestCount = std::max(Value, 0); }
-void TSpectrumPeaksAnalyzer::SetTraceInterval(double Value) { FTraceInterval = std::clamp(Value, 0.0, 100.0); }
+void TSpectrumPeaksAnalyzer::SetTraceInterval(double Value) {
+  FiniteCheck(Value, "TraceInterval");
+  FTraceInterval = std::clamp(Value, 0.0, 100.0);
+}
 void TSpectrumPeaksAnalyzer::SetOrderPeakNumber(int Value) { FOrderPeakNumber = std::max(Value, 1); }
 int TSpectrumPeaksAnalyzer::HarmonicsCount() const { return A().Harmonics(); }
 void TSpectrumPeaksAnalyzer::SetHarmonicsCount(int Value) { A().SetHarmonics(Value); }
 
 void TSpectrumPeaksAnalyzer::SetBandwidthL(double Value) {
+  FiniteCheck(Value, "BandwidthL");
   FBandwidthL = Value;
   const double h = A().LastHzRes();
   FLowBin = A().Input() && h > 0 ? std::max(RoundToInt((Value - A().BandWidthL()) / h), 0) : 0;
 }
 
 void TSpectrumPeaksAnalyzer::SetBandwidthH(double Value) {
+  FiniteCheck(Value, "BandwidthH");
   FBandwidthH = Value;
   const double h = A().LastHzRes();
   const int last = A().Length() - 1;
@@ -121,6 +126,7 @@ void TSpectrumPeaksAnalyzer::SetOrderActive(bool Value) {
 }
 
 void TSpectrumPeaksAnalyzer::SetOrderFrequency(double Value) {
+  FiniteCheck(Value, "OrderFrequency");
   if (!(Value > 0) || Value == FOrderFrequency) return;
   FOrderFrequency = Value;
   if (!FOrderActive) return;

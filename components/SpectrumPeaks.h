@@ -85,6 +85,8 @@ public:
   ~TSpectrumPeaksAnalyzer() override;
 
   // --- Settings ---------------------------------------------------------------------------------------
+  // The Double settings (TraceInterval, BandwidthL, BandwidthH, OrderFrequency) raise "<Name> must
+  // be finite" for NaN or an infinity and then change nothing.
   TSpectrumAnalyzer* Analyzer() const { return FAnalyzer; }
   bool Active() const { return FActive; }
   void SetActive(bool Value) { FActive = Value; }

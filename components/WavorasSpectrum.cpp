@@ -88,6 +88,7 @@ TSpectrum::~TSpectrum() {
 }
 
 void TSpectrum::SetSamplingTime(double Value) {
+  FiniteCheck(Value, "SamplingTime");
   // Length mirrors Amplt also in template mode.
   FLength = FAmplt->Length();
   if (BlockAssign()) return;
@@ -109,12 +110,16 @@ void TSpectrum::SetSamplingTime(double Value) {
 }
 
 void TSpectrum::SetSamplingFrequency(double Value) {
+  FiniteCheck(Value, "SamplingFrequency");
   if (BlockAssign()) return;
   SetSamplingTime(Value > 0 ? FLength * Factor() / FZeroPadding / Value : 0);
   FSamplingFrequency = Value;
 }
 
-void TSpectrum::SetDt(double Value) { SetSamplingFrequency(Value != 0 ? 1 / Value : 0); }
+void TSpectrum::SetDt(double Value) {
+  FiniteCheck(Value, "Dt");
+  SetSamplingFrequency(Value != 0 ? 1 / Value : 0);
+}
 
 void TSpectrum::SetComplex(bool Value) {
   if (BlockAssign()) return;

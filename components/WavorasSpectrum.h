@@ -71,6 +71,8 @@ public:
   TPhaseUnits PhaseUnits() const { return FPhaseUnits; }
   void SetPhaseUnits(TPhaseUnits Value) { FPhaseUnits = Value; }
   double SamplingFrequency() const { return FSamplingFrequency; }
+  // SetSamplingFrequency, SetSamplingTime and SetDt raise "<Name> must be finite" for NaN or an
+  // infinity and then change nothing.
   void SetSamplingFrequency(double Value);
   double SamplingTime() const { return FSamplingTime; }
   void SetSamplingTime(double Value);

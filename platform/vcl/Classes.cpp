@@ -75,6 +75,15 @@ TClass FindClass(std::string_view ClassName) {
   return c;
 }
 
+std::vector<TClass> RegisteredClasses() {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  std::vector<TClass> classes;
+  classes.reserve(r.Classes.size());
+  for (const auto& entry : r.Classes) classes.push_back(entry.second);
+  return classes;
+}
+
 // ---- TPersistent ----
 
 ZUNDRA_PUBLISH(TPersistent) {}

@@ -95,6 +95,8 @@ void UnRegisterClasses(std::span<const TClass> Classes);
 TClass GetClass(std::string_view ClassName);
 // Raises EClassNotFound "Class X not found".
 TClass FindClass(std::string_view ClassName);
+// Every registered class, by name ignoring case: what a check over all streamable classes walks.
+std::vector<TClass> RegisteredClasses();
 
 // Objects that can be assigned to each other and carry extra data in component streams.
 class TPersistent : public TObject {

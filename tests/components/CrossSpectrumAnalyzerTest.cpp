@@ -130,6 +130,37 @@ TEST_F(CrossTest, DoubledOutputGivesTransferTwoAndCoherenceOne) {
   EXPECT_NEAR(analyzer.Amplt()->Values()[3], 2, 1e-12);
 }
 
+// Scale factors whose sixth power leaves 1e+-180 are refused, 0 too; at the ends of the range every
+// view stays finite and coherence and transfer function stay what they are at scale 1.
+TEST_F(CrossTest, ScaleFactorsBeyondTheFiniteRangeAreRefusedAndItsEndsStayExact) {
+  for (double bad : {1e300, -1e300, 1e31, -1.1e30, 9e-31, -1e-300, 0.0}) {
+    EXPECT_EQ(MessageOf([&] { analyzer.SetScaleFactor(bad); }), "ScaleFactor must be between 1e-30 and 1e30 in magnitude")
+        << bad;
+    EXPECT_EQ(analyzer.ScaleFactor(), 1);
+  }
+  std::vector<double> x, y;
+  TestPair(64, x, y);
+  for (size_t i = 0; i < x.size(); ++i) y[i] = 2 * x[i];
+  for (double scale : {1e30, -1e30, 1e-30, -1e-30}) {
+    SCOPED_TRACE(scale);
+    analyzer.SetScaleFactor(scale);
+    analyzer.SetAveraged(0);
+    FeedBlocks(x, y, 16);
+    for (TCrossTransform view : {ctInputSpectrum, ctOutputSpectrum, ctCrossSpectrum, ctCoherence, ctTransferFunction}) {
+      for (TSpectrumType type : {spAmplt, spPower}) {
+        Cross().SetCrossTransform(view);
+        analyzer.SetSpectrumType(type);
+        analyzer.BrowseCrossSpectrum();
+        for (int i = 0; i < analyzer.Length(); ++i) EXPECT_TRUE(std::isfinite(analyzer.Amplt()->Values()[i])) << view << " " << i;
+      }
+    }
+    for (int i = 1; i < 8; ++i) {
+      EXPECT_NEAR(Cross().Coherence()->Values()[i], 1, 1e-12) << i;
+      EXPECT_NEAR(Cross().TransferFunction()->Amplt()->Values()[i], 2, 1e-12) << i;
+    }
+  }
+}
+
 // Output a pure delay of one sample of a tone at bin 2 of 16: H = exp(-i 2 pi 2/16), a phase of -45 deg.
 TEST_F(CrossTest, TransferPhaseIsOutputAgainstInput) {
   std::vector<double> x(17), y(16);

@@ -5,6 +5,7 @@
 #include "components/FileSignal.h"
 #include "components/SignalAnalysis.h"
 #include "components/SignalProcessing.h"
+#include "components/ZundraGridView.h"
 #include "tests/components/FormulaLines.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/support/TestHelpers.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,92 +26,112 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-// One Double setting of a fresh object: its published name (and the object that publishes it), its
-// setter and its getter.
-struct TFiniteCase {
-  const char* Name;
-  std::function<std::unique_ptr<TObject>()> Make;
-  std::function<TObject&(TObject&)> Publisher;  // the object whose property Name is
-  std::function<void(TObject&, double)> Set;
-  std::function<double(TObject&)> Get;
+// A published Double property, reached from a component of a registered class through the object
+// properties on the way ("CZT", "StartRadius"), so that a fresh component finds it again.
+struct TFloatSetting {
+  TClass Class;
+  std::vector<std::string> Path;  // object properties, then the Double property
 };
 
-template <class C>
-std::function<std::unique_ptr<TObject>()> Maker() {
-  return [] { return std::make_unique<C>(nullptr); };
+std::string PathText(const TFloatSetting& S) {
+  std::string text = S.Class->Name;
+  for (const std::string& name : S.Path) text += "." + name;
+  return text;
 }
 
-template <class C>
-C& As(TObject& O) {
-  return dynamic_cast<C&>(O);
+// The object the last name of Path belongs to, starting at Root.
+TObject& Publisher(TObject& Root, const std::vector<std::string>& Path) {
+  TObject* object = &Root;
+  for (size_t i = 0; i + 1 < Path.size(); ++i) object = GetObjectProp(*object, *GetPropInfo(*object, Path[i]));
+  return *object;
 }
 
-TObject& Itself(TObject& O) { return O; }
-template <class C>
-TObject& CztOf(TObject& O) {
-  return *As<C>(O).CZT();
+// Objects a component owns and publishes (not references to other components, nor collections).
+bool IsOwnedObject(const TPropInfo& Prop) {
+  return Prop.Kind == tkClass && !Prop.IsComponentRef() && !Prop.IsCollection() && Prop.HasGetter();
 }
 
-// The table: every Double setting that took NaN or infinity without a word.
-std::vector<TFiniteCase> FiniteCases() {
-  using SA = TSpectrumAnalyzer;
-  using XA = TCrossSpectrumAnalyzer;
-  using TA = TSignalAnalyzer;
-  std::vector<TFiniteCase> cases = {
-      {"ScaleFactor", Maker<SA>(), Itself, [](TObject& o, double v) { As<SA>(o).SetScaleFactor(v); },
-       [](TObject& o) { return As<SA>(o).ScaleFactor(); }},
-      {"SidelobeAtt", Maker<SA>(), Itself, [](TObject& o, double v) { As<SA>(o).SetSidelobeAtt(v); },
-       [](TObject& o) { return As<SA>(o).SidelobeAtt(); }},
-      {"ExpWindow", Maker<SA>(), Itself, [](TObject& o, double v) { As<SA>(o).SetExpWindow(v); },
-       [](TObject& o) { return As<SA>(o).ExpWindow(); }},
-      {"ScaleFactor", Maker<XA>(), Itself, [](TObject& o, double v) { As<XA>(o).SetScaleFactor(v); },
-       [](TObject& o) { return As<XA>(o).ScaleFactor(); }},
-      {"ScaleFactor", Maker<TA>(), Itself, [](TObject& o, double v) { As<TA>(o).SetScaleFactor(v); },
-       [](TObject& o) { return As<TA>(o).ScaleFactor(); }},
-      {"SidelobeAtt", Maker<TA>(), Itself, [](TObject& o, double v) { As<TA>(o).SetSidelobeAtt(v); },
-       [](TObject& o) { return As<TA>(o).SidelobeAtt(); }},
-      {"ExpWindow", Maker<TA>(), Itself, [](TObject& o, double v) { As<TA>(o).SetExpWindow(v); },
-       [](TObject& o) { return As<TA>(o).ExpWindow(); }},
-      {"SamplingFrequency", Maker<TSignalGenerator>(), Itself,
-       [](TObject& o, double v) { As<TSignalGenerator>(o).SetSamplingFrequency(v); },
-       [](TObject& o) { return As<TSignalGenerator>(o).SamplingFrequency(); }},
-  };
-  const std::pair<const char*, std::pair<void (TSpectrumCZT::*)(double), double (TSpectrumCZT::*)() const>> czt[] = {
-      {"StartFrequency", {&TSpectrumCZT::SetStartFrequency, &TSpectrumCZT::StartFrequency}},
-      {"StopFrequency", {&TSpectrumCZT::SetStopFrequency, &TSpectrumCZT::StopFrequency}},
-      {"FrequencyStep", {&TSpectrumCZT::SetFrequencyStep, &TSpectrumCZT::FrequencyStep}},
-      {"StartRadius", {&TSpectrumCZT::SetStartRadius, &TSpectrumCZT::StartRadius}},
-      {"StopRadius", {&TSpectrumCZT::SetStopRadius, &TSpectrumCZT::StopRadius}},
-  };
-  for (const auto& [name, access] : czt) {
-    const auto [set, get] = access;
-    cases.push_back({name, Maker<SA>(), CztOf<SA>, [set](TObject& o, double v) { (As<SA>(o).CZT()->*set)(v); },
-                     [get](TObject& o) { return (As<SA>(o).CZT()->*get)(); }});
+void CollectFloats(TObject& Object, TClass Root, std::vector<std::string> Path, std::vector<TFloatSetting>& Out) {
+  if (Path.size() > 4) return;
+  for (const TPropInfo* prop : GetPropList(Object.ClassType())) {
+    std::vector<std::string> path = Path;
+    path.push_back(prop->Name);
+    if (prop->Kind == tkFloat && prop->HasSetter()) {
+      Out.push_back({Root, path});
+    } else if (IsOwnedObject(*prop)) {
+      if (TObject* sub = GetObjectProp(Object, *prop)) CollectFloats(*sub, Root, path, Out);
+    }
   }
-  return cases;
 }
+
+std::unique_ptr<TComponent> Make(TClass Class) { return std::unique_ptr<TComponent>(Class->NewComponent(nullptr)); }
+
+// The registered component classes whose settings streams and templates carry (the controls, whose
+// numbers are what they show, are not among them).
+std::vector<TClass> ComponentClasses() {
+  std::vector<TClass> classes;
+  for (TClass c : RegisteredClasses())
+    if (c->NewComponent && c->InheritsFrom(&TZundraComponent::StaticClass())) classes.push_back(c);
+  return classes;
+}
+
+// Every published Double setting of every registered component class, from the type information.
+std::vector<TFloatSetting> FloatSettings() {
+  std::vector<TFloatSetting> settings;
+  for (TClass c : ComponentClasses()) CollectFloats(*Make(c), c, {}, settings);
+  return settings;
+}
+
+bool SameDouble(double A, double B) { return A == B || (std::isnan(A) && std::isnan(B)); }
 
 }  // namespace
 
-TEST(SettingsFinite, NonFiniteValuesAreRefusedByNameAndChangeNothing) {
-  for (const TFiniteCase& c : FiniteCases()) {
+TEST(SettingsFinite, EveryPublishedDoubleOfEveryRegisteredClassRefusesNonFiniteValues) {
+  const std::vector<TFloatSetting> settings = FloatSettings();
+  // The analyzers' CZT radii and the generator's sampling frequency are among them: the walk reaches
+  // published sub-objects and inherited properties.
+  ASSERT_GT(settings.size(), 40u);
+  for (const TFloatSetting& s : settings) {
+    SCOPED_TRACE(PathText(s));
+    const std::string& name = s.Path.back();
     for (double bad : {NAN, Inf, -Inf}) {
-      auto object = c.Make();
-      SCOPED_TRACE(testing::Message() << object->ClassName() << "." << c.Name << " := " << bad);
-      const double before = c.Get(*object);
-      const std::string refused = std::string(c.Name) + " must be finite";
-      EXPECT_EQ(MessageOf([&] { c.Set(*object, bad); }), refused);
-      EXPECT_EQ(c.Get(*object), before);
-      // The path of a stream reader: the published property.
-      TObject& publisher = c.Publisher(*object);
-      const TPropInfo* prop = GetPropInfo(publisher, c.Name);
-      ASSERT_NE(prop, nullptr);
-      EXPECT_EQ(MessageOf([&] { SetFloatProp(publisher, *prop, bad); }), refused);
-      EXPECT_EQ(c.Get(*object), before);
-      // A finite value still goes through.
-      c.Set(*object, 50);
-      EXPECT_EQ(c.Get(*object), 50);
+      SCOPED_TRACE(bad);
+      const std::unique_ptr<TComponent> component = Make(s.Class);
+      TObject& publisher = Publisher(*component, s.Path);
+      const TPropInfo& prop = *GetPropInfo(publisher, name);
+      const double before = GetFloatProp(publisher, prop);
+      // The path of a stream reader and of code alike: the setter behind the published property.
+      const std::string message = MessageOf([&] { SetFloatProp(publisher, prop, bad); });
+      // Refused by name, or a write the property ignores; never held.
+      if (!message.empty()) {
+        EXPECT_EQ(message, name + " must be finite");
+      }
+      EXPECT_TRUE(SameDouble(GetFloatProp(publisher, prop), before)) << GetFloatProp(publisher, prop);
     }
+    // The value a new component stores goes back in: a default-saved component loads.
+    const std::unique_ptr<TComponent> component = Make(s.Class);
+    TObject& publisher = Publisher(*component, s.Path);
+    const TPropInfo& prop = *GetPropInfo(publisher, name);
+    if (prop.IsStored(publisher)) {
+      EXPECT_EQ(MessageOf([&] { SetFloatProp(publisher, prop, GetFloatProp(publisher, prop)); }), "");
+    }
+  }
+}
+
+TEST(SettingsFinite, DefaultSavedComponentsOfEveryRegisteredClassLoadAgain) {
+  for (TClass c : ComponentClasses()) {
+    const std::unique_ptr<TComponent> saved = Make(c);
+    auto* zundra = dynamic_cast<TZundraComponent*>(saved.get());
+    if (!zundra) continue;
+    SCOPED_TRACE(c->Name);
+    TMemoryStream stream, templ;
+    zundra->SaveToStream(stream);
+    zundra->SaveTemplateToStream(templ);
+    const std::unique_ptr<TComponent> loaded = Make(c);
+    stream.SetPosition(0);
+    templ.SetPosition(0);
+    EXPECT_EQ(MessageOf([&] { dynamic_cast<TZundraComponent&>(*loaded).LoadFromStream(stream); }), "");
+    EXPECT_EQ(MessageOf([&] { dynamic_cast<TZundraComponent&>(*loaded).LoadTemplateFromStream(templ); }), "");
   }
 }
 
@@ -196,6 +218,85 @@ TEST(SettingsFinite, FormulaLinesWithNonFiniteParametersAreRefusedWhereAddedLoad
   TFuncSignalList lines;
   lines.Add(WithParam(funChirp, 1, NAN));
   EXPECT_EQ(lines.Count(), 1);
+}
+
+// A line edited in place is checked at the next block by its number in the template, inactive
+// lines before it counted, and by the parameter's name, not by what a routine makes of the value.
+TEST(SettingsFinite, AFormulaLineEditedInPlaceIsRefusedByItsNumberAndParameter) {
+  const struct {
+    TFuncSignalRecord Line;
+    size_t Param;
+    double Value;
+    const char* Name;
+  } cases[] = {
+      {Fn(funSine, {10, 0, 1}), 0, NAN, "Freq"},         {Fn(funSine, {10, 0, 1}), 1, Inf, "Phase"},
+      {Fn(funTriangle, {10, 0, 1, 0.5}), 3, NAN, "Asym"}, {Fn(funSquare, {10, 0, 1, 0}), 0, -Inf, "Freq"},
+      {Fn(funImpulse, {0.1, 0.1, 0, 0, 1}), 2, NAN, "Raise"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSignalGenerator gen(nullptr);
+    gen.SetName("Gen");
+    gen.SetLength(64);
+    gen.SetSamplingFrequency(1000);
+    gen.Sounds()->AddTemplate("T");
+    TFuncSignalList& lines = *gen.Sounds()->Template();
+    TFuncSignalRecord off = Fn(funConstant, {1});
+    off.Active = false;
+    lines.Add(off);
+    lines.Add(c.Line);
+    ASSERT_TRUE(gen.Pull());
+    lines.Items(1).Params[c.Param] = c.Value;
+    gen.SetDirty(true);
+    EXPECT_EQ(MessageOf([&] { gen.Update(); }), std::string("Gen: Formula line 2: ") + c.Name + " must be finite");
+    // Put right, the line goes on.
+    lines.Items(1).Params[c.Param] = c.Line.Params[c.Param];
+    gen.SetDirty(true);
+    EXPECT_EQ(MessageOf([&] { gen.Update(); }), "");
+    EXPECT_EQ(gen.ComputeMessage(), "");
+  }
+}
+
+// ---- Finite extremes ----
+
+// The stage designs of every multi-rate component take a ripple where a low-pass is left and the
+// length estimate still grows as the ripple falls; 1e100 once designed two 10,000-tap stages.
+TEST(SettingsFinite, RipplesWhereNoLowPassIsLeftAreRefused) {
+  const std::vector<std::function<std::unique_ptr<TSignalMultiRate>()>> makers = {
+      [] { return std::make_unique<TSignalInterpolator>(nullptr); },
+      [] { return std::make_unique<TSignalDecimator>(nullptr); },
+      [] { return std::make_unique<TSignalDemodulator>(nullptr); }};
+  for (const auto& make : makers) {
+    const auto c = make();
+    SCOPED_TRACE(c->ClassName());
+    for (double bad : {1e100, 1.0, 0.5, 0.0, -1.0, 9.9e-14, 1e-300}) {
+      EXPECT_EQ(MessageOf([&] { c->SetRipple(bad); }), "Ripple must be >= 1e-13 and < 0.5") << bad;
+      EXPECT_EQ(c->Ripple(), 0.0001);
+    }
+  }
+  // At both ends a decimator by 2 passes a sine at an eighth of its input's Nyquist frequency with
+  // the pass band's gain, 1 +- Ripple, once its filters have filled: the amplitude is sqrt(2) times
+  // the RMS of whole periods.
+  for (double ripple : {1e-13, 0.4999}) {
+    SCOPED_TRACE(ripple);
+    TSignal source(nullptr);
+    source.SetUsesInputs(false);
+    TSignalDecimator decimator(nullptr);
+    decimator.SetInput(&source);
+    decimator.SetRipple(ripple);
+    for (int block = 0; block < 4; ++block) {
+      std::vector<double> x(1024);
+      for (size_t k = 0; k < x.size(); ++k) x[k] = std::sin(2 * M_PI * 0.0625 * double(block * 1024 + int(k)));
+      source.Data()->SetIt(false, std::span<const double>(x.data(), x.size()));
+      source.SetSamplingFrequency(1);
+      decimator.SetDirty(true);
+      ASSERT_TRUE(decimator.Update());
+    }
+    double power = 0;
+    for (int k = 0; k < decimator.Length(); ++k) power += std::pow(decimator.Data()->Values()[k], 2);
+    const double amplitude = std::sqrt(2 * power / decimator.Length());
+    EXPECT_LE(std::fabs(amplitude - 1), std::max(ripple, 1e-9)) << amplitude;
+  }
 }
 
 // ---- ".sfs" values ----

@@ -439,6 +439,23 @@ TEST_F(SignalGenFormTest, ResyncActsOnTheSelectedLineOrOnAll) {
   w->close();
 }
 
+// A parameter edited to NaN is refused where it is left, naming the line and the parameter; the
+// line keeps what it held, and so do the running generator's blocks.
+TEST_F(SignalGenFormTest, AnEditedParameterThatIsNotFiniteIsRefusedByLineAndName) {
+  SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funSine, {500, 0, 1}), Op("+")});
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSignalGenForm* w = Open();
+  w->LineList->SelectLine(1);
+  w->FEdits[0]->setText("NaN");  // typing takes no letters; a pasted or stored text can hold them
+  QTest::keyClick(w->FEdits[0], Qt::Key_Return);
+  EXPECT_EQ(shown, std::vector<std::string>{"Formula line 2: Freq must be finite"});
+  EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 500);
+  EXPECT_TRUE(Gen->Pull());
+  EXPECT_EQ(Gen->ComputeMessage(), "");
+  w->close();
+}
+
 TEST_F(SignalGenFormTest, TheWindowShowsTheComputeMessageAfterEachUpdate) {
   SetFormula(*Gen, {Op("+")});
   TSignalGenForm* w = Open();

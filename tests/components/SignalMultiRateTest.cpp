@@ -412,8 +412,9 @@ TEST(SignalMultiRateTest, GeneratorFilterDecimatorAnalyzerChainPulls) {
   EXPECT_NEAR(Amplitude(RealOf(*decimator.Data()), 0), 1.0, 1e-2);
 }
 
-TEST(SignalMultiRateTest, RippleZeroIsStoredAndLoadsBack) {
-  // 0 is not the initial ripple: a stream that left it out would load the 0.0001 of a new component.
+TEST(SignalMultiRateTest, ARippleOtherThanTheInitialOneIsStoredAndLoadsBack) {
+  // A stream that left it out would load the 0.0001 of a new component. (0, which no design takes,
+  // is refused by the setter.)
   for (bool interpolator : {false, true}) {
     std::unique_ptr<TSignalMultiRate> a, b;
     if (interpolator) {
@@ -423,11 +424,11 @@ TEST(SignalMultiRateTest, RippleZeroIsStoredAndLoadsBack) {
       a = std::make_unique<TSignalDecimator>(nullptr);
       b = std::make_unique<TSignalDecimator>(nullptr);
     }
-    a->SetRipple(0);
+    a->SetRipple(0.25);
     TMemoryStream s;
     a->SaveToStream(s);
     s.SetPosition(0);
     b->LoadFromStream(s);
-    EXPECT_EQ(b->Ripple(), 0) << interpolator;
+    EXPECT_EQ(b->Ripple(), 0.25) << interpolator;
   }
 }

@@ -503,6 +503,47 @@ TEST_F(AnalyzerTest, CztBandAndZeroStep) {
   EXPECT_EQ(MessageOf([&] { analyzer.Update(); }), "Analyzer: CZT.FrequencyStep = 0");
 }
 
+// Radii whose factors r^-j leave 1e+-100 for the block, or whose ratio swings Bluestein's chirp
+// beyond 1e9, are refused before the transform, by name and with the range of this block: 64
+// samples allow 10^(+-100/63) = 0.0258642 .. 38.6635, and 20 points a ratio within
+// exp(+-2 ln(1e9) 19 / 63^2) = 0.820035 .. 1.21946 (values from python3's math module). Radii
+// inside give the z-transform on their spiral, a direct sum here, to 1e-6.
+TEST_F(AnalyzerTest, CztRadiiOutsideWhatTheBlockKeepsFiniteAreRefused) {
+  const auto x = Noise(64, 5);
+  Feed(x, 100);
+  analyzer.SetDCDump(false);
+  analyzer.SetMethod(smCZT);
+  TSpectrumCZT& czt = *analyzer.CZT();
+  czt.SetStopFrequency(30);
+  czt.SetStartFrequency(10);
+  czt.SetFrequencyStep(1);
+  const std::string radii = "Analyzer: CZT.StartRadius and CZT.StopRadius must lie in 0.0258642 .. 38.6635 for a block of 64 samples";
+  const std::string ratio = "Analyzer: CZT.StopRadius / CZT.StartRadius must lie in 0.820035 .. 1.21946 for 20 points of a block of 64 samples";
+  const struct {
+    double Start, Stop;
+    std::string Message;
+  } refused[] = {{1e300, 1e300, radii}, {1e-300, 1e-300, radii}, {1, 1e300, radii}, {0, 1, radii},
+                 {40, 40, radii},       {0.8, 1, ratio},        {1.25, 1, ratio}};
+  for (const auto& r : refused) {
+    czt.SetStartRadius(r.Start);
+    czt.SetStopRadius(r.Stop);
+    EXPECT_EQ(MessageOf([&] { analyzer.Update(); }), r.Message) << r.Start << " " << r.Stop;
+  }
+  for (const auto& [r1, r2] : {std::pair{1.5, 1.5}, std::pair{0.92, 1.08}, std::pair{0.03, 0.03}, std::pair{30.0, 30.0}}) {
+    czt.SetStartRadius(r1);
+    czt.SetStopRadius(r2);
+    analyzer.Update();
+    ASSERT_EQ(analyzer.Length(), 20);
+    for (int i = 0; i < 20; ++i) {
+      const double f = 10 + i;
+      const double r = r1 * std::pow(r2 / r1, i / 19.0);
+      Cx sum = 0;
+      for (int k = 0; k < 64; ++k) sum += x[static_cast<size_t>(k)] * std::pow(r, -k) * std::exp(Cx(0, -2 * Pi * f * k / 100));
+      EXPECT_NEAR(A(i) / (std::abs(sum) * 2 / 64), 1, 1e-6) << r1 << " " << r2 << " " << i;
+    }
+  }
+}
+
 // ---- Autoregressive estimates ----
 
 namespace {

@@ -4,6 +4,7 @@
 #include "tests/demo/DemoTestSupport.h"
 #include "tests/demo/FakeSoundInput.h"
 
+#include "componentbase/ZundraBaseComp.h"
 #include "demo/DemoForm.h"
 #include "platform/chart/Series.h"
 #include "platform/mm/FakeWave.h"
@@ -13,6 +14,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -38,6 +40,25 @@ bool EveryChartDraws(const QWidget& Window) {
     if (!drawn) return false;
   }
   return true;
+}
+
+// Every setting a demo's components hold, with the templates they were given, goes through a stream
+// into a new component of the same class: the demos' stored values pass every setter's check.
+void ExpectSettingsLoadAgain(const TComponent& Window) {
+  for (int i = 0; i < Window.ComponentCount(); ++i) {
+    auto* saved = dynamic_cast<TZundraComponent*>(Window.Components(i));
+    if (!saved || !saved->ClassType()->NewComponent) continue;
+    SCOPED_TRACE(saved->Name());
+    TMemoryStream templ;
+    saved->SaveTemplateToStream(templ);
+    templ.SetPosition(0);
+    std::unique_ptr<TComponent> loaded(saved->ClassType()->NewComponent(nullptr));
+    try {
+      dynamic_cast<TZundraComponent&>(*loaded).LoadTemplateFromStream(templ);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+  }
 }
 
 }  // namespace
@@ -71,6 +92,8 @@ TEST_F(TDemoTest, EveryDemoOpensComputesDrawsAndCloses) {
       demo->ChartEditButton->click();
       EXPECT_EQ(modal.Shown, std::vector<std::string>{"TChartEditorForm"});
     }
+
+    ExpectSettingsLoadAgain(*window);
 
     main.PageControl1->setCurrentWidget(main.TabSource);
     ASSERT_NE(main.SourceViewer(), nullptr);
