@@ -223,8 +223,7 @@ std::string AxisName(TChart& Chart, const TChartAxis& Axis) {
 void TDemoForm::AddChart(TAnalysisChart* Chart) {
   Chart->OnUserRangeReleased = [this, Chart](TChartAxis& Axis, const std::string& Was) {
     ShowMessage("The " + AxisName(*Chart, Axis) + " axis is automatic again: it shows " + Axis.Title().Caption +
-                " now, and the range set for " + (Was.empty() ? std::string("its values before") : Was) +
-                " does not apply.");
+                " now, and the range set for " + Was + " does not apply.");
   };
   Chart->Legend().Visible = false;
   ChartArea->addWidget(Chart, 1);

@@ -514,7 +514,7 @@ void TChart::LayoutWithLabelRows(const QRect& Rect) {
 
 void TChart::ReleaseStaleUserRanges() {
   for (TChartAxis& a : FAxes) {
-    if (!a.UserRange() || a.Title().Caption == a.UserRangeTitle()) continue;
+    if (!a.UserRange() || a.UserRangeTitle().empty() || a.Title().Caption == a.UserRangeTitle()) continue;
     const std::string was = a.UserRangeTitle();
     a.SetAutomatic(true);
     if (OnUserRangeReleased) OnUserRangeReleased(a, was);

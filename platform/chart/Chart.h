@@ -97,7 +97,8 @@ public:
   // there): tools that scale axes leave such an axis alone. Making an end automatic clears it. The
   // range belongs to the quantity the axis's title names when it is set: once the title names
   // another (linear and dB, amplitude and phase), the chart makes the axis automatic again at its
-  // next drawing and says so through TChart::OnUserRangeReleased.
+  // next drawing and says so through TChart::OnUserRangeReleased (a range set while the axis had
+  // no title stays).
   bool UserRange() const { return FUserRange; }
   void SetUserRange(bool Value);
   // The title the user's range was set under.
