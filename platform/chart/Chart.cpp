@@ -65,7 +65,8 @@ std::string WithTrueMinus(const std::string& Text) {
   for (size_t i = 0; i < Text.size(); ++i) {
     const char c = Text[i];
     const bool starts = i == 0 || !(std::isalnum(static_cast<unsigned char>(Text[i - 1])) || Text[i - 1] == '_');
-    const bool number = i + 1 < Text.size() && (std::isdigit(static_cast<unsigned char>(Text[i + 1])) || Text[i + 1] == '.');
+    const bool number =
+        i + 1 < Text.size() && (std::isdigit(static_cast<unsigned char>(Text[i + 1])) || Text[i + 1] == '.');
     out += c == '-' && starts && number ? std::string("\u2212") : std::string(1, c);
   }
   return out;

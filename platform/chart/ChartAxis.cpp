@@ -313,7 +313,8 @@ void TChartAxis::CollectPointLabels(const QFontMetrics& Font) {
     label.Row = 0;
     for (int row = 0; row + count <= MaxPointLabelRows; ++row) {
       bool free = true;
-      for (int k = 0; k < count && free; ++k) free = lines[k].isEmpty() || clear(row + k, extents[static_cast<size_t>(k)]);
+      for (int k = 0; k < count && free; ++k)
+        free = lines[k].isEmpty() || clear(row + k, extents[static_cast<size_t>(k)]);
       if (free) {
         label.Row = row;
         break;
