@@ -18,7 +18,11 @@
 #include "components/FIRDesign.h"
 #include "components/SignalGen.h"
 #include "components/SpectrumAna.h"
+#include "components/CrossSpectrumAnalyzer.h"
+#include "components/SignalGenerator.h"
+#include "demo/CoherenceTest.h"
 #include "demo/DemoForm.h"
+#include "demo/GeneratorDemo.h"
 #include "demo/PeakInterpolate.h"
 #include "platform/chart/ChartEditor.h"
 #include "platform/chart/Series.h"
@@ -300,8 +304,12 @@ TEST_F(TWordsTest, NoWindowShowsAMisspellingAWrongUnitOrAnObjectName) {
     const std::string where = main.TreeView1->currentItem()->text(0).toStdString();
     // The function and component lists name routines and classes as code calls them.
     if (where == "Function list" || where == "Component list") continue;
-    // A marked peak of negative phase: its mark reads "P=" and the phase.
+    // What shows only after a choice: a marked peak of negative phase (its mark reads "P=" and the
+    // phase), the coherence view's title, the pulse's parameters in the generator window.
     if (auto* peaks = dynamic_cast<TPeakInterpolateForm*>(window.data())) peaks->PhaseEdit->SetPosition(-100);
+    if (auto* cross = dynamic_cast<TCoherenceTestForm*>(window.data())) cross->SpectrumBox->setCurrentIndex(ctCoherence);
+    if (auto* generator = dynamic_cast<TGeneratorDemoForm*>(window.data()))
+      generator->SignalGenerator1->Sounds()->SetTemplateIndex(3);  // "Pulses"
     Scan.Window(*window, where);
     if (auto* demo = dynamic_cast<TDemoForm*>(window.data()))
       for (QToolButton* b : demo->BottomPanel->findChildren<QToolButton*>())
@@ -332,7 +340,7 @@ TEST_F(TWordsTest, NoWindowShowsAMisspellingAWrongUnitOrAnObjectName) {
   Scan.Window(chartEditor, "chart editor");
 
   EXPECT_GT(Scan.Count(), 500u);  // the scan reached the windows' texts
-  EXPECT_EQ(Scan.Mistaken(), std::vector<std::string>{});
+  for (const std::string& mistake : Scan.Mistaken()) ADD_FAILURE() << mistake;  // each in full
 }
 
 // The comments of the library's headers are read as its documentation: no misspelt word, quotes of
