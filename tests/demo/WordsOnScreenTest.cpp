@@ -2,7 +2,9 @@
 // items, hints, descriptions, tree captions, chart titles and series names) is scanned for a list of
 // misspellings, wrong units, bad punctuation and object names that once stood there. The scan covers
 // the main window, every window of the demo tree with the windows its buttons open, and every editor
-// window of the library.
+// window of the library; the marks a chart draws are read as drawn. Checks of the windows: a tool-bar
+// label names its value with a colon, a description names the controls as they read, normalized
+// band edges carry no "[Hz]". The library's header comments are read for misspelt words too.
 #include "tests/demo/DemoTestSupport.h"
 #include "tests/demo/FakeSoundInput.h"
 
