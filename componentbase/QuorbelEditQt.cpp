@@ -306,7 +306,12 @@ void TQuorbelEditForm::FillGrid() {
 }
 
 void TQuorbelEditForm::showEvent(QShowEvent* Event) {
-  if (!Event->spontaneous()) MakeChartMenu();
+  if (!Event->spontaneous()) {
+    MakeChartMenu();
+    // The "Chart" menu joins the bar only now: the window widens to show the whole bar.
+    const int menu = MainMenu->sizeHint().width();
+    if (width() < menu) resize(std::min(menu, std::max(width(), Within85(ScreenRect().width()))), height());
+  }
   TForm::showEvent(Event);
 }
 

@@ -46,6 +46,10 @@ std::string CrossTransformToString(TCrossTransform T) {
   return i < Names.size() ? Names[i] : "";
 }
 
+std::string CrossTransformCaption(TCrossTransform T) {
+  return T == ctCoherence ? "Coherence" : CrossTransformToString(T);
+}
+
 // ---- TCrossAnalyzer ----
 
 ZUNDRA_PUBLISH(TCrossAnalyzer) {

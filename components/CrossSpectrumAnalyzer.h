@@ -44,8 +44,11 @@ ZUNDRA_ENUM(TCrossSpectrumAnalysis, caCoherence, caTransferFunction)
 using TCrossAnalysisSet = TSet<TCrossSpectrumAnalysis>;
 
 // "Input spectrum", "Output spectrum", "Cross spectrum", "Coherernce", "Transfer function"; "" for an
-// ordinal outside the type.
+// ordinal outside the type. These names stay as they were published, misspelling included: code
+// and the settings it stores may compare them. What a window shows comes from CrossTransformCaption.
 std::string CrossTransformToString(TCrossTransform T);
+// The view's name as a window shows it: CrossTransformToString spelled right ("Coherence").
+std::string CrossTransformCaption(TCrossTransform T);
 
 class TCrossSpectrumAnalyzer;
 

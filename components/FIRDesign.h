@@ -137,6 +137,8 @@ public:
   QLabel* FilterLabel;
   TZundraFloatEdit* BandStartEdit;
   TZundraFloatEdit* BandEndEdit;
+  QLabel* BandStartUnit;  // "[Hz]" beside the band edges, hidden while they are normalized
+  QLabel* BandEndUnit;
   QComboBox* PassStopBox;
   TZundraFloatEdit* GainEdit;
   TZundraFloatEdit* AttRippleEdit;

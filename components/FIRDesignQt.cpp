@@ -191,11 +191,18 @@ QGroupBox* TFIRDesignForm::BuildBandGroup(QWidget* Parent) {
   TRows band(this, Parent, "Band parameters");
   band.Box->setObjectName("BandGroup");
   BandStartEdit = band.Edit("BandStartEdit", "Start:", BandEdge, "[Hz]");
+  BandStartUnit = band.UnitLabel;
   BandEndEdit = band.Edit("BandEndEdit", "End:", BandEdge, "[Hz]");
+  BandEndUnit = band.UnitLabel;
   PassStopBox = band.List("PassStopBox", "Type:", {{"Pass band", bkPass}, {"Stop band", bkStop}, {"Pass band gain", bkPassGain}});
   GainEdit = band.Edit("GainEdit", "Gain:", {"1", "0.00#;-0.00#", "0", "1E38", false});
   AttRippleEdit = band.Edit("AttRippleEdit", "Att./Ripple:", {"1", "0.0##;-0.0##", nullptr, nullptr, false}, "[dB]");
   NormalizationBox = band.Check("NormalizationBox", "Frequencies are normalized");
+  // Normalized band edges are shares of the design frequency, not hertz.
+  QObject::connect(NormalizationBox, &QCheckBox::toggled, this, [this](bool Normalized) {
+    BandStartUnit->setVisible(!Normalized);
+    BandEndUnit->setVisible(!Normalized);
+  });
   NormalizationBox->setChecked(true);
   band.Stretch();
   PassStopBox->setCurrentIndex(bkPass);

@@ -239,7 +239,7 @@ private:
 // the fixed windows by their transition width (Hamming 3.37, Hanning 3.16, Blackman-Harris 5.65 taps
 // per transition width in units of the sampling frequency, ...), Blackman, Chebyshev and Exponent
 // by the Kaiser estimate. A window whose side lobes stay above the smallest band deviation at any
-// length, with the automatic length in force, (Rectangular 20.9 dB, Cosine tappered 21 dB, Hanning 43.9 dB, Hamming 54.1 dB, Flat top
+// length, with the automatic length in force, (Rectangular 20.9 dB, Cosine tapered 21 dB, Hanning 43.9 dB, Hamming 54.1 dB, Flat top
 // 60.1 dB, Blackman exact 84.9 dB, Blackman-Harris 85.7 dB; Kaiser with IgnoreAtt by its Beta;
 // Blackman, Chebyshev and Exponent by a measured design) fails CheckFilter with
 // ferWindowAttenuation, and the design raises its message; for the Hilbert transformer and the

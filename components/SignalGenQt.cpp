@@ -29,7 +29,7 @@ struct TTypeLabels {
 // By TFuncSignalType, funSine .. funConstant; the input lines have no parameters.
 const TTypeLabels TypeLabels[] = {
     {{"Freq:", "Phase:", "Amplt:"}, true},
-    {{"High:", "Low:", "Raise:", "Fall:", "Amplt:"}, false},
+    {{"High:", "Low:", "Rise:", "Fall:", "Amplt:"}, false},
     {{}, false},
     {{"Freq:", "Phase:", "Amplt:", "Asym:"}, true},
     {{"Freq:", "Phase:", "Amplt:", "DC:"}, false},

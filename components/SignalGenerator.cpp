@@ -97,7 +97,7 @@ bool IsBinary(TOperSignalType Op) { return Op == opAdd || Op == opSub || Op == o
 constexpr int ParamFunctions = funConstant + 1;
 const std::array<std::array<const char*, 7>, ParamFunctions> ParamNames = {{
     {"Freq", "Phase", "Amplt"},
-    {"High", "Low", "Raise", "Fall", "Amplt"},
+    {"High", "Low", "Rise", "Fall", "Amplt"},
     {},
     {"Freq", "Phase", "Amplt", "Asym"},
     {"Freq", "Phase", "Amplt", "DC"},

@@ -190,11 +190,11 @@ void TSpectrumEditorForm::BuildBasicPage() {
 void TSpectrumEditorForm::BuildAveraging(QWidget* Page, TRows* G) {
   if (FKind == sfSpectrum)
     AveragingTypeBox = G->List("AveragingTypeBox", "Averaging type:",
-                               {"None", "Linear infinite", "Exponential Infinite", "Linear finite", "Peak-hold",
+                               {"None", "Linear infinite", "Exponential infinite", "Linear finite", "Peak-hold",
                                 "Peak-hold infinite"});
   else
     AveragingTypeBox = G->List("AveragingTypeBox", "Averaging type:",
-                               {"Linear infinite", "Exponential Infinite", "Linear finite"},
+                               {"Linear infinite", "Exponential infinite", "Linear finite"},
                                {avLinearInf, avExponentInf, avLinear});
   ExpDecayBox = G->Edit("ExpDecayBox", "Exponential decay factor:", Counted("0", "3000000"));
   AveragesEdit = G->Edit("AveragesEdit", "Number of averages to take:", Counted("0", "3000000"));
@@ -234,7 +234,7 @@ void TSpectrumEditorForm::BuildPeaksPage() {
   BandwidthLEdit = bandwidth.Edit("BandwidthLEdit", "Low:", Stepped("1", "0", "1E30"), "[Hz]");
   BandwidthHEdit = bandwidth.Edit("BandwidthHEdit", "High:", Stepped("1", "0", "1E30"), "[Hz]");
   FullBWBox = bandwidth.Check("FullBWBox", "Use full bandwidth");
-  TraceIntervalEdit = bandwidth.Edit("TraceIntervalEdit", "Trace interval:", {"1", "00.0#;-0.0#", "0", "100", false}, "[%]");
+  TraceIntervalEdit = bandwidth.Edit("TraceIntervalEdit", "Trace interval:", {"1", "0.0#;-0.0#", "0", "100", false}, "[%]");
   groups->addWidget(bandwidth.Box, 1);
   UpdatePeaksButton = NamedButton("UpdatePeaksButton", "Update peaks", page);
   auto* row = new QHBoxLayout;

@@ -48,7 +48,7 @@ TBiSpectrumGridForm::TBiSpectrumGridForm(TComponent* AOwner, QWidget* Parent)
     SignalRead1->SetFileName(DemoSignalFile());
     BiSpectrumAnalyzer->Amplt()->SetVal(0.0);
     Describe({"Bicoherence shows dark blue dots where the frequency pair is related to a third frequency component "
-              "defined as e^jw1 * e^jw2 = e^j(w1+w2). Bicoherence  will be 1 for a frequency pair (w1,w2) which "
+              "defined as e^jw1 * e^jw2 = e^j(w1+w2). Bicoherence will be 1 for a frequency pair (w1,w2) which "
               "has a product of itself (e^jw1*e^jw2) in the frequency spectrum. You can also compute only "
               "preselected frequency lines by checking the Only a few lines box."});
     Recalculate();

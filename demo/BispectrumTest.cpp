@@ -71,14 +71,15 @@ TBiSpectrumTestForm::TBiSpectrumTestForm(TComponent* AOwner, QWidget* Parent) : 
     SpectrumAnalyzer->Pull();
     BiSpectrumAnalyzer->Amplt()->SetVal(0.0);
     Describe({"Bicoherence shows the frequencies related to the selected frequency. Relation is defined as e^jw1 * "
-              "e^jw2 = e^j(w1+w2). Bicoherence  will be 1 for a frequency pair (w1,w2) which has a product of "
+              "e^jw2 = e^j(w1+w2). Bicoherence will be 1 for a frequency pair (w1,w2) which has a product of "
               "itself (e^jw1*e^jw2) in the frequency spectrum. Multiplication is also called modulation. "
               "Bicoherence will be 1, if there is modulation present. Change the Frequency parameter and observe "
               "the bicoherence to see, with which frequencies is the Frequency multiplied with. Modulation is "
               "probably the most often observed type of non-linearity in mechanical systems. You can also compute "
-              "only preselected frequency lines by checking the Single lines only box. (see source code for more "
-              "info)This reduces the CPU and memory resources required considerably. The bicoherence is calculated "
-              "on a vibration signal coming from a lathe machine, when there is chatter present. In the example "
+              "only preselected frequency lines by checking the Single lines up to 145 Hz only box (see the source "
+              "code for more info). This reduces the CPU and memory resources required considerably. The "
+              "bicoherence is calculated on a vibration signal coming from a lathe machine, when there is chatter "
+              "present. In the example "
               "below you can see that, next to the main harmonic series, a frequency of 20 Hz is the modulating "
               "frequency causing many additional peaks."});
     Recalculate();

@@ -39,7 +39,7 @@ TCoherenceTestForm::TCoherenceTestForm(TComponent* AOwner, QWidget* Parent) : TD
   SpectrumChart->Spectrums()->Add()->SetInput(CrossAnalyzer);
   SpectrumEditButton->hide();  // the chart button only
   SpectrumBox = AddComboBox("SpectrumBox", "Spectrum:",
-                            {"Input spectrum", "Output spectrum", "Cross spectrum", "Coherence", "TransferFunction"},
+                            {"Input spectrum", "Output spectrum", "Cross spectrum", "Coherence", "Transfer function"},
                             [this] { SpectrumBoxChange(); });
 
   RunCreation([this] {
@@ -90,6 +90,6 @@ void TCoherenceTestForm::Compute() {
 void TCoherenceTestForm::SpectrumBoxChange() {
   const auto transform = static_cast<TCrossTransform>(std::max(0, SpectrumBox->currentIndex()));
   CrossAnalyzer->CrossAnalyzer()->SetCrossTransform(transform);
-  SpectrumChart->Title().Text = CrossTransformToString(transform);
+  SpectrumChart->Title().Text = CrossTransformCaption(transform);
   CrossAnalyzer->UpdateSpectrum();
 }

@@ -27,7 +27,7 @@ std::string SpectrumAxisTitle(const TSpectrumChart& Chart) {
   }
   // The cross-spectrum and bispectrum analyzers show the view they are set to.
   if (const auto* cross = dynamic_cast<const TCrossSpectrumAnalyzer*>(analyzer))
-    quantity = CrossTransformToString(cross->CrossAnalyzer()->Transform());
+    quantity = CrossTransformCaption(cross->CrossAnalyzer()->Transform());
   if (const auto* bi = dynamic_cast<const TBiSpectrumAnalyzer*>(analyzer))
     quantity = bi->BiAnalyzer()->Transform() == hoBicoherence ? "Bicoherence" : "Bispectrum";
   return analyzer->Logarithmic() ? quantity + " [dB]" : quantity;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -35,9 +36,50 @@ std::string ValueName(std::string Label) {
   return Label;
 }
 
+// The message line: one line of text under the tool bar, cut short with "..." where the window is
+// narrower than the text (its hint holds it whole). Its height stays reserved while it is hidden,
+// so neither the tool bar nor the charts move when a message comes or goes, and the width of a
+// message never widens the window.
+class TMessageLine : public QLabel {
+public:
+  explicit TMessageLine(QWidget* Parent) : QLabel(Parent) {
+    setObjectName("MessageLine");
+    setContentsMargins(6, 0, 6, 3);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    setFixedHeight(fontMetrics().height() + 3);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+};
+
+// The charts' column scrolls where the window is smaller than the charts' readable heights, but
+// never hides a chart altogether: the window's least size shows any one chart whole.
+class TChartScroller : public QScrollArea {
+public:
+  using QScrollArea::QScrollArea;
+  QSize minimumSizeHint() const override {
+    QSize least = QScrollArea::minimumSizeHint();
+    if (widget())
+      for (const QWidget* w : widget()->findChildren<QWidget*>())  // TChart has no meta-object of its own
+        if (dynamic_cast<const TChart*>(w) && !w->isHidden())
+          least = least.expandedTo(w->minimumSizeHint() + QSize(2 * frameWidth(), 2 * frameWidth()));
+    return least;
+  }
+};
+
 // Shows Text in a window's message line; an empty text hides the line.
 void ShowInLine(QLabel& Line, const std::string& Text) {
   Line.setText(QString::fromStdString(Text));
+  Line.setToolTip(Line.text());
   Line.setVisible(!Text.empty());
 }
 
@@ -125,8 +167,8 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   DescriptionSplitter->setChildrenCollapsible(false);
   DescriptionSplitter->addWidget(RichEdit1);
   // The charts keep a readable height each (their minimum size hint) and scroll where the window
-  // is smaller than that.
-  auto* chartScroller = new QScrollArea(DescriptionSplitter);
+  // is smaller than that; the window is never smaller than one chart.
+  auto* chartScroller = new TChartScroller(DescriptionSplitter);
   chartScroller->setObjectName("ChartScroller");
   chartScroller->setWidgetResizable(true);
   chartScroller->setFrameShape(QFrame::NoFrame);
@@ -149,10 +191,7 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   FToolBar->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(BottomPanel);
   FToolBar->addStretch();  // buttons and the demo's controls go before it
-  MessageLine = new QLabel(this);
-  MessageLine->setObjectName("MessageLine");
-  MessageLine->setWordWrap(true);
-  MessageLine->setContentsMargins(6, 0, 6, 3);
+  MessageLine = new TMessageLine(this);
   MessageLine->hide();
   layout->addWidget(MessageLine);
   SpectrumEditButton = AddToolButton("SpectrumEditButton", "Spectrum", [this] { SpectrumEditButtonClick(); });
@@ -170,8 +209,23 @@ void TDemoForm::SpectrumEditButtonClick() { SpectrumAnalyzerDialog->Execute(fals
 
 void TDemoForm::ChartEditButtonClick() { ChartEditor->Execute(); }
 
-// A chart's legend shows only where a demo has several series to tell apart.
+namespace {
+// The name of Axis on Chart, for the message line.
+std::string AxisName(TChart& Chart, const TChartAxis& Axis) {
+  if (&Axis == &Chart.LeftAxis()) return "left";
+  if (&Axis == &Chart.BottomAxis()) return "bottom";
+  return &Axis == &Chart.RightAxis() ? "right" : "top";
+}
+}  // namespace
+
+// A chart's legend shows only where a demo has several series to tell apart. A range the user set
+// for an axis goes when the axis shows another quantity (the chart makes it automatic); the
+// message line says so.
 void TDemoForm::AddChart(TAnalysisChart* Chart) {
+  Chart->OnUserRangeReleased = [this, Chart](TChartAxis& Axis, const std::string& Was) {
+    ShowMessage("The " + AxisName(*Chart, Axis) + " axis is automatic again: it shows " + Axis.Title().Caption +
+                " now, and the range set for " + Was + " does not apply.");
+  };
   Chart->Legend().Visible = false;
   ChartArea->addWidget(Chart, 1);
   if (!ChartEditor->Chart()) ChartEditor->SetChart(Chart);

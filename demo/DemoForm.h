@@ -12,6 +12,7 @@
 //   leaving, a spin step); a step or a value set by code acts at once. An empty text, a text that is
 //   no number, a value outside the edit's limits or a value the demo refuses is not applied: the
 //   message line under the tool bar says why, and leaving the edit shows the value in force again.
+//   The message line keeps its one line of room while it is empty, so nothing above it moves.
 // - The description takes the height its text needs, up to two fifths of the window; a splitter
 //   between it and the charts lets the user give either more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it
@@ -75,7 +76,7 @@ public:
 
   QSplitter* DescriptionSplitter;  // the description above, the charts below
   QWidget* BottomPanel;
-  QLabel* MessageLine;              // why a typed value was not applied; hidden while empty
+  QLabel* MessageLine;              // why a value was not applied; hidden while empty, its room kept
   QToolButton* SpectrumEditButton;  // "Spectrum"
   QToolButton* ChartEditButton;     // "Chart"
   TChartEditor* ChartEditor;

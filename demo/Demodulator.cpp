@@ -80,8 +80,8 @@ TDemodulatorForm::TDemodulatorForm(TComponent* AOwner, QWidget* Parent) : TDemoF
             "multi-stage decimation which allows demodulation of very narrow frequency bands (less than 0.01% of "
             "original bandwidth is not a problem). In the example below you can change the Frequency and Bandwidth "
             "parameters. Bandwidth change will have effect only when the change made will result in sampling "
-            "frequency reduction/increase by 2x. Both frequency and bandwidth are defined in radians (as fractions "
-            "of the sampling frequency) and must range between 0 and 0.5 and frequency + bandwidth may not be "
+            "frequency reduction/increase by 2x. Both frequency and bandwidth are defined as fractions of the "
+            "sampling frequency and must range between 0 and 0.5 and frequency + bandwidth may not be "
             "bigger than 0.5. The component also allows you to sample with sampling frequency of 44.1 kHz directly "
             "from the sound card and have a real time frequency spectrum display of bandwidth between 20 and 20.1 "
             "kHz with frequency resolution of 1 mHz (for example)."});

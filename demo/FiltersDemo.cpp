@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -130,6 +132,11 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   }
   ChartArea->addWidget(panel, 1);
   ChartPanel = panel;
+  // The panel shares its height 1 : 0.8 and never squeezes a chart below its readable size: the
+  // chart area scrolls instead.
+  const QSize spectrum = SpectrumChart->minimumSizeHint(), taps = SignalChart->minimumSizeHint();
+  panel->setMinimumSize(std::max(spectrum.width(), taps.width()),
+                        static_cast<int>(std::ceil(std::max(1.8 * spectrum.height(), 2.25 * taps.height()))));
   panel->OnResize = [this] { ChartPanelResize(); };
 
   SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits

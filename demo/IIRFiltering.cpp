@@ -31,7 +31,7 @@ TIirFilteringForm::TIirFilteringForm(TComponent* AOwner, QWidget* Parent) : TDem
 
   OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 5, .Step = 1, .Min = 1, .Max = 45, .Integer = true},
                            [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
+  AttEdit = AddFloatEdit("AttEdit", "Att [dB]:", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
                          [this] { EditChange(); });
   // The cut-off lies inside the band from 0 to the Nyquist frequency (1).
   FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {.Value = 0.2, .Step = 0.01, .Min = 0.01, .Max = 0.99},

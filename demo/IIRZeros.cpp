@@ -67,7 +67,7 @@ TIirZerosForm::TIirZerosForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AO
 
   OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 5, .Step = 1, .Min = 1, .Max = 45, .Integer = true},
                            [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
+  AttEdit = AddFloatEdit("AttEdit", "Att [dB]:", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
                          [this] { EditChange(); });
   FilterBox = AddComboBox("FilterBox", "Filter:", {"Butterworth", "Chebyshev I", "Chebyshev II", "Elliptic"},
                           [this] { EditChange(); });

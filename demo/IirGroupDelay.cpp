@@ -30,10 +30,10 @@ TIirGroupDelayForm::TIirGroupDelayForm(TComponent* AOwner, QWidget* Parent) : TD
 
   OrderEdit = AddFloatEdit("OrderEdit", "Order:", {.Value = 5, .Step = 1, .Min = 1, .Max = 45, .Integer = true},
                            [this] { EditChange(); });
-  AttEdit = AddFloatEdit("AttEdit", "Att (dB):", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
+  AttEdit = AddFloatEdit("AttEdit", "Att [dB]:", {.Value = 40, .Step = 1, .Min = 1, .Max = 200, .Integer = true},
                          [this] { EditChange(); });
 
-  Describe({"Group delay of IIR filters. Group delay is the first derivate of the continuous phase. Change the "
+  Describe({"Group delay of IIR filters. Group delay is the first derivative of the continuous phase. Change the "
             "filter parameters and observe what happens to the group delay!",
             "The frequency axis runs from 0 to the Nyquist frequency FS/2, which is 1 on the axis."});
   RunCreation([this] { Design(5, 40); });

@@ -79,11 +79,11 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
                                    [this] { FilePositionEdit2Change(); });
 
   Describe({"High speed low-pass filter. When it is necessary to obtain extremely narrow transition bands, elliptic "
-            "IIR and ParksMcClellan FIR filters fail to perform. An alternative in such cases is to employ multi-rate "
+            "IIR and Parks-McClellan FIR filters fail to perform. An alternative in such cases is to employ multi-rate "
             "multi-stage FIR decimation and then interpolation. In the example below, the signal is sampled at 2048 "
             "Hz, decimated 32 times and interpolated 32 times back. The filter passes up to 28.8 Hz, the cutoff, and "
             "from 35.2 Hz on attenuates by 80 dB. The width of the transition region is only 6.4 Hz, less than 1% of "
-            "the bandwidth. Examine the chart and notice that in the pass band both frequency spectrums have an exact "
+            "the bandwidth. Examine the chart and notice that in the pass band both frequency spectra have an exact "
             "match (the 20 Hz line), while the harmonic series from 97 Hz on lies more than 80 dB lower. The small "
             "bumps 20 Hz on either side of 128, 256, 512 and 1024 Hz are images of the 20 Hz line that the "
             "interpolating stages leave more than 70 dB below it. A single FIR low pass filter meeting these "

@@ -72,7 +72,7 @@ void TMonitorDemoForm::DescribeRecording() {
   Describe({"The recording is set up for 44.1 kHz stereo. The best way to test this demo is to speak into the "
             "microphone. You can select the channel you wish to monitor. If Record to file checkbox is checked, the "
             "signal will be recorded to " + FRecordFile + ". Note the responsiveness of the charts (a very short delay "
-            "from the time you speak  to when the display shows the change) while recording to file."});
+            "from the time you speak to when the display shows the change) while recording to file."});
 }
 
 // Checking the box asks for the file and starts writing into it with the next recorded buffer;

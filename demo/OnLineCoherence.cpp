@@ -48,7 +48,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
                    Guarded([this] { CrossSpectrumAnalyzerDialog->Execute(Modeless); }));
 
   SpectrumBox = AddComboBox("SpectrumBox", "Spectrum:",
-                            {"Input spectrum", "Output spectrum", "Cross spectrum", "Coherence", "TransferFunction"},
+                            {"Input spectrum", "Output spectrum", "Cross spectrum", "Coherence", "Transfer function"},
                             [this] { SpectrumBoxChange(); });
   SpectrumBox->setCurrentIndex(0);
   DescribeWithBullets(
@@ -57,7 +57,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
        "Is the system linear or not. If it is not linear, at which frequencies is the system non-linear."},
       {"", "This example shows how you can run this tests in real time. You could connect your test signal to the "
            "left channel and microphone input to the right channel. If your test signal would be going to the "
-           "speakers, the microphone will be recording the sound comming from them and the transfer function would "
+           "speakers, the microphone will be recording the sound coming from them and the transfer function would "
            "show you what is the frequency response of your audio system: amplifier + cables + speakers + room + "
            "microphone. "});
   ShowTransform();
@@ -73,7 +73,7 @@ void TOnLineCoherenceForm::Tick() {
 // Another view of the same averages: nothing is recorded or averaged again.
 void TOnLineCoherenceForm::ShowTransform() {
   const TCrossTransform transform = CrossAnalyzer->CrossAnalyzer()->Transform();
-  SpectrumChart->Title().Text = CrossTransformToString(transform);
+  SpectrumChart->Title().Text = CrossTransformCaption(transform);
   CrossAnalyzer->UpdateSpectrum();
 }
 

@@ -46,7 +46,7 @@ TPeakFilteringForm::TPeakFilteringForm(TComponent* AOwner, QWidget* Parent) : TD
   SpectrumChart->FindTool<TSpectrumMarkTool>()->SetPeakFilterMode(true);
   SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
   SpectrumAnalyzerDialog->SetShowLive(true);
-  ComboBox1 = AddComboBox("ComboBox1", "Data", {"Real world", "Two sines"}, [this] { ComboBox1Change(); });
+  ComboBox1 = AddComboBox("ComboBox1", "Data:", {"Real world", "Two sines"}, [this] { ComboBox1Change(); });
   CheckBox1 = AddCheckBox("CheckBox1", "Logarithmic", Qt::Unchecked);
   QObject::connect(CheckBox1, &QCheckBox::clicked, this, Guarded([this] { CheckBox1Click(); }));
 

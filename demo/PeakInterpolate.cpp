@@ -44,7 +44,10 @@ TPeakInterpolateForm::TPeakInterpolateForm(TComponent* AOwner, QWidget* Parent) 
   SpectrumChart = AddSpectrumChart(*this, "SpectrumChart", "Frequency spectrum", scsSpectrumAndMarks);
   SpectrumChart->Spectrums()->Add()->SetInput(SpectrumAnalyzer);
   SpectrumChart->FindTool<TAxisScaleTool>()->SetAxisScaleMode(amPeakHold);
+  // The marked peak reads its frequency with a digit more than the "Freq:" edit shows, so that the
+  // measured frequency can be compared with the sine's.
   SpectrumChart->FindTool<TSpectrumMarkTool>()->SetMarkType(mtAmpltPhase);
+  SpectrumChart->FindTool<TSpectrumMarkTool>()->SetFreqFormat("0.00000");
   SignalChart = AddSignalChart("SignalChart", "Signal");
   SignalChart->Signals()->Add()->SetInput(Signal1);
   (new TFastLineSeries(this))->SetParentChart(SignalChart);

@@ -49,8 +49,8 @@ TPeakMarkingBasicForm::TPeakMarkingBasicForm(TComponent* AOwner, QWidget* Parent
          "Double click with left mouse button to clear all marked peaks.",
          "Zoom-in the frequency spectrum by dragging a rectangle with the left mouse button.",
          "Pan the frequency spectrum by dragging with the right mouse button.",
-         "Change the Mark mode edit box on the bottom of the chart to Harmonics and move the mouse.",
-         "Change the Mark mode edit box on the bottom of the chart to Sidebands and mark two peaks. "
+         "Change the Mark mode list below the chart to Harmonic series and move the mouse.",
+         "Change the Mark mode list below the chart to Sidebands 1 and mark two peaks. "
          "Modulation sidebands will be marked."},
         {});
   });

@@ -44,8 +44,8 @@ TPeakMarkingFormatingForm::TPeakMarkingFormatingForm(TComponent* AOwner, QWidget
     SignalRead1->SetFileName(DemoSignalFile());
     SpectrumAnalyzer->Pull();
     DescribeWithBullets("Marked peaks can be formatted in many ways:",
-                        {"Change the formatting of the associated chart series2 by clicking on the Chart button.",
-                         "Change the formatting of displayed amplitude labels, by clicking on the Mark tool."},
+                        {"Change the formatting of the marks' chart series by clicking on the Chart series button.",
+                         "Change the formatting of displayed amplitude labels, by clicking on the Mark tool button."},
                         {});
   });
 }

@@ -46,8 +46,8 @@ TTriggerDemoForm::TTriggerDemoForm(TComponent* AOwner, QWidget* Parent) : TLiveD
               "which the trigger condition is searched for can be altered. The best way to test this demo is to "
               "speak into the microphone. You can select the trigger channel, trigger condition and which part of "
               "the signal to view relative to the trigger found. The trigger has to be reset manually by pressing "
-              "the Reset button. The trigger can also be set to trigger automatically each time a trigger condition "
-              "is found. The trigger condition can be searched for on a different channel from the one from which "
+              "the Reset trigger button. The trigger can also be set to trigger automatically each time a trigger "
+              "condition is found. The trigger condition can be searched for on a different channel from the one from which "
               "the data will be fetched. Catch-ups displayed in the title of the time signal show how many times the "
               "samples had to be skipped (see help for more info). There are many other options available."});
     SpectrumAnalyzer->Pull();

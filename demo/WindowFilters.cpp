@@ -43,8 +43,8 @@ TWindowFiltersForm::TWindowFiltersForm(TComponent* AOwner, QWidget* Parent) : TD
                                   [this] { EditChange(); });
   FilterLengthEdit->setToolTip(hint);
 
-  Describe({"Change the length of the filter to see how the width the transition bandwidth changes. The attenuation "
-            "in dB applies only to Kaiser in Chebyshev windows. Cutoff frequency defines the start of the "
+  Describe({"Change the length of the filter to see how the width of the transition band changes. The attenuation "
+            "in dB applies only to Kaiser and Chebyshev windows. Cutoff frequency defines the start of the "
             "attenuation."});
   RunCreation([this] { Design(128, 40, 0.2); });
 }

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -57,6 +58,19 @@ constexpr TColor Palette[] = {0xB4771F, 0x0E7FFF, 0x2CA02C, 0x2827D6, 0xBD6794, 
 constexpr int PaletteSize = static_cast<int>(std::size(Palette));
 
 }  // namespace
+
+std::string WithTrueMinus(const std::string& Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    const bool starts = i == 0 || !(std::isalnum(static_cast<unsigned char>(Text[i - 1])) || Text[i - 1] == '_');
+    const bool number =
+        i + 1 < Text.size() && (std::isdigit(static_cast<unsigned char>(Text[i + 1])) || Text[i + 1] == '.');
+    out += c == '-' && starts && number ? std::string("\u2212") : std::string(1, c);
+  }
+  return out;
+}
 
 TColor SeriesPaletteColor(int Index) { return Palette[((Index % PaletteSize) + PaletteSize) % PaletteSize]; }
 
@@ -387,6 +401,7 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
   const std::vector<TChartSeries*> series = FSeries;
   for (TChartSeries* s : series)
     if (SeriesIndex(s) >= 0) s->DoBeforeDrawChart();
+  ReleaseStaleUserRanges();  // after the handlers above, which may name another quantity
   AdjustAxes();
   Layout(Rect);
   // Again with the axes' lengths in pixels, which the markers' room needs: a range that changes
@@ -423,7 +438,8 @@ int AxisDepth(const TChartAxis& A, int LabelExtent, bool Compact) {
   if (!A.Visible()) return 0;
   const TAxisTitle& t = A.Title();
   int depth = TickLength + 3;
-  if (A.LabelsVisible()) depth += LabelExtent + 2;
+  // A horizontal axis's point labels may take rows beyond the two it has room for.
+  if (A.LabelsVisible()) depth += LabelExtent * (1 + (A.Horizontal() ? A.ExtraLabelRows() : 0)) + 2;
   if (Compact)
     return depth;
   if (t.Size > 0)
@@ -477,13 +493,33 @@ int TChart::LabelHeight() const { return QFontMetrics(MakeFont(FAxes[0].LabelsFo
 
 void TChart::Layout(const QRect& Rect) {
   FCompact = false;
-  LayoutOnce(Rect);
+  LayoutWithLabelRows(Rect);
   const int labelH = LabelHeight();
   // A square plot is as wide as it is high: its height decides.
   const bool wide = FChartRect.width() >= MinPlotColumns * labelH || SquarePlot();
   if (FChartRect.height() >= MinPlotRows * labelH && wide) return;
   FCompact = true;
-  LayoutOnce(Rect);
+  LayoutWithLabelRows(Rect);
+}
+
+void TChart::LayoutWithLabelRows(const QRect& Rect) {
+  // The room under an axis follows the rows its point labels took in the layout before; where the
+  // labels need other rows now, the layout is made again with those (a few times at most).
+  auto rows = [this] { return BottomAxis().ExtraLabelRows() + 8 * TopAxis().ExtraLabelRows(); };
+  for (int pass = 0; pass < 3; ++pass) {
+    const int before = rows();
+    LayoutOnce(Rect);
+    if (rows() == before) return;
+  }
+}
+
+void TChart::ReleaseStaleUserRanges() {
+  for (TChartAxis& a : FAxes) {
+    if (!a.UserRange() || a.UserRangeTitle().empty() || a.Title().Caption == a.UserRangeTitle()) continue;
+    const std::string was = a.UserRangeTitle();
+    a.SetAutomatic(true);
+    if (OnUserRangeReleased) OnUserRangeReleased(a, was);
+  }
 }
 
 QSize TChart::minimumSizeHint() const {
@@ -690,7 +726,7 @@ void TChart::DrawAxes(QPainter& Painter) {
       }
     }
     if (a.Horizontal() && a.LabelsVisible()) DrawPointLabels(Painter, a, far);
-    if (a.Horizontal()) labelExtent = a.LabelsVisible() ? fm.height() : 0;
+    if (a.Horizontal()) labelExtent = a.LabelsVisible() ? fm.height() * (1 + a.ExtraLabelRows()) : 0;
     const TAxisTitle& t = a.Title();
     if (t.Caption.empty() || FCompact) continue;
     Painter.setFont(MakeFont(t.Font));
@@ -726,7 +762,7 @@ void TChart::DrawPointLabels(QPainter& Painter, const TChartAxis& Axis, bool Far
     Painter.setPen(ToQColor(Axis.LabelsFont().Color));
     const QStringList lines = Lines(label.Text);
     for (int k = 0; k < lines.size(); ++k)
-      Painter.drawText(p - fm.horizontalAdvance(lines[k]) / 2, first + sign * k * fm.height(), lines[k]);
+      Painter.drawText(p - fm.horizontalAdvance(lines[k]) / 2, first + sign * (label.Row + k) * fm.height(), lines[k]);
   }
 }
 

@@ -30,6 +30,8 @@
 //   carry point labels (LabelStyle talAuto) shows them at their points besides the values: line k
 //   of a label in row k under the axis (a label starting with a line separator sits in the second
 //   row); a value's label is left out only where it would overlap a point label of the first row.
+//   A point label whose line would overlap a label placed before it in its row moves down a row
+//   (TPointLabel::Row), and rows beyond the second get room of their own under the axis.
 // - Series lines and markers are drawn anti-aliased, shifted half a pixel so that a coordinate x
 //   still centres on pixel floor(x); grid, axes and cells stay aliased. Tick labels use the
 //   application's default font size and a true minus sign (U+2212).
@@ -44,6 +46,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,9 +94,15 @@ public:
   // Both manual ends, and both ends no longer automatic.
   void SetMinMax(double AMin, double AMax);
   // The manual ends are the user's own choice (the chart editor sets it with a range typed or kept
-  // there): tools that scale axes leave such an axis alone. Making an end automatic clears it.
+  // there): tools that scale axes leave such an axis alone. Making an end automatic clears it. The
+  // range belongs to the quantity the axis's title names when it is set: once the title names
+  // another (linear and dB, amplitude and phase), the chart makes the axis automatic again at its
+  // next drawing and says so through TChart::OnUserRangeReleased (a range set while the axis had
+  // no title stays).
   bool UserRange() const { return FUserRange; }
   void SetUserRange(bool Value);
+  // The title the user's range was set under.
+  const std::string& UserRangeTitle() const { return FUserRangeTitle; }
   bool Logarithmic() const { return FLogarithmic; }
   void SetLogarithmic(bool Value);
   bool Inverted() const { return FInverted; }
@@ -148,13 +157,23 @@ public:
   bool TickLabelShown(int Index) const;
   // The label text of a tick value ("−" for minus).
   std::string LabelText(double Value) const;
-  // A point label of a series, at its X value.
+  // A point label of a series, at its X value. Line k of its text stands in row Row + k away from
+  // the plot (row 0 beside the tick labels): Row is 0 unless a line would overlap a label placed
+  // before it in its row, then the first row down where every line is clear.
   struct TPointLabel {
     double Value;
-    std::string Text;  // lines split by TeeLineSeparator, line k in row k
+    std::string Text;  // lines split by TeeLineSeparator
+    int Row = 0;
   };
   // The point labels inside the range shown by the last layout (talAuto horizontal axes), by value.
   const std::vector<TPointLabel>& PointLabels() const { return FPointLabels; }
+  // The rows of text the point labels of the last layout take (0 without any).
+  int PointLabelRows() const { return FPointLabelRows; }
+  // The rows of point labels beyond the two the axis has room for (the tick labels' row, and the
+  // one a mark tool keeps by moving the title down): the layout gives the axis that much more room.
+  int ExtraLabelRows() const;
+  // A point label's rows reach no further than this many rows.
+  static constexpr int MaxPointLabelRows = 6;
   // Share of the data's range added beyond each automatic end.
   static constexpr double AutoMargin = 0.03;
 
@@ -205,6 +224,8 @@ private:
   std::vector<double> FTicks;
   std::vector<bool> FTickHidden;  // per tick: its label overlaps a point label
   std::vector<TPointLabel> FPointLabels;
+  int FPointLabelRows = 0;
+  std::string FUserRangeTitle;
 };
 
 struct TChartTitle {
@@ -333,6 +354,9 @@ public:
 
   TNotifyEvent OnBeforeDrawChart;
   TNotifyEvent OnAfterDraw;
+  // A drawing made Axis automatic again: the range the user set applied to the quantity WasTitle
+  // named, and the axis's title names another now (TChartAxis::UserRange).
+  std::function<void(TChartAxis& Axis, const std::string& WasTitle)> OnUserRangeReleased;
 
 protected:
   bool event(QEvent* Event) override;
@@ -359,7 +383,11 @@ private:
   // label heights or MinPlotColumns label heights across, again without the chart's title, the
   // axes' titles and the legend (Compact).
   void Layout(const QRect& Rect);
+  // LayoutOnce, again where the rows the point labels took differ from the rows it left room for.
+  void LayoutWithLabelRows(const QRect& Rect);
   void LayoutOnce(const QRect& Rect);
+  // Makes every axis whose user range was set under another title automatic again.
+  void ReleaseStaleUserRanges();
   int LabelHeight() const;
   static constexpr int MinPlotRows = 4;
   static constexpr int MinPlotColumns = 8;

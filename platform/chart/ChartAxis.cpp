@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,7 @@ void TChartAxis::SetAutomaticMaximum(bool Value) {
 }
 void TChartAxis::SetUserRange(bool Value) {
   FUserRange = Value;
+  FUserRangeTitle = Value ? FTitle.Caption : std::string();
   Changed();
 }
 void TChartAxis::SetMinimum(double Value) {
@@ -282,28 +284,56 @@ void TChartAxis::CollectPointLabels(const QFontMetrics& Font) {
     for (int j = 0; j < s->Count(); ++j) {
       const double v = s->XValue(j);
       if (!std::isfinite(v) || v < FMin || v > FMax) continue;
-      std::string text = s->Label(j);
+      std::string text = WithTrueMinus(s->Label(j));
       if (!text.empty()) FPointLabels.push_back({v, std::move(text)});
     }
   }
   std::stable_sort(FPointLabels.begin(), FPointLabels.end(),
                    [](const TPointLabel& a, const TPointLabel& b) { return a.Value < b.Value; });
-  // A value's label gives way to a point label in the first row, with a few pixels between them.
+  // Labels keep a few pixels between them; a value's label gives way to a point label in the first row.
   constexpr int Gap = 4;
   auto extent = [&](double V, const QString& Text) {
     const int p = CalcPosValue(V), w = Font.horizontalAdvance(Text);
     return std::pair<int, int>(p - w / 2 - Gap, p - w / 2 + w + Gap);
   };
-  for (const TPointLabel& label : FPointLabels) {
-    const QString first = QString::fromStdString(label.Text).section(QChar(TeeLineSeparator), 0, 0);
-    if (first.isEmpty()) continue;
-    const auto [l, r] = extent(label.Value, first);
-    for (size_t k = 0; k < FTicks.size(); ++k) {
-      const auto [tl, tr] = extent(FTicks[k], QString::fromStdString(LabelText(FTicks[k])));
-      if (tl < r && l < tr) FTickHidden[k] = true;
+  using TExtent = std::pair<int, int>;
+  std::vector<std::vector<TExtent>> taken(MaxPointLabelRows);  // per row, the labels' extents
+  auto clear = [&](int Row, const TExtent& E) {
+    for (const TExtent& t : taken[static_cast<size_t>(Row)])
+      if (t.first < E.second && E.first < t.second) return false;
+    return true;
+  };
+  FPointLabelRows = 0;
+  for (TPointLabel& label : FPointLabels) {
+    const QStringList lines = QString::fromStdString(label.Text).split(QChar(TeeLineSeparator));
+    const int count = std::min(static_cast<int>(lines.size()), MaxPointLabelRows);
+    std::vector<TExtent> extents(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) extents[static_cast<size_t>(k)] = extent(label.Value, lines[k]);
+    // The first row down from which every line is clear of the labels placed before it.
+    label.Row = 0;
+    for (int row = 0; row + count <= MaxPointLabelRows; ++row) {
+      bool free = true;
+      for (int k = 0; k < count && free; ++k)
+        free = lines[k].isEmpty() || clear(row + k, extents[static_cast<size_t>(k)]);
+      if (free) {
+        label.Row = row;
+        break;
+      }
+    }
+    for (int k = 0; k < count; ++k) {
+      if (lines[k].isEmpty()) continue;
+      taken[static_cast<size_t>(label.Row + k)].push_back(extents[static_cast<size_t>(k)]);
+      FPointLabelRows = std::max(FPointLabelRows, label.Row + k + 1);
     }
   }
+  for (const TExtent& e : taken[0])
+    for (size_t k = 0; k < FTicks.size(); ++k) {
+      const auto [tl, tr] = extent(FTicks[k], QString::fromStdString(LabelText(FTicks[k])));
+      if (tl < e.second && e.first < tr) FTickHidden[k] = true;
+    }
 }
+
+int TChartAxis::ExtraLabelRows() const { return std::max(0, FPointLabelRows - 2); }
 
 std::string TChartAxis::TickText(int Index) const {
   if (Index >= 0 && Index < static_cast<int>(FTicks.size())) return LabelText(FTicks[static_cast<size_t>(Index)]);

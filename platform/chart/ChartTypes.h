@@ -5,6 +5,8 @@
 
 #include "platform/gui/Graphics.h"
 
+#include <string>
+
 // The colour the chart gives its Index-th series (and points coloured one by one): fourteen
 // colours, repeated.
 TColor SeriesPaletteColor(int Index);
@@ -37,3 +39,7 @@ struct TChartFont {
 
 // The separator that starts a new text line in titles and marks.
 inline constexpr char TeeLineSeparator = '\n';
+
+// Text with a true minus sign (U+2212) for the hyphen that starts a number ("P=-14.5" reads
+// "P=\u221214.5"), as the axes' labels write it; hyphens inside words stay.
+std::string WithTrueMinus(const std::string& Text);

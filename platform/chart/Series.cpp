@@ -599,7 +599,7 @@ std::string TChartSeries::MarkText(int Index) const {
     text = buf;
   }
   Fire(OnGetMarkText, const_cast<TChartSeries*>(this), Index, text);  // the hook's signature
-  return text;
+  return WithTrueMinus(text);
 }
 
 int TChartSeries::MarkHeadroom() const {

@@ -242,7 +242,8 @@ public:
   virtual void DrawMarks(QPainter& Painter);
   // The boxes the last DrawMarks drew, in point order of the marks shown.
   const std::vector<QRect>& MarkBoxes() const { return FMarkBoxes; }
-  // The text of the mark of point Index: its label, else its value, as OnGetMarkText leaves it.
+  // The text of the mark of point Index: its label, else its value, as OnGetMarkText leaves it, with a
+  // true minus sign (WithTrueMinus).
   std::string MarkText(int Index) const;
   // The pixels a mark's box takes above its point (0 while the marks are hidden): automatic
   // vertical axes keep that much room above the data, so that the boxes stand clear of the peaks.

@@ -709,3 +709,109 @@ TEST(ChartAxes, ASmallChartDrawsLessButNeverTurnsRound) {
     }
   }
 }
+
+// A range the user set belongs to the quantity the axis's title names: while the title stays, the
+// range stays; once the title names another quantity (a spectrum switched to dB), the next drawing
+// makes the axis automatic and tells who listens, once, with the title the range was set for.
+TEST(ChartAxes, AUserRangeGoesWhenTheAxisShowsAnotherQuantity) {
+  TOneSeries<TLineSeries> f;
+  for (int i = 0; i <= 10; ++i) f.Series->AddXY(i, -40 - 2 * i);  // decibels, far below the range typed
+  TChartAxis& left = f.Chart->LeftAxis();
+  left.Title().Caption = "Amplitude";
+  std::vector<std::string> released;
+  f.Chart->OnUserRangeReleased = [&](TChartAxis& Axis, const std::string& Was) {
+    EXPECT_EQ(&Axis, &left);
+    released.push_back(Was);
+  };
+  left.SetMinMax(-0.1, 1.2);
+  left.SetUserRange(true);
+  f.Chart->ToImage();
+  EXPECT_EQ(left.Min(), -0.1);  // the user's range, while the axis shows what it was set for
+  EXPECT_EQ(left.Max(), 1.2);
+  left.Title().Caption = "Amplitude";  // the same words: the same quantity
+  f.Chart->ToImage();
+  EXPECT_TRUE(left.UserRange());
+
+  left.Title().Caption = "Amplitude [dB]";
+  const QImage picture = f.Chart->ToImage();
+  EXPECT_TRUE(left.Automatic());
+  EXPECT_FALSE(left.UserRange());
+  EXPECT_LT(left.Min(), -60);  // the data's range: the curve shows
+  EXPECT_GT(left.Max(), -40.5);
+  EXPECT_EQ(released, std::vector<std::string>{"Amplitude"});
+  const QRect plot = f.Chart->ChartRect();
+  EXPECT_TRUE(NearColor(picture, f.Chart->BottomAxis().CalcPosValue(5), left.CalcPosValue(-50), clRed, 1, SmoothInk));
+  EXPECT_TRUE(plot.contains(f.Chart->BottomAxis().CalcPosValue(5), left.CalcPosValue(-50)));
+  f.Chart->ToImage();
+  EXPECT_EQ(released.size(), 1u);
+
+  // A range set in code without the user's mark is the program's: titles do not touch it.
+  left.SetMinMax(-100, 0);
+  left.Title().Caption = "Phase [degrees]";
+  f.Chart->ToImage();
+  EXPECT_FALSE(left.Automatic());
+  EXPECT_EQ(left.Min(), -100);
+  EXPECT_EQ(released.size(), 1u);
+}
+
+// Mark frequencies under the axis close together (78, 96 and 118 Hz on a 0 .. 1024 Hz axis, given
+// rows one and two by turns as the mark tool does) take rows clear of each other: a label whose
+// row is taken where it stands moves down a row, and the axis gives the third row room, so the
+// title stays below the labels. Pictures at scale 1 and 2.
+TEST(ChartAxes, PointLabelsCloseTogetherTakeRowsClearOfEachOther) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    TOneSeries<TLineSeries> f;
+    f.Chart->resize(480, 300);
+    for (int i = 0; i <= 1024; i += 8) f.Series->AddXY(i, 1 + std::sin(i / 40.0));
+    f.Chart->BottomAxis().SetMinMax(0, 1024);
+    TAxisTitle& title = f.Chart->BottomAxis().Title();
+    title.Caption = std::string(1, TeeLineSeparator) + "Frequency [Hz]";  // the mark tool's shifted title
+    title.Size = static_cast<int>(std::lround(2.5 * QFontMetrics(MakeFont(title.Font)).height()));
+    auto* marks = new TPointSeries(&f.Owner);
+    marks->SetParentChart(f.Chart);
+    marks->AddXY(78, 1.5, "78.00");
+    marks->AddXY(96, 1.2, std::string(1, TeeLineSeparator) + "96.00");
+    marks->AddXY(118, 1.8, "118.00");
+    QImage picture(f.Chart->size() * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    {
+      QPainter painter(&picture);
+      f.Chart->Draw(painter, f.Chart->rect());
+    }
+    SaveTestPicture(picture, "point_labels_crowded_x" + std::to_string(scale) + ".png");
+
+    const TChartAxis& bottom = f.Chart->BottomAxis();
+    ASSERT_EQ(bottom.PointLabels().size(), 3u);
+    const QFontMetrics fm(MakeFont(bottom.LabelsFont()));
+    struct TLine {
+      int Row;
+      QRect Room;
+    };
+    std::vector<TLine> lines;
+    for (const TChartAxis::TPointLabel& label : bottom.PointLabels()) {
+      const QStringList texts = QString::fromStdString(label.Text).split(QChar(TeeLineSeparator));
+      for (int k = 0; k < texts.size(); ++k) {
+        if (texts[k].isEmpty()) continue;
+        const int w = fm.horizontalAdvance(texts[k]), p = bottom.CalcPosValue(label.Value);
+        lines.push_back({label.Row + k, QRect(p - w / 2, 0, w, 1)});
+      }
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(lines[i].Row == lines[j].Row && lines[i].Room.intersects(lines[j].Room)) << i << " and " << j;
+    EXPECT_EQ(bottom.PointLabels()[0].Row, 0);  // 78: where the tool put it
+    EXPECT_EQ(bottom.PointLabels()[1].Row, 0);  // 96: its text in the second row, as the tool asked
+    EXPECT_EQ(bottom.PointLabels()[2].Row, 2);  // 118: both rows taken where it stands
+    EXPECT_EQ(bottom.PointLabelRows(), 3);
+    // Below the plot: the ticks, three rows of labels and the title's line, all inside the chart.
+    EXPECT_LE(f.Chart->ChartRect().bottom() + 4 + 3 + 4 * fm.height(), f.Chart->height());
+    // The title's words under the third row.
+    const int titleTop = f.Chart->ChartRect().bottom() + 4 + 3 + 3 * fm.height() + 4;
+    int inkBelow = 0;
+    for (int y = titleTop * scale; y < picture.height(); ++y)
+      for (int x = f.Chart->ChartRect().left() * scale; x < f.Chart->ChartRect().right() * scale; ++x)
+        inkBelow += qGray(picture.pixel(x, y)) < 100;
+    EXPECT_GT(inkBelow, 20 * scale * scale);
+  }
+}

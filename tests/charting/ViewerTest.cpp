@@ -1,6 +1,7 @@
 // The quick viewer: ShowVector and ShowMatrix open the one viewer window modally (through the
 // ShowModal seam, which looks at the window instead of waiting on it).
 #include "charting/QuorbelTee.h"
+#include "componentbase/QuorbelEdit.h"
 #include "platform/gui/Grids.h"
 #include "platform/chart/Series.h"
 #include "platform/gui/Dialogs.h"
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -343,4 +347,30 @@ TEST_F(ChartMenuTest, AnEditableVectorWindowPlotsWhatTheGridHolds) {
   ASSERT_EQ(Views.size(), 1u);
   EXPECT_EQ(Views[0].Line, (TPoints{{0, 1}, {1, 20}, {2, 3}}));
   EXPECT_EQ(v.Values()[1], 2);  // a modeless window leaves the vector alone
+}
+
+// "Define spectral lines" (the bispectrum window's value window on its frequency lines: one narrow
+// column) opens wide enough for its whole menu bar, "Chart" included, with no "»" that hides a
+// menu. Rendered as "value_window_menu_<scale in percent>.png".
+TEST_F(ChartMenuTest, AValueWindowOfOneColumnShowsItsWholeMenuBar) {
+  TVec lines;
+  lines.Size(128, false);
+  for (int i = 0; i < 128; ++i) lines.SetValues(i, 2.0 * i);
+  std::unique_ptr<TQuorbelEditForm> form(ViewValues(&lines, "Define spectral lines", false, false));
+  ASSERT_TRUE(form->isVisible());
+  QApplication::processEvents();
+  QMenuBar& bar = *form->MainMenu;
+  ASSERT_TRUE(form->ChartMenu->menuAction()->isVisible());
+  for (QAction* menu : bar.actions()) {
+    if (!menu->isVisible()) continue;
+    SCOPED_TRACE(menu->text().toStdString());
+    const QRect at = bar.actionGeometry(menu);
+    EXPECT_FALSE(at.isEmpty());
+    EXPECT_TRUE(bar.rect().contains(at));
+  }
+  auto* more = bar.findChild<QToolButton*>("qt_menubar_ext_button");
+  EXPECT_TRUE(!more || !more->isVisible());
+  const std::string scale = std::to_string(std::lround(form->devicePixelRatioF() * 100));
+  SaveTestPicture(form->grab().toImage(), "value_window_menu_" + scale + ".png");
+  form->close();
 }

@@ -320,7 +320,7 @@ TEST_F(SignalGenFormTest, TheTypeListSetsLabelsEditsAndCplx) {
       {funChirp, {"Freq:", "Phase:", "Amplt:", "DC:", "Freq2:", "Amplt2:", "Duty:"}, false},
       {funUnitImpulse, {}, false},
       {funSine, {"Freq:", "Phase:", "Amplt:"}, true},
-      {funImpulse, {"High:", "Low:", "Raise:", "Fall:", "Amplt:"}, false},
+      {funImpulse, {"High:", "Low:", "Rise:", "Fall:", "Amplt:"}, false},
       {funRandUniform, {"Low:", "Hi:"}, true},
   };
   for (const TCase& c : cases) {

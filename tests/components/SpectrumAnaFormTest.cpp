@@ -150,7 +150,7 @@ const std::vector<TControlCase> SharedControls = {
     {"SidelobeAttBox", "60", "75", [](S& A) { return A.SidelobeAtt(); }, 75},
     {"ExpDecayBox", "7", "9", [](S& A) { return A.ExpDecay(); }, 9},
     {"AveragesEdit", "12", "25", [](S& A) { return A.Averages(); }, 25},
-    {"AveragingTypeBox", "Exponential Infinite", "Linear finite", [](S& A) { return A.Averaging(); }, avLinear},
+    {"AveragingTypeBox", "Exponential infinite", "Linear finite", [](S& A) { return A.Averaging(); }, avLinear},
     {"PeakTraceBox", "Amplt harmonics", "Freq harmonics", [](S& A) { return A.Peaks()->TraceMethod(); }, ptFreqHarmonics},
     {"LargestEdit", "4", "17", [](S& A) { return A.Peaks()->LargestCount(); }, 17},
     {"HarmonicsEdit", "6", "11", [](S& A) { return A.Harmonics(); }, 11},
@@ -378,7 +378,7 @@ TEST_F(SpectrumAnaFormTest, ListsEnableTheirDependentControls) {
       {w->WindowBox, "Kaiser", {{w->SidelobeAttBox, true}}},
       {w->WindowBox, "Chebyshev", {{w->SidelobeAttBox, true}}},
       {w->WindowBox, "Hanning", {{w->SidelobeAttBox, false}}},
-      {w->AveragingTypeBox, "Exponential Infinite", {{w->ExpDecayBox, true}, {w->AveragesEdit, false}, {w->StdDevBox, false}}},
+      {w->AveragingTypeBox, "Exponential infinite", {{w->ExpDecayBox, true}, {w->AveragesEdit, false}, {w->StdDevBox, false}}},
       {w->AveragingTypeBox, "Linear finite", {{w->ExpDecayBox, false}, {w->AveragesEdit, true}, {w->StdDevBox, true}}},
       {w->AveragingTypeBox, "Peak-hold", {{w->ExpDecayBox, false}, {w->AveragesEdit, true}, {w->StdDevBox, false}}},
       {w->AveragingTypeBox, "Linear infinite", {{w->ExpDecayBox, false}, {w->AveragesEdit, false}, {w->StdDevBox, true}}},
@@ -666,7 +666,7 @@ TEST_F(SpectrumAnaFormTest, CrossSpectrumWindowShowsNoItemForASettingWithoutOneA
   EXPECT_EQ(w->OrderTracingEdit->currentIndex(), -1);
   EXPECT_TRUE(w->StdDevBox->isEnabled());
   EXPECT_EQ(Cross->Averaging(), avNone);
-  Change(w->AveragingTypeBox, "Exponential Infinite");
+  Change(w->AveragingTypeBox, "Exponential infinite");
   EXPECT_EQ(Cross->Averaging(), avExponentInf);
   EXPECT_TRUE(w->ExpDecayBox->isEnabled());
   EXPECT_FALSE(w->AveragesEdit->isEnabled());

@@ -161,3 +161,44 @@ TEST_F(TDemoFrameTest, ToolBarButtonsAreButtons) {
     EXPECT_EQ(b->text(), b->text().trimmed());
   }
 }
+
+// A message coming and going moves nothing: the tool bar's edits stay under the mouse and the charts
+// keep their height, also for a message longer than the window is wide (it is cut short, whole in
+// its hint) and in a window at its least size. Pictures with and without the message.
+TEST_F(TDemoFrameTest, TheToolBarStaysPutWhenAMessageComesAndGoes) {
+  auto& form = Open<TCZTDemoForm>("TCZTDemoForm", {1000, 700});
+  TZundraFloatEdit& lines = *form.CZTLinesEdit;
+  const auto where = [&] { return lines.mapTo(Main.get(), QPoint(0, 0)); };
+  const QPoint before = where();
+  const int charts = form.SpectrumChart->height();
+  const int width = Main->minimumSizeHint().width();
+  Picture(*Main, "demo_frame_no_message");
+  Type(lines, "0");
+  QTest::keyClick(&lines, Qt::Key_Return);
+  ASSERT_FALSE(form.MessageLine->isHidden());
+  QApplication::processEvents();
+  EXPECT_EQ(where(), before);
+  EXPECT_EQ(form.SpectrumChart->height(), charts);
+  Picture(*Main, "demo_frame_message_shown");
+  Leave(lines);
+  Type(lines, "80");
+  QTest::keyClick(&lines, Qt::Key_Return);
+  ASSERT_TRUE(form.MessageLine->isHidden());
+  QApplication::processEvents();
+  EXPECT_EQ(where(), before);
+  EXPECT_EQ(form.SpectrumChart->height(), charts);
+
+  Main->resize(Main->minimumSizeHint());
+  QApplication::processEvents();
+  const QPoint least = where();
+  const int leastHeight = Main->height();
+  Type(lines, "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000");
+  QTest::keyClick(&lines, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_FALSE(form.MessageLine->isHidden());
+  EXPECT_EQ(where(), least);
+  EXPECT_EQ(Main->height(), leastHeight);
+  EXPECT_EQ(Main->minimumSizeHint().width(), width);  // a long message does not widen the window
+  EXPECT_EQ(form.MessageLine->toolTip(), form.MessageLine->text());
+  Picture(*Main, "demo_frame_long_message");
+}

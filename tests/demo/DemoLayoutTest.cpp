@@ -10,15 +10,21 @@
 #include "components/SpectrumAnalyzer.h"
 #include "demo/DemoForm.h"
 #include "demo/LissajousScope.h"
+#include "demo/PeakMarkingBasic.h"
 #include "demo/PhaseScope.h"
+#include "components/SpectrumEditorForm.h"
 #include "platform/chart/PolarSeries.h"
 #include "tests/support/GuiTestHelpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -206,4 +212,96 @@ TEST_F(TDemoTest, SpectrumAxisFollowsTheAnalyzer) {
   analyzer->SetLogarithmic(true);
   chart->ToImage();
   EXPECT_EQ(chart->LeftAxis().Title().Caption, "Gain");
+}
+
+// At the main window's least size every demo shows a chart whole, with a plot of a readable height,
+// without scrolling to it; the least size fits a 960 x 540 screen (1920 x 1080 at scale 2).
+// Pictures of each demo at that size go to the build folder.
+TEST_F(TDemoTest, AtTheLeastSizeEveryDemoShowsAChartWhole) {
+  const TFakeSoundScope sound;
+  TfrmMain& main = MakeMain();
+  for (int node = 0; node < main.NodeCount(); ++node) {
+    if (!main.NodeInfo(node) || !main.NodeInfo(node)->FormClass) continue;
+    main.SelectNode(node);
+    auto* form = dynamic_cast<TDemoForm*>(main.DemoWindow());
+    if (!form) continue;  // an introduction page
+    const std::string name = main.TreeView1->currentItem()->text(0).toStdString();
+    SCOPED_TRACE(name);
+    if (auto* live = dynamic_cast<TLiveDemoForm*>(form)) FeedLiveDemo(*live);
+    const QSize least = main.minimumSizeHint();
+    EXPECT_LE(least.width(), 960);
+    EXPECT_LE(least.height(), 540);
+    ShowAt(main, least, "least_" + QString::fromStdString(name).replace('/', '_').replace(' ', '_').toStdString());
+    auto* scroller = form->findChild<QScrollArea*>("ChartScroller");
+    ASSERT_NE(scroller, nullptr);
+    const QRect view = scroller->viewport()->rect();
+    std::vector<TChart*> charts = ChartsOf(*form);
+    std::erase_if(charts, [&](TChart* c) { return !c->isVisibleTo(form); });
+    ASSERT_FALSE(charts.empty());
+    // The first chart's plot lies inside the view without scrolling, of a readable height.
+    TChart& first = *charts.front();
+    first.ToImage();
+    const QRect plot(first.mapTo(scroller->viewport(), first.ChartRect().topLeft()), first.ChartRect().size());
+    EXPECT_TRUE(view.contains(plot)) << plot.y() << " " << plot.height() << " in " << view.height();
+    EXPECT_GE(first.ChartRect().height(), ReadableHeight(first));
+  }
+  main.hide();
+}
+
+// Peak marking: a left-axis range typed in the chart editor for the linear amplitude (-0.1 .. 1.2)
+// goes when the analyzer's window switches the spectrum to dB (Logarithmic, then Update), and when
+// the Phase box shows the phase: the axis is automatic again, the spectrum shows inside it, and the
+// message line says so. Pictures before and after.
+TEST_F(TDemoTest, ARangeTypedForOneQuantityGoesWhenTheAxisShowsAnother) {
+  auto& form = OpenDemo<TPeakMarkingBasicForm>("TPeakMarkingBasicForm");
+  ShowAt(*Main, QSize(1000, 700), "user_range_before");
+  TSpectrumChart& chart = *form.SpectrumChart;
+  TChartAxis& left = chart.LeftAxis();
+  const auto typeRange = [&] {
+    TChartEditorForm editor(nullptr, &chart);
+    editor.AutomaticBox[0]->setChecked(false);
+    editor.MinimumEdit[0]->setText("-0.1");
+    editor.MaximumEdit[0]->setText("1.2");
+    Q_EMIT editor.MaximumEdit[0]->editingFinished();
+    ShowAt(*Main, QSize(1000, 700), "user_range_" + std::to_string(form.PhaseBox->isChecked()) + "_typed");
+    ASSERT_TRUE(left.UserRange());
+    ASSERT_EQ(left.Min(), -0.1);
+    ASSERT_EQ(left.Max(), 1.2);
+  };
+  // The share of the spectrum's points that lie inside the left axis's range.
+  const auto inside = [&] {
+    const TChartSeries& line = *chart.Series(0);
+    int in = 0;
+    for (int i = 0; i < line.Count(); ++i) in += line.YValue(i) >= left.Min() && line.YValue(i) <= left.Max();
+    return line.Count() ? double(in) / line.Count() : 0.0;
+  };
+  typeRange();
+  EXPECT_GT(inside(), 0.99);
+  form.SpectrumEditButton->click();
+  TSpectrumEditorForm* window = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* e = dynamic_cast<TSpectrumEditorForm*>(w); e && e->isVisible()) window = e;
+  ASSERT_NE(window, nullptr);
+  window->LogarithmicBox->click();
+  window->ToolButton1->click();  // "Update"
+  QApplication::processEvents();
+  ShowAt(*Main, QSize(1000, 700), "user_range_db");
+  EXPECT_EQ(left.Title().Caption, "Amplitude [dB]");
+  EXPECT_TRUE(left.Automatic());
+  EXPECT_GT(inside(), 0.99);  // not a stub at 0 dB
+  EXPECT_EQ(form.MessageLine->text().toStdString(),
+            "The left axis is automatic again: it shows Amplitude [dB] now, and the range set for Amplitude does "
+            "not apply.");
+  EXPECT_FALSE(form.MessageLine->isHidden());
+  window->close();
+
+  typeRange();  // a range for the decibels, then the phase
+  form.PhaseBox->click();
+  QApplication::processEvents();
+  ShowAt(*Main, QSize(1000, 700), "user_range_phase");
+  EXPECT_TRUE(left.Automatic());
+  EXPECT_GT(inside(), 0.99);
+  EXPECT_NE(form.MessageLine->text().toStdString().find("it shows Phase [degrees] now"), std::string::npos);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  Main->hide();
 }

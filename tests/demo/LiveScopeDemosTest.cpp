@@ -134,17 +134,17 @@ TEST_F(LiveScopeDemoTest, CrossSpectrumCoherenceOfLinearlyRelatedChannelsIsNearO
 TEST_F(LiveScopeDemoTest, CrossSpectrumListAndEditorWindowShowTheSameView) {
   auto& form = OpenLive<TOnLineCoherenceForm>("TOnLineCoherenceForm");
   EXPECT_EQ(form.SpectrumBox->currentText(), "Input spectrum");
-  EXPECT_EQ(form.SpectrumChart->Title().Text, CrossTransformToString(ctInputSpectrum));
+  EXPECT_EQ(form.SpectrumChart->Title().Text, "Input spectrum");
 
   form.SpectrumBox->setCurrentIndex(3);
   EXPECT_EQ(form.CrossAnalyzer->CrossAnalyzer()->Transform(), ctCoherence);
-  EXPECT_EQ(form.SpectrumChart->Title().Text, CrossTransformToString(ctCoherence));
+  EXPECT_EQ(form.SpectrumChart->Title().Text, "Coherence");  // the view's name spelled right
 
   // The editor window changes the view and reports a parameter update: the list follows.
   form.CrossAnalyzer->CrossAnalyzer()->SetCrossTransform(ctTransferFunction);
   form.CrossAnalyzer->ParamUpdate(nullptr);
   EXPECT_EQ(form.SpectrumBox->currentIndex(), 4);
-  EXPECT_EQ(form.SpectrumChart->Title().Text, CrossTransformToString(ctTransferFunction));
+  EXPECT_EQ(form.SpectrumChart->Title().Text, "Transfer function");
 
   // "Spectrum" opens the cross analyzer's editor window, modeless.
   form.SpectrumEditButton->click();

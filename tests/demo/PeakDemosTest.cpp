@@ -14,6 +14,7 @@
 #include "demo/PeakDemoTools.h"
 #include "platform/chart/Series.h"
 #include "platform/vcl/FloatText.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -215,5 +216,33 @@ TEST_F(TPeakDemoTest, OrderTrackingAxisSaysOrders) {
   const double order = form.SpectrumAnalyzer->Peaks()->OrderFrequency();
   EXPECT_NE(order, 1);
   EXPECT_EQ(bottom.Caption, "Order (1 = " + FormatFloat("0.00", order) + " Hz)");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// The marked peak's frequency reads with the digits its comparison with "Freq:" needs: 0.0123 and
+// 0.01234 read apart, each within a unit of its last digit (the interpolation's accuracy), under the
+// axis where the mark tool writes it. Pictures at the scale the test runs with.
+TEST_F(TPeakDemoTest, PeakInterpolationReadsTheFrequencyToTheDigitsCompared) {
+  auto& form = Open<TPeakInterpolateForm>("TPeakInterpolateForm");
+  std::vector<std::string> read;
+  for (double f : {0.0123, 0.01234}) {
+    // Typed as a user does: the edit's own format shows four decimals, a typed fifth counts.
+    TZundraFloatEdit& edit = *form.FreqEdit;
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, QString::number(f));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    ASSERT_EQ(edit.Position(), f);
+    const QImage picture = form.SpectrumChart->ToImage();
+    const std::vector<TChartAxis::TPointLabel>& labels = form.SpectrumChart->BottomAxis().PointLabels();
+    ASSERT_EQ(labels.size(), 1u) << f;
+    const std::string text = labels[0].Text;
+    EXPECT_EQ(text.size(), 7u) << text;  // "0.0" and five decimals
+    EXPECT_NEAR(std::stod(text), f, 1e-5) << text;
+    read.push_back(text);
+    SaveTestPicture(picture, "peak_interpolation_" + text + "_" +
+                                 std::to_string(std::lround(form.devicePixelRatioF() * 100)) + ".png");
+  }
+  EXPECT_NE(read[0], read[1]);
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
