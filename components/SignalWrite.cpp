@@ -539,6 +539,9 @@ void TSignalWrite::CommitVersion() {
 // back to what it held.
 void TSignalWrite::WriteLines() {
   if (FWriteFailed && !FValuesWritten) return;
+  // A ".sfs" file without its record is one its reader refuses: nothing is written (an inactive
+  // writer's AppendRecord, a SaveFile closed before any record).
+  if (FileFormat() == ffSfs && FLines.Count() == 0) return;
   if (!FAppendLines) {
     ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
     return;
@@ -602,6 +605,21 @@ void TSignalWrite::CloseFile() {
   }
 }
 
+// A write that stopped before its record was whole: the file is closed as if no values had reached
+// it, so a version written anew is dropped (the old file stays) and an append leaves the file as the
+// failed write cut it back to.
+void TSignalWrite::AbandonFile() {
+  if (!FileIsOpen()) return;
+  FRecordOpen = false;
+  FWriteFailed = true;
+  FValuesWritten = false;
+  try {
+    CloseFile();
+  } catch (const Exception&) {
+    // The first failure is the one reported.
+  }
+}
+
 void TSignalWrite::AppendRecord() {
   // A record the format cannot hold is refused before the file is opened.
   if (Active() && Input()) CheckFinite(FileName(), FileFormat(), Input(), 0);
@@ -613,6 +631,7 @@ void TSignalWrite::AppendRecord() {
     CloseFile();
   } catch (...) {
     FAppendFile = append;
+    AbandonFile();
     throw;
   }
   FAppendFile = append;

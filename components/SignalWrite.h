@@ -54,8 +54,9 @@
 //     finds; the file is left as it is. Blank lines behind the last record go.
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
 //   its records behind the file's last whole record and cuts the file back to that when the write
-//   fails. ".sfs" (one record) is written anew, AppendFile or not. ".sfs" patches its count and
-//   record time at CloseFile. Record times are written with all the digits a Double needs.
+//   fails. ".sfs" (one record) is written anew, AppendFile or not; without its record (an inactive
+//   writer, a record refused) nothing is written and the file stays as it was. ".sfs" patches its
+//   count and record time at CloseFile. Record times are written with all the digits a Double needs.
 // - ".sfs" holds finite numbers only (its reader refuses others): a block (SaveBlock, a pull) or
 //   record (SaveRecord, AppendRecord) holding NaN or an infinity is refused before anything of it
 //   is written (a file not yet open stays closed): "<FileName>: record 0, value <index in the
@@ -171,6 +172,7 @@ private:
   void CreateWave();
   void FinishWave();
   void CommitVersion();
+  void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
   void WriteLines();
   void WriteRecordHeader(TSignal* In);

@@ -231,7 +231,7 @@ TEST(SettingsFinite, AFormulaLineEditedInPlaceIsRefusedByItsNumberAndParameter) 
   } cases[] = {
       {Fn(funSine, {10, 0, 1}), 0, NAN, "Freq"},         {Fn(funSine, {10, 0, 1}), 1, Inf, "Phase"},
       {Fn(funTriangle, {10, 0, 1, 0.5}), 3, NAN, "Asym"}, {Fn(funSquare, {10, 0, 1, 0}), 0, -Inf, "Freq"},
-      {Fn(funImpulse, {0.1, 0.1, 0, 0, 1}), 2, NAN, "Raise"},
+      {Fn(funImpulse, {0.1, 0.1, 0, 0, 1}), 2, NAN, "Rise"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

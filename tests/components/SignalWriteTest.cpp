@@ -264,6 +264,32 @@ TEST_F(SignalWriteTest, SfsPatchesCountAndTime) {
   EXPECT_DOUBLE_EQ(reader.SamplingFrequency(), 3000);
 }
 
+// A ".sfs" file holds one whole record: a writer that has none to write (inactive, or its record
+// refused after the file was opened) leaves the file as it was, never an empty file its reader refuses.
+TEST_F(SignalWriteTest, SfsWithoutItsRecordLeavesTheFileAsItWas) {
+  const std::string name = Temp.File("keep.sfs");
+  Writer.SetFileName(name);
+  Push({1, 2, 3}, 3000);
+  Writer.CloseFile();
+  const std::string good = FileBytes(name);
+
+  Fill(Source, Ramp(8), 1000, 2);  // a ".sfs" file holds one channel
+  EXPECT_EQ(MessageOf([&] { Writer.AppendRecord(); }),
+            "ChannelCount = 2: a \".sfs\" file holds one channel: demultiplex first");
+  EXPECT_FALSE(Writer.FileIsOpen());
+  Writer.CloseFile();
+  EXPECT_EQ(FileBytes(name), good);
+
+  Fill(Source, Ramp(8), 1000);
+  Writer.SetActive(false);
+  Writer.AppendRecord();
+  EXPECT_EQ(FileBytes(name), good);
+  Writer.SetActive(true);
+  Writer.SaveFile();
+  Writer.CloseFile();
+  EXPECT_EQ(FileBytes(name), good);
+}
+
 TEST_F(SignalWriteTest, AppendFileKeepsRecords) {
   const std::string name = Temp.File("app.dat");
   Writer.SetFileName(name);
