@@ -92,6 +92,9 @@ void TSpectrum::SetSamplingTime(double Value) {
   // Length mirrors Amplt also in template mode.
   FLength = FAmplt->Length();
   if (BlockAssign()) return;
+  // A time so short that the sampling frequency it gives overflows is refused, as that frequency is.
+  if (Value > 0 && FLength > 0 && !std::isfinite(FLength * Factor() / FZeroPadding / Value))
+    ERaise("SamplingTime too small: the sampling frequency must be finite");
   FSamplingTime = Value > 0 ? Value : 0;
   if (Value > 0) {
     if (FLength <= 0) {

@@ -261,6 +261,22 @@ TEST(SettingsFinite, AFormulaLineEditedInPlaceIsRefusedByItsNumberAndParameter) 
 
 // The stage designs of every multi-rate component take a ripple where a low-pass is left and the
 // length estimate still grows as the ripple falls; 1e100 once designed two 10,000-tap stages.
+// A spectrum's sampling time so short that the sampling frequency it gives overflows is refused and
+// changes nothing, so every image a spectrum saves loads again (found by fuzzing the streams).
+TEST(SettingsFinite, ASamplingTimeWhoseFrequencyOverflowsIsRefused) {
+  TSpectrum sp(nullptr);
+  sp.SetLength(64);
+  sp.SetSamplingFrequency(1000);
+  for (double tiny : {1e-320, 1e-310}) {
+    EXPECT_EQ(MessageOf([&] { sp.SetSamplingTime(tiny); }),
+              "SamplingTime too small: the sampling frequency must be finite")
+        << tiny;
+    EXPECT_EQ(sp.SamplingFrequency(), 1000);
+  }
+  sp.SetSamplingTime(1e-300);  // 64 lines over 1e-300 s: a large but finite frequency
+  EXPECT_TRUE(std::isfinite(sp.SamplingFrequency()));
+}
+
 TEST(SettingsFinite, RipplesWhereNoLowPassIsLeftAreRefused) {
   const std::vector<std::function<std::unique_ptr<TSignalMultiRate>()>> makers = {
       [] { return std::make_unique<TSignalInterpolator>(nullptr); },
