@@ -169,7 +169,9 @@ private:
   TSignal* Source() const;
   void OpenStream();
   void OpenLines();
+  bool AppendsLines() const;
   void CreateWave();
+  void TakeWaveFormat(const TSignal* In);
   void FinishWave();
   void CommitVersion();
   void AbandonFile();
@@ -184,6 +186,7 @@ private:
   void PatchWaveSizes();
   void PatchCount(int Total);
   void DropPartialBlock(int64_t End);
+  void DropRecordHeader();
   int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
   void CutBackTo(const FileSignal::TAppendPoint& Point);
@@ -195,6 +198,7 @@ private:
   std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
+  int64_t FFormatOffset = 0;  // of the ".wav" format chunk's contents
   TStringList FLines;
   bool FAppendFile = false;
   TRounding FRounding = rnTrunc;
@@ -202,10 +206,9 @@ private:
   TPrecision FPrecision = prDouble;
   bool FStereo = false;
   bool FRecordOpen = false;
-  bool FAppendLines = false;     // ".sgl" records go behind the file's contents
-  int64_t FAppendEnd = 0;        // where they go: behind its last whole record
   bool FHeaderOnly = false;
   bool FWriteFailed = false;    // a record or block of this version failed to be written
+  bool FPipe = false;           // the file is a FIFO or a socket
   bool FValuesWritten = false;  // and one with values was written
   int FTotal = 0;
   double FDt = 0;
