@@ -281,7 +281,8 @@ public:
 // leaves its last record cut short: fewer than three lines, or a last line without its line break
 // that does not parse as the values the record counts. Such a record is left out and Damage()
 // says so; a last line without a line break whose record parses (as a file made by hand may end)
-// is kept, and Damage() says that its last value may be cut short.
+// is kept, and Damage() says that its last value may be cut short. Blank lines behind the last
+// record (a file edited by hand) are no record and no damage, however many there are.
 class TSglReader final : public TFormatReader {
 public:
   explicit TSglReader(const std::string& FileName) : FFileName(FileName), FLines(FileName) {

@@ -44,10 +44,10 @@ const char* Extension(TFileFormat Format) {
   return Extensions[Format];
 }
 
-// A FIFO or a socket, also through a link (as "/dev/stdout" is when the output goes into a pipe).
+// A FIFO, also through a link (as "/dev/stdout" is when the output goes into a pipe).
 bool IsPipe(const std::string& FileName) {
   struct stat st {};
-  return ::stat(FileName.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  return ::stat(FileName.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 // The formats that write their file from start to end: ".asc" line after line, ".sgl" and ".sfs"
@@ -186,12 +186,13 @@ void TSignalWrite::SaveFile() {
 
 void TSignalWrite::OpenStream() {
   std::error_code ec;
-  // A device or a FIFO is written in place, as a new file is, without being read.
-  if (FAppendFile && std::filesystem::is_regular_file(FileName(), ec)) {
-    const FileSignal::TAppendPoint point = FileSignal::FindAppendPoint(FileName(), FileFormat());
+  // A FIFO has no end to go to: it is written as a new file is.
+  if (FAppendFile && !FPipe && std::filesystem::exists(FileName(), ec)) {
+    const bool scan = std::filesystem::is_regular_file(FileName(), ec);  // not a device or a FIFO
+    const FileSignal::TAppendPoint point = scan ? FileSignal::FindAppendPoint(FileName(), FileFormat()) : FileSignal::TAppendPoint{};
     // Read as well: positioning a record walks the records already there.
     FStream = std::make_unique<TFileStream>(FileName(), fmOpenReadWrite);
-    CutBackTo(point);
+    if (scan) CutBackTo(point);
     FStream->Seek(0, soEnd);
   } else {
     FReplacement = std::make_unique<TFileReplacement>(FileName());
