@@ -65,9 +65,10 @@
 //   its records behind the last whole record the file holds then (records another writer appended
 //   since SaveFile stay; a file made since is appended to, one removed since is written anew), and
 //   cuts the file back to that when the write fails. A damaged file is refused by SaveFile, and by
-//   CloseFile when it became damaged since. ".sfs" (one record) is written anew, AppendFile or not; without its record (an inactive
-//   writer, a record refused) nothing is written and the file stays as it was. ".sfs" patches its
-//   count and record time at CloseFile. Record times are written with all the digits a Double needs.
+//   CloseFile when it became damaged since. ".sfs" (one record) is written anew, AppendFile or not;
+//   without its record (an inactive writer, a record refused) nothing is written and the file stays
+//   as it was. ".sfs" patches its count and record time at CloseFile. Record times are written
+//   with all the digits a Double needs.
 // - ".sfs" holds finite numbers only (its reader refuses others): a block (SaveBlock, a pull) or
 //   record (SaveRecord, AppendRecord) holding NaN or an infinity is refused before anything of it
 //   is written (a file not yet open stays closed): "<FileName>: record 0, value <index in the

@@ -193,7 +193,9 @@ TEST_F(SignalFileDamageTest, FullDiskKeepsTheRecordsBefore) {
     struct Room {
       int Bytes;   // room left in the file for the fourth record
       int Length;  // samples per channel it then holds; -1: no fourth record
-    } rooms[] = {{0, -1}, {header / 2, -1}, {header + 5, -1}, {header + 2 * blockBytes + 7, 2 * BlockLength}};
+    } rooms[] = {{0, -1},      {header / 2, -1},
+                 {header, -1}, {header + 5, -1},
+                 {header + 2 * blockBytes + 7, 2 * BlockLength}};
     for (const Room& room : rooms) {
       SCOPED_TRACE(std::string(f.Extension) + " room " + std::to_string(room.Bytes));
       const std::string name = Temp.File(std::string("full") + f.Extension);
