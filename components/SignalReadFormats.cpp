@@ -281,33 +281,34 @@ public:
 // leaves its last record cut short: fewer than three lines, or a last line without its line break
 // that does not parse as the values the record counts. Such a record is left out and Damage()
 // says so; a last line without a line break whose record parses (as a file made by hand may end)
-// is kept, and Damage() says that its last value may be cut short.
+// is kept, and Damage() says that its last value may be cut short. Blank lines behind the last
+// record (a file edited by hand) are no record and no damage, however many there are.
 class TSglReader final : public TFormatReader {
 public:
   explicit TSglReader(const std::string& FileName) : FFileName(FileName), FLines(FileName) {
     std::string line;
     int64_t lineCount = 0;
-    bool restBlank = true;  // the lines behind the last whole record are blank
+    int64_t contentLines = 0;  // up to the last line that is not blank
     for (;; ++lineCount) {
       const int64_t offset = FLines.Offset();
       if (!FLines.Next(line)) break;
-      if (lineCount % 3 == 0) {
-        FOffsets.push_back(offset);
-        restBlank = true;
-      }
-      restBlank = restBlank && IsEmptyLine(line);
-      if (lineCount % 3 == 2) FWholeEnd = FLines.Offset();
+      if (lineCount % 3 == 0) FOffsets.push_back(offset);
+      if (!IsEmptyLine(line)) contentLines = lineCount + 1;
+      // The end of a record with a line that is not blank in it or behind it.
+      if (lineCount % 3 == 2 && contentLines > lineCount - 2) FWholeEnd = FLines.Offset();
     }
-    FUnterminated = FLines.Unterminated();
-    // A record needs its three lines.
-    const int64_t rest = lineCount % 3;
-    FOffsets.resize(static_cast<size_t>(lineCount / 3));
+    // Blank lines behind the last record are no record; a record needs its three lines.
+    const int64_t records = (contentLines + 2) / 3;
+    const int64_t rest = lineCount >= 3 * records ? 0 : lineCount - 3 * (records - 1);
+    FOffsets.resize(static_cast<size_t>(rest > 0 ? records - 1 : records));
     if (FOffsets.size() > INT_MAX) BadFile(FileName, "holds too many records");
-    if (rest > 0 && !restBlank) {
+    // Only the last record's own last line can be cut short.
+    FUnterminated = FLines.Unterminated() && lineCount == 3 * records;
+    if (rest > 0) {
       FCutShort = true;
       FDamage = FileName + ": " + RecordText(RecordCount()) + " is cut short: it has " + std::to_string(rest) +
                 " of its 3 lines";
-    } else if (rest == 0 && !FOffsets.empty()) {
+    } else if (!FOffsets.empty()) {
       CheckLastRecord();
     }
   }
@@ -424,6 +425,9 @@ public:
       } catch (const Exception& e) {
         if (FOffsets.empty()) throw;
         FDamage = e.Message() + " (the records before it are whole)";
+        // A header goes to the file in one write: a stopped writer leaves fewer bytes than a
+        // header, never a whole header the reader refuses.
+        FBadHeader = FSize - pos >= HeaderSize();
         break;
       }
     }
@@ -433,6 +437,9 @@ public:
   // Where appended records go: behind the whole records, and behind the whole samples of a last
   // record cut short, whose count then says what the reader reads of it.
   const TAppendPoint& AppendPoint() const { return FAppend; }
+  // Behind the whole records is a whole header the reader refuses: damage that no stopped writer
+  // leaves, and whatever follows it may be records.
+  bool BadHeader() const { return FBadHeader; }
 
   TRecordInfo SeekRecord(int Index) override {
     const int64_t offset = FOffsets.at(static_cast<size_t>(Index));
@@ -505,6 +512,7 @@ private:
   TBinaryRecord FCurrent;
   int64_t FValueOffset = 0;
   TAppendPoint FAppend;
+  bool FBadHeader = false;
 };
 
 // ---- ".wav" ------------------------------------------------------------------------------------------
@@ -685,7 +693,11 @@ TAppendPoint FindAppendPoint(const std::string& FileName, TFileFormat Format) {
     switch (Format) {
       case ffDat:
       case ffBin:
-      case ffDbn: return TBinaryReader(FileName, Format).AppendPoint();
+      case ffDbn: {
+        const TBinaryReader reader(FileName, Format);
+        if (reader.BadHeader()) ERaise(reader.Damage());
+        return reader.AppendPoint();
+      }
       case ffSgl: {
         const TSglReader reader(FileName);
         if (!reader.Damage().empty()) ERaise(reader.Damage());

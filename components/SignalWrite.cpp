@@ -15,6 +15,8 @@
 #include <exception>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int BinaryHeaderSize = 12;  // ".bin", ".dbn": Int32 N, Float64 record time
@@ -36,6 +38,21 @@ std::string FullText(double X) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, X);
   return std::string(buffer, result.ptr);
 }
+
+const char* Extension(TFileFormat Format) {
+  static const char* const Extensions[] = {".dat", ".sgl", ".bin", ".wav", ".sfs", ".asc", ".dbn"};
+  return Extensions[Format];
+}
+
+// A FIFO, also through a link (as "/dev/stdout" is when the output goes into a pipe).
+bool IsPipe(const std::string& FileName) {
+  struct stat st {};
+  return ::stat(FileName.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// The formats that write their file from start to end: ".asc" line after line, ".sgl" and ".sfs"
+// at CloseFile. The others go back to complete a header once its values are written.
+bool WritesToPipe(TFileFormat Format) { return Format == ffAsc || Format == ffSgl || Format == ffSfs; }
 
 bool IsFileStreamFormat(TFileFormat Format) {
   return Format == ffDat || Format == ffBin || Format == ffDbn || Format == ffAsc;
@@ -153,6 +170,11 @@ void TSignalWrite::SaveFile() {
   if (FileName().empty()) ERaise("FileName = '' !");
   if (FAppendFile && FileFormat() == ffWav)
     ERaise("AppendFile: a \".wav\" file holds one record, so nothing can be appended to " + FileName());
+  FPipe = IsPipe(FileName());
+  if (FPipe && !WritesToPipe(FileFormat()))
+    ERaise(FileName() + ": a \"" + Extension(FileFormat()) +
+           "\" file cannot be written to a pipe: its header is completed once its values are written, and a pipe "
+           "cannot go back to it (\".asc\", \".sgl\" and \".sfs\" can be written to a pipe)");
   if (FileFormat() == ffWav)
     CreateWave();
   else if (IsFileStreamFormat(FileFormat()))
@@ -164,7 +186,8 @@ void TSignalWrite::SaveFile() {
 
 void TSignalWrite::OpenStream() {
   std::error_code ec;
-  if (FAppendFile && std::filesystem::exists(FileName(), ec)) {
+  // A FIFO has no end to go to: it is written as a new file is.
+  if (FAppendFile && !FPipe && std::filesystem::exists(FileName(), ec)) {
     const bool scan = std::filesystem::is_regular_file(FileName(), ec);  // not a device or a FIFO
     const FileSignal::TAppendPoint point = scan ? FileSignal::FindAppendPoint(FileName(), FileFormat()) : FileSignal::TAppendPoint{};
     // Read as well: positioning a record walks the records already there.
@@ -180,14 +203,18 @@ void TSignalWrite::OpenStream() {
 // The lines are collected until CloseFile. Records appended to an existing ".sgl" file go behind
 // its contents; a file whose last record is cut short is refused before anything is collected.
 void TSignalWrite::OpenLines() {
-  std::error_code exists;
-  // A file written anew that cannot be written is refused now, before any record is collected.
-  if (!(FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), exists)))
-    TFileReplacement::CheckWritable(FileName());
   FLines.Clear();
+  if (AppendsLines())
+    FileSignal::FindAppendPoint(FileName(), ffSgl);  // a damaged file is refused now
+  else
+    TFileReplacement::CheckWritable(FileName());  // so is a file written anew that cannot be written
+}
+
+// ".sgl" records go behind the records of an existing regular file. A device or a FIFO is written
+// in place without being read: reading it would not end, or would not find records.
+bool TSignalWrite::AppendsLines() const {
   std::error_code ec;
-  FAppendLines = FAppendFile && FileFormat() == ffSgl && std::filesystem::exists(FileName(), ec);
-  FAppendEnd = FAppendLines ? FileSignal::FindAppendPoint(FileName(), ffSgl).End : 0;
+  return FAppendFile && FileFormat() == ffSgl && std::filesystem::is_regular_file(FileName(), ec);
 }
 
 // The file ends behind its last whole record, and a last record cut short counts the whole samples
@@ -223,6 +250,17 @@ void TSignalWrite::CreateWave() {
   }
   FRiff = std::move(riff);
   FReplacement = std::move(replacement);
+  FFormatOffset = fmt.DataOffset;
+}
+
+// The format chunk says what the input's samples are: their channels and sampling frequency, taken
+// at the first samples (a file opened by SaveFile before its input ran holds the writer's settings
+// until then).
+void TSignalWrite::TakeWaveFormat(const TSignal* In) {
+  SetChannelCount(In->ChannelCount());
+  SetSamplingFrequency(In->SamplingFrequency());
+  const TWaveFormatEx format = WaveFormatex();
+  if (!FRiff->WriteAt(FFormatOffset, &format, 16)) WaveWriteError();
 }
 
 void TSignalWrite::WaveWriteError() const {
@@ -237,8 +275,7 @@ namespace {
 // channels written into them would read back as one channel of ChannelCount times the length.
 void CheckChannels(TFileFormat Format, const TSignal* In) {
   if (In->ChannelCount() <= 1 || Format == ffDat || Format == ffWav) return;
-  static const char* const Extensions[] = {".dat", ".sgl", ".bin", ".wav", ".sfs", ".asc", ".dbn"};
-  ERaise("ChannelCount = " + std::to_string(In->ChannelCount()) + ": a \"" + Extensions[Format] +
+  ERaise("ChannelCount = " + std::to_string(In->ChannelCount()) + ": a \"" + Extension(Format) +
          "\" file holds one channel: demultiplex first");
 }
 
@@ -356,7 +393,10 @@ void TSignalWrite::SaveBlock() {
     PatchWaveSizes();
   } catch (...) {
     FWriteFailed = true;
-    DropPartialBlock(end);
+    if (FTotal == 0 && FStream && FileFormat() != ffAsc)
+      DropRecordHeader();
+    else
+      DropPartialBlock(end);
     throw;
   }
   FTotal += in->Length();
@@ -374,16 +414,23 @@ void TSignalWrite::DropPartialBlock(int64_t End) {
   }
 }
 
-// Where the next bytes of the file go.
+// A record whose first values failed leaves no header: the file ends where the records before it
+// end (a header of 0 values would read as a record, at 0 Hz for ".bin" and ".dbn").
+void TSignalWrite::DropRecordHeader() {
+  FRecordOpen = false;
+  TruncateTo(FHeaderPosition);
+}
+
+// Where the next bytes of the file go (a pipe has no position, and nothing in it can be cut back).
 int64_t TSignalWrite::WrittenEnd() const {
-  if (FStream) return FStream->Position();
+  if (FStream) return FPipe ? 0 : FStream->Position();
   return FRiff ? FRiff->Size() : 0;
 }
 
 void TSignalWrite::TruncateTo(int64_t End) {
   // ".wav": the sizes promised for the samples that failed are those of the samples there again.
   if (FRiff && FRiff->Truncate(End) && FRiff->PatchSize(FDataChunk) && FRiff->PatchSize(FRiffChunk)) return;
-  if (!FStream) return;
+  if (!FStream || FPipe) return;
   try {
     FStream->SetSize(End);
   } catch (const Exception&) {
@@ -461,6 +508,7 @@ void TSignalWrite::WriteWaveSamples(TSignal* In) {
   const int bits = FWavFormat.wBitsPerSample;
   if (bits != 8 && bits != 16 && bits != 32)
     ERaise("Dynamics not supported WaveFormat.wBitsPerSample = " + std::to_string(bits));
+  if (FRiff->Size() == FDataChunk.DataOffset) TakeWaveFormat(In);
   const int n = In->Length();
   const double* values = In->Data()->Values();
   FBytes.resize(static_cast<size_t>(n) * (bits / 8));
@@ -542,12 +590,14 @@ void TSignalWrite::WriteLines() {
   // A ".sfs" file without its record is one its reader refuses: nothing is written (an inactive
   // writer's AppendRecord, a SaveFile closed before any record).
   if (FileFormat() == ffSfs && FLines.Count() == 0) return;
-  if (!FAppendLines) {
+  if (!AppendsLines()) {
     ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
     return;
   }
   TFileStream stream(FileName(), fmOpenReadWrite);
-  const int64_t end = FAppendEnd;  // blank lines behind the last record go
+  // The file as it is now: records appended since SaveFile (by another writer) stay before the new
+  // ones. Blank lines behind the last record go.
+  const int64_t end = FileSignal::FindAppendPoint(FileName(), ffSgl).End;
   try {
     stream.SetSize(end);
     stream.Seek(end, soBeginning);
@@ -572,8 +622,8 @@ void TSignalWrite::CloseFile() {
       W->FRiff.reset();
       W->FReplacement.reset();
       W->FLines.Clear();
-      W->FAppendLines = false;
       W->FWriteFailed = false;
+      W->FPipe = false;
       W->FValuesWritten = false;
       W->SetFileIsOpen(false);
       W->FTotal = 0;

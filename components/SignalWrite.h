@@ -23,7 +23,13 @@
 //   failed (nothing with values reached it) is never put in place: the old file stays.
 // - A new file, and anything that is not a regular file (a character or block device, a FIFO), is
 //   written in place: a writer killed or failing leaves a file the reader opens with the values
-//   that reached it, and a device's errors raise as the writes meet them.
+//   that reached it, and a device's errors raise as the writes meet them. Such a file is never read
+//   (not even to append to it).
+// - A FIFO (a pipe) takes the formats written from start to end: ".asc" line after line, ".sgl"
+//   and ".sfs" at CloseFile. The others complete a header once its values are written, which a
+//   pipe cannot take back, so SaveFile refuses them before it opens the FIFO: "<FileName>: a
+//   \".dat\" file cannot be written to a pipe: its header is completed once its values are written,
+//   and a pipe cannot go back to it (\".asc\", \".sgl\" and \".sfs\" can be written to a pipe)".
 // - A symbolic link is followed to its target; a target the user may not open for writing is
 //   refused as a plain open refuses it: "Cannot create file \"<FileName>\". Permission denied"; so is
 //   an existing file in a folder that takes no new file, which could only be cut to be rewritten.
@@ -38,25 +44,31 @@
 //   promises more than the file holds, which the reader opens with the values that are there. A
 //   write that fails (disk full, file size limit) raises, cuts the file back to the blocks before it
 //   and puts their count back, so the records before it stay intact; a record whose header could
-//   not be written is no record, and closing the file does not touch it. A record started without
-//   values (InitRecord) counts 0 until its first block. A header, and a count with its record
-//   time, go to the file in one write each, so a kill never separates them.
+//   not be written is no record, and closing the file does not touch it; neither is a record whose
+//   first values failed: its header goes too. A record started without values (InitRecord) counts
+//   0 until its first block. A header, and a count with its record time, go to the file in one
+//   write each, so a kill never separates them.
 // - Appending (AppendFile, so also AppendRecord and a writer started again that appends blocks)
 //   first finds the file's last whole record as the reader does, and never writes behind damage
 //   (FileSignal::FindAppendPoint):
 //   - ".dat", ".bin", ".dbn" are cut back: a last record cut short (a writer killed inside it) keeps
 //     the whole samples it holds, and its count (and record time) is patched to them, so the reader
-//     reads it as before and the new record follows it whole; bytes behind that make no record go.
-//     A file the reader refuses from its first record on is refused, and left as it is.
+//     reads it as before and the new record follows it whole; a tail shorter than a header goes.
+//     A whole header the reader refuses (damage no stopped writer leaves, with maybe records behind
+//     it), and a file the reader refuses from its first record on, are refused: "Cannot append to a
+//     damaged file: " + what the reader finds; the file is left as it is.
 //   - ".sgl" and ".asc" are refused when their last line has no line break (a value that may be cut
 //     inside its digits, which cutting the line away would lose and keeping would make permanent)
 //     or their last record is cut short: "Cannot append to a damaged file: " + what the reader
-//     finds; the file is left as it is. Blank lines behind the last record go.
+//     finds; the file is left as it is. Blank lines behind the last record go (they are no record).
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
-//   its records behind the file's last whole record and cuts the file back to that when the write
-//   fails. ".sfs" (one record) is written anew, AppendFile or not; without its record (an inactive
-//   writer, a record refused) nothing is written and the file stays as it was. ".sfs" patches its
-//   count and record time at CloseFile. Record times are written with all the digits a Double needs.
+//   its records behind the last whole record the file holds then (records another writer appended
+//   since SaveFile stay; a file made since is appended to, one removed since is written anew), and
+//   cuts the file back to that when the write fails. A damaged file is refused by SaveFile, and by
+//   CloseFile when it became damaged since. ".sfs" (one record) is written anew, AppendFile or not;
+//   without its record (an inactive writer, a record refused) nothing is written and the file stays
+//   as it was. ".sfs" patches its count and record time at CloseFile. Record times are written
+//   with all the digits a Double needs.
 // - ".sfs" holds finite numbers only (its reader refuses others): a block (SaveBlock, a pull) or
 //   record (SaveRecord, AppendRecord) holding NaN or an infinity is refused before anything of it
 //   is written (a file not yet open stays closed): "<FileName>: record 0, value <index in the
@@ -77,7 +89,10 @@
 //   before it; a file written anew that they could not write is refused by SaveFile already.
 // - Text numbers are written with "." whatever the decimal separator.
 // - The ".wav" channel count is the writer's ChannelCount (Stereo is ChannelCount = 2); 8-bit
-//   samples are converted in a work buffer, leaving the input's data untouched.
+//   samples are converted in a work buffer, leaving the input's data untouched. At the first
+//   samples the writer takes the input's channel count and sampling frequency (as a pull does) and
+//   writes them into the format chunk, so a file opened by SaveFile before its input ran says what
+//   its samples are.
 // - SetRecordNumber of a ".bin" or ".dbn" file positions the stream at the start of that record
 //   (the end of the file for the record count); AppendFile opens an existing file for reading and
 //   writing, so the records already in it can be walked.
@@ -138,7 +153,8 @@ public:
 
   // Opens the file for writing (see the class comment). Raises "FileName = '' !", "Wav format error:
   // Precision <> prInteger (32), prSmallInt (16), prByte (8)", "Error creating wave file!", the
-  // refusals of AppendFile for ".wav" and for a damaged file, and the platform's file errors.
+  // refusals of AppendFile for ".wav" and for a damaged file, the refusal of a FIFO for the formats
+  // that complete a header, and the platform's file errors.
   void SaveFile();
   // Writes the input's block as one whole record (nothing while inactive). Raises "Input = nil!" and
   // the ".sfs" refusal of values that are not finite.
@@ -169,7 +185,9 @@ private:
   TSignal* Source() const;
   void OpenStream();
   void OpenLines();
+  bool AppendsLines() const;
   void CreateWave();
+  void TakeWaveFormat(const TSignal* In);
   void FinishWave();
   void CommitVersion();
   void AbandonFile();
@@ -184,6 +202,7 @@ private:
   void PatchWaveSizes();
   void PatchCount(int Total);
   void DropPartialBlock(int64_t End);
+  void DropRecordHeader();
   int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
   void CutBackTo(const FileSignal::TAppendPoint& Point);
@@ -195,6 +214,7 @@ private:
   std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
+  int64_t FFormatOffset = 0;  // of the ".wav" format chunk's contents
   TStringList FLines;
   bool FAppendFile = false;
   TRounding FRounding = rnTrunc;
@@ -202,10 +222,9 @@ private:
   TPrecision FPrecision = prDouble;
   bool FStereo = false;
   bool FRecordOpen = false;
-  bool FAppendLines = false;     // ".sgl" records go behind the file's contents
-  int64_t FAppendEnd = 0;        // where they go: behind its last whole record
   bool FHeaderOnly = false;
   bool FWriteFailed = false;    // a record or block of this version failed to be written
+  bool FPipe = false;           // the file is a FIFO
   bool FValuesWritten = false;  // and one with values was written
   int FTotal = 0;
   double FDt = 0;

@@ -79,6 +79,9 @@ public:
   bool CreateChunk(TRiffChunk& Chunk);
   // Appends Count bytes.
   bool Write(const void* Buffer, int Count);
+  // Writes Count bytes at Offset: over bytes written before (a chunk's contents that became known
+  // later), or at the end.
+  bool WriteAt(int64_t Offset, const void* Buffer, int Count);
   // Sets Chunk.Size to what follows its data offset up to End (-1: the end of what was written) and
   // writes it into the header.
   bool PatchSize(TRiffChunk& Chunk, int64_t End = -1);
@@ -90,8 +93,6 @@ public:
   int LastError() const { return FLastError; }
 
 private:
-  bool WriteAt(int64_t Offset, const void* Buffer, int Count);
-
   int FHandle = -1;
   int64_t FSize = 0;
   int FLastError = 0;

@@ -12,9 +12,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -181,7 +184,8 @@ TEST_F(SignalFileDamageTest, KilledWritersLeaveReadableFiles) {
 }
 
 // A file size limit reached while a fourth record is appended to a file of three: the writer
-// raises, the three records stay whole, and the fourth holds the blocks written before the limit.
+// raises, the three records stay whole, and the fourth holds the blocks written before the limit;
+// a fourth record whose first block failed leaves no header (it would read as a record of 0 values).
 TEST_F(SignalFileDamageTest, FullDiskKeepsTheRecordsBefore) {
   for (const TFormatCase& f : Formats) {
     const int header = f.Extension == std::string(".dat") ? 24 : 12;
@@ -189,7 +193,9 @@ TEST_F(SignalFileDamageTest, FullDiskKeepsTheRecordsBefore) {
     struct Room {
       int Bytes;   // room left in the file for the fourth record
       int Length;  // samples per channel it then holds; -1: no fourth record
-    } rooms[] = {{0, -1}, {header / 2, -1}, {header + 5, 0}, {header + 2 * blockBytes + 7, 2 * BlockLength}};
+    } rooms[] = {{0, -1},      {header / 2, -1},
+                 {header, -1}, {header + 5, -1},
+                 {header + 2 * blockBytes + 7, 2 * BlockLength}};
     for (const Room& room : rooms) {
       SCOPED_TRACE(std::string(f.Extension) + " room " + std::to_string(room.Bytes));
       const std::string name = Temp.File(std::string("full") + f.Extension);
@@ -786,6 +792,232 @@ TEST_F(SignalFileDamageTest, SglCutInsideItsLastValue) {
   reader.CloseFile();
   EXPECT_EQ(MessageOf([&] { AppendOne(name, {1, 2}); }), "Cannot append to a damaged file: " + damage);
   EXPECT_EQ(FileBytes(name), cut);
+}
+
+}  // namespace
+
+namespace {
+
+// Two ".sgl" records as a writer of the previous version wrote them.
+const std::string TwoSglRecords = "4\r\n5e-04\r\n0;1;2;3\r\n4\r\n5e-04\r\n100;101;102;103\r\n";
+
+// A ".sgl" writer with AppendFile collects its record between SaveFile and CloseFile; meanwhile the
+// file changes (another writer appends a record, the file is cut back, removed or made). The record
+// goes behind the records the file holds when it is written: none is erased, nothing is padded.
+TEST_F(SignalFileDamageTest, SglAppendGoesBehindTheFileAsItIsAtCloseFile) {
+  const std::string ours = "2\r\n0.5\r\n1;2.5\r\n";
+  const std::string theirs = "4\r\n0.004\r\n300;301;302;303\r\n";
+  struct Case {
+    const char* Name;
+    bool Exists;                                // before SaveFile: TwoSglRecords
+    std::function<void(const std::string&)> Meanwhile;
+    std::string After;                          // the file after CloseFile
+  } cases[] = {
+      {"appended.sgl", true, [](const std::string& N) { AppendSgl(N, 4, 300); }, TwoSglRecords + theirs + ours},
+      {"shrunk.sgl", true, [](const std::string& N) { CutTo(N, 19); }, TwoSglRecords.substr(0, 19) + ours},
+      {"removed.sgl", true, [](const std::string& N) { std::filesystem::remove(N); }, ours},
+      {"made.sgl", false, [](const std::string& N) { AppendSgl(N, 4, 300); }, theirs + ours},
+      {"blank.sgl", true, [](const std::string& N) { WriteBytes(N, TwoSglRecords + "\r\n\r\n\r\n"); },
+       TwoSglRecords + ours},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    if (c.Exists) WriteBytes(name, TwoSglRecords);
+    TTestWriter w(name, prDouble);
+    w.Writer.SetAppendFile(true);
+    Fill(w.Source, {1, 2.5}, 4);
+    w.Writer.SaveFile();
+    w.Writer.SaveRecord();
+    c.Meanwhile(name);
+    w.Writer.CloseFile();
+    EXPECT_EQ(FileBytes(name), c.After);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.FileDamage(), "");
+  }
+}
+
+// A ".dat", ".bin" or ".dbn" file of three records whose second header has a bad field is damage
+// no stopped writer leaves (a header goes to the file in one write): an append by AppendRecord, or
+// by a writer started again that appends blocks, is refused and the file stays as it was, its third
+// record too. A tail shorter than a header is what a stopped writer leaves, and goes (see
+// AppendAfterAKillKeepsEveryRecord).
+TEST_F(SignalFileDamageTest, AppendRefusesAWholeHeaderItCannotRead) {
+  struct Case {
+    const char* Extension;
+    int Field;           // byte offset in the header
+    std::string Bytes;   // written there
+    const char* Damage;  // behind "<file>: "
+  } cases[] = {
+      {".dat", 12, Bytes(int32_t(99)), "record 1 has a bad precision"},
+      {".dat", 20, Bytes(int32_t(0)), "record 1 has a bad channel count"},
+      {".dat", 4, Bytes(-1000.0), "record 1 has a bad sampling frequency"},
+      {".bin", 0, Bytes(int32_t(-5)), "record 1 has a negative value count"},
+      {".dbn", 4, Bytes(std::numeric_limits<double>::quiet_NaN()), "record 1 has a bad record time"},
+  };
+  for (const Case& c : cases) {
+    const TFormatCase& f = *std::find_if(std::begin(Formats), std::end(Formats),
+                                         [&](const TFormatCase& F) { return F.Extension == std::string(c.Extension); });
+    const int header = f.Extension == std::string(".dat") ? 24 : 12;
+    const size_t second = static_cast<size_t>(header) + static_cast<size_t>(RecordLength) * f.Channels *
+                                                            static_cast<size_t>(SizeOfPrecision(f.Precision, false));
+    for (bool blocks : {false, true}) {
+      SCOPED_TRACE(std::string(c.Damage) + c.Extension + (blocks ? " blocks" : " record"));
+      const std::string name = Temp.File(std::string("bad") + c.Extension);
+      std::filesystem::remove(name);
+      WriteRecords(name, f, 0, 3, false);
+      std::string bytes = FileBytes(name);
+      bytes.replace(second + static_cast<size_t>(c.Field), c.Bytes.size(), c.Bytes);
+      WriteBytes(name, bytes);
+      const std::string damage = name + ": " + c.Damage + " (the records before it are whole)";
+      TSignalRead reader(nullptr);
+      reader.SetFileName(name);
+      reader.OpenFile();
+      EXPECT_EQ(reader.FileDamage(), damage);
+      reader.CloseFile();
+      const std::string message = MessageOf([&] {
+        if (blocks)
+          WriteRecords(name, f, 3, 1, true);
+        else
+          AppendOne(name, Block(3, 0, f.Channels), f.Channels, f.Precision);
+      });
+      EXPECT_TRUE(IsMessage(message, "Cannot append to a damaged file: " + damage)) << message;
+      EXPECT_EQ(FileBytes(name), bytes);
+    }
+  }
+}
+
+// A ".wav" file opened by SaveFile before its first block (the writer's settings still its
+// defaults) takes the input's channels and sampling frequency at that block, as one opened by its
+// first pull does: 48 kHz stereo, three blocks of 480 samples a channel, read back as written.
+TEST_F(SignalFileDamageTest, WavOpenedBySaveFileTakesTheInputsFormat) {
+  for (bool saveFileFirst : {true, false}) {
+    SCOPED_TRACE(saveFileFirst ? "SaveFile first" : "opened by the first pull");
+    const std::string name = Temp.File(saveFileFirst ? "savefile.wav" : "pull.wav");
+    TTestWriter w(name);
+    if (saveFileFirst) w.Writer.SaveFile();
+    std::vector<double> all;
+    for (int b = 0; b < 3; ++b) {
+      std::vector<double> block;
+      for (int i = 0; i < 480; ++i) {
+        block.push_back(b * 480 + i);
+        block.push_back(-(b * 480 + i));
+      }
+      all.insert(all.end(), block.begin(), block.end());
+      Fill(w.Source, block, 48000, 2);
+      ASSERT_TRUE(w.Writer.Pull());
+    }
+    w.Writer.CloseFile();
+    // The "fmt " contents (RIFF/WAVE layout): PCM, 2 channels, 48000 Hz, 192000 bytes a second,
+    // 4 bytes a frame, 16 bits.
+    const std::string fmt = Bytes(uint16_t(1)) + Bytes(uint16_t(2)) + Bytes(uint32_t(48000)) + Bytes(uint32_t(192000)) +
+                            Bytes(uint16_t(4)) + Bytes(uint16_t(16));
+    EXPECT_EQ(FileBytes(name).substr(20, 16), fmt);
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    EXPECT_EQ(reader.ChannelCount(), 2);
+    EXPECT_EQ(reader.SamplingFrequency(), 48000);
+    EXPECT_EQ(reader.RecordLength(), 1440);
+    EXPECT_DOUBLE_EQ(reader.RecordTime(), 0.03);
+    reader.SetLength(2880);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(DataOf(reader), all);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs Body in a child that is stopped after 20 s: a writer that waits for ever (reading a FIFO
+// without a writer, or a device without end) fails the test instead of hanging it.
+template <class F>
+int WithinTwentySeconds(F Body) {
+  return ExitCode(Child([&] {
+    alarm(20);
+    return Body();
+  }));
+}
+
+// How each format writes to a name: ".sgl" by AppendRecord, or by SaveRecord when anew; ".sfs" by
+// SaveRecord; the others by pulls.
+void WriteSmall(const std::string& Name, bool Append) {
+  TTestWriter w(Name);
+  w.Writer.SetAppendFile(Append);
+  Fill(w.Source, {1, 2, 3, 4}, 1000);
+  if (w.Writer.FileFormat() == ffSgl && Append)
+    w.Writer.AppendRecord();
+  else if (w.Writer.FileFormat() == ffSgl || w.Writer.FileFormat() == ffSfs)
+    w.Writer.SaveRecord();
+  else
+    w.Writer.Pull();
+  w.Writer.CloseFile();
+}
+
+// A FIFO given as the file name: the formats written from start to end (".asc", ".sgl", ".sfs")
+// send into it what they write into a file, appended or not, without reading it first; the formats
+// that go back to complete a header once its values are written are refused by SaveFile, before
+// they open it, with a message that says why.
+TEST_F(SignalFileDamageTest, FifoTakesTheFormatsWrittenFromStartToEnd) {
+  struct Case {
+    const char* Extension;
+    bool Append;
+    bool Refused;
+  } cases[] = {{".asc", false, false}, {".asc", true, false}, {".sgl", false, false}, {".sgl", true, false},
+               {".sfs", false, false}, {".dat", false, true},  {".dat", true, true},   {".bin", false, true},
+               {".dbn", true, true},   {".wav", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Extension) + (c.Append ? " appended" : " anew"));
+    const std::string file = Temp.File(std::string("file") + c.Extension);
+    std::filesystem::remove(file);
+    WriteSmall(file, c.Append);
+    const std::string fifo = Temp.File(std::string("fifo") + c.Extension);
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end is open, so a writer's open does not wait.
+    const int reading = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reading, 0);
+    const std::string refusal = fifo + ": a \"" + c.Extension +
+                                "\" file cannot be written to a pipe: its header is completed once its values are "
+                                "written, and a pipe cannot go back to it (\".asc\", \".sgl\" and \".sfs\" can be "
+                                "written to a pipe)";
+    EXPECT_EQ(WithinTwentySeconds([&] {
+                const std::string message = MessageOf([&] { WriteSmall(fifo, c.Append); });
+                if (!IsMessage(message, c.Refused ? refusal : "")) {
+                  std::fprintf(stderr, "raised: %s\n", message.c_str());
+                  return 1;
+                }
+                return 0;
+              }),
+              0);
+    std::string sent(100000, '\0');
+    const ssize_t got = read(reading, sent.data(), sent.size());
+    sent.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    close(reading);
+    EXPECT_EQ(sent, c.Refused ? "" : FileBytes(file));
+  }
+}
+
+// Devices given as a ".sgl" file name to append to (through links, as they need no root to make):
+// the records go into the device unread; the null device takes them, the zero device too (reading
+// it would never end).
+TEST_F(SignalFileDamageTest, SglAppendToADeviceDoesNotReadIt) {
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(device);
+    const std::string link = Temp.File(std::string(device + 5) + ".sgl");
+    std::filesystem::create_symlink(device, link);
+    EXPECT_EQ(WithinTwentySeconds([&] {
+                const std::string message = MessageOf([&] { WriteSmall(link, true); });
+                if (!message.empty()) std::fprintf(stderr, "raised: %s\n", message.c_str());
+                return message.empty() ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+  }
 }
 
 }  // namespace

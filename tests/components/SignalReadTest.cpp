@@ -447,6 +447,10 @@ TEST_F(SignalReadTest, SglCutShortOpensWithItsWholeRecords) {
        "the last line has no line break: the last value of record 3 may be cut short"},
       {"whole.sgl", whole, 3, ""},
       {"blank.sgl", whole + "\r\n", 3, ""},
+      // Blank lines behind the last record make no record, however many there are.
+      {"blank3.sgl", whole + "\r\n\r\n\r\n", 3, ""},
+      {"blank7.sgl", whole + "\r\n \r\n\t\r\n\n\r\n\r\n  \r\n", 3, ""},
+      {"blank6.sgl", whole + "\r\n\r\n\r\n\r\n\r\n ", 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

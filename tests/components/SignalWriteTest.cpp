@@ -153,6 +153,9 @@ TEST_F(SignalWriteTest, SglAppendGoesBehindTheRecords) {
   } cases[] = {
       {"whole.sgl", "1\r\n0.1\r\n7\r\n", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n", ""},
       {"blank.sgl", "1\r\n0.1\r\n7\r\n\r\n  ", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"blank3.sgl", "1\r\n0.1\r\n7\r\n\r\n\r\n\r\n", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"blank5.sgl", "1\r\n0.1\r\n7\r\n\r\n\t\r\n \r\n\r\n\r\n", "1\r\n0.1\r\n7\r\n2\r\n0.5\r\n1;2.5\r\n", ""},
+      {"blanks.sgl", "\r\n\r\n\r\n", "2\r\n0.5\r\n1;2.5\r\n", ""},
       {"lf.sgl", "1\n0.1\n7\n", "1\n0.1\n7\n2\r\n0.5\r\n1;2.5\r\n", ""},
       {"empty.sgl", "", "2\r\n0.5\r\n1;2.5\r\n", ""},
       {"hand.sgl", "1\n0.1\n7", "", "the last line has no line break: the last value of record 0 may be cut short"},
