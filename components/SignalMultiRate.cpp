@@ -62,7 +62,10 @@ void TSignalMultiRate::SetFactor(int Value) {
 
 void TSignalMultiRate::SetRipple(double Value) {
   FiniteCheck(Value, "Ripple");
-  if (!(Value >= MinRipple && Value < MaxRipple)) ERaise("Ripple must be >= 1e-13 and < 0.5");
+  if (!(Value >= MinRipple && Value < MaxRipple)) {
+    if (!ReadingStream()) ERaise("Ripple must be >= 1e-13 and < 0.5");
+    Value = std::clamp(Value, MinRipple, std::nextafter(MaxRipple, 0.0));  // stored before the range
+  }
   if (Value == FRipple) return;
   FRipple = Value;
   FInitialized = false;

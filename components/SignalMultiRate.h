@@ -25,6 +25,8 @@
 //   band keeps: no low-pass is left. Below 1e-13 the length estimate turns over (a smaller ripple
 //   gives a shorter filter, and from about 1e10 up a longer one again: two 10,000-tap stages that
 //   do not converge), and double arithmetic over a few hundred taps cannot hold a smaller deviation.
+//   Settings stored before this range (a Ripple of 0, say) still load: a stored Ripple outside it
+//   loads as the nearest value inside (1e-13, or the largest double below 0.5).
 
 #include "components/Wavoras.h"
 #include "platform/vcl/UnitRegistration.h"
@@ -48,7 +50,8 @@ public:
   virtual void SetFactor(int Value);
   double Ripple() const { return FRipple; }
   // A new ripple designs the stage filters again on the next update. Raises "Ripple must be >=
-  // 1e-13 and < 0.5" outside that range (see Choices), changing nothing.
+  // 1e-13 and < 0.5" outside that range (see Choices), changing nothing; a stream being read stores
+  // the nearest value inside instead.
   void SetRipple(double Value);
 
   // Raises for a missing or multi-channel input; sets the stages up when the factor, the ripple or
