@@ -92,6 +92,39 @@ TEST_F(SignalFilterTest, SavitzkyGolayKeepsAnOddLengthAndAnOrderBelowIt) {
   EXPECT_EQ(Filter.FirLength(), 9999);
 }
 
+// A Savitzky-Golay template whose FirLength is 2^31 - 1 (clamped to 9999, order 0: the moving average
+// of 9999 samples) designs its taps in memory of its length (it used to take 2.36 GB) and filters a
+// block: each tap 1/9999, a constant input of 2 comes out as 2 once the taps have filled.
+TEST_F(SignalFilterTest, SavitzkyGolayTemplateOfTheLongestLengthDesignsAndRuns) {
+  const char* const hex =
+      "0d000000545369676e616c46696c746572545046300d545369676e616c46696c746572001946696c746572732e54656d706c"
+      "617465732e537472696e67730106026c70002246696c746572732e54656d706c617465732e53747265616d42696e61727944"
+      "6174610a7f0000007b0000000000000000000040000000000000000000000000000000000000000000000000000000000000"
+      "00000000000000000000000000000000005940000000000000f03f9a9999999999b93f0000000000000000010000000000c0"
+      "62400000000000407f4000000000000000000000000000004e400000000000000000011546696c746572732e54656d706c61"
+      "7465496e64657802001446696c746572732e54656d706c6174654e616d6506026c7008557053616d706c6502010755704465"
+      "6c617902000a446f776e53616d706c65020109446f776e44656c617902000c45787465726e616c5461707308094669724d65"
+      "74686f64070966696d57696e646f77094969724d6574686f64070966696d4275747465720657696e646f77070d7774526563"
+      "74616e67756c617208526573706f6e7365070b727374536176476f6c61790b4772696444656e736974790210165573654e6f"
+      "726d616c697a65644672657175656e6379080f4175746f46696c7465724f7264657208094669724c656e67746804ffffff7f"
+      "0949676e6f72654174740807576176656c6574070677744861617209576176656c65745031020009576176656c6574503202"
+      "000d576176656c65744465636f6d70070f7774417070726f78696d6174696f6e0000";
+  std::string bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  TMemoryStream m;
+  m.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+  m.SetPosition(0);
+  Filter.LoadFromStream(m);
+  ASSERT_EQ(Filter.Response(), rstSavGolay);
+  EXPECT_EQ(Filter.FirLength(), 9999);
+  EXPECT_EQ(Filter.Order(), 0);
+  const std::vector<double> y = Run(std::vector<double>(12000, 2.0));
+  ASSERT_EQ(Filter.Taps()->Length(), 9999);
+  for (int k : {0, 4999, 9998}) EXPECT_NEAR(Filter.Taps()->Values()[k], 1.0 / 9999, 1e-18) << k;
+  ASSERT_EQ(y.size(), 12000u);
+  EXPECT_NEAR(y[11999], 2, 1e-12);
+}
+
 TEST_F(SignalFilterTest, WritingTheListsRaises) {
   EXPECT_EQ(MessageOf([&] { Filter.Filters()->Template()->SetItems(0, Pass(0, 1)); }), "Operation not supported");
   EXPECT_EQ(MessageOf([&] { Filter.Filters()->SetTemplate(nullptr); }), "Operation not supported!");
