@@ -269,10 +269,14 @@ void TSignalDemodulator::SetSubBandFrequency(double Value) {
 
 void TSignalDemodulator::SetSubBandWidth(double Value) {
   FiniteCheck(Value, "SubBandWidth");
-  const double v = std::clamp(Value, 0.0, 0.5);
+  double v = std::clamp(Value, 0.0, 0.5);
   if (v == FSubBandWidth) return;
-  // A narrower band would need a factor above 2^30: refused before anything changes.
-  if (v > 0 && 0.5 / v > MaxFactor / 2) ERaise("SubBandWidth < 2^-30 not supported");
+  // A narrower band would need a factor above 2^30: refused before anything changes, or, stored
+  // before the check, read as the narrowest band a factor of 2^30 cuts.
+  if (v > 0 && 0.5 / v > MaxFactor / 2) {
+    if (!ReadingStream()) ERaise("SubBandWidth < 2^-30 not supported");
+    v = 0.5 / (MaxFactor / 2);
+  }
   FSubBandWidth = v;
   ComputeFactor();
 }

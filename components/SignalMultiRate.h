@@ -14,7 +14,9 @@
 // - The stages are as many as the factor needs (no fixed upper count). Factor and EnvelopeFactor
 //   above 2^30 raise "Factor > 2^30 not supported" ("EnvelopeFactor > ..."), a SubBandWidth that
 //   would need more "SubBandWidth < 2^-30 not supported"; the interpolator raises
-//   "Input.Length*Factor > MaxInt" for a block whose output an int cannot count.
+//   "Input.Length*Factor > MaxInt" for a block whose output an int cannot count. A SubBandWidth
+//   stored before that check (a narrower band) loads as 2^-30, the narrowest band a factor of 2^30
+//   cuts; no stored Factor can lie above 2^30 (the factor is a power of two held by an int).
 // - The stages are set up again when the input's complex flag changes, so a stream may switch.
 // - EnvelopeFactor 0 (and below) stores 0, "no envelope", so the envelope can be switched off again;
 //   1 takes the absolute value at the input, before the first stage.

@@ -48,6 +48,12 @@ const char* const CrossScale0 =
     "696e617279446174610a000000001342616e64732e54656d706c617465496e64657802ff0a506861736552616e6765070670"
     "72506950690c5265616c436570737472756d081643726f7373416e616c797a65722e416e616c797369730b0b6361436f6865"
     "72656e63651263615472616e7366657246756e6374696f6e000000";
+// Written before SubBandWidth took its range: a demodulator with SubBandFrequency 0.1 and SubBandWidth
+// 6e-10 (factor 2^30 then, as now for 2^-30).
+const char* const DemodulatorNarrowBand =
+    "12000000545369676e616c44656d6f64756c61746f725450463012545369676e616c44656d6f64756c61746f720006466163"
+    "746f7204000000400e456e76656c6f7065466163746f72020006526970706c6505006819e25817b7d1f13f1053756242616e"
+    "644672657175656e63790500d0ccccccccccccfb3f0c53756242616e645769647468050060720e1b3feda4e03f0000";
 // Written before AROrder, Averages and Harmonics took theirs: a spectrum analyzer with ScaleFactor
 // -1e40, AROrder -1, Averages 4294967295 (a wrapped -1) and Harmonics -1 (also as
 // Peaks.HarmonicsCount).
@@ -125,6 +131,21 @@ TEST_F(StoredRangesTest, MultiRateRippleStoredOutsideItsRangeLoadsAsTheNearest) 
     ASSERT_EQ(MessageOf([&] { m->Update(); }), "");
     EXPECT_TRUE(AllFinite(*m->Data()));
   }
+}
+
+// The demodulator's stored band, narrower than 2^-30 (it used to be refused with "Error reading
+// SubBandWidth: SubBandWidth < 2^-30 not supported"), loads as 2^-30 and cuts with the factor it had,
+// 2^30; a block runs through the 30 stages.
+TEST_F(StoredRangesTest, DemodulatorBandStoredBelowItsRangeLoadsAsTheNarrowest) {
+  TSignalDemodulator d(nullptr);
+  ASSERT_EQ(MessageOf([&] { LoadTemplate(d, DemodulatorNarrowBand); }), "");
+  EXPECT_EQ(d.SubBandWidth(), std::ldexp(1.0, -30));
+  EXPECT_EQ(d.SubBandFrequency(), 0.1);
+  EXPECT_EQ(d.Factor(), 1 << 30);
+  d.SetInput(&Tone);
+  ASSERT_EQ(MessageOf([&] { d.Update(); }), "");
+  EXPECT_EQ(d.StageCount(), 30);
+  EXPECT_EQ(MessageOf([&] { d.SetSubBandWidth(6e-10); }), "SubBandWidth < 2^-30 not supported");
 }
 
 // The spectrum analyzers' stored ScaleFactor, AROrder, Averages and Harmonics load as the nearest
