@@ -246,8 +246,8 @@ TEST_F(SignalAnalyzerTest, CrossCorrelationTakesTheLagsTheBlocksReach) {
   Connect();
   Analyzer.SetCorrTaps(7);
   Analyzer.SetCorrTaps2(-7);
-  ExpectNear(Run(ttCrossCorr), {0.25, 0.5, -1.625, 4.625, 0.5, -5.75, 13.0625, -5.9375, 0.875, 7.875, -2.75, 0.75, 2.125,
-                                -1.0, -0.375},
+  ExpectNear(Run(ttCrossCorr),
+             {0.25, 0.5, -1.625, 4.625, 0.5, -5.75, 13.0625, -5.9375, 0.875, 7.875, -2.75, 0.75, 2.125, -1.0, -0.375},
              1e-13);
   Analyzer.SetCorrTaps(8);
   EXPECT_EQ(MessageOf([&] { Run(ttCrossCorr); }),

@@ -1455,7 +1455,8 @@ TEST_F(SignalFilterTest, WindowedHilbertFromZeroHzSaysWhyItIsNotMet) {
   Filter.SetWindow(wtKaiser);
   SetBands({Pass(0, 0.9, 0.5)});
   EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }),
-            "Windowed filter design: a Hilbert transformer is 0 at 0 Hz (antisymmetric taps); its band must start above 0!");
+            "Windowed filter design: a Hilbert transformer is 0 at 0 Hz (antisymmetric taps); its band must start "
+            "above 0!");
   EXPECT_EQ(Filter.Taps()->Length(), 0) << "nothing designed";
   SetBands({Pass(0.1, 0.9, 0.5)});
   EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "");

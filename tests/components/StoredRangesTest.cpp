@@ -116,10 +116,10 @@ TEST_F(StoredRangesTest, MultiRateRippleStoredOutsideItsRangeLoadsAsTheNearest) 
   const double belowHalf = std::nextafter(0.5, 0.0);
   const Case cases[] = {
       {"decimator, Ripple 0", DecimatorRipple0, [] { return std::make_unique<TSignalDecimator>(nullptr); }, 4, 1e-13},
-      {"interpolator, Ripple 0.5", InterpolatorRipple05, [] { return std::make_unique<TSignalInterpolator>(nullptr); }, 8,
-       belowHalf},
-      {"demodulator, Ripple 1e-20", DemodulatorRipple1em20, [] { return std::make_unique<TSignalDemodulator>(nullptr); },
-       1, 1e-13},
+      {"interpolator, Ripple 0.5", InterpolatorRipple05,
+       [] { return std::make_unique<TSignalInterpolator>(nullptr); }, 8, belowHalf},
+      {"demodulator, Ripple 1e-20", DemodulatorRipple1em20,
+       [] { return std::make_unique<TSignalDemodulator>(nullptr); }, 1, 1e-13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
