@@ -83,6 +83,11 @@ public:
   virtual void ResetToDefaults();
 
 protected:
+  // A stream is being read into the component (a load, a template load, Assign). Setters whose range
+  // was narrowed after settings were stored take a stored value outside it as the nearest value they
+  // can use while this holds, so that those settings load; called from code they refuse it.
+  bool ReadingStream() const { return ComponentState().Contains(csReading); }
+
   // Runs Load as one step: when it raises, the component is put back as it was before the exception
   // passes on. Inside a running load (an override calling its base) it only runs Load.
   template <class F>

@@ -34,7 +34,7 @@
 //   length of the equiripple method or the Kaiser window is in force; a fixed window's stays enabled,
 //   a length typed there ending its automatic length. The length shown after a design arranges them
 //   again.
-// - Choosing the Blackman window while Beta gives no Blackman window (outside -0.25 .. 0.25, such as
+// - Choosing the Blackman window while Beta gives no Blackman window (outside -0.25 .. 0.75, such as
 //   the Kaiser default 4) puts the classic -0.16 into Beta and its edit.
 // - The wavelet list pairs each caption with the wavelet it names; wtByFilter has no item. A window
 //   type without an item (wtExponent) shows no selection and is kept.

@@ -6,6 +6,8 @@
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -171,7 +173,18 @@ void TSignalAnalyzer::CrossCorrTransform() {
   if (FIntegration != inNone && FRemoveDC) ::RemoveDC(FSecond.get(), 0, -1);
   FCorrTaps1 = std::max(FCorrTaps1, 2);
   FCorrTaps2 = std::clamp(FCorrTaps2, -FCorrTaps1, FCorrTaps1 - 1);
+  CheckCrossLags(FMain->Length(), FSecond->Length());
   Data()->CrossCorr(FMain.get(), FSecond.get(), FCorrTaps1, FCorrTaps2);
+}
+
+void TSignalAnalyzer::CheckCrossLags(int N, int M) const {
+  // 64-bit: CorrTaps1 may be any int, CorrTaps2 down to -CorrTaps1.
+  const int64_t lags = int64_t{FCorrTaps1} - FCorrTaps2 + 1;
+  const int64_t whole = std::max(int64_t{N} + M - 1, int64_t{1});
+  if (lags > whole)
+    ERaise("CorrTaps1 = " + std::to_string(FCorrTaps1) + " and CorrTaps2 = " + std::to_string(FCorrTaps2) +
+           " ask for " + std::to_string(lags) + " lags; the cross-correlation of blocks of " + std::to_string(N) +
+           " and " + std::to_string(M) + " samples has " + std::to_string(whole));
 }
 
 // The DCT of the natural logarithm of the power spectrum, floored 15 below that of its maximum.

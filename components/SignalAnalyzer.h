@@ -29,6 +29,13 @@
 //   rebuilds it. The window is real; complex data take the same factor in both parts.
 // - CorrTaps2 may be negative (down to -CorrTaps1), so that the cross-correlation reaches a second
 //   signal that lags the first; streams hold it as any other integer.
+// - The lags a block can use bound the correlations: CorrTaps1 is stored as given (any int from 2),
+//   and an update takes it as far as the blocks reach. The autocorrelation of a block of N samples
+//   takes at most N lags (the vector routine raises "TVec.AutoCorrNormal: Lags > Vec.Length" and the
+//   like); the cross-correlation of blocks of N and M samples at most N + M - 1, the length of the
+//   whole correlation, beyond which every lag is 0: more raise "CorrTaps1 = C1 and CorrTaps2 = C2 ask
+//   for L lags; the cross-correlation of blocks of N and M samples has W" before anything is
+//   allocated, so a stored CorrTaps1 of 2^28 costs nothing but the message.
 
 #include "components/SpectrumAnalyzer.h"
 #include "components/Wavoras.h"
@@ -113,6 +120,9 @@ private:
   void WindowTransform();
   void AutoCorrTransform();
   void CrossCorrTransform();
+  // Raises when the cross-correlation would hold more lags than the whole correlation of blocks of N
+  // and M samples has (N + M - 1), before anything is allocated.
+  void CheckCrossLags(int N, int M) const;
   void CepstrumTransform();
 
   std::unique_ptr<TVec> FWindowVec;

@@ -295,18 +295,54 @@ bool MeetsRelative(const TVec* H, double Lo, double Hi, double Fd, double D, con
 // Rounds a length up by about 5 %, at least Step taps: 2 keeps its parity, 1 takes the next length.
 int Grown(int N, int Step = 2) { return std::min(MaxFilterLength, N + std::max(Step, N / 40 * 2)); }
 
-// The classic Blackman window's alpha, and the alphas of a Blackman window: (alpha+1)/2 -
-// cos(x)/2 - alpha/2 cos(2x) = (1 - cos x)(1/2 + alpha (1 + cos x)) stays at or above 0 and falls
-// from its centre to its ends exactly while |alpha| <= 1/4 (below -1/4 its weights turn negative
-// near the centre, above 1/4 its centre dips below its shoulders: at alpha 4 they reach 4.5).
-constexpr double BlackmanLimit = 0.25;
+// The alphas of a Blackman window: (alpha+1)/2 - cos(x)/2 - alpha/2 cos(2x) = (1 - cos x)(1/2 +
+// alpha (1 + cos x)) stays at or above 0 while alpha >= -1/4 (below, its weights turn negative near
+// its ends). As alpha grows its side lobes rise (-58 dB at the classic -0.16, -31.5 dB at 0, the
+// Hanning window, -18.7 dB at 0.3) and past 3/4 they stand above the rectangular window's -13.3 dB:
+// a window worse than none (at alpha 4, -7.4 dB, with shoulders 4.5 times its centre).
+constexpr double BlackmanLowest = -0.25;
+constexpr double BlackmanHighest = 0.75;
 
-// Designs grown from the estimate until they meet the template.
+// Designs grown from the estimate by about 5 % until they meet the template.
 constexpr int MaxGrowth = 12;
+
+// Grows a design that falls short of the template until Meets: about 5 % at a time (at least Step
+// taps; Step 2 keeps the parity) for MaxGrowth designs, the estimates' usual shortfall, then by about
+// a quarter at a time up to MaxFilterLength, and a length found that way is narrowed to the shortest
+// meeting one between it and the last short one by halving the gap. Design(N) designs N taps into H
+// (clamped by the design). H holds the design of the length found; when none meets, of the last tried.
+template <class D, class M>
+void GrowUntilMet(TVec* H, int Step, D&& Design, M&& Meets) {
+  // The longest length of the design's parity when Step keeps it.
+  const int longest = Step == 2 && H->Length() % 2 != MaxFilterLength % 2 ? MaxFilterLength - 1 : MaxFilterLength;
+  bool met = Meets();
+  for (int i = 0; i < MaxGrowth && !met && H->Length() < longest; ++i) {
+    Design(std::min(longest, Grown(H->Length(), Step)));
+    met = Meets();
+  }
+  if (met) return;
+  int shortOf = H->Length();
+  while (!met && H->Length() < longest) {
+    shortOf = H->Length();
+    Design(std::min(longest, shortOf + std::max(Step, shortOf / (4 * Step) * Step)));
+    if (H->Length() <= shortOf) return;  // the design cannot grow further
+    met = Meets();
+  }
+  if (!met) return;
+  int meeting = H->Length();
+  while ((meeting - shortOf) / Step >= 2) {
+    Design(shortOf + (meeting - shortOf) / Step / 2 * Step);
+    if (Meets())
+      meeting = H->Length();
+    else
+      shortOf = H->Length();
+  }
+  if (H->Length() != meeting) Design(meeting);
+}
 
 }  // namespace
 
-bool IsBlackmanBeta(double Beta) { return std::abs(Beta) <= BlackmanLimit; }
+bool IsBlackmanBeta(double Beta) { return Beta >= BlackmanLowest && Beta <= BlackmanHighest; }
 
 std::string FilterErrorMessage(TFilterError Error, int BandIndex) {
   const std::string i = std::to_string(BandIndex), next = std::to_string(BandIndex + 1);
@@ -558,7 +594,6 @@ void TSignalFilter::CheckDesignBands() const {
 
 TFilterError TSignalFilter::WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const {
   if (!ByWindow() || !FAutoFilterOrder || !AutoLengthApplies() || B.empty()) return ferNone;
-  if (FWindow == wtBlackman && !IsBlackmanBeta(FBeta)) return ferNone;  // the design tells
   if (FResponse == rstFIR && B.size() != 2 && B.size() != 3) return ferNone;  // the design tells
   // The deviation the design must reach: the smallest of the bands, or half the pass band's for the
   // Hilbert transformer and the differentiator (the jump of their ideal response at 0 or FS/2).
@@ -574,20 +609,17 @@ TFilterError TSignalFilter::WindowReachError(const TBandFilterRecordArray& B, in
   double reach = WindowReach(FWindow).AttDb;
   if (FWindow == wtKaiser) reach = FIgnoreAtt ? KaiserAttenuation(FBeta) : Unlimited;
   if (FWindow == wtBlackman || FWindow == wtChebyshev || FWindow == wtExponent)
-    reach = MeasuredReach(FWindow, FWindow == wtChebyshev ? -20 * std::log10(d) * 0.8 : FBeta);
+    reach = MeasuredReach(FWindow, FWindow == wtChebyshev ? -20 * std::log10(d) * 0.8 : WindowBeta());
   if (!(-20 * std::log10(d) > reach)) return ferNone;
   BandIndex = index;
   return ferWindowAttenuation;
 }
 
-void TSignalFilter::CheckWindowParameter() const {
-  if (ByWindow() && FWindow == wtBlackman && !IsBlackmanBeta(FBeta))
-    ERaise("Windowed filter design: Beta " + SampleToStr(FBeta, 0) +
-           " gives no Blackman window; the Blackman window takes Beta from -0.25 to 0.25, the classic one -0.16!");
+double TSignalFilter::WindowBeta() const {
+  return FWindow == wtBlackman && !IsBlackmanBeta(FBeta) ? ClassicBlackmanBeta : FBeta;
 }
 
 TSignalFilter::TDesign TSignalFilter::Design(TVec* H, TVec* Sections) {
-  CheckWindowParameter();
   if (UsesBands(FResponse)) CheckDesignBands();
   switch (FResponse) {
     case rstFIR: return FFirMethod == fimWindow ? DesignWindowFir(H) : DesignRemezFir(H);
@@ -627,7 +659,7 @@ TSignalFilter::TDesign TSignalFilter::DesignWindowFir(TVec* H) {
                                   : TSampleArray{b[0].End, b[1].Start, b[1].End, b[2].Start};
   const double fd = DesignFrequency();
   double param = 0;
-  if (FWindow == wtBlackman) param = FBeta;
+  if (FWindow == wtBlackman) param = WindowBeta();
   if (FWindow == wtKaiser) param = FIgnoreAtt ? FBeta : KaiserBetaFir(d);
   if (FWindow == wtChebyshev) param = -20 * std::log10(d) * 0.8;
   auto design = [&](int Length) {
@@ -643,9 +675,9 @@ TSignalFilter::TDesign TSignalFilter::DesignWindowFir(TVec* H) {
   int length = WindowLength(FWindow, std::abs(w[1] - w[0]), d, fd);
   if (!twoBands) length = std::max(length, WindowLength(FWindow, std::abs(w[3] - w[2]), d, fd));
   design(length);
-  for (int i = 0; i < MaxGrowth && !MeetsBands(H, b, fd, gain, gain) && H->Length() < MaxFilterLength; ++i)
-    design(Grown(H->Length()));
-  if (!MeetsBands(H, b, fd, gain, gain)) NotMet("Windowed", H->Length());
+  auto meets = [&] { return MeetsBands(H, b, fd, gain, gain); };
+  GrowUntilMet(H, 2, design, meets);
+  if (!meets()) NotMet("Windowed", H->Length());
   return {H->Length(), FOrder};
 }
 
@@ -730,12 +762,17 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
     if (window) {
       const TSampleArray w = FResponse == rstDifferentiator && !odd ? TSampleArray{half - band.End, half}
                                                                     : TSampleArray{0, band.End};
-      const double param = FWindow == wtKaiser && !FIgnoreAtt ? KaiserBetaFir(d / 2) : FBeta;
+      const double param = FWindow == wtKaiser && !FIgnoreAtt ? KaiserBetaFir(d / 2) : WindowBeta();
       FirImpulse(H, w, param, kind, FWindow, band.Gain, fd);
     } else {
       RemezImpulse(H, RemezEdges(FResponse, band), kind, band.Gain, fd, FGridDensity);
     }
   };
+  // The automatic length measures the response from the band's Start: the antisymmetric taps of a
+  // Hilbert transformer are 0 at 0 Hz, so a band from there is met by no length (the equiripple
+  // design refuses it in RemezImpulse). Only the zero at 0 Hz: the measure stops short of Fd/2.
+  if (window && autoLength && band.Gain != 0)
+    CheckVanishingTaps(oddKind, length, band.Start, band.Start, fd, "Windowed filter design");
   design(length);
   if (!autoLength || band.Gain == 0) return {H->Length(), FOrder};
   // Taps are added until the response follows the ideal within the band's deviation.
@@ -759,8 +796,11 @@ TSignalFilter::TDesign TSignalFilter::DesignOneBand(TVec* H) {
       }
     });
   };
-  for (int i = 0; i < MaxGrowth && !meets() && H->Length() < MaxFilterLength - 1; ++i)
-    design(Grown(H->Length()));
+  if (window) {
+    GrowUntilMet(H, 2, design, meets);
+  } else {
+    for (int i = 0; i < MaxGrowth && !meets() && H->Length() < MaxFilterLength - 1; ++i) design(Grown(H->Length()));
+  }
   if (!meets()) NotMet(window ? "Windowed" : "Equiripple", H->Length());
   return {H->Length(), FOrder};
 }

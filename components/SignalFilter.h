@@ -49,9 +49,10 @@
 //   only a FirLength below 4 (a new filter's 1, which no design takes) is then replaced by the
 //   automatic length when AutoFilterOrder is set, and that design stores its length, so the next
 //   design keeps it. The design window shows "Auto length" for a fixed window only then.
-// - Beta is the Blackman window's alpha; the design refuses a Beta outside -0.25 .. 0.25, which gives
-//   no Blackman window, with "Windowed filter design: Beta 4 gives no Blackman window; the Blackman
-//   window takes Beta from -0.25 to 0.25, the classic one -0.16!".
+// - Beta is the Blackman window's alpha, from -0.25 (below, its weights turn negative) to 0.75 (above,
+//   its side lobes stand higher than the rectangular window's). A Beta outside that range, such as
+//   the default 4 (a Kaiser value), designs the classic Blackman window, -0.16, as the design window
+//   shows it; Beta itself is kept for the Kaiser window.
 // - The equiripple design from the bands grows its automatic length through the lengths the bands
 //   can take: odd ones only when the last band passes (symmetric taps of even length are 0 at
 //   Fd/2), every length otherwise. A fixed FirLength is made odd (or 9999) in the first case.
@@ -152,8 +153,8 @@ inline constexpr int BandFilterRecordSize = 41;
 
 class TSignalFilter;
 
-// The Beta of the classic Blackman window, and whether Beta gives a Blackman window (-0.25 .. 0.25:
-// weights of 0 or more that fall from the centre to the ends).
+// The Beta of the classic Blackman window, and whether Beta gives a Blackman window (-0.25 .. 0.75:
+// weights of 0 or more, side lobes below the rectangular window's).
 inline constexpr double ClassicBlackmanBeta = -0.16;
 bool IsBlackmanBeta(double Beta);
 
@@ -231,7 +232,9 @@ private:
 // Automatic lengths (AutoFilterOrder) of the FIR designs meet the template (where AutoLengthApplies:
 // every equiripple design, the window method with the Kaiser window, and with the other windows only
 // while FirLength is below 4, see Choices): the length is estimated,
-// and taps are then added (about 5 % at a time, at most 12 times) until the response, measured at 16
+// and taps are then added (about 5 % at a time, at most 12 times; by the window method then about a
+// quarter at a time up to 10000 taps, and the length found narrowed to the shortest that meets by
+// halving the gap to the last length short of it) until the response, measured at 16
 // points per tap, keeps every pass band within Gain times (1 - 10^(-ripple/20))/2 of Gain and every
 // stop band below 10^(-att/20) (times the design's gain for the window method); the one-band
 // responses keep within band 0's deviation of their ideal over [Start, End] of band 0. The window
@@ -245,10 +248,13 @@ private:
 // ferWindowAttenuation, and the design raises its message; for the Hilbert transformer and the
 // differentiator the window must reach half the band's deviation. A design still short after the
 // added taps raises "Windowed filter design: the template is not met with N taps!" (or
-// "Equiripple ..."). Without the automatic length it is FirLength, whatever the template.
+// "Equiripple ..."). A Hilbert transformer by the window method whose band starts at 0 Hz, where its
+// antisymmetric taps vanish, raises before it designs "Windowed filter design: a Hilbert transformer
+// is 0 at 0 Hz (antisymmetric taps); its band must start above 0!", as the equiripple design does.
+// Without the automatic length it is FirLength, whatever the template.
 //
-// Beta, by window: the Blackman window's alpha, -0.25 .. 0.25 (-0.16 the classic Blackman window,
-// 0 the Hanning window; other values are refused, see Choices); the Kaiser window's beta while
+// Beta, by window: the Blackman window's alpha, -0.25 .. 0.75 (-0.16 the classic Blackman window,
+// 0 the Hanning window; any other value designs the classic one, see Choices); the Kaiser window's beta while
 // IgnoreAtt is set (otherwise the beta comes from the bands' deviation). The other windows do not
 // use it: the Chebyshev window takes its attenuation from the bands, the rest have no parameter.
 //
@@ -396,8 +402,9 @@ private:
   TDesign Design(TVec* H, TVec* Sections);
   // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
   void CheckDesignBands() const;
-  // Raises for a Blackman window whose Beta gives no Blackman window.
-  void CheckWindowParameter() const;
+  // The Beta the window designs take: the classic Blackman alpha in place of a Beta that gives no
+  // Blackman window, else Beta.
+  double WindowBeta() const;
   // A design by the window method (rstFIR, rstDifferentiator, rstHilbert with fimWindow).
   bool ByWindow() const;
   // ferWindowAttenuation when an automatic window-method design cannot reach the bands (sorted).

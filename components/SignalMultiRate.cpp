@@ -62,7 +62,10 @@ void TSignalMultiRate::SetFactor(int Value) {
 
 void TSignalMultiRate::SetRipple(double Value) {
   FiniteCheck(Value, "Ripple");
-  if (!(Value >= MinRipple && Value < MaxRipple)) ERaise("Ripple must be >= 1e-13 and < 0.5");
+  if (!(Value >= MinRipple && Value < MaxRipple)) {
+    if (!ReadingStream()) ERaise("Ripple must be >= 1e-13 and < 0.5");
+    Value = std::clamp(Value, MinRipple, std::nextafter(MaxRipple, 0.0));  // stored before the range
+  }
   if (Value == FRipple) return;
   FRipple = Value;
   FInitialized = false;
@@ -266,10 +269,14 @@ void TSignalDemodulator::SetSubBandFrequency(double Value) {
 
 void TSignalDemodulator::SetSubBandWidth(double Value) {
   FiniteCheck(Value, "SubBandWidth");
-  const double v = std::clamp(Value, 0.0, 0.5);
+  double v = std::clamp(Value, 0.0, 0.5);
   if (v == FSubBandWidth) return;
-  // A narrower band would need a factor above 2^30: refused before anything changes.
-  if (v > 0 && 0.5 / v > MaxFactor / 2) ERaise("SubBandWidth < 2^-30 not supported");
+  // A narrower band would need a factor above 2^30: refused before anything changes, or, stored
+  // before the check, read as the narrowest band a factor of 2^30 cuts.
+  if (v > 0 && 0.5 / v > MaxFactor / 2) {
+    if (!ReadingStream()) ERaise("SubBandWidth < 2^-30 not supported");
+    v = 0.5 / (MaxFactor / 2);
+  }
   FSubBandWidth = v;
   ComputeFactor();
 }

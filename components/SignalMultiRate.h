@@ -14,7 +14,9 @@
 // - The stages are as many as the factor needs (no fixed upper count). Factor and EnvelopeFactor
 //   above 2^30 raise "Factor > 2^30 not supported" ("EnvelopeFactor > ..."), a SubBandWidth that
 //   would need more "SubBandWidth < 2^-30 not supported"; the interpolator raises
-//   "Input.Length*Factor > MaxInt" for a block whose output an int cannot count.
+//   "Input.Length*Factor > MaxInt" for a block whose output an int cannot count. A SubBandWidth
+//   stored before that check (a narrower band) loads as 2^-30, the narrowest band a factor of 2^30
+//   cuts; no stored Factor can lie above 2^30 (the factor is a power of two held by an int).
 // - The stages are set up again when the input's complex flag changes, so a stream may switch.
 // - EnvelopeFactor 0 (and below) stores 0, "no envelope", so the envelope can be switched off again;
 //   1 takes the absolute value at the input, before the first stage.
@@ -25,6 +27,8 @@
 //   band keeps: no low-pass is left. Below 1e-13 the length estimate turns over (a smaller ripple
 //   gives a shorter filter, and from about 1e10 up a longer one again: two 10,000-tap stages that
 //   do not converge), and double arithmetic over a few hundred taps cannot hold a smaller deviation.
+//   Settings stored before this range (a Ripple of 0, say) still load: a stored Ripple outside it
+//   loads as the nearest value inside (1e-13, or the largest double below 0.5).
 
 #include "components/Wavoras.h"
 #include "platform/vcl/UnitRegistration.h"
@@ -48,7 +52,8 @@ public:
   virtual void SetFactor(int Value);
   double Ripple() const { return FRipple; }
   // A new ripple designs the stage filters again on the next update. Raises "Ripple must be >=
-  // 1e-13 and < 0.5" outside that range (see Choices), changing nothing.
+  // 1e-13 and < 0.5" outside that range (see Choices), changing nothing; a stream being read stores
+  // the nearest value inside instead.
   void SetRipple(double Value);
 
   // Raises for a missing or multi-channel input; sets the stages up when the factor, the ripple or

@@ -243,7 +243,11 @@ void TSpectrumAnalyzer::SetSpectrumType(TSpectrumType Value) { ApplySetting(FSpe
 void TSpectrumAnalyzer::SetScaleFactor(double Value) {
   FiniteCheck(Value, "ScaleFactor");
   const double magnitude = std::fabs(Value);
-  if (!(magnitude >= 1e-30 && magnitude <= 1e30)) ERaise("ScaleFactor must be between 1e-30 and 1e30 in magnitude");
+  if (!(magnitude >= MinScaleFactor && magnitude <= MaxScaleFactor)) {
+    if (!ReadingStream()) ERaise("ScaleFactor must be between 1e-30 and 1e30 in magnitude");
+    // Stored before the range: the nearest factor in it, of the same sign (0 gives 1e-30).
+    Value = std::copysign(std::clamp(magnitude, MinScaleFactor, MaxScaleFactor), Value);
+  }
   ApplySetting(FScaleFactor, Value, false, true);
 }
 void TSpectrumAnalyzer::SetLogType(TLogType Value) { ApplySetting(FLogType, Value, false, true); }
@@ -252,13 +256,13 @@ void TSpectrumAnalyzer::SetIntegration(TIntegration Value) { ApplySetting(FInteg
 void TSpectrumAnalyzer::SetAveraging(TAveraging Value) { ApplySetting(FAveraging, Value, true, false); }
 
 void TSpectrumAnalyzer::SetAROrder(int Value) {
-  if (Value < 0) ERaise("AROrder < 0");
-  FAROrder = Value;
+  if (Value < 0 && !ReadingStream()) ERaise("AROrder < 0");
+  FAROrder = std::max(Value, 0);
 }
 
 void TSpectrumAnalyzer::SetAverages(uint32_t Value) {
-  if (Value > uint32_t{INT32_MAX}) ERaise("Averages > MaxInt");
-  FAverages = Value;
+  if (Value > uint32_t{INT32_MAX} && !ReadingStream()) ERaise("Averages > MaxInt");
+  FAverages = std::min(Value, uint32_t{INT32_MAX});
 }
 
 void TSpectrumAnalyzer::SetAveraged(uint32_t Value) {

@@ -177,7 +177,10 @@ private:
 // Failures of the numeric routines propagate and come out of Update as "Name: message".
 // SidelobeAtt, ExpWindow and ScaleFactor raise "<Name> must be finite" for NaN or an infinity,
 // AROrder raises "AROrder < 0", Averages "Averages > MaxInt" (a count an int cannot hold, such as a
-// wrapped -1); a refused value changes nothing.
+// wrapped -1); a refused value changes nothing. Settings stored before these ranges still load: a
+// stream being read puts a stored ScaleFactor outside 1e-30 .. 1e30 in magnitude (0 included) at the
+// nearest end of the same sign (0 at 1e-30), a negative AROrder at 0 and a larger Averages at MaxInt
+// (TSpectrum's Harmonics likewise at 0); non-finite values are refused there too.
 class TSpectrumAnalyzer : public TSpectrum {
   ZUNDRA_CLASS(TSpectrumAnalyzer, TSpectrum)
 
@@ -219,7 +222,8 @@ public:
   void SetSpectrumType(TSpectrumType Value);
   double ScaleFactor() const { return FScaleFactor; }
   // Marks dirty, recomputes. Raises "ScaleFactor must be between 1e-30 and 1e30 in magnitude"
-  // outside that range, 0 included, changing nothing: the cross spectra multiply two scaled
+  // outside that range, 0 included, changing nothing (a stream being read stores the nearest end of
+  // the same sign instead, see the class comment): the cross spectra multiply two scaled
   // transforms, coherence and bicoherence divide products of up to six, and the sixth power of a
   // factor in the range (1e-180 .. 1e180) leaves the data's own magnitude 1e128 of room on either
   // side of the double range.
@@ -533,6 +537,8 @@ private:
   double FExpWindow = 0.01;
   bool FDCDump = true;
   TSpectrumType FSpectrumType = spAmplt;
+  static constexpr double MinScaleFactor = 1e-30;
+  static constexpr double MaxScaleFactor = 1e30;
   double FScaleFactor = 1;
   TIntegration FIntegration = inNone;
   TAveraging FAveraging = avNone;

@@ -5,6 +5,7 @@
 #include "components/WavorasAnalysis.h"
 #include "components/WavorasStores.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,10 +84,11 @@ public:
   // SetSamplingFrequency(1 / Value).
   void SetDt(double Value);
   int Harmonics() const { return FHarmonics; }
-  // Raises "Harmonics < 0": a count of marks.
+  // Raises "Harmonics < 0": a count of marks. A stream being read stores 0 for a negative count,
+  // so that settings stored before the check load.
   void SetHarmonics(int Value) {
-    if (Value < 0) ERaise("Harmonics < 0");
-    FHarmonics = Value;
+    if (Value < 0 && !ReadingStream()) ERaise("Harmonics < 0");
+    FHarmonics = std::max(Value, 0);
   }
   bool Complex() const { return FComplex; }
   // Keeps the sampling frequency.

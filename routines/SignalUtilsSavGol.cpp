@@ -32,13 +32,14 @@ void Vandermonde(TZundra* V, int FrameSize, int Order, double Scale) {
   }
 }
 
-// Rows k of V (and of the identity right-hand side) weighed by sqrt(Weights[k]): the weighted fit.
+// Rows k of V (and of the identity right-hand side B, unless nil) weighed by sqrt(Weights[k]): the
+// weighted fit.
 void WeighRows(TZundra* V, TZundra* B, TVec* Weights) {
   for (int k = 0; k < V->Rows(); ++k) {
     const double w = std::sqrt(Weights->Values()[k]);
     double* row = V->Values() + static_cast<size_t>(k) * V->Cols();
     for (int p = 0; p < V->Cols(); ++p) row[p] *= w;
-    B->Values()[static_cast<size_t>(k) * B->Cols() + k] = w;
+    if (B) B->Values()[static_cast<size_t>(k) * B->Cols() + k] = w;
   }
 }
 
@@ -68,14 +69,26 @@ void SavGolayImpulse(TZundra* H, TZundra* Diff, int FrameSize, int Order, TVec* 
   }
 }
 
+// The centre row of H is row 0 of Diff (the fit's value at x = 0 is its constant term), and that row
+// of the least-squares inverse of A = sqrt(W) V, times sqrt(W), is A's minimum-norm solution r of
+// A^T r = e0 (r = A (A^T A)^-1 e0) times sqrt(W). So the taps take A^T ((Order+1) x FrameSize), not
+// the FrameSize x FrameSize matrices above.
 void SavGolayImpulse(TVec* H, int FrameSize, int Order, TVec* Weights) {
   CheckSavGolay(FrameSize, Order, Weights);
   NilCheck(H, "H = nil");
-  TPooled<TZundra> h, diff;
-  SavGolayImpulse(h.Get(), diff.Get(), FrameSize, Order, Weights);
-  H->Size(FrameSize, false);
-  const double* centre = h->Values() + static_cast<size_t>(FrameSize / 2) * FrameSize;
-  for (int k = 0; k < FrameSize; ++k) H->Values()[k] = centre[k];
+  const double scale = FrameSize > 1 ? FrameSize / 2 : 1;
+  TPooled<TZundra> v;
+  Vandermonde(v.Get(), FrameSize, Order, scale);
+  if (Weights != nullptr) WeighRows(v.Get(), nullptr, Weights);
+  TPooled<TVec> e0, r;
+  e0->Size(Order + 1, false);
+  e0->SetZero();
+  e0->Values()[0] = 1;
+  v->LQRSolve(e0.Get(), r.Get(), nullptr, zoTrans);
+  if (v->LapackInfo() != 0) ERaise("SavGolayImpulse: " + v->LapackMessage());
+  if (Weights != nullptr)
+    for (int k = 0; k < FrameSize; ++k) r->Values()[k] *= std::sqrt(Weights->Values()[k]);
+  H->Copy(r.Get());
 }
 
 void SavGolayFilter(TVec* Data, TZundra* H) {

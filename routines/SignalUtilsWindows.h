@@ -178,7 +178,8 @@ void FractionalFIRImpulse(int N, double Offset, double Step, TVec* H, const TSam
 // "not CheckRange(0,Order,FrameSize-1)", "FrameSize <= 0", "Diff = nil", "H = nil", "H = Diff",
 // "Weights.Length <> FrameSize!", "Weights = complex!", "Weights.Min <= 0".
 void SavGolayImpulse(TZundra* H, TZundra* Diff, int FrameSize, int Order, TVec* Weights);
-// The centre row of H above: the FrameSize taps of the smoothing FIR. Raises as above ("H = nil").
+// The centre row of H above: the FrameSize taps of the smoothing FIR, computed in memory of
+// (Order + 1) x FrameSize values (no FrameSize x FrameSize matrix). Raises as above ("H = nil").
 void SavGolayImpulse(TVec* H, int FrameSize, int Order, TVec* Weights);
 // Smooths Data in place with a matrix H of the form above: the centre row filters the middle, the
 // first and last H.Rows div 2 outputs are the off-centre fits of the first and last H.Rows samples.

@@ -736,7 +736,8 @@ TEST_F(FIRDesignFormTest, AutoLengthShowsWhereItActsAndAFixedWindowKeepsItsLengt
 }
 
 // Choosing Blackman with a Beta that gives no Blackman window (the Kaiser default 4) puts the
-// classic -0.16 into Beta and its edit, and the design runs; a Blackman Beta is kept.
+// classic -0.16 into Beta and its edit, and the design runs; a Blackman Beta is kept, and one typed
+// outside the range designs the classic window.
 TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRange) {
   SetBands(*Filter, LowPass);
   Filter->SetResponse(rstFIR);
@@ -753,15 +754,17 @@ TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRan
   EXPECT_EQ(w->BetaEdit->text().toStdString(), "-0.16");
   EXPECT_TRUE(w->BetaEdit->isEnabled());
   EXPECT_EQ(Filter->Taps()->Length(), 41);
+  const std::vector<double> classic = RealOf(*Filter->Taps());
   Choose(w->WindowEdit, wtHamming);
   w->BetaEdit->setText("0.2");
   Choose(w->WindowEdit, wtBlackman);
   EXPECT_DOUBLE_EQ(Filter->Beta(), 0.2);
-  // A Beta typed outside the range is refused by the design and put back.
+  // A Beta typed outside the range is kept and designs the classic Blackman window, as the filter
+  // does with any such Beta.
   w->BetaEdit->setText("3");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("the classic one -0.16"), std::string::npos) << shown[0];
-  EXPECT_DOUBLE_EQ(Filter->Beta(), 0.2);
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_DOUBLE_EQ(Filter->Beta(), 3);
+  EXPECT_EQ(RealOf(*Filter->Taps()), classic);
   w->close();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -234,4 +235,62 @@ TEST(SignalAnalyzerStream, SettingsAwayFromANewAnalyzersComeBack) {
     EXPECT_EQ(loaded.SidelobeAtt(), c.SidelobeAtt);
     EXPECT_EQ(loaded.ExpWindow(), c.ExpWindow);
   }
+}
+
+// ---- Lags a block can use ----
+
+// The cross-correlation of the 8-sample X and Y takes at most their whole correlation's 15 lags:
+// CorrTaps1 7 down to CorrTaps2 -7 gives numpy.correlate(X, Y, 'full') (numpy 1.24.2); one lag more is
+// refused before anything is allocated, naming the settings and the blocks.
+TEST_F(SignalAnalyzerTest, CrossCorrelationTakesTheLagsTheBlocksReach) {
+  Connect();
+  Analyzer.SetCorrTaps(7);
+  Analyzer.SetCorrTaps2(-7);
+  ExpectNear(Run(ttCrossCorr),
+             {0.25, 0.5, -1.625, 4.625, 0.5, -5.75, 13.0625, -5.9375, 0.875, 7.875, -2.75, 0.75, 2.125, -1.0, -0.375},
+             1e-13);
+  Analyzer.SetCorrTaps(8);
+  EXPECT_EQ(MessageOf([&] { Run(ttCrossCorr); }),
+            "Ana: CorrTaps1 = 8 and CorrTaps2 = -7 ask for 16 lags; the cross-correlation of blocks of 8 and 8 samples "
+            "has 15");
+  EXPECT_EQ(Analyzer.Data()->Length(), 15) << "the last result stays";
+}
+
+// The 196-byte template of a cross-correlating analyzer whose CorrTaps1 is 2^28 (one block of 1024
+// samples used to take 2.1 GB and 11 s, and 2^30 - 1 threw std::bad_alloc) loads, keeps what it
+// stored and refuses the update with the settings and the blocks named; lags the blocks reach work.
+TEST_F(SignalAnalyzerTest, AStoredCorrTaps1Of2Pow28IsRefusedByTheUpdateNotByMemory) {
+  const char* const hex =
+      "0f000000545369676e616c416e616c797a6572545046300f545369676e616c416e616c797a6572000852656d6f7665444308"
+      "0c4175746f436f727254797065070863744e6f726d616c09436f72725461707331040000001009436f727254617073320200"
+      "09417665726167696e67070661764e6f6e65084176657261676573021e0657696e646f77070d777452656374616e67756c61"
+      "72095472616e73666f726d070b747443726f7373436f72720b496e746567726174696f6e0706696e4e6f6e650000";
+  std::string bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  TMemoryStream m;
+  m.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+  m.SetPosition(0);
+  Analyzer.LoadFromStream(m);
+  EXPECT_EQ(Analyzer.CorrTaps1(), 1 << 28);
+  EXPECT_EQ(Analyzer.Transform(), ttCrossCorr);
+  Connect();
+  std::vector<double> x(1024);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.1 * static_cast<double>(i));
+  A.Data()->SetIt(false, x);
+  B.Data()->SetIt(false, x);
+  EXPECT_EQ(MessageOf([&] { Analyzer.Update(); }),
+            "Ana: CorrTaps1 = 268435456 and CorrTaps2 = 0 ask for 268435457 lags; the cross-correlation of blocks of "
+            "1024 and 1024 samples has 2047");
+  Analyzer.SetCorrTaps(INT32_MAX);  // CorrTaps2 may then reach -INT32_MAX: the count needs 64 bits
+  Analyzer.SetCorrTaps2(-INT32_MAX);
+  EXPECT_EQ(MessageOf([&] { Analyzer.Update(); }),
+            "Ana: CorrTaps1 = 2147483647 and CorrTaps2 = -2147483647 ask for 4294967295 lags; the cross-correlation of "
+            "blocks of 1024 and 1024 samples has 2047");
+  Analyzer.SetCorrTaps(1023);
+  Analyzer.SetCorrTaps2(-1023);
+  ASSERT_EQ(MessageOf([&] { Analyzer.Update(); }), "");
+  ASSERT_EQ(Analyzer.Data()->Length(), 2047);
+  double energy = 0;
+  for (double v : x) energy += v * v;
+  EXPECT_NEAR(Analyzer.Data()->Values()[1023], energy, 1e-9 * energy);  // lag 0: the energy of the block
 }

@@ -92,6 +92,39 @@ TEST_F(SignalFilterTest, SavitzkyGolayKeepsAnOddLengthAndAnOrderBelowIt) {
   EXPECT_EQ(Filter.FirLength(), 9999);
 }
 
+// A Savitzky-Golay template whose FirLength is 2^31 - 1 (clamped to 9999, order 0: the moving average
+// of 9999 samples) designs its taps in memory of its length (it used to take 2.36 GB) and filters a
+// block: each tap 1/9999, a constant input of 2 comes out as 2 once the taps have filled.
+TEST_F(SignalFilterTest, SavitzkyGolayTemplateOfTheLongestLengthDesignsAndRuns) {
+  const char* const hex =
+      "0d000000545369676e616c46696c746572545046300d545369676e616c46696c746572001946696c746572732e54656d706c"
+      "617465732e537472696e67730106026c70002246696c746572732e54656d706c617465732e53747265616d42696e61727944"
+      "6174610a7f0000007b0000000000000000000040000000000000000000000000000000000000000000000000000000000000"
+      "00000000000000000000000000000000005940000000000000f03f9a9999999999b93f0000000000000000010000000000c0"
+      "62400000000000407f4000000000000000000000000000004e400000000000000000011546696c746572732e54656d706c61"
+      "7465496e64657802001446696c746572732e54656d706c6174654e616d6506026c7008557053616d706c6502010755704465"
+      "6c617902000a446f776e53616d706c65020109446f776e44656c617902000c45787465726e616c5461707308094669724d65"
+      "74686f64070966696d57696e646f77094969724d6574686f64070966696d4275747465720657696e646f77070d7774526563"
+      "74616e67756c617208526573706f6e7365070b727374536176476f6c61790b4772696444656e736974790210165573654e6f"
+      "726d616c697a65644672657175656e6379080f4175746f46696c7465724f7264657208094669724c656e67746804ffffff7f"
+      "0949676e6f72654174740807576176656c6574070677744861617209576176656c65745031020009576176656c6574503202"
+      "000d576176656c65744465636f6d70070f7774417070726f78696d6174696f6e0000";
+  std::string bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  TMemoryStream m;
+  m.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+  m.SetPosition(0);
+  Filter.LoadFromStream(m);
+  ASSERT_EQ(Filter.Response(), rstSavGolay);
+  EXPECT_EQ(Filter.FirLength(), 9999);
+  EXPECT_EQ(Filter.Order(), 0);
+  const std::vector<double> y = Run(std::vector<double>(12000, 2.0));
+  ASSERT_EQ(Filter.Taps()->Length(), 9999);
+  for (int k : {0, 4999, 9998}) EXPECT_NEAR(Filter.Taps()->Values()[k], 1.0 / 9999, 1e-18) << k;
+  ASSERT_EQ(y.size(), 12000u);
+  EXPECT_NEAR(y[11999], 2, 1e-12);
+}
+
 TEST_F(SignalFilterTest, WritingTheListsRaises) {
   EXPECT_EQ(MessageOf([&] { Filter.Filters()->Template()->SetItems(0, Pass(0, 1)); }), "Operation not supported");
   EXPECT_EQ(MessageOf([&] { Filter.Filters()->SetTemplate(nullptr); }), "Operation not supported!");
@@ -1288,41 +1321,145 @@ TEST_F(SignalFilterTest, NewFixedWindowFilterStartsFromTheAutomaticLengthThenKee
   }
 }
 
-// Beta is the Blackman window's alpha. 61 taps, low pass 0 .. 1000 Hz / 1500 .. 4000 Hz at 8 kHz:
-// with Beta -0.16 the taps are scipy 1.10.1 signal.firwin(61, 1250, window='blackman', scale=False,
-// fs=8000) (taps 1, 10, 20, 29, 30), whose stop band from 1500 Hz peaks at -35.54 dB. The default
-// Beta 4 (a Kaiser value) gave -4.98 dB there; a Beta outside -0.25 .. 0.25 is refused, naming -0.16.
-TEST_F(SignalFilterTest, BlackmanTakesOnlyABlackmanBeta) {
+// Beta is the Blackman window's alpha, -0.25 .. 0.75. 61 taps, low pass 0 .. 1000 Hz / 1500 .. 4000 Hz
+// at 8 kHz: with Beta -0.16 the taps are scipy 1.10.1 signal.firwin(61, 1250, window='blackman',
+// scale=False, fs=8000) (taps 1, 10, 20, 29, 30), whose stop band from 1500 Hz peaks at -35.54 dB. A
+// Beta outside the range, the default 4 (a Kaiser value) first, designs those same taps; it used to
+// raise "Windowed filter design: Beta 4 gives no Blackman window; ...". Alpha 0.3, which the "Window
+// based filters" demo draws, designs with it: numpy 1.24.2, 0.3125 * sinc(0.3125 * (n - 30)) * (0.65 -
+// 0.5 cos(2 pi n / 60) - 0.15 cos(4 pi n / 60)).
+TEST_F(SignalFilterTest, BlackmanBetaOutsideItsRangeDesignsTheClassicBlackman) {
   Filter.SetUseNormalizedFrequency(false);
   Source.SetSamplingFrequency(8000);
   SetBands({{0, 1000, 1, 1, 0, true}, {1500, 4000, 0, 40, 0, true}});
   Filter.SetResponse(rstFIR);
   Filter.SetWindow(wtBlackman);
   Filter.SetFirLength(61);
-  ASSERT_DOUBLE_EQ(Filter.Beta(), 4);
-  const std::string refused =
-      "Windowed filter design: Beta 4 gives no Blackman window; the Blackman window takes Beta from -0.25 to 0.25, "
-      "the classic one -0.16!";
-  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), refused);
-  EXPECT_EQ(Filter.Taps()->Length(), 0) << "nothing designed";
-  for (double beta : {-0.3, 0.26}) {
-    Filter.SetBeta(beta);
-    EXPECT_NE(MessageOf([&] { Filter.ApplyChanges(); }).find("the classic one -0.16"), std::string::npos) << beta;
-  }
-  for (double beta : {-0.25, 0.25}) {
-    Filter.SetBeta(beta);
-    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "") << beta;
-  }
-  Filter.SetBeta(ClassicBlackmanBeta);
-  Filter.ApplyChanges();
-  const std::vector<double> h = RealOf(*Filter.Taps());
-  ASSERT_EQ(h.size(), 61u);
   const int at[5] = {1, 10, 20, 29, 30};
-  const double want[5] = {-2.12177982649e-06, 0.00146301401376, -0.00767415094743, 0.263477381166, 0.3125};
-  for (int k = 0; k < 5; ++k) EXPECT_NEAR(h[at[k]], want[k], 1e-12) << at[k];
+  const double classic[5] = {-2.12177982649e-06, 0.00146301401376, -0.00767415094743, 0.263477381166, 0.3125};
+  const double alpha03[5] = {-1.2884320802078643e-05, 0.005345628127182817, -0.011876662180554024, 0.2648076011626316,
+                             0.3125};
+  auto expectTaps = [&](const double (&Want)[5]) {
+    const std::vector<double> h = RealOf(*Filter.Taps());
+    ASSERT_EQ(h.size(), 61u);
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(h[at[k]], Want[k], 1e-12) << at[k];
+  };
+  ASSERT_DOUBLE_EQ(Filter.Beta(), 4);
+  for (double beta : {4.0, -0.26, 0.76, 1e300, -1e300, ClassicBlackmanBeta}) {
+    SCOPED_TRACE(beta);
+    Filter.SetBeta(beta);
+    ASSERT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "");
+    expectTaps(classic);
+    EXPECT_EQ(Filter.Beta(), beta) << "Beta is kept";
+  }
+  const std::vector<double> h = RealOf(*Filter.Taps());
   double peak = 0;
   for (int i = 0; i <= 2500; ++i) peak = std::max(peak, MagnitudeAt(h, 1500 + i, 8000));
   EXPECT_NEAR(20 * std::log10(peak), -35.537, 0.01);
+  Filter.SetBeta(0.3);
+  Filter.ApplyChanges();
+  expectTaps(alpha03);
+  for (double beta : {-0.25, 0.75}) {  // the ends of the range design with their own alpha
+    Filter.SetBeta(beta);
+    Filter.ApplyChanges();
+    EXPECT_GT(std::abs(Filter.Taps()->Values()[10] - classic[1]), 1e-4) << beta;
+  }
+}
+
+// A filter stored before Blackman took only a Blackman Beta (bytes below, written by SaveTemplateToStream
+// of that time): the Blackman window with the default Beta 4 (not stored), a new filter's FirLength 1
+// and AutoFilterOrder, rstFIR by the window method, low pass 0 .. 1000 Hz (1 dB) / 1500 .. 4000 Hz
+// (40 dB) at 8 kHz. It loads and designs the classic Blackman window at the automatic length: 66 taps,
+// scipy 1.10.1 signal.firwin(66, 1250, window='blackman', scale=False, fs=8000) (taps 1, 10, 20, 32,
+// 33), the shortest firwin meeting the template (64 taps peak at -38.37 dB in the stop band, 66 at
+// -40.38 dB). The search used to stop at 60 taps, "the template is not met with 60 taps!".
+namespace {
+const char* const StoredBlackmanLowPass =
+    "0d000000545369676e616c46696c746572545046300d545369676e616c46696c746572001153616d706c696e674672657175"
+    "656e63790500000000000000fa0b401946696c746572732e54656d706c617465732e537472696e67730106026c7000224669"
+    "6c746572732e54656d706c617465732e53747265616d42696e617279446174610a7f0000007b000000000000000000004000"
+    "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000408f400000"
+    "00000000f03f000000000000f03f0000000000000000010000000000709740000000000040af400000000000000000000000"
+    "00000044400000000000000000011546696c746572732e54656d706c617465496e64657802001446696c746572732e54656d"
+    "706c6174654e616d6506026c700c546170732e436f6d706c65780813546170732e436f6e646974696f6e436865636b090b54"
+    "6170732e4c656e677468020008546170732e54616702000f546170732e4461746156616c7565730a30000000000000000000"
+    "0000000000000000803f0000000000001643000000410000000000137a4700000000000000000000000008557053616d706c"
+    "65020107557044656c617902000a446f776e53616d706c65020109446f776e44656c617902000c45787465726e616c546170"
+    "7308094669724d6574686f64070966696d57696e646f77094969724d6574686f64070966696d4275747465720657696e646f"
+    "77070a7774426c61636b6d616e08526573706f6e736507067273744649520b4772696444656e736974790210165573654e6f"
+    "726d616c697a65644672657175656e6379080f4175746f46696c7465724f7264657209094669724c656e6774680201094967"
+    "6e6f72654174740807576176656c6574070677744861617209576176656c65745031020009576176656c6574503202000d57"
+    "6176656c65744465636f6d70070f7774417070726f78696d6174696f6e0000";
+}  // namespace
+
+TEST_F(SignalFilterTest, StoredBlackmanFilterDesignsTheClassicWindowAtALengthThatMeetsItsTemplate) {
+  std::string bytes;
+  for (const char* p = StoredBlackmanLowPass; p[0] && p[1]; p += 2)
+    bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  TMemoryStream m;
+  m.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+  m.SetPosition(0);
+  Filter.LoadTemplateFromStream(m);
+  EXPECT_EQ(Filter.Window(), wtBlackman);
+  EXPECT_EQ(Filter.Beta(), 4);
+  Source.SetSamplingFrequency(8000);
+  ASSERT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "");
+  const std::vector<double> h = RealOf(*Filter.Taps());
+  ASSERT_EQ(h.size(), 66u);
+  EXPECT_EQ(Filter.FirLength(), 66);
+  const int at[5] = {1, 10, 20, 32, 33};
+  const double want[5] = {-4.019406456682554e-06, -0.00014920343554008676, -0.003972641094287361, 0.2998131803527958,
+                          0.2998131803527958};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(h[at[k]], want[k], 1e-12) << at[k];
+  const double passDeviation = (1 - std::pow(10.0, -1 / 20.0)) / 2;
+  for (int i = 0; i <= 1000; ++i) EXPECT_LE(std::abs(MagnitudeAt(h, i, 8000) - 1), passDeviation) << i;
+  for (int i = 0; i <= 2500; ++i) EXPECT_LE(MagnitudeAt(h, 1500 + i, 8000), 0.01) << 1500 + i;
+}
+
+// Every fixed window reaches a template its side lobes allow: a new low pass (FirLength 1, automatic
+// length) at 8 kHz, pass 0 .. 1000 Hz (1 dB), stop from 1500 Hz (att dB), meets its bands for each
+// window and attenuation below the window's reach. The Blackman window used to give up after 12
+// small steps from the Kaiser estimate (60 taps at 40 dB).
+TEST_F(SignalFilterTest, AutomaticLengthOfEveryFixedWindowMeetsAReachableTemplate) {
+  Filter.SetUseNormalizedFrequency(false);
+  Source.SetSamplingFrequency(8000);
+  Filter.SetResponse(rstFIR);
+  Filter.SetBeta(ClassicBlackmanBeta);
+  struct Case {
+    TSignalWindowType Window;
+    double Att;
+  };
+  const Case cases[] = {{wtBlackman, 40}, {wtBlackman, 60}, {wtBlackman, 70}, {wtHamming, 50},
+                        {wtHanning, 40},  {wtBlackmanHarris, 80}, {wtFlatTop, 55}, {wtBartlet, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Window) + " at " + std::to_string(c.Att) + " dB");
+    Filter.SetWindow(c.Window);
+    Filter.SetFirLength(1);
+    SetBands({{0, 1000, 1, 1, 0, true}, {1500, 4000, 0, c.Att, 0, true}});
+    ASSERT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "");
+    const std::vector<double> h = RealOf(*Filter.Taps());
+    double passError = 0, stopPeak = 0;
+    for (int i = 0; i <= 1000; ++i) passError = std::max(passError, std::abs(MagnitudeAt(h, i, 8000) - 1));
+    for (int i = 0; i <= 2500; ++i) stopPeak = std::max(stopPeak, MagnitudeAt(h, 1500 + i, 8000));
+    EXPECT_LE(passError, (1 - std::pow(10.0, -1 / 20.0)) / 2);
+    EXPECT_LE(stopPeak, std::pow(10.0, -c.Att / 20));
+  }
+}
+
+// A Hilbert transformer by the window method whose band starts at 0 Hz cannot follow it there (its
+// antisymmetric taps are 0 at 0 Hz): with the automatic length the design says so, as the equiripple
+// design does, where it used to search to "the template is not met with N taps!". A band from above
+// 0 is met; a fixed length designs the band from 0 (WindowedHilbertIsTheIdealTransformer).
+TEST_F(SignalFilterTest, WindowedHilbertFromZeroHzSaysWhyItIsNotMet) {
+  Filter.SetResponse(rstHilbert);
+  Filter.SetWindow(wtKaiser);
+  SetBands({Pass(0, 0.9, 0.5)});
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }),
+            "Windowed filter design: a Hilbert transformer is 0 at 0 Hz (antisymmetric taps); its band must start "
+            "above 0!");
+  EXPECT_EQ(Filter.Taps()->Length(), 0) << "nothing designed";
+  SetBands({Pass(0.1, 0.9, 0.5)});
+  EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "");
 }
 
 // A one-band template whose band passes over [0.1, 0.9] (ripple 0.005 dB) by the equiripple method

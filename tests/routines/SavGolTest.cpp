@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -90,6 +93,33 @@ TEST(SavGolay, WeightsWeighTheFramePositions) {
   ExpectRow(*h.Get(), 0, {4 / 9.0, 5 / 9.0, 3 / 9.0, -1 / 9.0, -2 / 9.0}, 1e-13);
   ExpectRow(*h.Get(), 2, {1 / 9.0, 2 / 9.0, 3 / 9.0, 2 / 9.0, 1 / 9.0}, 1e-13);
   ExpectRow(*h.Get(), 4, {-2 / 9.0, -1 / 9.0, 3 / 9.0, 5 / 9.0, 4 / 9.0}, 1e-13);
+  // The taps alone: the centre row.
+  TPooled<TVec> taps;
+  SavGolayImpulse(taps.Get(), 5, 1, w.Get());
+  ExpectValues(*taps.Get(), {1 / 9.0, 2 / 9.0, 3 / 9.0, 2 / 9.0, 1 / 9.0}, 1e-13);
+}
+
+// The longest frame the filter designs, 9999 taps of order 2, costs memory of its length: the taps
+// are the closed form of the quadratic fit's centre value (Savitzky and Golay 1964), with m = 4999,
+// h_k = 3 (3m^2 + 3m - 1 - 5k^2) / ((2m - 1)(2m + 1)(2m + 3)) for k = -m .. m. The design used to
+// build three 9999 x 9999 matrices (2.4 GB); the peak resident size now grows by far less than one.
+TEST(SavGolay, LongestFrameTakesMemoryOfItsLength) {
+  constexpr int m = 4999;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  TPooled<TVec> h;
+  SavGolayImpulse(h.Get(), 2 * m + 1, 2, nullptr);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB";
+  ASSERT_EQ(h->Length(), 2 * m + 1);
+  const double den = (2.0 * m - 1) * (2.0 * m + 1) * (2.0 * m + 3);
+  double worst = 0;
+  for (int k = -m; k <= m; ++k) {
+    const double want = 3 * (3.0 * m * m + 3.0 * m - 1 - 5.0 * k * k) / den;
+    worst = std::max(worst, std::abs(h->Values()[k + m] - want));
+  }
+  EXPECT_LT(worst, 1e-15);
 }
 
 TEST(SavGolay, FilterMatchesPolynomialFitsIncludingTheEnds) {
