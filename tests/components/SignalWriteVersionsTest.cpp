@@ -102,23 +102,26 @@ TEST_F(SignalWriteVersionsTest, AVersionWithoutValuesReplacesNothing) {
   EXPECT_EQ(Names(Temp.Path()), expected);
 }
 
-// A new file whose first write fails (a file-size limit of 0) raises and leaves no file.
+// A new file whose first write fails raises and leaves no file: at its first byte (a file-size
+// limit of 0), or behind the header (a limit of 50 bytes, before the 100 values).
 TEST_F(SignalWriteVersionsTest, AFirstWriteThatFailsLeavesNoNewFile) {
-  for (const char* ext : Extensions) {
-    SCOPED_TRACE(ext);
-    const std::string name = Temp.File(std::string("new") + ext);
-    Writing w(name);
-    std::string message;
-    {
-      const FileSizeLimit limit(0);
-      message = MessageOf([&] {
-        w.Write({1, 2, 3});
-        w.Writer.CloseFile();
-      });
+  for (const uint64_t room : {0, 50}) {
+    for (const char* ext : Extensions) {
+      SCOPED_TRACE(std::string(ext) + ", room " + std::to_string(room));
+      const std::string name = Temp.File(std::string("new") + ext);
+      Writing w(name);
+      std::string message;
+      {
+        const FileSizeLimit limit(room);
+        message = MessageOf([&] {
+          w.Write(Ramp(100, 1));
+          w.Writer.CloseFile();
+        });
+      }
+      EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+      w.Writer.CloseFile();
+      EXPECT_EQ(Names(Temp.Path()), std::vector<std::string>{});
     }
-    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
-    w.Writer.CloseFile();
-    EXPECT_EQ(Names(Temp.Path()), std::vector<std::string>{});
   }
 }
 
