@@ -290,7 +290,7 @@ void TSignalWrite::SaveRecord() {
     FRecordOpen = false;
     FWriteFailed = true;
     TruncateTo(start);
-    throw;
+    RethrowNamingTheVersion();
   }
   FTotal = FHeaderOnly ? 0 : in->Length();
   FValuesWritten = FValuesWritten || !FHeaderOnly;
@@ -357,7 +357,7 @@ void TSignalWrite::SaveBlock() {
   } catch (...) {
     FWriteFailed = true;
     DropPartialBlock(end);
-    throw;
+    RethrowNamingTheVersion();
   }
   FTotal += in->Length();
   FValuesWritten = true;
@@ -372,6 +372,20 @@ void TSignalWrite::DropPartialBlock(int64_t End) {
   } catch (const Exception&) {
     // The count promises more than the file holds; the reader takes the values that are there.
   }
+}
+
+// Rethrows the write error being handled. In a version written beside an existing file that values
+// reached already, its message says where they are kept: CloseFile, or the destructor, leaves them there.
+void TSignalWrite::RethrowNamingTheVersion() const {
+  if (FValuesWritten && FReplacement && FReplacement->Replacing()) {
+    try {
+      throw;
+    } catch (const EWriteError& e) {
+      throw EWriteError(e.Message() + "; \"" + FileName() + "\" stays as it was, and the values written are kept in \"" +
+                        FReplacement->TempName() + "\"");
+    }
+  }
+  throw;
 }
 
 // Where the next bytes of the file go.

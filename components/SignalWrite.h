@@ -21,9 +21,10 @@
 //   reached it. SaveFile then CloseFile with no value leaves the old file, or no file.
 // - ".sgl" and ".sfs" are held whole until CloseFile and written through a temporary file even when
 //   new: a failure or a kill leaves the old file, or no file, never one cut short.
-// - A version that failed part way in place of an existing file: CloseFile raises "Cannot replace
-//   file \"<FileName>\". A write failed: the file is as it was, and the values written are kept in
-//   \"<folder>/.<name>.partial-<pid>-<n>\""; TSignalRead opens that file by its name.
+// - A version that failed part way in place of an existing file: the failed write's message ends
+//   "; \"<FileName>\" stays as it was, and the values written are kept in \"<folder>/.<name>.partial-
+//   <pid>-<n>\"", and CloseFile raises "Cannot replace file \"<FileName>\". A write failed: the file is
+//   as it was, and the values written are kept in \"<that file>\""; TSignalRead opens it by its name.
 // - AppendFile (".dat", ".bin", ".dbn", ".asc", ".sgl") adds behind the whole records of the file (see
 //   "Appending" below).
 // - Messages name FileName: "Cannot write file \"<FileName>\". No space left on device".
@@ -174,6 +175,7 @@ private:
   void CommitVersion();
   void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
+  [[noreturn]] void RethrowNamingTheVersion() const;
   void WriteLines();
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);

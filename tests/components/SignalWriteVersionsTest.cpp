@@ -148,9 +148,11 @@ TEST_F(SignalWriteVersionsTest, AVersionThatFailsPartWayIsKeptBesideTheFile) {
       const FileSizeLimit limit(room);
       for (int b = 0; b < 8 && message.empty(); ++b) message = MessageOf([&] { w.Write(Ramp(1000, 1000 * b)); });
     }
-    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     const std::string kept = VersionBeside(name);
     ASSERT_NE(kept, "");
+    // Raised through a pull: the writer's Name (none) and ": " come first.
+    EXPECT_EQ(message, ": Cannot write file \"" + name + "\". File too large; \"" + name +
+                           "\" stays as it was, and the values written are kept in \"" + kept + "\"");
     EXPECT_EQ(MessageOf([&] { w.Writer.CloseFile(); }),
               "Cannot replace file \"" + name +
                   "\". A write failed: the file is as it was, and the values written are kept in \"" + kept + "\"");
