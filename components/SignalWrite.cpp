@@ -381,8 +381,8 @@ void TSignalWrite::RethrowNamingTheVersion() const {
     try {
       throw;
     } catch (const EWriteError& e) {
-      throw EWriteError(e.Message() + "; \"" + FileName() + "\" stays as it was, and the values written are kept in \"" +
-                        FReplacement->TempName() + "\"");
+      throw EWriteError(e.Message() + "; \"" + FileName() +
+                        "\" stays as it was, and the values written are kept in \"" + FReplacement->TempName() + "\"");
     }
   }
   throw;
@@ -482,7 +482,8 @@ void TSignalWrite::WriteWaveSamples(TSignal* In) {
   // between leaves a data chunk cut short, which reads as the samples that are there.
   const int64_t end = FRiff->Size() + static_cast<int64_t>(FBytes.size());
   if (end - 8 > int64_t{UINT32_MAX})
-    throw EWriteError(FileErrorMessage("Cannot write file", FileName(), EFBIG) + ": a \".wav\" file holds at most 4 GiB");
+    throw EWriteError(FileErrorMessage("Cannot write file", FileName(), EFBIG) +
+                      ": a \".wav\" file holds at most 4 GiB");
   if (!FRiff->PatchSize(FDataChunk, end) || !FRiff->PatchSize(FRiffChunk, end)) WaveWriteError();
   if (bits == 8) {
     // Unsigned samples with 128 as zero, converted from a copy: the input stays as it is.
@@ -548,7 +549,8 @@ void TSignalWrite::CommitVersion() {
     FReplacement->Discard();
   } else if (FWriteFailed && FReplacement->Replacing()) {
     const std::string kept = FReplacement->Keep();
-    throw EWriteError("Cannot replace file \"" + FileName() + "\". A write failed: the file is as it was, and the values written are kept in \"" + kept + "\"");
+    throw EWriteError("Cannot replace file \"" + FileName() +
+                      "\". A write failed: the file is as it was, and the values written are kept in \"" + kept + "\"");
   } else {
     FReplacement->Commit();
   }

@@ -141,7 +141,8 @@ void TFileReplacement::CheckWritable(const std::string& FileName) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) error = errno;
     else ::close(fd);
-    if (error == 0 && !WrittenInPlace(target, st) && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) error = errno;
+    if (error == 0 && !WrittenInPlace(target, st) && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0)
+      error = errno;
   }
   if (error != 0) throw EFCreateError(FileErrorMessage("Cannot create file", FileName, error));
 }

@@ -193,8 +193,8 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheStoredFileWhole) {
     const FileSizeLimit limit(before.size() + 4);
     message = MessageOf<ERegistryException>([&] { reg.WriteString("b", std::string(200, 'x')); });
   }
-  EXPECT_EQ(message.rfind("Failed to set data for 'b'. Cannot write file \"" + FileName() + "\". File too large", 0), 0u)
-      << message;
+  const std::string reason = "Failed to set data for 'b'. Cannot write file \"" + FileName() + "\". File too large";
+  EXPECT_EQ(message, reason);
   EXPECT_EQ(Slurp(FileName()), before);
   EXPECT_EQ(reg.ReadString("a"), "first");
   EXPECT_FALSE(reg.ValueExists("b"));
