@@ -6,18 +6,21 @@
 //   mode (and owner and group where the process may set them), flushed to the disk before the
 //   rename, and the folder flushed after it, so that the rename survives a power cut.
 // - A version that received nothing (no value reached it) never replaces a file and never stays
-//   as a new file: Discard drops it, and the old file, or no file, stays under the name.
+//   as a new file: Discard drops it, and the old file, or no file, stays under the name (a file
+//   written in place, below, was cut when it opened).
 // - A version that failed part way never replaces the old file either: Keep leaves it beside the
 //   file under its temporary name, flushed, and the writer's message names that file, so the
 //   values it acknowledged are kept. A rename that Commit could not make keeps the new version
 //   the same way, and its message names where it is. No path of Commit, Keep or Discard removes a
 //   version that holds acknowledged values.
-// - Written in place, as a plain open writes (cut when it opens): a new file (whose values stay
-//   under the name whatever stops the writer), anything that is not a regular file (a character
-//   or block device, a FIFO: their errors come as the writes meet them), and a file a rename cannot
-//   replace, decided when the file opens: a file with several names (hard links, which all keep
-//   seeing the one file), a mount point, and another user's file in a folder with the sticky bit.
-//   A new file written in place is flushed, with its folder, by Commit.
+// - Written in place, as a plain open writes: a new file (whose values stay under the name
+//   whatever stops the writer), anything that is not a regular file (a character or block device,
+//   a FIFO: their errors come as the writes meet them), and a file a rename cannot replace, decided
+//   when the file opens: a file with several names (hard links, which all keep seeing the one
+//   file), a mount point, and another user's file in a folder with the sticky bit. Such an existing
+//   file is cut when it opens, as a plain open cuts it, so it is the one case where an old version
+//   does not outlive its writer. A regular file written in place is flushed by Commit, a new one
+//   with its folder.
 // - A symbolic link is followed to its target (the link stays a link).
 // - A target the process may not open for writing is refused as a plain open refuses it.
 // - Messages name the file the user gave; a temporary file is named only where it holds a version.
