@@ -230,4 +230,47 @@ TEST_F(SignalWriteVersionsTest, AnotherUsersFileInAStickyFolderIsWrittenInPlace)
   EXPECT_EQ(Names(shared).size(), std::size(Extensions));
 }
 
+// A file with a second name (a hard link) is written in place in every format: both names keep
+// naming the one file, which holds the new values.
+TEST_F(SignalWriteVersionsTest, AFileWithASecondNameIsWrittenInPlace) {
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const std::string name = Temp.File(std::string("linked") + ext);
+    const std::string other = Temp.File(std::string("other") + ext);
+    {
+      Writing w(name);
+      w.Write({1, 2});
+    }
+    std::filesystem::create_hard_link(name, other);
+    {
+      Writing w(name);
+      w.Write(Ramp(20, 5));
+    }
+    EXPECT_EQ(ReadBack(other, 20), Ramp(20, 5));
+    EXPECT_EQ(FileBytes(other), FileBytes(name));
+    EXPECT_EQ(std::filesystem::hard_link_count(name), 2u);
+  }
+  EXPECT_EQ(Names(Temp.Path()).size(), 2 * std::size(Extensions));
+}
+
+// Two writers on one name each write a version of their own: the one closed last is the file, and
+// nothing is left beside it.
+TEST_F(SignalWriteVersionsTest, TwoWritersOnOneName) {
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const std::string name = Temp.File(std::string("both") + ext);
+    {
+      Writing w(name);
+      w.Write({1});
+    }
+    Writing first(name), second(name);
+    first.Write(Ramp(10, 100));
+    second.Write(Ramp(12, 200));
+    second.Writer.CloseFile();
+    first.Writer.CloseFile();
+    EXPECT_EQ(ReadBack(name, 10), Ramp(10, 100));
+  }
+  EXPECT_EQ(Names(Temp.Path()).size(), std::size(Extensions));
+}
+
 }  // namespace
