@@ -2,6 +2,7 @@
 
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
+#include "platform/vcl/FileReplacement.h"
 
 #include <filesystem>
 #include <memory>
@@ -96,8 +97,7 @@ void TZundraComponent::RestoreFrom(TMemoryStream& Before) noexcept {
 }
 
 void TZundraComponent::SaveToFile(const std::string& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(file);
+  ReplaceFile(FileName, [this](TStream& S) { SaveToStream(S); });
 }
 
 void TZundraComponent::LoadFromFile(const std::string& FileName) {

@@ -58,7 +58,9 @@ public:
   // Raises "Data format type missmatch: <stored> <> <own>" before reading further when the stored
   // class name is not this class's; stream errors pass on. The component is as it was after a failure.
   virtual void LoadFromStream(TStream& Stream);
-  // Creates or truncates the file; raises EFCreateError when that fails.
+  // Writes the file's new version by the library's rule for files (platform/vcl/FileReplacement.h):
+  // an existing file stays whole until the new one is complete. Raises EFCreateError when the file
+  // cannot be made and the write errors; the file is then as it was.
   virtual void SaveToFile(const std::string& FileName);
   // A missing file is no error: nothing happens. A path that exists but cannot be opened for
   // reading (a folder, no right to read) raises EFOpenError.

@@ -1,6 +1,7 @@
 #include "components/FileStorage.h"
 
 #include "core/ScalarMath.h"
+#include "platform/vcl/FileReplacement.h"
 #include "platform/vcl/Strings.h"
 
 #include <algorithm>
@@ -33,7 +34,8 @@ TFileFormat FileFormatOfName(const std::string& FileName) {
     TFileFormat Format;
   } table[] = {{".dat", ffDat}, {".sgl", ffSgl}, {".bin", ffBin}, {".wav", ffWav},
                {".sfs", ffSfs}, {".asc", ffAsc}, {".dbn", ffDbn}};
-  const std::string ext = LowerExtension(FileName);
+  // A version a writer left beside its file reads as that file.
+  const std::string ext = LowerExtension(TemporaryFileOf(FileName));
   for (const auto& entry : table)
     if (ext == entry.Ext) return entry.Format;
   ERaise("Unknown file file format extension: " + ext);

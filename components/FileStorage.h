@@ -30,8 +30,9 @@ ZUNDRA_ENUM(TFileFormat, ffDat, ffSgl, ffBin, ffWav, ffSfs, ffAsc, ffDbn)
 // The file-dialog filter of the signal formats.
 extern std::string SignalDialogFilter;
 
-// The format of a file by its lower-cased extension. Raises "Unknown file file format extension: "
-// followed by that extension.
+// The format of a file by its lower-cased extension; for a version a writer left beside its file
+// (".<name>.partial-<pid>-<n>", see platform/vcl/FileReplacement.h) that of <name>. Raises
+// "Unknown file file format extension: " followed by that extension.
 TFileFormat FileFormatOfName(const std::string& FileName);
 
 // The PCM settings of a storage; Software goes into the "ISFT" and CreationDate into the "ICRD"

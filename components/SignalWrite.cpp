@@ -327,7 +327,7 @@ void TSignalWrite::SaveRecord() {
     FRecordOpen = false;
     FWriteFailed = true;
     TruncateTo(start);
-    throw;
+    RethrowNamingTheVersion();
   }
   FTotal = FHeaderOnly ? 0 : in->Length();
   FValuesWritten = FValuesWritten || !FHeaderOnly;
@@ -397,7 +397,7 @@ void TSignalWrite::SaveBlock() {
       DropRecordHeader();
     else
       DropPartialBlock(end);
-    throw;
+    RethrowNamingTheVersion();
   }
   FTotal += in->Length();
   FValuesWritten = true;
@@ -419,6 +419,20 @@ void TSignalWrite::DropPartialBlock(int64_t End) {
 void TSignalWrite::DropRecordHeader() {
   FRecordOpen = false;
   TruncateTo(FHeaderPosition);
+}
+
+// Rethrows the write error being handled. In a version written beside an existing file that values
+// reached already, its message says where they are kept: CloseFile, or the destructor, leaves them there.
+void TSignalWrite::RethrowNamingTheVersion() const {
+  if (FValuesWritten && FReplacement && FReplacement->Replacing()) {
+    try {
+      throw;
+    } catch (const EWriteError& e) {
+      throw EWriteError(e.Message() + "; \"" + FileName() +
+                        "\" stays as it was, and the values written are kept in \"" + FReplacement->TempName() + "\"");
+    }
+  }
+  throw;
 }
 
 // Where the next bytes of the file go (a pipe has no position, and nothing in it can be cut back).
@@ -515,6 +529,9 @@ void TSignalWrite::WriteWaveSamples(TSignal* In) {
   // The sizes promise the samples before they follow, as a ".dat" count does: a writer stopped in
   // between leaves a data chunk cut short, which reads as the samples that are there.
   const int64_t end = FRiff->Size() + static_cast<int64_t>(FBytes.size());
+  if (end - 8 > int64_t{UINT32_MAX})
+    throw EWriteError(FileErrorMessage("Cannot write file", FileName(), EFBIG) +
+                      ": a \".wav\" file holds at most 4 GiB");
   if (!FRiff->PatchSize(FDataChunk, end) || !FRiff->PatchSize(FRiffChunk, end)) WaveWriteError();
   if (bits == 8) {
     // Unsigned samples with 128 as zero, converted from a copy: the input stays as it is.
@@ -572,24 +589,28 @@ void TSignalWrite::FinishWave() {
   if (!failure.empty()) ERaise("Error closing wav file! " + failure);
 }
 
-// The file written takes its name, unless no values reached it because its first write failed:
-// the old file then stays as it was.
+// The file written takes its name. A version no value reached is dropped (the old file, or no
+// file, stays); one that failed part way is kept beside the old file, and the message says where.
 void TSignalWrite::CommitVersion() {
   if (!FReplacement) return;
-  if (FWriteFailed && !FValuesWritten)
+  if (!FValuesWritten) {
     FReplacement->Discard();
-  else
+  } else if (FWriteFailed && FReplacement->Replacing()) {
+    const std::string kept = FReplacement->Keep();
+    throw EWriteError("Cannot replace file \"" + FileName() +
+                      "\". A write failed: the file is as it was, and the values written are kept in \"" + kept + "\"");
+  } else {
     FReplacement->Commit();
+  }
 }
 
 // ".sgl" and ".sfs": the file written anew beside itself and renamed over the old one, or the
 // records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
 // back to what it held.
 void TSignalWrite::WriteLines() {
-  if (FWriteFailed && !FValuesWritten) return;
-  // A ".sfs" file without its record is one its reader refuses: nothing is written (an inactive
-  // writer's AppendRecord, a SaveFile closed before any record).
-  if (FileFormat() == ffSfs && FLines.Count() == 0) return;
+  // A version no value reached is not written (an inactive writer's AppendRecord, a SaveFile closed
+  // before any record, a record started without values, a first record that failed).
+  if (!FValuesWritten || FLines.Count() == 0) return;
   if (!AppendsLines()) {
     ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
     return;

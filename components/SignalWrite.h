@@ -14,29 +14,26 @@
 // The others hold one channel: an input with ChannelCount above 1 raises "ChannelCount = n: a
 // ".bin" file holds one channel: demultiplex first" before anything is written.
 //
-// One rule for writing a file, every format alike (platform/vcl/FileReplacement.h):
-// - A regular file that exists stays whole until its new version is complete: the new version is
-//   written beside it, in the hidden file ".<name>.partial-<pid>-<n>" of the same folder, and
-//   renamed over it at CloseFile with the old file's mode (and owner and group where the process
-//   may set them), the folder flushed after the rename. A writer killed before CloseFile leaves the
-//   old file under the name and what it wrote in that hidden file. A version whose first write
-//   failed (nothing with values reached it) is never put in place: the old file stays.
-// - A new file, and anything that is not a regular file (a character or block device, a FIFO), is
-//   written in place: a writer killed or failing leaves a file the reader opens with the values
-//   that reached it, and a device's errors raise as the writes meet them. Such a file is never read
-//   (not even to append to it).
-// - A FIFO (a pipe) takes the formats written from start to end: ".asc" line after line, ".sgl"
-//   and ".sfs" at CloseFile. The others complete a header once its values are written, which a
-//   pipe cannot take back, so SaveFile refuses them before it opens the FIFO: "<FileName>: a
+// Every format is written by the library's one rule for the files a user keeps, stated once in
+// platform/vcl/FileReplacement.h. What each format adds to it:
+// - ".dat", ".bin", ".dbn", ".asc" and ".wav" grow block by block: a new file is written in place, so
+//   a writer killed or failing leaves under the name a file the reader opens with the values that
+//   reached it. SaveFile then CloseFile with no value leaves the old file, or no file.
+// - ".sgl" and ".sfs" are held whole until CloseFile and written through a temporary file even when
+//   new: a failure or a kill leaves the old file, or no file, never one cut short.
+// - A version that failed part way in place of an existing file: the failed write's message ends
+//   "; \"<FileName>\" stays as it was, and the values written are kept in \"<folder>/.<name>.partial-
+//   <pid>-<n>\"", and CloseFile raises "Cannot replace file \"<FileName>\". A write failed: the file is
+//   as it was, and the values written are kept in \"<that file>\""; TSignalRead opens it by its name.
+// - A FIFO (a pipe) is written in place and takes the formats written from start to end: ".asc"
+//   line after line, ".sgl" and ".sfs" at CloseFile. The others complete a header once its values
+//   are written, which a pipe cannot take back, so SaveFile refuses them before it opens the FIFO:
+//   "<FileName>: a
 //   \".dat\" file cannot be written to a pipe: its header is completed once its values are written,
 //   and a pipe cannot go back to it (\".asc\", \".sgl\" and \".sfs\" can be written to a pipe)".
-// - A symbolic link is followed to its target; a target the user may not open for writing is
-//   refused as a plain open refuses it: "Cannot create file \"<FileName>\". Permission denied"; so is
-//   an existing file in a folder that takes no new file, which could only be cut to be rewritten.
 // - AppendFile (".dat", ".bin", ".dbn", ".asc", ".sgl") adds behind the whole records of the file (see
 //   "Appending" below).
-// - Messages name FileName, never a temporary file: "Cannot write file \"<FileName>\". No space left
-//   on device".
+// - Messages name FileName: "Cannot write file \"<FileName>\". No space left on device".
 //
 // Choices:
 // - The count of a ".dat", ".bin", ".dbn" record and the sizes of a ".wav" file are patched before
@@ -77,8 +74,8 @@
 //   their conversion makes of them (infinities saturate, NaN converts as 0).
 // - A ".wav" file holds one record: SaveFile with AppendFile set (so also AppendRecord) raises
 //   "AppendFile: a \".wav\" file holds one record, so nothing can be appended to <FileName>" and
-//   leaves the file as it is. A write that fails during a pull keeps the blocks before it (in a
-//   file written anew, CloseFile then puts them in place). "Error creating wave file!" and "Error
+//   leaves the file as it is. A write that fails during a pull keeps the blocks before it (a new
+//   file under its name, the version of an existing file beside it). "Error creating wave file!" and "Error
 //   closing wav file!" are followed by the file error with its reason ("Error creating wave file!
 //   Cannot write file \"<FileName>\". No space left on device"). When the closing "LIST" chunk does
 //   not fit, CloseFile keeps the samples: the file ends with the data chunk, its sizes patched, and
@@ -107,6 +104,9 @@
 //   decimated by 8) is written as 5512 Hz, so every duration read back is 91 ppm long; resample to a
 //   whole rate, or write ".dat", which keeps the rate as a Double.
 // - The file's kind follows FileFormat (a ".pk" overview written as ffDat is a ".dat" file).
+// - A ".wav" file holds at most 4 GiB (its sizes are 32-bit fields): a block that would pass that
+//   raises "Cannot write file \"<FileName>\". File too large: a \".wav\" file holds at most 4 GiB" and is
+//   not written; the blocks before it are kept.
 // - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
 
 #include "components/FileStorage.h"
@@ -168,8 +168,9 @@ public:
   // Patches the current record's header with the values written into it.
   void CloseRecord();
   // Finishes and closes the file (nothing when it is not open); a file written beside its name
-  // takes its name now. Raises "Error closing wav file! <file error>", the write errors and "Cannot
-  // replace file \"<FileName>\". <system message>"; the old file is then as it was.
+  // takes its name now. Raises "Error closing wav file! <file error>", the write errors, "Cannot
+  // replace file \"<FileName>\". <system message>; the new version is kept in \"<file>\"" and the
+  // message of a version that failed part way; the old file is then as it was.
   void CloseFile() override;
   // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
   void AppendRecord();
@@ -192,6 +193,7 @@ private:
   void CommitVersion();
   void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
+  [[noreturn]] void RethrowNamingTheVersion() const;
   void WriteLines();
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);

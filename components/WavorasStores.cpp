@@ -5,6 +5,7 @@
 #include "components/WavorasAnalysis.h"
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
+#include "platform/vcl/FileReplacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -522,8 +523,7 @@ void TStreamTemplates::LoadFromStream(TStream& Stream) {
 }
 
 void TStreamTemplates::SaveToFile(const std::string& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(file);
+  ReplaceFile(FileName, [this](TStream& S) { SaveToStream(S); });
 }
 
 void TStreamTemplates::LoadFromFile(const std::string& FileName) {

@@ -201,6 +201,8 @@ public:
   // Raises "Data format type missmatch: <stored> <> <own>" for another store class and the read
   // errors of a damaged or short stream; after any failure the store is as it was.
   virtual void LoadFromStream(TStream& Stream);
+  // The file's new version, by the library's rule for files (platform/vcl/FileReplacement.h): an
+  // existing file stays whole until the new one is complete. Raises the file errors.
   virtual void SaveToFile(const std::string& FileName);
   // A missing file is no error: nothing happens; a folder or an unreadable file raises EFOpenError.
   virtual void LoadFromFile(const std::string& FileName);

@@ -392,8 +392,10 @@ public:
   // stream!" (short header), "Wrong file format!" (no magic number, bad counts or precision) and the
   // platform's read error (short caption or values).
   void LoadFromStream(TStream& Stream);
-  // SaveToStream at prDouble, rnTrunc into the file: created or emptied, or with Append added at the
-  // end of an existing file (a missing one is created). File errors propagate.
+  // SaveToStream at prDouble, rnTrunc into the file: its new version, written by the library's rule
+  // for files (platform/vcl/FileReplacement.h: an existing file stays whole until the new one is
+  // complete), or with Append added at the end of an existing file (a missing one is created). File
+  // errors propagate.
   void SaveToFile(const std::string& FileName, bool Append);
   // LoadFromStream of the file's first stream.
   void LoadFromFile(const std::string& FileName);

@@ -5,6 +5,7 @@
 #include "core/Quorbel.h"
 #include "platform/pellan/Pellan.h"
 #include "platform/vcl/ComponentStream.h"
+#include "platform/vcl/FileReplacement.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -110,15 +112,17 @@ void CheckPrecision(TPrecision Precision) {
   if (Precision < prDouble || Precision > prALaw) ERaise("Precision out of range");
 }
 
-// The file for SaveToFile: new or emptied, or opened at its end for Append.
-std::unique_ptr<TFileStream> OpenForSave(const std::string& FileName, bool Append) {
+// SaveToFile: Write adds its stream behind an existing file's contents with Append; otherwise it
+// writes the file's new version by the library's rule for files (platform/vcl/FileReplacement.h).
+void SaveForFile(const std::string& FileName, bool Append, const std::function<void(TStream&)>& Write) {
   std::error_code ec;
   if (Append && std::filesystem::exists(FileName, ec)) {
-    auto file = std::make_unique<TFileStream>(FileName, fmOpenWrite);
-    file->Seek(0, soEnd);
-    return file;
+    TFileStream file(FileName, fmOpenWrite);
+    file.Seek(0, soEnd);
+    Write(file);
+    return;
   }
-  return std::make_unique<TFileStream>(FileName, fmCreate);
+  ReplaceFile(FileName, Write);
 }
 
 }  // namespace
@@ -258,8 +262,7 @@ void TVecs::LoadFromStream(TStream& Stream) {
 }
 
 void TVecs::SaveToFile(const std::string& FileName, bool Append) {
-  const auto file = OpenForSave(FileName, Append);
-  SaveToStream(*file, prDouble, rnTrunc);
+  SaveForFile(FileName, Append, [this](TStream& S) { SaveToStream(S, prDouble, rnTrunc); });
 }
 
 void TVecs::LoadFromFile(const std::string& FileName) {
@@ -348,8 +351,7 @@ void TZundra1::LoadFromStream(TStream& Stream) {
 }
 
 void TZundra1::SaveToFile(const std::string& FileName, bool Append) {
-  const auto file = OpenForSave(FileName, Append);
-  SaveToStream(*file, prDouble, rnTrunc);
+  SaveForFile(FileName, Append, [this](TStream& S) { SaveToStream(S, prDouble, rnTrunc); });
 }
 
 void TZundra1::LoadFromFile(const std::string& FileName) {

@@ -103,7 +103,8 @@ TInterpolateDecimateForm::TInterpolateDecimateForm(TComponent* AOwner, QWidget* 
 
 // Runs the whole demo signal through the chain into "bz.dat", beside the program when that folder is
 // writable, else in the user's cache folder. The writer writes the new "bz.dat" beside an earlier one
-// and puts it in place when it closes the file (components/SignalWrite.h).
+// and puts it in place when it closes the file; when a write fails (a full disk), the earlier one
+// stays and the values written are kept beside it, as the message says (components/SignalWrite.h).
 void TInterpolateDecimateForm::FilterDemoSignal() {
   SignalRead1->SetFileName(DemoSignalFile());
   SignalWrite1->SetFileName(DemoOutputFile("bz.dat", ProgramFolder()));

@@ -146,7 +146,11 @@ bool TRiffFile::Truncate(int64_t Size) {
 
 bool TRiffFile::PatchSize(TRiffChunk& Chunk, int64_t End) {
   const int64_t size = (End < 0 ? FSize : End) - Chunk.DataOffset;
-  if (size < 0 || size > UINT32_MAX) return false;
+  if (size < 0 || size > UINT32_MAX) {
+    // A RIFF size field holds 32 bits: a chunk beyond 4 GiB is too large for the format.
+    FLastError = size < 0 ? EINVAL : EFBIG;
+    return false;
+  }
   Chunk.Size = static_cast<uint32_t>(size);
   return WriteAt(Chunk.DataOffset - 4, &Chunk.Size, 4);
 }

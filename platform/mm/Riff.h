@@ -83,7 +83,8 @@ public:
   // later), or at the end.
   bool WriteAt(int64_t Offset, const void* Buffer, int Count);
   // Sets Chunk.Size to what follows its data offset up to End (-1: the end of what was written) and
-  // writes it into the header.
+  // writes it into the header; false, with LastError EFBIG, for a size beyond the 32 bits of the
+  // field (a RIFF file holds at most 4 GiB).
   bool PatchSize(TRiffChunk& Chunk, int64_t End = -1);
   // Cuts the file to Size bytes; what is written next goes behind them.
   bool Truncate(int64_t Size);

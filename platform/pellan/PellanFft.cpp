@@ -2,6 +2,7 @@
 
 #include "platform/pellan/Pellan.h"
 #include "platform/pellan/PellanFftPlans.h"
+#include "platform/vcl/FileReplacement.h"
 
 #include <fftw3.h>
 #include <unistd.h>
@@ -357,20 +358,14 @@ bool FftSaveWisdom(const std::string& File) {
     text = wisdom;
     fftw_free(wisdom);
   }
-  static std::atomic<unsigned> serial{0};
   const fs::path path(File);
-  const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << WisdomHeader() << '\n' << text;
-    if (!out.flush()) {
-      fs::remove(temp, ec);
-      return false;
-    }
+  const std::string content = WisdomHeader() + "\n" + text;
+  try {
+    ReplaceFile(File, [&](TStream& Stream) { Stream.WriteBuffer(content.data(), static_cast<int>(content.size())); });
+  } catch (const Exception&) {
+    return false;
   }
-  fs::rename(temp, path, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  return true;
 }

@@ -37,6 +37,7 @@ std::string FftWisdomFile();
 // Merges the wisdom of File into FFTW's; false (and FFTW's wisdom unchanged) when the file is missing,
 // too large, written for another FFTW build or processor, or not accepted by FFTW.
 bool FftLoadWisdom(const std::string& File);
-// Writes FFTW's wisdom to File through a temporary file and a rename, creating the folder; false
-// when that fails.
+// Writes FFTW's wisdom to File by the library's rule for files (platform/vcl/FileReplacement.h: a
+// temporary file, flushed, renamed over the file, the folder flushed), creating the folder; false
+// when that fails (the file is then as it was).
 bool FftSaveWisdom(const std::string& File);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 namespace {
 
 std::atomic<int> Counter{0};
+
+constexpr const char* PartialMark = ".partial-";
 
 // Where a link points, through every link (40 at most, as the system allows); Name itself when it
 // is no link. A link to nothing gives where it points, so the file is made there.
@@ -29,6 +32,28 @@ std::string Resolved(const std::string& Name) {
 std::filesystem::path FolderOf(const std::string& Name) {
   const std::filesystem::path folder = std::filesystem::path(Name).parent_path();
   return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// The mount a file lies on (0 where the system does not say).
+uint64_t MountOf(const std::string& Name) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, Name.c_str(), 0, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return 0;
+  return sx.stx_mnt_id;
+}
+
+// True when a rename in the folder cannot put a new version over the regular file Target (see
+// the header comment): it has several names, it is a mount point, or it is another user's file in
+// a sticky folder the process does not own either.
+bool WrittenInPlace(const std::string& Target, const struct stat& File) {
+  if (File.st_nlink > 1) return true;
+  const std::filesystem::path folder = FolderOf(Target);
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) return false;
+  if (dir.st_dev != File.st_dev) return true;
+  const uint64_t mount = MountOf(Target);
+  if (mount != 0 && mount != MountOf(folder.string())) return true;
+  const uid_t me = ::geteuid();
+  return (dir.st_mode & S_ISVTX) && me != 0 && File.st_uid != me && dir.st_uid != me;
 }
 
 // Flushes the folder's entries to the disk. Some file systems refuse to flush a folder; the rename
@@ -50,23 +75,51 @@ void TakeOwnerAndMode(int Handle, const struct stat& Old) {
   }
 }
 
+// Flushes a regular file; devices and FIFOs have nothing to flush.
+int Flush(int Handle) {
+  struct stat st {};
+  if (::fstat(Handle, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return ::fsync(Handle) == 0 ? 0 : errno;
+}
+
+bool SameFile(int Handle, const std::string& Name) {
+  struct stat open {}, named {};
+  return ::fstat(Handle, &open) == 0 && ::lstat(Name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 }  // namespace
 
-TFileReplacement::TFileReplacement(const std::string& FileName) : FFileName(FileName), FTarget(Resolved(FileName)) {
+TFileReplacement::TFileReplacement(const std::string& FileName, TVersionKind Kind)
+    : FFileName(FileName), FTarget(Resolved(FileName)) {
   // A file made under the name between the look and the creation is looked at again.
   for (int attempt = 0; FHandle < 0; ++attempt) {
     struct stat st {};
     if (::stat(FTarget.c_str(), &st) != 0) {
       if (errno != ENOENT || attempt == 3) throw EFCreateError(FileErrorMessage("Cannot create file", FFileName, errno));
+      if (Kind == vkWhole) {
+        // Refused as a plain creation refuses it: the folder must take the file.
+        CheckWritable(FileName);
+        FNewFile = true;
+        CreateTemporary(0666);
+        break;
+      }
       FHandle = ::open(FTarget.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (FHandle >= 0) FNewFile = true;
       else if (errno != EEXIST) throw EFCreateError(FileErrorMessage("Cannot create file", FFileName, errno));
+    } else if (S_ISREG(st.st_mode) && WrittenInPlace(FTarget, st)) {
+      // As a plain open for writing: readable too where the mode allows it.
+      try {
+        OpenInPlace(O_RDWR | O_TRUNC);
+      } catch (const EFCreateError&) {
+        OpenInPlace(O_WRONLY | O_TRUNC);
+      }
     } else if (S_ISREG(st.st_mode)) {
       // Refused as a plain open for writing refuses it; the probe writes nothing.
       OpenInPlace(O_WRONLY);
       ::close(FHandle);
       FHandle = -1;
-      CreateTemporary();
+      CreateTemporary(0600);
     } else {
       // A device, a FIFO or a socket; a folder raises "Is a directory".
       OpenInPlace(O_WRONLY | O_NOCTTY);
@@ -84,11 +137,12 @@ void TFileReplacement::CheckWritable(const std::string& FileName) {
   } else if (S_ISDIR(st.st_mode))
     error = EISDIR;
   else if (S_ISREG(st.st_mode)) {
-    // The probe writes nothing; the folder must take the temporary file.
+    // The probe writes nothing; a file replaced needs a folder that takes the temporary file.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) error = errno;
     else ::close(fd);
-    if (error == 0 && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) error = errno;
+    if (error == 0 && !WrittenInPlace(target, st) && ::access(FolderOf(target).c_str(), W_OK | X_OK) != 0)
+      error = errno;
   }
   if (error != 0) throw EFCreateError(FileErrorMessage("Cannot create file", FileName, error));
 }
@@ -99,13 +153,14 @@ void TFileReplacement::OpenInPlace(int Flags) {
   if (FHandle < 0) throw EFCreateError(FileErrorMessage("Cannot create file", FFileName, errno));
 }
 
-void TFileReplacement::CreateTemporary() {
+void TFileReplacement::CreateTemporary(int Mode) {
   const std::filesystem::path folder = FolderOf(FTarget);
-  const std::string stem = "." + std::filesystem::path(FTarget).filename().string() + ".partial-" + std::to_string(::getpid()) + "-";
+  const std::string stem =
+      "." + std::filesystem::path(FTarget).filename().string() + PartialMark + std::to_string(::getpid()) + "-";
   // A name left by a killed process of the same id is passed over.
   for (int attempt = 0;; ++attempt) {
     const std::string name = (folder / (stem + std::to_string(++Counter))).string();
-    FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
     if (FHandle >= 0) {
       FTempName = name;
       FPending = true;
@@ -116,8 +171,13 @@ void TFileReplacement::CreateTemporary() {
 }
 
 TFileReplacement::~TFileReplacement() {
-  Discard();
+  if (FPending) ::unlink(FTempName.c_str());
+  Close();
+}
+
+void TFileReplacement::Close() {
   if (FHandle >= 0) ::close(FHandle);
+  FHandle = -1;
 }
 
 int TFileReplacement::DuplicateHandle() const {
@@ -129,15 +189,37 @@ int TFileReplacement::DuplicateHandle() const {
 std::unique_ptr<TFileStream> TFileReplacement::Stream() const { return TFileStream::Adopt(DuplicateHandle(), FFileName); }
 
 void TFileReplacement::Discard() {
-  if (!FPending) return;
-  ::unlink(FTempName.c_str());
+  if (FPending) {
+    ::unlink(FTempName.c_str());
+    FPending = false;
+  } else if (FNewFile && FHandle >= 0 && SameFile(FHandle, FTarget)) {
+    ::unlink(FTarget.c_str());
+  }
+  Close();
+}
+
+std::string TFileReplacement::Keep() {
+  if (!FPending) {
+    Close();
+    return FTarget;
+  }
+  struct stat old {};
+  if (::stat(FTarget.c_str(), &old) == 0) TakeOwnerAndMode(FHandle, old);
+  if (::fsync(FHandle) != 0) {
+    // The version stays where it is whatever the flush answers.
+  }
+  Close();
   FPending = false;
+  FlushFolder(FolderOf(FTarget));
+  return FTempName;
 }
 
 void TFileReplacement::Commit() {
   if (!FPending) {
-    if (FHandle >= 0) ::close(FHandle);
-    FHandle = -1;
+    const int error = FHandle >= 0 ? Flush(FHandle) : 0;
+    Close();
+    if (FNewFile) FlushFolder(FolderOf(FTarget));
+    if (error != 0) throw EWriteError(FileErrorMessage("Cannot write file", FFileName, error));
     return;
   }
   struct stat old {};
@@ -147,15 +229,33 @@ void TFileReplacement::Commit() {
   FHandle = -1;
   if (error == 0 && ::rename(FTempName.c_str(), FTarget.c_str()) != 0) error = errno;
   if (error != 0) {
-    Discard();
-    throw EWriteError(FileErrorMessage("Cannot replace file", FFileName, error));
+    // The target stays as it was; the new version stays beside it, named by the message.
+    FPending = false;
+    FlushFolder(FolderOf(FTarget));
+    throw EWriteError(FileErrorMessage("Cannot replace file", FFileName, error) + "; the new version is kept in \"" +
+                      FTempName + "\"");
   }
   FPending = false;
   FlushFolder(FolderOf(FTarget));
 }
 
 void ReplaceFile(const std::string& FileName, const std::function<void(TStream&)>& Write) {
-  TFileReplacement file(FileName);
+  TFileReplacement file(FileName, vkWhole);
   Write(*file.Stream());
   file.Commit();
+}
+
+std::string TemporaryFileOf(const std::string& FileName) {
+  const std::filesystem::path path(FileName);
+  const std::string name = path.filename().string();
+  const size_t mark = name.rfind(PartialMark);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) return FileName;
+  // "<pid>-<n>": digits, one dash, digits.
+  const std::string tail = name.substr(mark + std::strlen(PartialMark));
+  const size_t dash = tail.find('-');
+  const auto digits = [](const std::string& S) {
+    return !S.empty() && S.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (dash == std::string::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) return FileName;
+  return (path.parent_path() / name.substr(1, mark - 1)).string();
 }

@@ -1,20 +1,37 @@
 #pragma once
-// Writing the file a user named, by one rule for every writer:
+// Writing a file a user keeps: the one rule every writer of the library follows (signal files,
+// settings, templates, lists, vectors, FFT wisdom).
 // - A regular file that exists stays whole until its new version is complete: the new version is
 //   written beside it under a temporary name and renamed over it by Commit, with the old file's
-//   mode (and owner and group where the process may set them); the folder is flushed after the
-//   rename so that the rename survives a power cut.
-// - A new file, and anything that is not a regular file (a character or block device, a FIFO), is
-//   written in place: a writer killed or failing leaves under the name what it wrote, and a
-//   device's errors come as the writes meet them.
+//   mode (and owner and group where the process may set them), flushed to the disk before the
+//   rename, and the folder flushed after it, so that the rename survives a power cut.
+// - A version that received nothing (no value reached it) never replaces a file and never stays
+//   as a new file: Discard drops it, and the old file, or no file, stays under the name (a file
+//   written in place, below, was cut when it opened).
+// - A version that failed part way never replaces the old file either: Keep leaves it beside the
+//   file under its temporary name, flushed, and the writer's message names that file, so the
+//   values it acknowledged are kept. A rename that Commit could not make keeps the new version
+//   the same way, and its message names where it is. No path of Commit, Keep or Discard removes a
+//   version that holds acknowledged values.
+// - Written in place, as a plain open writes: a new file (whose values stay under the name
+//   whatever stops the writer), anything that is not a regular file (a character or block device,
+//   a FIFO: their errors come as the writes meet them), and a file a rename cannot replace, decided
+//   when the file opens: a file with several names (hard links, which all keep seeing the one
+//   file), a mount point, and another user's file in a folder with the sticky bit. Such an existing
+//   file is cut when it opens, as a plain open cuts it, so it is the one case where an old version
+//   does not outlive its writer. A regular file written in place is flushed by Commit, a new one
+//   with its folder.
 // - A symbolic link is followed to its target (the link stays a link).
 // - A target the process may not open for writing is refused as a plain open refuses it.
-// - Messages name the file the user gave, never the temporary one.
+// - Messages name the file the user gave; a temporary file is named only where it holds a version.
 //
 // Choices:
 // - The temporary file is ".<name>.partial-<pid>-<n>" in the target's folder (a rename cannot cross
 //   file systems): hidden, and ending in no data extension. A writer killed while it replaces a
-//   file leaves its data there, and the old file under its name.
+//   file leaves its data there, and the old file under its name; readers that take the format
+//   from the extension take it from <name> (TemporaryFileOf answers it).
+// - A version held whole before it is written (vkWhole: ReplaceFile) goes through a temporary file
+//   also when the file is new, so a failure or a kill leaves no file cut short under the name.
 // - A folder that takes no new file refuses the replacement of a file in it ("Cannot create file"
 //   with the system's reason), even when the file itself could be written: written in place, the
 //   old file would be cut before the new one is complete.
@@ -25,17 +42,23 @@
 #include <memory>
 #include <string>
 
+// How the new version arrives: growing block by block while it is written (a recorder: a new file
+// is written in place, so a kill keeps its values), or held whole first (a new file, too, goes
+// through a temporary file).
+enum TVersionKind { vkGrowing, vkWhole };
+
 // The file a writer writes for FileName: a temporary file beside an existing regular file, or the
 // file itself (see the header comment).
 class TFileReplacement {
 public:
   // Opens what is to be written. Raises EFCreateError "Cannot create file \"<FileName>\". <system
   // message>" when the target may not be opened for writing or its folder takes no temporary file.
-  explicit TFileReplacement(const std::string& FileName);
-  // Discard, then closes the handle.
+  explicit TFileReplacement(const std::string& FileName, TVersionKind Kind = vkGrowing);
+  // Closes the handle; a temporary file neither committed nor kept is removed (callers that
+  // wrote acknowledged values Commit or Keep first).
   ~TFileReplacement();
-  // Raises what the constructor would raise for a regular file or a new one, creating nothing: for
-  // writers that write the file later and would lose what they collected by a refusal then.
+  // Raises what the constructor would raise, creating nothing: for writers that write the file
+  // later and would lose what they collected by a refusal then.
   static void CheckWritable(const std::string& FileName);
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
@@ -46,25 +69,32 @@ public:
   // The temporary file; empty when the target is written in place.
   const std::string& TempName() const { return FTempName; }
   bool Replacing() const { return !FTempName.empty(); }
-  // Nothing was under the name: the file was created in place.
+  // Nothing was under the name.
   bool NewFile() const { return FNewFile; }
   // A new handle of the file written (the caller closes it): readable and writable, but only
   // writable for a device or FIFO.
   int DuplicateHandle() const;
   // A stream over DuplicateHandle whose messages name FileName.
   std::unique_ptr<TFileStream> Stream() const;
-  // A replacement takes the old file's mode, owner and group, is flushed to the disk and renamed
-  // over the target, and the folder is flushed. Raises EWriteError "Cannot replace file
-  // \"<FileName>\". <system message>" and removes the temporary file when that fails; the target
-  // is then as it was. A file written in place is just closed.
+  // A temporary file takes the old file's mode, owner and group, is flushed to the disk and renamed
+  // over the target, and the folder is flushed; a regular file written in place is flushed (a new
+  // one with its folder). Raises EWriteError "Cannot replace file \"<FileName>\". <system message>;
+  // the new version is kept in \"<TempName>\"" when the flush or the rename of a temporary file
+  // fails (the target is as it was), and "Cannot write file \"<FileName>\". <system message>" when
+  // the flush of a file written in place fails.
   void Commit();
-  // A replacement's temporary file is removed (nothing after Commit); a file written in place keeps
-  // what was written.
+  // A version that failed part way: the temporary file is flushed and left where it is, with the
+  // old file's mode; the target stays as it was. Answers where the version is (the file itself when
+  // written in place, which is just closed).
+  std::string Keep();
+  // A version that received nothing: a temporary file is removed, and so is a new file this
+  // object created in place (still the same file); the target stays as it was.
   void Discard();
 
 private:
   void OpenInPlace(int Flags);
-  void CreateTemporary();
+  void CreateTemporary(int Mode);
+  void Close();
 
   std::string FFileName;
   std::string FTarget;
@@ -74,6 +104,11 @@ private:
   int FHandle = -1;
 };
 
-// Writes FileName by the rule above: Write fills a stream over the file written, then Commit.
-// Raises what Write or the file raises; an existing file is then as it was.
+// Writes FileName by the rule above as a version held whole (vkWhole): Write fills a stream over
+// the file written, then Commit. Raises what Write or the file raises; an existing file is then as
+// it was, and no new file is left.
 void ReplaceFile(const std::string& FileName, const std::function<void(TStream&)>& Write);
+
+// The name a temporary file ".<name>.partial-<pid>-<n>" stands for ("<folder>/<name>"); FileName
+// itself when it is no such name. Lets readers take the format of a left-over version.
+std::string TemporaryFileOf(const std::string& FileName);

@@ -1,5 +1,7 @@
 #include "platform/vcl/Settings.h"
 
+#include "platform/vcl/FileReplacement.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -215,44 +217,12 @@ IniData Load(const std::string& fileName) {
   return Parse(text);
 }
 
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) SystemError(errno);
-    done += static_cast<size_t>(n);
-  }
-}
-
-// Writes a temporary file beside the target, flushes it to disk and renames it over the target.
+// Writes the file's new version by the library's rule for files (platform/vcl/FileReplacement.h):
+// a temporary file of its own name per writer, flushed, renamed over the target, the folder
+// flushed. Raises its EFCreateError or EWriteError; the stored file is then as it was.
 void Save(const std::string& fileName, const IniData& data) {
-  const std::string temp = fileName + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) SystemError(errno);
-  try {
-    WriteAll(fd, Format(data));
-    if (::fsync(fd) != 0) SystemError(errno);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    SystemError(error);
-  }
-  if (::rename(temp.c_str(), fileName.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    SystemError(error);
-  }
-  const int dir = ::open(fs::path(fileName).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const std::string text = Format(data);
+  ReplaceFile(fileName, [&](TStream& Stream) { Stream.WriteBuffer(text.data(), static_cast<int>(text.size())); });
 }
 
 // Runs Change on the current content and stores the result, holding the process's mutex and an
@@ -294,6 +264,8 @@ void ModifyOrRaise(const std::string& fileName, const std::string& name, const s
     Modify(fileName, change);
   } catch (const std::system_error& e) {
     throw ERegistryException("Failed to set data for " + Quote(name) + ". " + e.code().message());
+  } catch (const EStreamError& e) {
+    throw ERegistryException("Failed to set data for " + Quote(name) + ". " + e.Message());
   }
 }
 
@@ -340,6 +312,8 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     try {
       Modify(FFileName, [&](IniData& data) { data.Get(path); });
     } catch (const std::system_error&) {
+      return false;
+    } catch (const EStreamError&) {
       return false;
     }
   }

@@ -1,5 +1,7 @@
 #include "platform/vcl/Strings.h"
 
+#include "platform/vcl/FileReplacement.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -302,8 +304,7 @@ void TStrings::LoadFromFile(const std::string& FileName) {
 }
 
 void TStrings::SaveToFile(const std::string& FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(stream);
+  ReplaceFile(FileName, [this](TStream& S) { SaveToStream(S); });
 }
 
 // ---- TStringList ----

@@ -97,6 +97,8 @@ public:
   virtual void SaveToStream(TStream& Stream);
   // Raise the file stream errors (EFOpenError, EFCreateError) and stream errors.
   virtual void LoadFromFile(const std::string& FileName);
+  // The file's new version, by the library's rule for files (platform/vcl/FileReplacement.h): an
+  // existing file stays whole until the new one is complete.
   virtual void SaveToFile(const std::string& FileName);
 
 protected:

@@ -128,10 +128,12 @@ TEST_F(TProcessingDemoTest, DecimationKeepsWhatLayAboveTheNewBand75DbDown) {
 }
 
 // A disk that fills while the filtered signal is written (here: a file size limit below the 800 KB
-// of "bz.dat"): the message names "bz.dat" and the reason, and no partial file is left beside it.
+// of "bz.dat"): the message names "bz.dat" and the reason. Written in place of an earlier "bz.dat",
+// that file stays as it was and the values written are kept in the one hidden file beside it that
+// the message names, which reads as a ".dat" file; a new "bz.dat" keeps them under its name.
 // (Tests running beside this one write "bz.dat" in the same folder, so only this process's files
 // are looked at.)
-TEST_F(TProcessingDemoTest, DecimationOnAFullDiskNamesTheFile) {
+TEST_F(TProcessingDemoTest, DecimationOnAFullDiskNamesWhereTheValuesAre) {
   const std::string partial = ".bz.dat.partial-" + std::to_string(QCoreApplication::applicationPid()) + "-";
   const auto partials = [&] {
     std::vector<std::string> names;
@@ -151,8 +153,21 @@ TEST_F(TProcessingDemoTest, DecimationOnAFullDiskNamesTheFile) {
   std::signal(SIGXFSZ, handler);
   ASSERT_EQ(Messages.size(), 1u);
   const std::string& message = Messages[0];
-  EXPECT_EQ(message, "SignalWrite1: Cannot write file \"" + ProgramFolder() + "/bz.dat\". File too large");
-  EXPECT_EQ(partials(), std::vector<std::string>{});
+  const std::string name = ProgramFolder() + "/bz.dat";
+  const std::vector<std::string> kept = partials();
+  ASSERT_LE(kept.size(), 1u);
+  if (kept.empty()) {
+    EXPECT_EQ(message, "SignalWrite1: Cannot write file \"" + name + "\". File too large");
+    return;
+  }
+  EXPECT_EQ(message, "SignalWrite1: Cannot write file \"" + name + "\". File too large; \"" + name +
+                         "\" stays as it was, and the values written are kept in \"" + kept[0] + "\"");
+  TSignalRead reader(nullptr);
+  reader.SetFileName(kept[0]);
+  reader.OpenFile();
+  EXPECT_GT(reader.RecordLength(), 1000);
+  reader.CloseFile();
+  std::filesystem::remove(kept[0]);
 }
 
 // The demo's file goes beside the program when that folder is writable, else in the cache folder.

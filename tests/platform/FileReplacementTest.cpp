@@ -1,13 +1,16 @@
 // Files written by the one rule: an existing regular file is written anew beside itself and renamed
-// over it (the target is the old file or the new one, whole, and no temporary file outlives a
-// failure); a new file, a device or a FIFO is written in place; permissions are those a plain open
-// meets, and the new file keeps the old one's mode, owner and group.
+// over it (the target is the old file or the new one, whole); a new file, a device or a FIFO, and a
+// file a rename cannot replace are written in place; a version that holds nothing is dropped, one a
+// rename could not place is kept and named; permissions are those a plain open meets, and the new
+// file keeps the old one's mode, owner and group.
 #include "platform/vcl/FileReplacement.h"
 #include "TempFolder.h"
+#include "tests/platform/OtherUser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <tuple>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -187,25 +191,6 @@ TEST_F(FileReplacementTest, DeviceIsWrittenInPlace) {
   }
 }
 
-// Runs Body in a child process as the user "nobody" and answers its exit code (Body's answer, or
-// 90 when the child could not become nobody, 92 when Body raised).
-int AsNobody(const passwd& Nobody, const std::function<int()>& Body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(Nobody.pw_gid) != 0 || setuid(Nobody.pw_uid) != 0) _exit(90);
-    int code = 92;
-    try {
-      code = Body();
-    } catch (const Exception& e) {
-      std::fprintf(stderr, "raised: %s\n", e.Message().c_str());
-    }
-    _exit(code);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 // Permissions are those of a plain open for writing, in a folder the user may write: another
 // user's read-only file is refused and stays as it was; a write-only file of the user's own is
 // written and keeps its mode; a file replaced by root keeps its owner, group and mode.
@@ -226,7 +211,7 @@ TEST_F(FileReplacementTest, PermissionsAreThoseOfAPlainOpen) {
   const std::string theirs = folder + "/theirs.sfs";
   Spit(theirs, "old");
   ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
-  EXPECT_EQ(AsNobody(nobody,
+  EXPECT_EQ(AsUser(nobody,
                      [&] {
                        try {
                          ReplaceFile(theirs, Writing("new"));
@@ -243,7 +228,7 @@ TEST_F(FileReplacementTest, PermissionsAreThoseOfAPlainOpen) {
   Spit(mine, "old");
   ASSERT_EQ(chown(mine.c_str(), nobody.pw_uid, nobody.pw_gid), 0);
   ASSERT_EQ(chmod(mine.c_str(), 0200), 0);
-  EXPECT_EQ(AsNobody(nobody,
+  EXPECT_EQ(AsUser(nobody,
                      [&] {
                        ReplaceFile(mine, Writing("new"));
                        return 0;
@@ -257,6 +242,140 @@ TEST_F(FileReplacementTest, PermissionsAreThoseOfAPlainOpen) {
   EXPECT_EQ(Slurp(mine), "by root");
   EXPECT_EQ(ownerAndMode(mine), std::tuple(nobody.pw_uid, nobody.pw_gid, 0640u));
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"mine.sfs", "theirs.sfs"}));
+}
+
+// A file a rename cannot replace is written in place, as a plain open writes it, decided when the
+// file opens: a file with a second name (both names see the new version), another user's file in
+// a folder with the sticky bit (a rename over it is refused), a mount point (a rename over it is
+// refused as busy). Nothing is left beside the file.
+TEST_F(FileReplacementTest, AFileARenameCannotReplaceIsWrittenInPlace) {
+  // Hard links: the second name keeps seeing the file.
+  {
+    const std::string name = Dir.File("linked.sfs");
+    const std::string other = Dir.File("other-name.sfs");
+    Spit(name, "old content");
+    std::filesystem::create_hard_link(name, other);
+    ReplaceFile(name, Writing("new"));
+    EXPECT_EQ(Slurp(name), "new");
+    EXPECT_EQ(Slurp(other), "new");
+    EXPECT_EQ(std::filesystem::hard_link_count(name), 2u);
+    EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"linked.sfs", "other-name.sfs"}));
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file and a mount point need root";
+  // Root's file, writable by all, in a sticky folder, rewritten by "nobody".
+  if (const passwd* found = getpwnam("nobody")) {
+    const passwd nobody = *found;
+    const std::string shared = Dir.File("sticky");
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string theirs = shared + "/theirs.sfs";
+    Spit(theirs, "old content");
+    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+    EXPECT_EQ(AsUser(nobody,
+                     [&] {
+                       TFileReplacement file(theirs);
+                       if (file.Replacing()) return 3;
+                       file.Stream()->WriteBuffer("new", 3);
+                       file.Commit();
+                       return 0;
+                     }),
+              0);
+    EXPECT_EQ(Slurp(theirs), "new");
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"theirs.sfs"});
+  }
+  // A file mounted over another.
+  const std::string source = Dir.File("source.sfs");
+  const std::string mounted = Dir.File("mounted.sfs");
+  Spit(source, "source");
+  Spit(mounted, "old content");
+  if (mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+  std::string error;
+  try {
+    ReplaceFile(mounted, Writing("new"));
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  EXPECT_EQ(Slurp(mounted), "new");
+  umount(mounted.c_str());
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Slurp(source), "new");
+}
+
+// A rename that Commit cannot make (the name now holds a folder) leaves the target as it is and
+// keeps the new version, named by the message.
+TEST_F(FileReplacementTest, ACommitThatCannotRenameKeepsTheNewVersion) {
+  const std::string name = Dir.File("a.dat");
+  Spit(name, "old");
+  TFileReplacement file(name);
+  file.Stream()->WriteBuffer("new version", 11);
+  const std::string temporary = file.TempName();
+  std::filesystem::remove(name);
+  std::filesystem::create_directories(name + "/inside");
+  try {
+    file.Commit();
+    ADD_FAILURE() << "no error";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Cannot replace file \"" + name + "\". Is a directory; the new version is kept in \"" +
+                               temporary + "\"");
+  }
+  EXPECT_EQ(Slurp(temporary), "new version");
+  EXPECT_TRUE(std::filesystem::is_directory(name + "/inside"));
+}
+
+// Discard drops a version that holds nothing: the old file stays, a new file goes; Keep leaves a
+// version beside the old file.
+TEST_F(FileReplacementTest, DiscardAndKeep) {
+  const std::string old = Dir.File("old.wav");
+  Spit(old, "old");
+  TFileReplacement(old).Discard();
+  {
+    TFileReplacement file(Dir.File("new.wav"));
+    EXPECT_TRUE(file.NewFile());
+    file.Discard();
+  }
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"old.wav"});
+  EXPECT_EQ(Slurp(old), "old");
+
+  TFileReplacement file(old);
+  file.Stream()->WriteBuffer("part", 4);
+  const std::string kept = file.Keep();
+  EXPECT_EQ(kept, file.TempName());
+  EXPECT_EQ(Slurp(kept), "part");
+  EXPECT_EQ(Slurp(old), "old");
+}
+
+// A version held whole goes through a temporary file when the file is new too: a failure leaves
+// no file, not one cut short.
+TEST_F(FileReplacementTest, AWholeVersionThatFailsLeavesNoNewFile) {
+  const std::string name = Dir.File("new.sfs");
+  EXPECT_THROW(ReplaceFile(name, [](TStream& S) {
+                 Writing("half")(S);
+                 throw EWriteError("disk full");
+               }),
+               EWriteError);
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{});
+  ReplaceFile(name, Writing("whole"));
+  EXPECT_EQ(Slurp(name), "whole");
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"new.sfs"});
+}
+
+// The name a left-over version stands for, from which readers take its format.
+TEST_F(FileReplacementTest, TemporaryFileOfNamesTheFile) {
+  const struct {
+    const char* Name;
+    const char* File;
+  } cases[] = {
+      {"/d/.a.dat.partial-123-4", "/d/a.dat"},
+      {".x.wav.partial-1-2", "x.wav"},
+      {"/d/.a.b.sgl.partial-9-10", "/d/a.b.sgl"},
+      {"/d/a.dat", "/d/a.dat"},                          // no temporary file
+      {"/d/.a.dat.partial-12", "/d/.a.dat.partial-12"},  // no counter
+      {"/d/.a.dat.partial-x-1", "/d/.a.dat.partial-x-1"},
+      {"/d/a.dat.partial-1-1", "/d/a.dat.partial-1-1"},  // not hidden
+      {"/d/..partial-1-1", "/d/..partial-1-1"},          // no name inside
+  };
+  for (const auto& c : cases) EXPECT_EQ(TemporaryFileOf(c.Name), c.File) << c.Name;
 }
 
 }  // namespace

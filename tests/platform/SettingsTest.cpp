@@ -1,24 +1,36 @@
 #include "platform/vcl/Settings.h"
 #include "TempFolder.h"
+#include "tests/platform/FileSizeLimit.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
 std::string Slurp(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& Folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 
@@ -169,20 +181,37 @@ TEST_F(SettingsTest, ReadOnlyKeysRefuseWrites) {
   EXPECT_FALSE(reg.OpenKeyReadOnly("\\Missing"));
 }
 
+// A write that fails (here at a file-size limit below the new version's size) leaves the stored
+// file whole and nothing beside it.
 TEST_F(SettingsTest, AFailedWriteLeavesTheStoredFileWhole) {
   TRegistry reg;
   reg.OpenKey("\\K", true);
   reg.WriteString("a", "first");
   const std::string before = Slurp(FileName());
-  std::filesystem::create_directory(FileName() + ".tmp");  // the temporary file cannot be made
-  const std::string message = MessageOf<ERegistryException>([&] { reg.WriteString("b", "second"); });
-  EXPECT_EQ(message.rfind("Failed to set data for 'b'. ", 0), 0u) << message;
+  std::string message;
+  {
+    const FileSizeLimit limit(before.size() + 4);
+    message = MessageOf<ERegistryException>([&] { reg.WriteString("b", std::string(200, 'x')); });
+  }
+  const std::string reason = "Failed to set data for 'b'. Cannot write file \"" + FileName() + "\". File too large";
+  EXPECT_EQ(message, reason);
   EXPECT_EQ(Slurp(FileName()), before);
   EXPECT_EQ(reg.ReadString("a"), "first");
   EXPECT_FALSE(reg.ValueExists("b"));
-  std::filesystem::remove(FileName() + ".tmp");
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"registry.ini", "registry.ini.lock"}));
   reg.WriteString("b", "second");
   EXPECT_EQ(reg.ReadString("b"), "second");
+}
+
+// Two programs never share a temporary name: a name another program left (once the fixed
+// "<file>.tmp") blocks nothing.
+TEST_F(SettingsTest, AnotherProgramsTemporaryFileBlocksNothing) {
+  TRegistry reg;
+  reg.OpenKey("\\K", true);
+  std::filesystem::create_directory(FileName() + ".tmp");
+  reg.WriteString("b", "second");
+  EXPECT_EQ(reg.ReadString("b"), "second");
+  EXPECT_TRUE(std::filesystem::is_directory(FileName() + ".tmp"));
 }
 
 TEST_F(SettingsTest, LinesItDoesNotKnowAreKept) {

@@ -1,0 +1,276 @@
+// The signal writer by the library's rule for files, on every format: a version no value reached
+// replaces nothing and leaves no new file; a version that failed part way, or that a rename could
+// not put in place, is kept beside the old file and named by the message, and reads back by that
+// name; another user's file in a shared sticky folder is written in place.
+#include "components/FileSignal.h"
+#include "tests/components/FileSignalTestUtil.h"
+#include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/OtherUser.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const Extensions[] = {".dat", ".bin", ".dbn", ".asc", ".sgl", ".wav", ".sfs"};
+
+std::vector<std::string> Names(const std::filesystem::path& Folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A writer with its source; ".wav" takes 16-bit samples.
+struct Writing {
+  explicit Writing(const std::string& FileName) {
+    Writer.SetInput(&Source);
+    Writer.SetFileName(FileName);
+    Writer.SetPrecision(prSmallInt);
+  }
+  // Writes Values as one record (".sgl" takes whole records only) or one block.
+  void Write(const std::vector<double>& Values) {
+    Fill(Source, Values, 1000);
+    if (Writer.FileFormat() == ffSgl)
+      Writer.SaveRecord();
+    else
+      Writer.Pull();
+  }
+  TSignal Source{nullptr};
+  TSignalWrite Writer{nullptr};
+};
+
+// The first record's values as the reader reads them.
+std::vector<double> ReadBack(const std::string& FileName, int Count) {
+  TSignalRead reader(nullptr);
+  reader.SetFileName(FileName);
+  reader.SetLength(Count);
+  reader.SetRecordPosition(0);
+  EXPECT_EQ(reader.RecordLength(), Count);
+  return DataOf(reader);
+}
+
+// The one hidden version beside Name ("" when there is none).
+std::string VersionBeside(const std::string& Name) {
+  const std::filesystem::path path(Name);
+  const std::string stem = "." + path.filename().string() + ".partial-";
+  std::string found;
+  for (const std::string& n : Names(path.parent_path()))
+    if (n.rfind(stem, 0) == 0) found = (path.parent_path() / n).string();
+  return found;
+}
+
+class SignalWriteVersionsTest : public ::testing::Test {
+protected:
+  TempFolder Temp;
+};
+
+// SaveFile then CloseFile, or a record started without values, leaves an existing file as it was
+// and makes no new file.
+TEST_F(SignalWriteVersionsTest, AVersionWithoutValuesReplacesNothing) {
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const std::string old = Temp.File(std::string("old") + ext);
+    const std::string fresh = Temp.File(std::string("new") + ext);
+    Writing w(old);
+    w.Write({1, 2, 3});
+    w.Writer.CloseFile();
+    const std::string before = FileBytes(old);
+    for (const std::string& name : {old, fresh}) {
+      w.Writer.SetFileName(name);
+      w.Writer.SaveFile();
+      w.Writer.CloseFile();
+      w.Writer.SaveFile();
+      w.Writer.InitRecord();
+      w.Writer.CloseFile();
+    }
+    EXPECT_EQ(FileBytes(old), before);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(ReadBack(old, 3), (std::vector<double>{1, 2, 3}));
+  }
+  std::vector<std::string> expected;
+  for (const char* ext : Extensions) expected.push_back(std::string("old") + ext);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(Temp.Path()), expected);
+}
+
+// A new file whose first write fails raises and leaves no file: at its first byte (a file-size
+// limit of 0), or behind the header (a limit of 50 bytes, before the 100 values).
+TEST_F(SignalWriteVersionsTest, AFirstWriteThatFailsLeavesNoNewFile) {
+  for (const uint64_t room : {0, 50}) {
+    for (const char* ext : Extensions) {
+      SCOPED_TRACE(std::string(ext) + ", room " + std::to_string(room));
+      const std::string name = Temp.File(std::string("new") + ext);
+      Writing w(name);
+      std::string message;
+      {
+        const FileSizeLimit limit(room);
+        message = MessageOf([&] {
+          w.Write(Ramp(100, 1));
+          w.Writer.CloseFile();
+        });
+      }
+      EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+      w.Writer.CloseFile();
+      EXPECT_EQ(Names(Temp.Path()), std::vector<std::string>{});
+    }
+  }
+}
+
+// An existing file whose new version fails part way stays as it was; CloseFile keeps the values
+// written beside it and names where, and they read back by that name.
+TEST_F(SignalWriteVersionsTest, AVersionThatFailsPartWayIsKeptBesideTheFile) {
+  for (const char* file : {"part.dat", "part.wav", "part.bin", "part.asc"}) {
+    SCOPED_TRACE(file);
+    const std::string name = Temp.File(file);
+    Writing w(name);
+    w.Write({7, 8});
+    w.Writer.CloseFile();
+    const std::string before = FileBytes(name);
+    // The size of three blocks of 1000 values in this format, and a part of a fourth.
+    const std::string probe = Temp.File(std::string("probe") + std::filesystem::path(file).extension().string());
+    {
+      Writing p(probe);
+      for (int b = 0; b < 3; ++b) p.Write(Ramp(1000, 1000 * b));
+    }
+    const uintmax_t room = std::filesystem::file_size(probe) + 100;
+    std::filesystem::remove(probe);
+    std::string message;
+    {
+      const FileSizeLimit limit(room);
+      for (int b = 0; b < 8 && message.empty(); ++b) message = MessageOf([&] { w.Write(Ramp(1000, 1000 * b)); });
+    }
+    const std::string kept = VersionBeside(name);
+    ASSERT_NE(kept, "");
+    // Raised through a pull: the writer's Name (none) and ": " come first.
+    EXPECT_EQ(message, ": Cannot write file \"" + name + "\". File too large; \"" + name +
+                           "\" stays as it was, and the values written are kept in \"" + kept + "\"");
+    EXPECT_EQ(MessageOf([&] { w.Writer.CloseFile(); }),
+              "Cannot replace file \"" + name +
+                  "\". A write failed: the file is as it was, and the values written are kept in \"" + kept + "\"");
+    EXPECT_EQ(FileBytes(name), before);
+    const std::vector<double> got = ReadBack(kept, 3000);
+    EXPECT_EQ(got, Ramp(3000));
+    std::filesystem::remove(kept);
+  }
+}
+
+// A rename that fails at CloseFile (the name now holds a folder) keeps the new version beside it,
+// named by the message, whether CloseFile runs or the writer is destroyed; it reads back by that
+// name.
+TEST_F(SignalWriteVersionsTest, ARenameThatFailsKeepsTheValues) {
+  for (const bool destroyed : {false, true}) {
+    for (const char* file : {"rec.dat", "rec.wav", "rec.asc"}) {
+      SCOPED_TRACE(std::string(file) + (destroyed ? ", destroyed" : ", closed"));
+      const std::string name = Temp.File(file);
+      std::filesystem::remove_all(name);
+      auto w = std::make_unique<Writing>(name);
+      w->Write({5});
+      w->Writer.CloseFile();
+      w->Write(Ramp(100));
+      w->Write(Ramp(100, 100));
+      std::filesystem::remove(name);
+      std::filesystem::create_directories(name + "/inside");
+      std::string message;
+      if (destroyed)
+        w.reset();
+      else
+        message = MessageOf([&] { w->Writer.CloseFile(); });
+      const std::string kept = VersionBeside(name);
+      ASSERT_NE(kept, "");
+      if (!destroyed) {
+        EXPECT_EQ(message,
+                  "Cannot replace file \"" + name + "\". Is a directory; the new version is kept in \"" + kept + "\"");
+      }
+      EXPECT_EQ(ReadBack(kept, 200), Ramp(200));
+      std::filesystem::remove(kept);
+    }
+  }
+}
+
+// Another user's file, writable by all, in a folder with the sticky bit (a shared project folder,
+// the system's temporary folder): a rename over it is refused, so every format writes it in place.
+TEST_F(SignalWriteVersionsTest, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing users needs root";
+  const passwd* found = getpwnam("nobody");
+  if (!found) GTEST_SKIP() << "no user \"nobody\"";
+  const passwd nobody = *found;
+  const std::string shared = Temp.File("shared");
+  std::filesystem::create_directories(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const std::string name = shared + "/theirs" + ext;
+    {
+      Writing w(name);
+      w.Write({1, 2});
+    }
+    ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+    EXPECT_EQ(AsUser(nobody,
+                     [&] {
+                       Writing w(name);
+                       w.Write(Ramp(50, 10));
+                       w.Writer.CloseFile();
+                       return 0;
+                     }),
+              0);
+    EXPECT_EQ(ReadBack(name, 50), Ramp(50, 10));
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+  }
+  EXPECT_EQ(Names(shared).size(), std::size(Extensions));
+}
+
+// A file with a second name (a hard link) is written in place in every format: both names keep
+// naming the one file, which holds the new values.
+TEST_F(SignalWriteVersionsTest, AFileWithASecondNameIsWrittenInPlace) {
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const std::string name = Temp.File(std::string("linked") + ext);
+    const std::string other = Temp.File(std::string("other") + ext);
+    {
+      Writing w(name);
+      w.Write({1, 2});
+    }
+    std::filesystem::create_hard_link(name, other);
+    {
+      Writing w(name);
+      w.Write(Ramp(20, 5));
+    }
+    EXPECT_EQ(ReadBack(other, 20), Ramp(20, 5));
+    EXPECT_EQ(FileBytes(other), FileBytes(name));
+    EXPECT_EQ(std::filesystem::hard_link_count(name), 2u);
+  }
+  EXPECT_EQ(Names(Temp.Path()).size(), 2 * std::size(Extensions));
+}
+
+// Two writers on one name each write a version of their own: the one closed last is the file, and
+// nothing is left beside it.
+TEST_F(SignalWriteVersionsTest, TwoWritersOnOneName) {
+  for (const char* ext : Extensions) {
+    SCOPED_TRACE(ext);
+    const std::string name = Temp.File(std::string("both") + ext);
+    {
+      Writing w(name);
+      w.Write({1});
+    }
+    Writing first(name), second(name);
+    first.Write(Ramp(10, 100));
+    second.Write(Ramp(12, 200));
+    second.Writer.CloseFile();
+    first.Writer.CloseFile();
+    EXPECT_EQ(ReadBack(name, 10), Ramp(10, 100));
+  }
+  EXPECT_EQ(Names(Temp.Path()).size(), std::size(Extensions));
+}
+
+}  // namespace
