@@ -1,5 +1,6 @@
 // The "Source code" tab shows a demo's whole chain: its unit and the helper units that make its
 // components, charts and tools.
+#include "core/ScalarMath.h"
 #include "tests/demo/DemoTestSupport.h"
 #include "tests/support/GuiTestHelpers.h"
 
@@ -120,6 +121,20 @@ TEST_F(SourceTabTest, LiveDemosShowTheirTimerDeviceStepsAndCharts) {
     for (const std::string& call : timer) EXPECT_TRUE(text.contains(QString::fromStdString(call))) << call;
     for (const std::string& call : c.Calls) EXPECT_TRUE(text.contains(QString::fromStdString(call))) << call;
   }
+  // The Lissajous tab where the timer's helper begins, to be looked at.
+  const QString lissajous = SourceTabOf("TLissajousScopeForm");
+  QTextEdit* viewer = Main->SourceViewer();
+  QApplication::processEvents();
+  QTextCursor at(viewer->document());
+  at.setPosition(static_cast<int>(lissajous.indexOf("// ==== LiveDemo.cpp")));
+  viewer->setTextCursor(at);
+  viewer->ensureCursorVisible();
+  QTest::qWait(300);  // the document lays out long texts in steps
+  QScrollBar* bar = viewer->verticalScrollBar();
+  bar->setValue(bar->value() + viewer->cursorRect().top());  // the heading on the first line
+  QApplication::processEvents();
+  SaveTestPicture(Main->grab().toImage(), "demo_source_live_" +
+                                              std::to_string(RoundToInt(Main->devicePixelRatioF() * 100)) + ".png");
 }
 
 // The switches the demos pass to Execute and FeedSeries are named for what they switch on:
