@@ -7,13 +7,13 @@
 // into PCM samples, or lets OnBufferFill fill the buffer. A refill that answers false ends the run:
 // no buffer is filled after it, the device plays what is queued, Active stays on until the last
 // buffer has played (so the monitor shows the whole sound, also of a file shorter than the ring),
-// and then the device closes. A file reader as the
-// source delivers its last, zero-padded frame with true and ends on the pull after it, so every
-// frame of the file is played. Raises "Buffer not ready!" (a pull outside a refill), "BufferSize <
-// Input.Length!", "Wave output device already open.", "Audio format not supported by the specified
-// device.", "There must be at least one filled buffer" (the first pull of the input chain answered
-// the end of data: an empty input, or one that has just delivered its last block; or OnBufferFill
-// refused the first buffer) and the device's texts.
+// and then the device closes. A file reader as the source delivers its last, zero-padded frame
+// with true and ends on the pull after it, so every frame of the file is played. Raises "Buffer not
+// ready!" (a pull outside a refill), "BufferSize < Input.Length!", "Wave output device already
+// open." (a Start while the device plays), "Audio format not supported by the specified device.",
+// "There must be at least one filled buffer" (the first pull of the input chain answered the end of
+// data: an empty input, or one that has just delivered its last block; or OnBufferFill refused the
+// first buffer) and the device's texts.
 //
 // Playing a file:
 //   TSignalRead reader(nullptr);
