@@ -103,25 +103,28 @@ void TSignalIn::InternalMonitorData(TSignal* Signal, TChannel Channel) {
   FPrevMark = mark;
 }
 
-// ---- TSignalOut: the samples being played, from the mark on ----
+// ---- TSignalOut: the samples being heard, from the mark on ----
 
+// Buffer k of the run holds the samples k x d .. (k + 1) x d - 1 in slot k mod NumBuffers; the
+// buffers not yet played (done .. filled - 1) are still in the ring, the others refilled. The copy
+// starts at the mark, the position the device has played up to, however late its buffer messages
+// come, and runs through the newest buffer queued.
 void TSignalOut::InternalMonitorData(TSignal* Signal, TChannel Channel) {
   NilCheck(Signal, "Signal = nil");
   const int n = Signal->Length();
   if (n == 0) ERaise(Name() + ": InternalMonitorData: Signal.Length = 0!");
   const int c = CopiedChannel(Channel);
   const int d = BufferSamples();
-  if (FOutstanding <= 1 || d <= 0) return;
+  if (FOutstanding <= 0 || d <= 0) return;
   Signal->SetSamplingFrequency(SamplingFrequency());
   UpdateOverlap(n);
-  const int count = static_cast<int>(std::min<int64_t>(n, d * (FOutstanding - 1)));
+  const int64_t oldest = FDone * d;
+  const int64_t newest = FFilled * d;
+  const int64_t first = std::clamp(FMark, oldest, newest);
+  const int count = static_cast<int>(std::min<int64_t>(n, newest - first));
   double* x = Signal->Data()->Values();
   if (count < n) std::fill(x, x + n, 0.0);
-  const int slots = NumBuffers();
-  const int playing = static_cast<int>(((FCurrent - FOutstanding) % slots + slots) % slots);
-  // Absolute positions that land on the playing slot at the mark's offset.
-  const int64_t first = static_cast<int64_t>(playing) * d + FMark % d;
-  ForRingRuns(first, count, d, slots,
+  ForRingRuns(first, count, d, NumBuffers(),
               [&](int At, int Slot, int Offset, int Run) { CopySlot(x + At, Slot, Offset, Run, c); });
   FPrevMark = FMark;
 }

@@ -207,6 +207,8 @@ bool TSignalOut::InternalUpdate() {
   return true;
 }
 
+// A refill that answers false ends the refilling; the queued buffers play out with Active on, so
+// the monitor follows them to the last, and the device closes when the last has played.
 void TSignalOut::BufferDone() {
   ++FDone;
   FOutstanding = FFilled - FDone;
@@ -218,11 +220,7 @@ void TSignalOut::BufferDone() {
       QueueBuffer(1);
       return;
     }
-    if (FRunning) {  // the chain refused the buffer: the run ends with what is queued
-      FRunning = false;
-      CloseWaveDevice();
-      return;
-    }
+    FRunning = false;  // the chain has ended or refused the buffer: what is queued plays out
   }
   SetActive(FOutstanding > 0);
   if (!Active()) CloseWaveDevice();

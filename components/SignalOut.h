@@ -5,13 +5,15 @@
 
 // Plays its input chain: pulls Input once per device buffer (while AutoPull) and converts the block
 // into PCM samples, or lets OnBufferFill fill the buffer. A refill that answers false ends the run:
-// Active goes false at once, the device plays what is queued and then closes. A file reader as the
-// source delivers its last, zero-padded frame with true and ends on the pull after it, so every
-// frame of the file is played. Raises "Buffer not ready!" (a pull outside a refill), "BufferSize <
-// Input.Length!", "Wave output device already open.", "Audio format not supported by the specified
-// device.", "There must be at least one filled buffer" (the first pull of the input chain answered
-// the end of data: an empty input, or one that has just delivered its last block; or OnBufferFill
-// refused the first buffer) and the device's texts.
+// no buffer is filled after it, the device plays what is queued, Active stays on until the last
+// buffer has played (so the monitor shows the whole sound, also of a file shorter than the ring),
+// and then the device closes. A file reader as the source delivers its last, zero-padded frame
+// with true and ends on the pull after it, so every frame of the file is played. Raises "Buffer not
+// ready!" (a pull outside a refill), "BufferSize < Input.Length!", "Wave output device already
+// open." (a Start while the device plays), "Audio format not supported by the specified device.",
+// "There must be at least one filled buffer" (the first pull of the input chain answered the end of
+// data: an empty input, or one that has just delivered its last block; or OnBufferFill refused the
+// first buffer) and the device's texts.
 //
 // Playing a file:
 //   TSignalRead reader(nullptr);
@@ -49,7 +51,9 @@ public:
   void StopAtOnce() override;
   void StopGracefully() override;
   int64_t ElapsedSamples() override;
-  // The samples being played, from the mark on. Raises "<Name>: InternalMonitorData: Signal.Length = 0!".
+  // The samples being heard: from the mark (the device's position) on, through the buffers queued
+  // and not yet played; what the ring does not hold is left 0. Copies while a buffer is
+  // outstanding. Raises "<Name>: InternalMonitorData: Signal.Length = 0!".
   void InternalMonitorData(TSignal* Signal, TChannel Channel) override;
   // Converts Input.Data into the buffer in hand.
   bool InternalUpdate() override;

@@ -72,6 +72,7 @@ void TSignalRead::ApplyRecord(const FileSignal::TRecordInfo& Info) {
   FRecordChannels = Info.Channels;
   FRecordComplex = Info.Complex;
   FPrecision = Info.Precision;
+  FFullScale = Info.FullScale;
   FRecordPosition = 0;
   FRecordTimePosition = 0;
   FEndDelivered = false;
@@ -103,7 +104,8 @@ void TSignalRead::SetRecordNumber(int Value) {
 auto TSignalRead::Fields() {
   return std::tie(FLoop, FScaleFactor, FNumberOfRecords, FRecordLength, FRecordTime, FRecordTimePosition,
                   FRecordPosition, FRecordNumber, FRecordChannels, FRecordComplex, FOverlappingPercent,
-                  FOverlappingSamples, FMaxFrames, FFraming, FFramesPerSecond, FFrameNumber, FPrecision, FFileDamage);
+                  FOverlappingSamples, FMaxFrames, FFraming, FFramesPerSecond, FFrameNumber, FPrecision, FFullScale,
+                  FFileDamage);
 }
 
 // Setting a position reads the frame there, except while a stream is read or a failed load is

@@ -139,6 +139,11 @@ public:
   // Reads frame Value (with frAcrossAllRecords: the first frame of record Value).
   void SetFrameNumber(int Value);
   TPrecision Precision() const { return FPrecision; }
+  // The magnitude of a full-scale sample in the values a frame holds before ScaleFactor: 128,
+  // 32768, 2^23 and 2^31 for 8-, 16-, 24- and 32-bit ".wav" PCM, 1 for ".wav" float; 0 for the
+  // formats whose values have no full scale. A player of B-bit samples plays a file at its own level
+  // with ScaleFactor 2^(B-1) / FullScale.
+  double FullScale() const { return FFullScale; }
 
   // Fired after each frame read.
   TNotifyEvent OnRecordPositionChange;
@@ -210,6 +215,7 @@ private:
   double FFramesPerSecond = 0;
   int FFrameNumber = 0;
   TPrecision FPrecision = prDouble;
+  double FFullScale = 0;
   std::string FFileDamage;
   bool FEndDelivered = false;  // a pull delivered the last frame; the next one is the end of data
 };

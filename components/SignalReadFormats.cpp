@@ -571,6 +571,7 @@ public:
     FInfo.Channels = w.nChannels;
     FInfo.SamplingFrequency = w.nSamplesPerSec;
     FInfo.Precision = PrecisionOf(FKind);
+    FInfo.FullScale = FullScaleOf(FKind);
     // A data chunk that claims more than the file holds (a writer that stopped) has what is there.
     int64_t dataBytes = std::min<int64_t>(FData.Size, FFile.Size() - FData.DataOffset);
     FDataEnd = FData.DataOffset + dataBytes;
@@ -652,6 +653,11 @@ private:
   }
   static TPrecision PrecisionOf(TSampleKind Kind) {
     static constexpr TPrecision table[] = {prByte, prSmallInt, prInteger, prInteger, prSingle, prDouble};
+    return table[Kind];
+  }
+  // Samples keep their integer scale, so a full-scale sample is 2^(bits - 1); float is 1.
+  static double FullScaleOf(TSampleKind Kind) {
+    static constexpr double table[] = {128.0, 32768.0, 8388608.0, 2147483648.0, 1.0, 1.0};
     return table[Kind];
   }
 

@@ -24,6 +24,7 @@ struct TRecordInfo {
   int Channels = 1;
   bool Complex = false;
   TPrecision Precision = prDouble;
+  double FullScale = 0;  // ".wav": the magnitude of a full-scale sample; 0 for the other formats
 };
 
 class TFormatReader {

@@ -15,7 +15,7 @@
 ZUNDRA_PUBLISH(TDiscreteSeriesDemoForm) {}
 
 namespace {
-constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool PixelDownSample = false;  // FeedSeries: every value drawn, no pixel reduction
 }  // namespace
 
 TDiscreteSeriesDemoForm::TDiscreteSeriesDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
@@ -40,5 +40,5 @@ void TDiscreteSeriesDemoForm::StepEditChange() {
   TPooled<TVec> h;
   FractionalFIRImpulse(30, 0, step, h.Get(), {0.2, 0.25}, ftLowPass, 1);
   Series1->Clear();
-  FeedSeries(h.Get(), Series1, EveryValue, 0, step);  // on the time axis of the 30 nominal taps
+  FeedSeries(h.Get(), Series1, PixelDownSample, 0, step);  // on the time axis of the 30 nominal taps
 }

@@ -23,7 +23,7 @@
 ZUNDRA_PUBLISH(TFiltersDemoForm) {}
 
 namespace {
-constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+constexpr bool Modal = false;  // Execute: the editor window opens beside the demo (modeless)
 }  // namespace
 
 namespace {
@@ -168,7 +168,7 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   });
 }
 
-void TFiltersDemoForm::FilterEditButtonClick() { SignalFilterDialog1->Execute(Modeless); }
+void TFiltersDemoForm::FilterEditButtonClick() { SignalFilterDialog1->Execute(Modal); }
 
 void TFiltersDemoForm::SignalFilter1ParameterUpdate() { SpectrumAnalyzer->Pull(); }
 

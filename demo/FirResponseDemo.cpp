@@ -13,7 +13,7 @@
 ZUNDRA_PUBLISH(TFirResponseDemoForm) {}
 
 namespace {
-constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool PixelDownSample = false;  // FeedSeries: every value drawn, no pixel reduction
 constexpr bool Real = false;  // real values, not complex
 }  // namespace
 
@@ -53,7 +53,7 @@ void TFirResponseDemoForm::Recalculate() {
   TPooled<TVec> h, e;
   Design(std::max(0, DiffBox->currentIndex()), b, h.Get(), e.Get());
   Taps.assign(h->Values(), h->Values() + h->Length());
-  FeedSeries(e.Get(), ErrorSeries, EveryValue, 0, SpectrumAnalyzer->HzRes());
+  FeedSeries(e.Get(), ErrorSeries, PixelDownSample, 0, SpectrumAnalyzer->HzRes());
 }
 
 // The response is the transfer function from a unit impulse to the taps: the analyzer divides the

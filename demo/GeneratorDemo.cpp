@@ -15,7 +15,7 @@
 ZUNDRA_PUBLISH(TGeneratorDemoForm) {}
 
 namespace {
-constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+constexpr bool Modal = false;  // Execute: the editor window opens beside the demo (modeless)
 }  // namespace
 
 namespace {
@@ -101,7 +101,7 @@ TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TD
 }
 
 // The generator's editor window, modeless.
-void TGeneratorDemoForm::GeneratorButtonClick() { SignalGeneratorDialog1->Execute(Modeless); }
+void TGeneratorDemoForm::GeneratorButtonClick() { SignalGeneratorDialog1->Execute(Modal); }
 
 // Every change made in the editor window computes a new block and its spectrum.
 void TGeneratorDemoForm::SignalGeneratorParameterUpdate() { SpectrumAnalyzer->Pull(); }

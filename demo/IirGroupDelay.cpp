@@ -16,7 +16,7 @@
 ZUNDRA_PUBLISH(TIirGroupDelayForm) {}
 
 namespace {
-constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool PixelDownSample = false;  // FeedSeries: every value drawn, no pixel reduction
 }  // namespace
 
 TIirGroupDelayForm::TIirGroupDelayForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
@@ -53,7 +53,7 @@ void TIirGroupDelayForm::Design(int Order, double Att) {
     GroupDelay(delay.Get(), num.Get(), den.Get(), 128);
     const int half = delay->Length() / 2;
     delay->SetSubRange(0, half);
-    FeedSeries(delay.Get(), series, EveryValue, 0, 1.0 / half);
+    FeedSeries(delay.Get(), series, PixelDownSample, 0, 1.0 / half);
     delay->SetFullRange();
   }
   SpectrumChart->Legend().Visible = true;

@@ -38,7 +38,10 @@ TLissajousScopeForm::TLissajousScopeForm(TComponent* AOwner, QWidget* Parent) : 
             "(cancellation). "});
 }
 
-TLissajousScopeForm::~TLissajousScopeForm() { StopTicks(); }
+TLissajousScopeForm::~TLissajousScopeForm() {
+  StopTicks();
+  SignalIn1->StopAtOnce();  // the recording ends with the window; its buffers come back unused
+}
 
 void TLissajousScopeForm::SamplesBoxChange() {
   const int n = SamplesBox->currentText().toInt();

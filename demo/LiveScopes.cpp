@@ -9,7 +9,7 @@
 #include <numbers>
 
 namespace {
-constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool PixelDownSample = false;  // FeedSeries: every value drawn, no pixel reduction
 }  // namespace
 
 TSignalIn* NewStereoInput(TComponent* Owner, double Fs, int BufferSize) {
@@ -66,5 +66,5 @@ void ShowPolar(TVec* Z, double Rotation, TPolarSeries* Series) {
   phase->Offset(Rotation);
   const double peak = magnitude->Max();
   if (peak > 0) magnitude->Scale(1 / peak);
-  FeedSeriesXY(phase.Get(), magnitude.Get(), Series, EveryValue);
+  FeedSeriesXY(phase.Get(), magnitude.Get(), Series, PixelDownSample);
 }

@@ -155,10 +155,10 @@ std::string LowerAscii(std::string S) {
   return S;
 }
 
-// The unit's source file in Folder, also when its name differs from Unit in letter case only.
-std::string UnitFile(const std::string& Folder, const std::string& Unit) {
+// The file Unit + Extension in Folder, also when its name differs in letter case only.
+std::string UnitFile(const std::string& Folder, const std::string& Unit, const char* Extension = UnitExtension) {
   namespace fs = std::filesystem;
-  const std::string name = Unit + UnitExtension;
+  const std::string name = Unit + Extension;
   const fs::path exact = fs::path(Folder) / name;
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact.string();
@@ -180,17 +180,22 @@ QString ReadSource(const std::string& FileName) {
   return text;
 }
 
-// The helper units Text includes ("#include "demo/<name>.h"") that are wiring units, in order.
-std::vector<std::string> IncludedWiringUnits(const QString& Text) {
+// Adds the wiring units Text includes ("#include "demo/<name>.h"") to Units, in order, each once.
+void AddIncludedWiringUnits(const QString& Text, std::vector<std::string>& Units) {
   static const QRegularExpression include(QStringLiteral("^#include \"demo/(\\w+)\\.h\""),
                                           QRegularExpression::MultilineOption);
-  std::vector<std::string> units;
   for (const QRegularExpressionMatch& m : include.globalMatch(Text)) {
     const std::string name = m.captured(1).toStdString();
     const bool wiring = std::find(DemoWiringUnits.begin(), DemoWiringUnits.end(), name) != DemoWiringUnits.end();
-    if (wiring && std::find(units.begin(), units.end(), name) == units.end()) units.push_back(name);
+    if (wiring && std::find(Units.begin(), Units.end(), name) == Units.end()) Units.push_back(name);
   }
-  return units;
+}
+
+// The header "<Unit>.h" beside the sources, empty when there is none.
+QString HeaderText(const std::string& Folder, const std::string& Unit) {
+  const std::string file = UnitFile(Folder, Unit, ".h");
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec) ? ReadSource(file) : QString();
 }
 
 }  // namespace
@@ -198,13 +203,24 @@ std::vector<std::string> IncludedWiringUnits(const QString& Text) {
 const std::vector<std::string> DemoWiringUnits{"DemoCharts", "FilterDemoSupport", "PeakDemoTools",
                                                "BicoherencePlots", "LiveDemo", "LiveScopes"};
 
+// A demo runs on the helpers its source and its header include, and on those the helpers include in
+// turn (the live scopes' recorder helper brings the timer of LiveDemo, which brings the charts of
+// DemoCharts): every one is shown, nearest first.
 QString DemoSourceText(const std::string& Folder, const std::string& Unit) {
   QString text = ReadSource(UnitFile(Folder, Unit));
-  for (const std::string& helper : IncludedWiringUnits(text)) {
+  std::vector<std::string> helpers;
+  AddIncludedWiringUnits(text, helpers);
+  AddIncludedWiringUnits(HeaderText(Folder, Unit), helpers);
+  for (size_t i = 0; i < helpers.size(); ++i) {
+    const std::string helper = helpers[i];
+    if (helper == Unit) continue;
+    const QString source = ReadSource(UnitFile(Folder, helper));
+    AddIncludedWiringUnits(source, helpers);
+    AddIncludedWiringUnits(HeaderText(Folder, helper), helpers);
     if (!text.endsWith(u'\n')) text += u'\n';
     text += QStringLiteral("\n// ==== %1%2: the helpers used above, from \"demo/%1.h\" ====\n\n")
                 .arg(QString::fromStdString(helper), QString::fromLatin1(UnitExtension));
-    text += ReadSource(UnitFile(Folder, helper));
+    text += source;
   }
   return text;
 }

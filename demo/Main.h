@@ -16,9 +16,10 @@
 //   no class and no unit: selecting it closes the shown demo and opens nothing, and it has no
 //   "Source code" tab.
 // - The "Source code" tab shows a demo's whole chain: the unit's source, then the source of each
-//   helper unit of DemoWiringUnits that the unit includes ("#include "demo/<helper>.h""), in the
-//   order included, each under a comment line naming its file. Those helpers make components,
-//   charts or tools for the demos; the other demo units hold window chrome only.
+//   helper unit of DemoWiringUnits that the unit's source or header includes ("#include
+//   "demo/<helper>.h""), and of each helper those helpers include in turn, nearest first, each
+//   once and under a comment line naming its file. Those helpers make components, charts, tools
+//   and the live demos' timer; the other demo units hold window chrome only.
 // - A source file that cannot be read leaves no viewer and forgets the remembered unit, so the
 //   next visit tries again; the error is shown in a message box.
 // - The window fires its start-up steps in its constructor; they run guarded, so a failure is
@@ -72,7 +73,7 @@ const std::vector<std::string>& DemoListLines();
 extern const std::vector<std::string> DemoWiringUnits;
 
 // The text of the "Source code" tab for Unit: its source in Folder and the sources of the helpers
-// it includes, as the class comment says; line breaks are single LF. Raises the file-open error
+// it runs on, as the class comment says; line breaks are single LF. Raises the file-open error
 // when a file cannot be read.
 QString DemoSourceText(const std::string& Folder, const std::string& Unit);
 

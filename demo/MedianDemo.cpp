@@ -16,7 +16,7 @@
 ZUNDRA_PUBLISH(TMedianDemoForm) {}
 
 namespace {
-constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool PixelDownSample = false;  // FeedSeries: every value drawn, no pixel reduction
 }  // namespace
 
 TMedianDemoForm::TMedianDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
@@ -71,6 +71,6 @@ void TMedianDemoForm::Draw() {
     ramp->SetFullRange();
     filtered->SetFullRange();
   }
-  FeedSeries(ramp.Get(), Original, EveryValue, 0, 1);
-  FeedSeries(filtered.Get(), Filtered, EveryValue, 0, 1);
+  FeedSeries(ramp.Get(), Original, PixelDownSample, 0, 1);
+  FeedSeries(filtered.Get(), Filtered, PixelDownSample, 0, 1);
 }

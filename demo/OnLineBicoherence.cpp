@@ -26,7 +26,7 @@
 ZUNDRA_PUBLISH(TOnLineBicoherenceForm) {}
 
 namespace {
-constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+constexpr bool Modal = false;  // Execute: the editor window opens beside the demo (modeless)
 }  // namespace
 
 TOnLineBicoherenceForm::TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Parent) : TLiveDemoForm(AOwner, Parent) {
@@ -66,7 +66,7 @@ TOnLineBicoherenceForm::TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Pare
   BiSpectrumAnalyzerDialog1 = new TBiSpectrumAnalyzerDialog(this);
   BiSpectrumAnalyzerDialog1->SetName("BiSpectrumAnalyzerDialog1");
   BiSpectrumAnalyzerDialog1->SetSource(BiSpectrumAnalyzer);
-  AddToolButton("BispectrumButton", "Bispectrum", [this] { BiSpectrumAnalyzerDialog1->Execute(Modeless); });
+  AddToolButton("BispectrumButton", "Bispectrum", [this] { BiSpectrumAnalyzerDialog1->Execute(Modal); });
   // The chart button stays last: it edits the bicoherence chart.
   BottomPanel->layout()->removeWidget(ChartEditButton);
   static_cast<QBoxLayout*>(BottomPanel->layout())->insertWidget(BottomPanel->layout()->count() - 1, ChartEditButton);
@@ -85,6 +85,11 @@ TOnLineBicoherenceForm::TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Pare
             "at least 6144/11025 = 0.4 seconds are needed during which the frequency content of the signal may not "
             "change significantly."});
   RunCreation([this] { FreqEditChange(); });
+}
+
+TOnLineBicoherenceForm::~TOnLineBicoherenceForm() {
+  StopTicks();
+  SignalIn1->StopAtOnce();  // the recording ends with the window; its buffers come back unused
 }
 
 void TOnLineBicoherenceForm::FreqEditChange() {

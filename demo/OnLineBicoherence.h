@@ -16,6 +16,7 @@ class TOnLineBicoherenceForm : public TLiveDemoForm {
   ZUNDRA_CLASS(TOnLineBicoherenceForm, TLiveDemoForm)
 public:
   explicit TOnLineBicoherenceForm(TComponent* AOwner, QWidget* Parent = nullptr);
+  ~TOnLineBicoherenceForm() override;
 
   TSignalIn* SignalIn1;
   TSignal* Signal1;  // the monitored channel

@@ -19,7 +19,7 @@
 ZUNDRA_PUBLISH(TOnLineCoherenceForm) {}
 
 namespace {
-constexpr bool Modeless = false;  // Execute: the editor window opens beside the demo
+constexpr bool Modal = false;  // Execute: the editor window opens beside the demo (modeless)
 }  // namespace
 
 TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) : TLiveDemoForm(AOwner, Parent) {
@@ -45,7 +45,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
   CrossSpectrumAnalyzerDialog->SetSource(CrossAnalyzer);
   QObject::disconnect(SpectrumEditButton, &QToolButton::clicked, this, nullptr);
   QObject::connect(SpectrumEditButton, &QToolButton::clicked, this,
-                   Guarded([this] { CrossSpectrumAnalyzerDialog->Execute(Modeless); }));
+                   Guarded([this] { CrossSpectrumAnalyzerDialog->Execute(Modal); }));
 
   SpectrumBox = AddComboBox("SpectrumBox", "Spectrum:",
                             {"Input spectrum", "Output spectrum", "Cross spectrum", "Coherence", "Transfer function"},
@@ -61,6 +61,11 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
            "show you what is the frequency response of your audio system: amplifier + cables + speakers + room + "
            "microphone. "});
   ShowTransform();
+}
+
+TOnLineCoherenceForm::~TOnLineCoherenceForm() {
+  StopTicks();
+  SignalIn1->StopAtOnce();  // the recording ends with the window; its buffers come back unused
 }
 
 // Both channels at once, so that x and y are the same stretch of time.

@@ -14,6 +14,7 @@ class TOnLineCoherenceForm : public TLiveDemoForm {
   ZUNDRA_CLASS(TOnLineCoherenceForm, TLiveDemoForm)
 public:
   explicit TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent = nullptr);
+  ~TOnLineCoherenceForm() override;
 
   TSignalIn* SignalIn1;
   TSignal* Signal1;  // left

@@ -24,7 +24,7 @@ ZUNDRA_PUBLISH(TPhaseDemoForm) {}
 namespace {
 constexpr bool Unscaled = false;    // FrequencyResponse: the plain ratio of the transforms
 constexpr bool InDegrees = false;   // PhaseUnwrap: the phase in degrees, not radians
-constexpr bool EveryValue = false;  // FeedSeries: every value drawn, no pixel reduction
+constexpr bool PixelDownSample = false;  // FeedSeries: every value drawn, no pixel reduction
 }  // namespace
 
 TPhaseDemoForm::TPhaseDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
@@ -66,5 +66,5 @@ void TPhaseDemoForm::EditChange() {
   PhaseUnwrap(phase.Get(), phase.Get(), rpDefault, 1, InDegrees, 180);
   // The response's points run from 0 up to the Nyquist frequency (1) in steps of 1 / points.
   Series1->Clear();
-  FeedSeries(phase.Get(), Series1, EveryValue, 0, 1.0 / phase->Length());
+  FeedSeries(phase.Get(), Series1, PixelDownSample, 0, 1.0 / phase->Length());
 }

@@ -67,7 +67,10 @@ TPhaseScopeForm::TPhaseScopeForm(TComponent* AOwner, QWidget* Parent) : TLiveDem
             "of a hilbert transformer."});
 }
 
-TPhaseScopeForm::~TPhaseScopeForm() { StopTicks(); }
+TPhaseScopeForm::~TPhaseScopeForm() {
+  StopTicks();
+  SignalIn1->StopAtOnce();  // the recording ends with the window; its buffers come back unused
+}
 
 void TPhaseScopeForm::Tick() {
   EnsureStarted(SignalIn1);

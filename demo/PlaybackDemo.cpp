@@ -1,8 +1,8 @@
 // Monitor playback demo. The player pulls the file reader once per device buffer and converts the
-// frame into 16-bit samples for the sound card. The display runs apart from it: every timer tick
-// copies the samples the card is playing at that moment (MonitorData) into Signal1, whose spectrum
-// the analyzer computes from 2048 samples. The audio never waits for the charts, and the charts
-// never wait for the audio.
+// frame into 16-bit samples for the sound card, scaled from the file's precision to the player's.
+// The display runs apart from it: every timer tick copies the samples the card is playing at that
+// moment (MonitorData) into Signal1, whose spectrum the analyzer computes from 2048 samples. The
+// audio never waits for the charts, and the charts never wait for the audio.
 #include "demo/PlaybackDemo.h"
 
 #include "components/SignalOut.h"
@@ -13,6 +13,8 @@
 #include "platform/gui/Dialogs.h"
 
 #include <QComboBox>
+
+#include <cmath>
 
 ZUNDRA_PUBLISH(TPlaybackDemoForm) {}
 
@@ -88,6 +90,12 @@ void TPlaybackDemoForm::StartPendingFile() {
   if (file.empty()) return;
   RunDeviceStep([&] {
     SignalRead1->SetFileName(file);
+    SignalRead1->OpenFile();
+    // The reader keeps the file's own sample scale (an 8-bit file peaks at 128, a float one at 1);
+    // scaled to the player's, every file plays at its own level.
+    const double fileFullScale = SignalRead1->FullScale();
+    const double playerFullScale = std::ldexp(1.0, SignalOut1->Quantization() - 1);
+    SignalRead1->SetScaleFactor(fileFullScale > 0 ? playerFullScale / fileFullScale : 1);
     SignalRead1->SetRecordPosition(0);
     StartDevice(SignalOut1);
   });

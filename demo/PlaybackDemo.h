@@ -6,6 +6,9 @@
 // Choices:
 // - The player sends buffers of 30000 bytes: the reader's frame is sized so (15000 16-bit samples),
 //   since the player takes its buffer size, channels and sampling frequency from its input.
+// - Every file plays at its own level: the player stays at 16 bits, and the reader's ScaleFactor
+//   takes the file's samples (8, 16, 24, 32 bits or float) to that scale; conversion truncates
+//   toward zero (the player's Rounding), a float sample of 1 or more plays as 32767.
 // - Opening a file while one plays stops the player at once; the new file starts from a call posted
 //   when the device reports that it has closed, never from inside a device message, so no handler
 //   waits for the device and the window never goes under one.

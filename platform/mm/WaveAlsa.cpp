@@ -1,6 +1,10 @@
 // The ALSA wave devices: a non-blocking PCM handle, a queue of the caller's buffers and one I/O
 // thread that moves the samples between them. Every PCM call runs under the device's lock; the
 // thread waits outside it, in poll() on the PCM's descriptors and a wake-up eventfd.
+//
+// A played buffer comes back when the device has played it, not when its samples have gone into
+// the device's ring: the thread keeps the frame count at its end and hands it back once the frames
+// written less the device's delay (the frames it still holds) have passed it.
 
 #include "platform/mm/WaveBackends.h"
 
@@ -14,6 +18,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,16 +132,14 @@ public:
 
   int Position(int64_t& Samples) {
     std::lock_guard lock(FLock);
-    Samples = FFrames;
-    snd_pcm_sframes_t delay = 0;
-    if (!FCapture && FPcm && snd_pcm_delay(FPcm, &delay) == 0 && delay > 0) Samples = std::max<int64_t>(0, FFrames - delay);
+    Samples = FCapture ? FFrames : PlayedFrames();
     return wrNoError;
   }
 
   int Close() {
     {
       std::lock_guard lock(FLock);
-      if (!FQueue.empty()) return wrStillPlaying;
+      if (!FQueue.empty() || !FSounding.empty()) return wrStillPlaying;
     }
     StopThread();
     if (FPcm) {
@@ -195,9 +198,38 @@ private:
   }
 
   TNext Step() {
+    if (!FSounding.empty()) ReturnPlayed();
     if (FPcm && FFailure == 0 && !FQueue.empty() && !FPaused && (!FCapture || FStarted)) return Transfer();
+    if (!FSounding.empty()) return AwaitPlayed();
     if (FCloseWhenPlayed && FQueue.empty() && FPcm) return Drain();
     return nxWake;
+  }
+
+  // Frames the device has played since open or reset: those written less those it still holds. A
+  // device in underrun has played all; one whose delay cannot be read counts as having played all,
+  // so that no buffer waits for it for ever.
+  int64_t PlayedFrames() {
+    if (!FPcm) return FFrames;
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_state(FPcm) == SND_PCM_STATE_XRUN || snd_pcm_delay(FPcm, &delay) < 0) return FFrames;
+    return std::max<int64_t>(0, FFrames - std::max<snd_pcm_sframes_t>(delay, 0));
+  }
+
+  // Hands back, in order, the written buffers that the device has played.
+  void ReturnPlayed() {
+    const int64_t played = PlayedFrames();
+    while (!FSounding.empty() && FSounding.front().End <= played) {
+      TWaveHeader* h = FSounding.front().Header;
+      FSounding.pop_front();
+      Finish(h, 0);
+    }
+  }
+
+  // Nothing more to write now, buffers still to be heard: a ring filled below the start threshold
+  // starts (nothing more may come to fill it), and the thread looks again in a while.
+  TNext AwaitPlayed() {
+    if (FPcm && FFailure == 0 && !FPaused && snd_pcm_state(FPcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(FPcm);
+    return nxTick;
   }
 
   TNext Transfer() {
@@ -239,17 +271,36 @@ private:
     return nxWake;
   }
 
+  // The front buffer is done with the ring: recorded (it comes back now) or written whole (it comes
+  // back once the device has played up to its end).
   void Complete() {
     TWaveHeader* h = FQueue.front();
     FQueue.pop_front();
-    h->BytesRecorded = FCapture ? FOffset : 0;
-    h->Flags = (h->Flags & ~whdrInQueue) | whdrDone;
-    FOffset = 0;
-    PostWaveMessage(FCallback, FCapture ? wmData : wmDone, h);
+    const uint32_t offset = std::exchange(FOffset, 0);
+    if (FCapture)
+      Finish(h, offset);
+    else
+      FSounding.push_back({h, FFrames});
   }
 
+  void Finish(TWaveHeader* Header, uint32_t Recorded) {
+    Header->BytesRecorded = FCapture ? Recorded : 0;
+    Header->Flags = (Header->Flags & ~whdrInQueue) | whdrDone;
+    PostWaveMessage(FCallback, FCapture ? wmData : wmDone, Header);
+  }
+
+  // Every buffer comes back at once, in queue order (a recording's first as far as it is filled).
   void ReturnAll() {
-    while (!FQueue.empty()) Complete();
+    while (!FSounding.empty()) {
+      TWaveHeader* h = FSounding.front().Header;
+      FSounding.pop_front();
+      Finish(h, 0);
+    }
+    while (!FQueue.empty()) {
+      TWaveHeader* h = FQueue.front();
+      FQueue.pop_front();
+      Finish(h, std::exchange(FOffset, 0));
+    }
   }
 
   void Wait(TNext Next) {
@@ -284,6 +335,12 @@ private:
   std::vector<pollfd> FPcmFds;
   std::mutex FLock;
   std::deque<TWaveHeader*> FQueue;
+  // Playback: buffers written whole, with the frame count at their end, not yet played.
+  struct TSounding {
+    TWaveHeader* Header;
+    int64_t End;
+  };
+  std::deque<TSounding> FSounding;
   uint32_t FOffset = 0;  // bytes of the front buffer done
   int64_t FFrames = 0;   // frames moved since open or reset
   int FFailure = 0;

@@ -12,8 +12,10 @@
 //   The name FakeWaveDeviceName opens the in-process fake device of FakeWave.h instead.
 // - Formats: PCM (tag 1) with 1 or 2 channels of 8 (unsigned), 16 or 32 bits (signed,
 //   little-endian); anything else answers wrBadFormat. One ALSA period holds one buffer.
-// - A buffer counts as played when the device has taken all of it; positions count what the
-//   device has played (output) or placed into the buffers (input), in samples per channel.
+// - A buffer counts as played when the device has played all of it: its frames have gone into the
+//   device's ring and the device's delay (the frames it still holds) has passed them, so wmDone
+//   comes when the buffer has been heard. Positions count what the device has played (output) or
+//   placed into the buffers (input), in samples per channel.
 // - Close answers wrStillPlaying while buffers are queued, except CloseWhenPlayed (output), which
 //   returns at once and lets the device play what is queued, then close by itself (wmClose).
 // - Destroying a device stops it at once without calling back again; callbacks already queued for

@@ -7,6 +7,9 @@
 #include "tests/components/FileSignalTestUtil.h"
 #include "tests/platform/TempFolder.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -25,13 +28,15 @@ bool WaitUntil(const std::function<bool()>& Done) {
   return true;
 }
 
-// A temporary ALSA configuration with the PCMs "zundra_play" (into out.raw) and "zundra_rec"
-// (from in.raw), in force for the fixture's life.
+// A temporary ALSA configuration with the PCMs "zundra_play" (into out.raw), "zundra_rec" (from
+// in.raw) and "zundra_clock" (TClock), in force for the fixture's life.
 class SoundCardThreads : public ::testing::Test {
 protected:
   void SetUp() override {
     std::ofstream(Folder.File("asound.conf"))
         << "pcm.zundra_play { type file slave.pcm { type null } file \"" << OutFile() << "\" format \"raw\" }\n"
+        << "pcm_type.zundra_clock { lib \"" << ZUNDRA_CLOCK_PCM << "\" }\n"
+        << "pcm.zundra_clock { type zundra_clock }\n"
         << "pcm.zundra_rec { type file slave.pcm { type null } file \"" << Folder.File("rec.raw") << "\" infile \""
         << InFile() << "\" format \"raw\" }\n";
     FConfig = std::make_unique<EnvOverride>("ALSA_CONFIG_PATH", Folder.File("asound.conf").c_str());
@@ -51,7 +56,88 @@ private:
   std::unique_ptr<EnvOverride> FConfig;
 };
 
+// The clock of the PCM "zundra_clock" (clockpcm/ClockPcm.cpp): it plays only the frames Play lets
+// it play. The plug-in stays loaded while this lives, so ALSA opens the same one.
+class TClock {
+public:
+  TClock() : FHandle(dlopen(ZUNDRA_CLOCK_PCM, RTLD_NOW)) {
+    if (!FHandle) return;
+    FWritten = reinterpret_cast<int64_t (*)()>(dlsym(FHandle, "ZundraClockWritten"));
+    FPlayed = reinterpret_cast<int64_t (*)()>(dlsym(FHandle, "ZundraClockPlayed"));
+    FPlay = reinterpret_cast<void (*)(int64_t)>(dlsym(FHandle, "ZundraClockPlay"));
+  }
+  ~TClock() {
+    if (FHandle) dlclose(FHandle);
+  }
+  TClock(const TClock&) = delete;
+  TClock& operator=(const TClock&) = delete;
+  bool Loaded() const { return FWritten && FPlayed && FPlay; }
+  int64_t Written() const { return FWritten(); }
+  int64_t Played() const { return FPlayed(); }
+  // Plays up to Frames more, never more than the PCM has taken.
+  void Play(int64_t Frames) { FPlay(std::min(Frames, Written() - Played())); }
+
+private:
+  void* FHandle;
+  int64_t (*FWritten)() = nullptr;
+  int64_t (*FPlayed)() = nullptr;
+  void (*FPlay)(int64_t) = nullptr;
+};
+
 }  // namespace
+
+// On a device whose ring of two buffers fills long before it has played them, a buffer comes back
+// (and is refilled) only once the device has played it, and the monitor copies what is being
+// heard: from the device's position, out of the buffers not yet played.
+TEST_F(SoundCardThreads, APlayedBufferComesBackOnceTheDeviceHasPlayedIt) {
+  TClock clock;
+  ASSERT_TRUE(clock.Loaded()) << dlerror();
+  SetWaveDeviceName("zundra_clock");
+  TBlockSource source(256, [](int64_t k, int j) { return static_cast<double>(k * 256 + j); });  // mono, 16 bits
+  source.Refuse = [](int64_t k) { return k >= 6; };
+  TSignalOut out(nullptr);
+  out.SetInput(&source);
+  int stops = 0;
+  out.OnStop = [&](TObject*) { ++stops; };
+  out.Start();  // buffers 0 .. 3 (samples 0 .. 1023) queued, blocks 0 .. 3 pulled
+  ASSERT_TRUE(WaitUntil([&] { return clock.Written() == 512; }));  // the ring holds buffers 0 and 1
+  TSignal s(nullptr);
+  s.SetUsesInputs(false);
+  s.SetLength(300);
+  auto heard = [](int64_t First) {
+    std::vector<double> x;
+    for (int64_t p = First; p < First + 300; ++p) x.push_back(static_cast<double>(p));
+    return x;
+  };
+  struct Step {
+    int64_t Play;    // frames the device plays next
+    int64_t Blocks;  // blocks pulled by then: 4 at the start, one more for each buffer played whole
+  };
+  // Buffer b ends at frame 256 (b + 1); block 6, pulled when buffer 2 has played, is refused.
+  for (const Step step : {Step{0, 4}, Step{100, 4}, Step{155, 4}, Step{1, 5}, Step{250, 5}, Step{300, 7}}) {
+    const int64_t position = clock.Played() + step.Play;
+    SCOPED_TRACE(position);
+    // Played as the device takes the frames: it takes a period when the ring has room for one.
+    ASSERT_TRUE(WaitUntil([&] {
+      clock.Play(position - clock.Played());
+      return clock.Played() == position;
+    }));
+    // The position reaches the player, and so does every buffer message sent before it.
+    ASSERT_TRUE(WaitUntil([&] { return out.ElapsedSamples() == position && source.Blocks >= step.Blocks; }));
+    Deliver();
+    EXPECT_EQ(source.Blocks, step.Blocks);
+    out.MonitorData(&s, nullptr);
+    EXPECT_EQ(RealOf(*s.Data()), heard(position));
+  }
+  // The rest plays to the end: blocks 4 and 5 follow, and the device closes after the last.
+  ASSERT_TRUE(WaitUntil([&] {
+    clock.Play(64);
+    return stops == 1;
+  }));
+  EXPECT_FALSE(out.Active());
+  EXPECT_EQ(source.Delivered, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(clock.Played(), 6 * 256);
+}
 
 TEST_F(SoundCardThreads, PlaybackOfAConstantGivesExactlyItsBytes) {
   SetWaveDeviceName("zundra_play");

@@ -2,6 +2,7 @@
 
 #include "tests/components/AudioTestUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -181,9 +182,66 @@ TEST_F(FakeSoundTest, PlayerMonitorCopiesFromTheMarkOn) {
   TFakeWave::Output()->SetPosition(300);  // the mark's offset in the playing buffer
   out.MonitorData(Sized(s, 600), nullptr);
   ExpectNear(RealOf(*s.Data()), Stretch(300, 600), 0);
-  out.MonitorData(Sized(s, 1000), nullptr);  // at most 3 buffers' worth
-  ExpectNear(RealOf(*s.Data()), Stretch(300, 768, 232), 0);
+  out.MonitorData(Sized(s, 1000), nullptr);  // up to the end of the newest buffer queued (1279)
+  ExpectNear(RealOf(*s.Data()), Stretch(300, 980, 20), 0);
   out.StopAtOnce();
+}
+
+// The mark is where the device has played up to; the copy starts there however late the devices's
+// buffer messages come (here none has come yet while buffer 1 plays).
+TEST_F(FakeSoundTest, PlayerMonitorFollowsThePositionAheadOfTheBufferMessages) {
+  TBlockSource source(256, [](int64_t k, int j) { return static_cast<double>(k * 256 + j); });
+  TSignalOut out(nullptr);
+  out.SetInput(&source);
+  out.Start();  // buffers 0 .. 3 hold samples 0 .. 1023
+  TSignal s(nullptr);
+  struct Case {
+    int64_t Position;
+    int Length;
+    std::vector<double> Want;
+  };
+  const std::vector<Case> cases = {
+      {100, 200, Stretch(100, 200)},
+      {300, 200, Stretch(300, 200)},        // in buffer 1, buffer 0's message still on its way
+      {900, 200, Stretch(900, 124, 76)},    // in the newest buffer: up to its end
+      {1100, 50, std::vector<double>(50)},  // past what is queued: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Position);
+    TFakeWave::Output()->SetPosition(c.Position);
+    out.MonitorData(Sized(s, c.Length), nullptr);
+    ExpectNear(RealOf(*s.Data()), c.Want, 0);
+  }
+  out.StopAtOnce();
+}
+
+// A source shorter than the ring: every buffer is queued at the start and the first refill is
+// refused. The player stays Active and its monitor shows what is heard up to the last buffer.
+TEST_F(FakeSoundTest, PlayerMonitorShowsASourceShorterThanTheRingToItsEnd) {
+  TBlockSource source(256, [](int64_t k, int j) { return static_cast<double>(k * 256 + j); });
+  source.Refuse = [](int64_t k) { return k >= 4; };
+  TSignalOut out(nullptr);
+  out.SetInput(&source);
+  int stops = 0;
+  out.OnStop = [&](TObject*) { ++stops; };
+  out.Start();
+  TFakeWave* device = TFakeWave::Output();
+  TSignal s(nullptr);
+  for (int played = 1; played <= 3; ++played) {
+    SCOPED_TRACE(played);
+    ASSERT_TRUE(device->Complete());
+    Deliver();
+    ASSERT_TRUE(out.Active());
+    const int64_t position = played * 256 + 50;
+    device->SetPosition(position);
+    out.MonitorData(Sized(s, 300), nullptr);
+    const int rest = static_cast<int>(std::min<int64_t>(300, 1024 - position));
+    ExpectNear(RealOf(*s.Data()), Stretch(position, rest, 300 - rest), 0);
+  }
+  ASSERT_TRUE(device->Complete());
+  Deliver();
+  EXPECT_FALSE(out.Active());
+  EXPECT_EQ(stops, 1);
 }
 
 // ---- Climbing ----

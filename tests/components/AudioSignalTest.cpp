@@ -133,7 +133,9 @@ TEST_F(FakeSoundTest, PublishedSettingsGoThroughTheComponentStream) {
 
 // ---- Playback ----
 
-TEST_F(FakeSoundTest, PlaybackPlaysEveryPulledBlockInOrderAndTheTailAfterARefusal) {
+// The refusal ends the refilling; the queued tail plays out with Active on, so that a monitor
+// follows it, and the device closes after its last buffer.
+TEST_F(FakeSoundTest, PlaybackPlaysEveryPulledBlockInOrderAndStaysActiveThroughTheTail) {
   TBlockSource source(256, NumberedValue);
   source.Refuse = [](int64_t k) { return k == 9; };
   TSignalOut out(nullptr);
@@ -157,11 +159,15 @@ TEST_F(FakeSoundTest, PlaybackPlaysEveryPulledBlockInOrderAndTheTailAfterARefusa
   }
   ASSERT_TRUE(device->Complete());
   Deliver();
-  EXPECT_FALSE(out.Active());  // at once
-  EXPECT_EQ(stops, 0);
   EXPECT_EQ(device->Queued(), 3);  // the tail still plays
-  while (device->Complete()) Deliver();
+  for (int left = 3; left > 0; --left) {
+    EXPECT_TRUE(out.Active()) << left << " buffers to play";
+    EXPECT_EQ(stops, 0);
+    ASSERT_TRUE(device->Complete());
+    Deliver();
+  }
   Deliver();
+  EXPECT_FALSE(out.Active());
   EXPECT_EQ(stops, 1);
 
   std::vector<uint8_t> want;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -238,6 +239,44 @@ TEST_F(SignalReadTest, WavChunksAnywhereAndThreeChannels) {
   EXPECT_EQ(Reader.ChannelCount(), 3);
   EXPECT_EQ(Reader.RecordLength(), 2);
   EXPECT_EQ(DataOf(Reader), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
+// Samples keep the file's scale; FullScale says what a full-scale sample is in it (2^(bits - 1)
+// for PCM, 1 for float), so a player can take each file to its own scale. The file's most negative
+// sample is -FullScale; formats without a full scale answer 0.
+TEST_F(SignalReadTest, WavFullScaleOfEveryPrecision) {
+  struct Case {
+    const char* Name;
+    uint16_t Tag;
+    uint16_t Bits;
+    std::string MostNegative;
+    double FullScale;
+  };
+  const std::vector<Case> cases = {
+      {"8.wav", 1, 8, std::string(1, '\0'), 128},
+      {"16.wav", 1, 16, Bytes(int16_t(-32768)), 32768},
+      {"24.wav", 1, 24, std::string("\x00\x00\x80", 3), 8388608},
+      {"32.wav", 1, 32, Bytes(int32_t(INT32_MIN)), 2147483648.0},
+      {"f32.wav", 3, 32, Bytes(-1.0f), 1},
+      {"f64.wav", 3, 64, Bytes(-1.0), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = Temp.File(c.Name);
+    WriteBytes(name, WavImage(c.Tag, 1, 8000, c.Bits, c.MostNegative));
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.SetLength(1);
+    reader.SetRecordPosition(0);
+    EXPECT_EQ(reader.FullScale(), c.FullScale);
+    EXPECT_EQ(DataOf(reader), std::vector<double>{-c.FullScale});
+  }
+  const std::string asc = Temp.File("values.asc");
+  WriteBytes(asc, "0\t1.5\n0.1\t-2\n");
+  TSignalRead reader(nullptr);
+  reader.SetFileName(asc);
+  reader.OpenFile();
+  EXPECT_EQ(reader.FullScale(), 0);
 }
 
 // An extensible format (tag 0xFFFE) reads as the PCM or float format its sub-format names.

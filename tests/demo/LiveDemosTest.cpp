@@ -200,6 +200,44 @@ TEST_F(FakeDeviceDemoTest, PlaybackOfTheOpenedFileReachesTheDeviceInOrder) {
   EXPECT_EQ(demo.DeviceError(), "");
 }
 
+// A file shorter than the player's ring (6 s at 8 kHz mono: four buffers of 15000 samples, all
+// queued at the start) shows while it plays, to its last buffer: each tick copies what the device
+// is playing, from its position on.
+TEST_F(FakeDeviceDemoTest, PlaybackShowsAFileShorterThanTheRingToItsEnd) {
+  auto& demo = Open<TPlaybackDemoForm>("TPlaybackDemoForm");
+  const std::string file = Folder() + "/short.wav";
+  std::vector<int16_t> samples(48000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(static_cast<int>(i % 20000) - 10000);
+  const std::vector<uint8_t> pcm = PcmBytes(samples);
+  WriteBytes(file, WavImage(1, 1, 8000, 16, std::string(pcm.begin(), pcm.end())));
+  demo.Play(file);
+  TFakeWave* device = TFakeWave::Output();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Queued(), 4);
+  DeliverDeviceMessages();
+  auto heard = [&](int64_t First) {  // 2048 samples from First on, zeros behind the file's end
+    std::vector<double> x;
+    for (int64_t p = First; p < First + 2048; ++p) x.push_back(p < 48000 ? samples[static_cast<size_t>(p)] : 0);
+    return x;
+  };
+  for (int played = 0; played < 4; ++played) {
+    SCOPED_TRACE(played);
+    if (played > 0) {
+      ASSERT_TRUE(device->Complete());
+      DeliverDeviceMessages();
+    }
+    const int64_t position = played * 15000 + 1000;
+    device->SetPosition(position);
+    demo.TimerTick();
+    EXPECT_TRUE(demo.SignalOut1->Active());
+    EXPECT_EQ(ValuesOf(*demo.Signal1), heard(position));
+  }
+  ASSERT_TRUE(device->Complete());
+  DeliverDeviceMessages();
+  EXPECT_FALSE(demo.SignalOut1->Active());
+  EXPECT_EQ(demo.DeviceError(), "");
+}
+
 // A file opened while another plays: the player stops at once and the new file starts only from
 // the call posted behind the device's close report, not inside the button's handler.
 TEST_F(FakeDeviceDemoTest, OpeningAFileWhilePlayingStartsItAfterTheDeviceClosed) {
@@ -500,6 +538,66 @@ TEST_F(LiveDemoThreads, PlaybackPlaysTheWholeFileWhileTheChartsFollow) {
   Main->SelectNode(0);
   DeliverDeviceMessages();
   EXPECT_EQ(ThreadCount(), threads);
+}
+
+// One signal, x(i) = 0.78 sin(2 pi 440 i / 8000), stored at 8, 16, 24 and 32 bits and as float,
+// plays at its own level whatever the file's precision: each sample the player writes is
+// x(i) x 32768 (the 16-bit full scale), off by at most the file's own step (half an 8-bit step is
+// 128 in 16-bit units) and the player's truncation.
+TEST_F(LiveDemoThreads, PlaybackPlaysEveryPrecisionAtTheFilesLevel) {
+  SetWaveDeviceName("zundra_play");
+  constexpr int Frames = 8000;
+  auto x = [](int i) { return 0.78 * std::sin(2 * M_PI * 440 * i / 8000.0); };
+  auto samples = [&](auto Sample) {
+    std::string data;
+    for (int i = 0; i < Frames; ++i) data += Sample(x(i));
+    return data;
+  };
+  auto le = [](int64_t V, int Bytes) {  // the low Bytes bytes of V, little-endian
+    std::string b;
+    for (int k = 0; k < Bytes; ++k) b += static_cast<char>((V >> (8 * k)) & 0xFF);
+    return b;
+  };
+  struct Case {
+    const char* Name;
+    uint16_t Tag;
+    uint16_t Bits;
+    std::string Data;
+    double Tolerance;  // in 16-bit units: the file's rounding, then the player's truncation
+  };
+  const std::vector<Case> cases = {
+      {"8-bit", 1, 8, samples([&](double v) { return le(std::lround(v * 128) + 128, 1); }), 128},
+      {"16-bit", 1, 16, samples([&](double v) { return le(std::lround(v * 32768), 2); }), 0.5},
+      {"24-bit", 1, 24, samples([&](double v) { return le(std::lround(v * 8388608), 3); }), 1.01},
+      {"32-bit", 1, 32, samples([&](double v) { return le(std::lround(v * 2147483648.0), 4); }), 1.01},
+      {"float", 3, 32, samples([&](double v) { return Bytes(static_cast<float>(v)); }), 1.01},
+  };
+  auto& demo = OpenDemo<TPlaybackDemoForm>("TPlaybackDemoForm");
+  int stops = 0;
+  const TNotifyEvent demoStop = demo.SignalOut1->OnStop;
+  demo.SignalOut1->OnStop = [&](TObject* Sender) {
+    demoStop(Sender);
+    ++stops;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(OutFile());
+    const std::string file = Folder() + "/tone " + c.Name + ".wav";
+    WriteBytes(file, WavImage(c.Tag, 1, 8000, c.Bits, c.Data));
+    const int stopsBefore = stops;
+    demo.Play(file);
+    ASSERT_EQ(demo.DeviceError(), "");
+    ASSERT_TRUE(RunUntil([&] { return stops > stopsBefore; }));
+    const std::string out = FileBytes(OutFile());
+    ASSERT_EQ(out.size(), 30000u);  // one buffer of 15000 16-bit samples, zero-padded
+    double worst = 0;
+    for (int i = 0; i < Frames; ++i) {
+      int16_t v;
+      std::memcpy(&v, out.data() + 2 * i, 2);
+      worst = std::max(worst, std::abs(v - x(i) * 32768));
+    }
+    EXPECT_LE(worst, c.Tolerance);
+  }
 }
 
 // Recording from the plug-in's input file: the monitor shows consecutive samples of it, and the
