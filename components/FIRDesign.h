@@ -187,8 +187,9 @@ private:
   // Shows V in Edit and remembers it for Read.
   void Show(TZundraFloatEdit* Edit, TShown& Shown, double V);
   // The value of Edit: Shown's exact value while its text is unchanged (Shown may be nil), else its
-  // text within the edit's limits. Raises for a text that is not a finite number.
-  static double Read(const TZundraFloatEdit* Edit, const TShown* Shown);
+  // text within the edit's limits. Raises EConvertError for a text that is not a number, and
+  // "<row name>: <text> is not a finite number." for a number that is not finite.
+  double Read(const TZundraFloatEdit* Edit, const TShown* Shown) const;
   void ShowBandKind(TBandKind Kind);
   void DefineBand(int Index, TListItem* Item, QObject* Source);
   // The band edits into the selected line's band (Source the control that changed), the push, then

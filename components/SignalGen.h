@@ -18,6 +18,8 @@
 // - A line added while no template exists is taken back from the store, so the store and the
 //   list stay in step ("Define template name first.").
 // - Changing the type list with no line selected still sets the parameter labels.
+// - A parameter that is not finite (1e400 typed, NaN pasted) is refused in the message line, naming
+//   the line and the parameter ("Formula line 2: Freq must be finite"); the line keeps its record.
 
 #include "components/SignalGenerator.h"
 #include "components/ZundraEditorForm.h"

@@ -268,8 +268,14 @@ void TSignalGenForm::Edit0xExit() {
       SignalDefinition(edited);
     else
       OpDefinition(edited);
-    CheckFunctionLine(edited, index + 1);  // a refused edit keeps the line as it was
+    try {
+      CheckFunctionLine(edited, index + 1);
+    } catch (const Exception& e) {
+      ShowInMessageLine(e.what());  // a refused edit keeps the line as it was
+      return;
+    }
     *rec = edited;
+    ShowInMessageLine("");
     Generator()->PartialUpdate(index);
     if (Live()) UpdateComp();
     LabelEdits();

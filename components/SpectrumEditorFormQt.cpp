@@ -615,7 +615,10 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
     for (int k = 0; k < 4; ++k) {
       if (Source != edits[k]) continue;
       // The new edge k pushes the edges after it up and those before it down, so they stay in order.
-      *edges[k] = StrToVal(edits[k]->text().toStdString());
+      const std::string text = edits[k]->text().toStdString();
+      const double edge = StrToVal(text);
+      if (RefusedAsNotFinite(edits[k], text, edge)) break;
+      *edges[k] = edge;
       for (int i = k + 1; i < 4; ++i) *edges[i] = std::max(*edges[i], *edges[i - 1]);
       for (int i = k - 1; i >= 0; --i) *edges[i] = std::min(*edges[i], *edges[i + 1]);
     }

@@ -129,6 +129,26 @@ TEST_F(TDemoFrameTest, ARefusedValueIsExplainedInTheMessageLine) {
   Picture(demo, "demo_frame_message");
 }
 
+// A number is typed with its exponent ("1e2" is 100, not 12); one that is not finite is refused in the
+// message line, also where the edit's limits would have caught it.
+TEST_F(TDemoFrameTest, ANumberTakesItsExponentAndOneThatIsNotFiniteIsRefused) {
+  TRefusingDemo demo(nullptr);
+  demo.resize(700, 400);
+  demo.show();
+  Type(*demo.Edit, "1e2");
+  QTest::keyClick(demo.Edit, Qt::Key_Return);
+  EXPECT_EQ(demo.Applied, std::vector<int>{100});
+  EXPECT_TRUE(demo.MessageLine->isHidden());
+  for (const char* text : {"1e400", "-1E999"}) {
+    Type(*demo.Edit, text);
+    QTest::keyClick(demo.Edit, Qt::Key_Return);
+    EXPECT_EQ(demo.Applied, std::vector<int>{100});
+    EXPECT_EQ(demo.MessageLine->text().toStdString(),
+              std::string("Count: ") + text + " is not a finite number. Count stays 1e2.");
+  }
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
 // Peak marking's description (a bullet list) shows whole above the chart, within two fifths of the
 // window, and a splitter lets the user change the share.
 TEST_F(TDemoFrameTest, TheDescriptionTakesTheHeightItsTextNeeds) {
