@@ -466,6 +466,12 @@ TEST_F(FIRDesignFormTest, AClosingPushTheFilterRefusesKeepsTheWindowOpenAndCance
     EXPECT_EQ(pushes, 0);
     EXPECT_EQ(RealOf(*filter->Taps()), taps) << "the design in force stays";
     EXPECT_TRUE(filter->EditorActive());
+    if (&c == &cases[0]) {  // the message line beside the buttons, at the window's own size
+      w->adjustSize();
+      QCoreApplication::processEvents();
+      const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+      SaveTestPicture(w->grab().toImage(), "fir_design_form_refused_ok_" + scale + ".png");
+    }
 
     QTest::mouseClick(w->CancelButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

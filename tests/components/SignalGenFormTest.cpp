@@ -478,6 +478,10 @@ TEST_F(SignalGenFormTest, AnEditedParameterThatIsNotFiniteIsRefusedByLineAndName
     EXPECT_EQ(Gen->ComputeMessage(), "");
   }
   EXPECT_TRUE(shown.empty()) << "no message box";
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  SaveTestPicture(w->grab().toImage(), "signal_gen_form_not_finite_" + scale + ".png");
   Enter(w->FEdits[0], "1e3");
   EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 1000);
   EXPECT_TRUE(w->MessageLine->isHidden()) << "a value in force clears the message";

@@ -678,6 +678,12 @@ TEST_F(SpectrumAnaFormTest, TypedNumbersTakeTheirExponentAndUpdateShowsTheValues
       EXPECT_EQ(edit->text().toStdString(), c.ShownAfterUpdate);
     }
     EXPECT_EQ(w->MessageLine->text().toStdString(), message) << "the message stays after Update";
+    if (c.Text == std::string("1400")) {
+      w->adjustSize();
+      QCoreApplication::processEvents();
+      const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+      SaveTestPicture(w->grab().toImage(), "spectrum_form_clamped_" + scale + ".png");
+    }
   }
   EXPECT_TRUE(shown.empty());
   w->close();
