@@ -122,6 +122,12 @@ QWidget* TFIRDesignForm::BuildParametersPage() {
   AutoOrderbox = type.CheckBeside("AutoOrderbox", "Auto order");
   NormalizedFrequencyEdit = type.Edit("NormalizedFrequencyEdit", "Normalized frequency:", Decimal);
   type.Stretch();
+  // The column of the two check boxes keeps its width (and its spacing) while they hide, so that
+  // nothing on the page moves under the mouse when they come and go.
+  // (A blank widget holds it: a layout drops the spacing of a column that holds spacer items only.)
+  auto* checkColumn = new QWidget(type.Box);
+  checkColumn->setFixedSize(std::max(AutoLengthBox->sizeHint().width(), AutoOrderbox->sizeHint().width()), 0);
+  type.Grid()->addWidget(checkColumn, 0, 2);
 
   TRows window(this, ParametersPage, "Window method");
   WindowEdit = window.List("WindowEdit", "Window:",

@@ -832,6 +832,32 @@ TEST_F(FIRDesignFormTest, AutoLengthShowsWhereItActsAndAFixedWindowKeepsItsLengt
 
 // Choosing Blackman with a Beta that gives no Blackman window (the Kaiser default 4) puts the
 // classic -0.16 into Beta and its edit, and the design runs; a Blackman Beta is kept.
+// The controls stay under the mouse when "Auto length" or "Auto order" comes and goes: the window
+// group and the type group keep their places and widths.
+TEST_F(FIRDesignFormTest, TheGroupsStayPutWhenTheAutoBoxesComeAndGo) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetWindow(wtKaiser);
+  TFIRDesignForm* w = Open();
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const auto place = [w](QWidget* C) { return QRect(C->mapTo(w, QPoint(0, 0)), C->size()); };
+  ASSERT_FALSE(w->AutoLengthBox->isHidden());
+  const QRect window = place(w->WindowEdit), length = place(w->FirLengthEdit);
+  for (const auto& [response, fixedWindow] : {std::pair{rstFIR, wtHamming}, std::pair{rstIIR, wtKaiser},
+                                              std::pair{rstMovingAverage, wtKaiser}, std::pair{rstFIR, wtKaiser}}) {
+    Choose(w->ResponseBox, response);
+    Choose(w->WindowEdit, fixedWindow);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(w->ResponseBox->currentText().toStdString());
+    EXPECT_EQ(place(w->WindowEdit), window);
+    if (!w->FirLengthEdit->isHidden()) {
+      EXPECT_EQ(place(w->FirLengthEdit), length);
+    }
+  }
+  w->close();
+}
+
 TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRange) {
   SetBands(*Filter, LowPass);
   Filter->SetResponse(rstFIR);

@@ -336,6 +336,44 @@ TEST_F(SignalGenFormTest, TheTypeListSetsLabelsEditsAndCplx) {
   w->close();
 }
 
+// A line that changes its type keeps what means the same in both types and starts the rest from
+// its defaults (at 8000 Hz: a tone of 500 Hz, a pulse of 4 samples every 32), so a sine turned into
+// an impulse does not play a flat zero (the sine's Phase 0 is no pulse amplitude). The lists show
+// the noise functions in words.
+TEST_F(SignalGenFormTest, ATypeChangeKeepsWhatMeansTheSameAndStartsTheRestFromDefaults) {
+  SetFormula(*Gen, {Fn(funSine, {1000, 30, 2})});
+  TSignalGenForm* w = Open();
+  w->LineList->SelectLine(0);
+  struct TCase {
+    TFuncSignalType Type;
+    std::vector<double> Params;  // the line's parameters after the change, as many as the type uses
+  };
+  const TCase cases[] = {
+      {funImpulse, {0.0005, 0.0035, 0, 0, 2}},  // Amplt kept; High, Low, Rise, Fall start anew
+      {funSquare, {500, 0, 2, 0}},              // Amplt kept; Freq, Phase, DC start anew
+      {funRandUniform, {-1, 1}},                // the impulse's Low was a time, not a value
+      {funChirp, {500, 0, 1, 0, 2000, 1, 1}},
+      {funSine, {500, 0, 1}},                   // Freq and Amplt kept from the chirp
+      {funTriangle, {500, 0, 1, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(FuncToString(c.Type));
+    w->SignalTypeBox->setCurrentIndex(c.Type);
+    const TFuncSignalRecord& line = Gen->Sounds()->Template()->Items(0);
+    EXPECT_EQ(line.FuncType, c.Type);
+    for (size_t k = 0; k < c.Params.size(); ++k) {
+      EXPECT_DOUBLE_EQ(line.Params[k], c.Params[k]) << "parameter " << k;
+      EXPECT_DOUBLE_EQ(w->FEdits[k]->Position(), c.Params[k]) << "edit " << k;
+    }
+  }
+  EXPECT_EQ(w->SignalTypeBox->itemText(funRandGauss), "Gaussian noise");
+  EXPECT_EQ(w->SignalTypeBox->itemText(funRandUniform), "Uniform noise");
+  w->SignalTypeBox->setCurrentIndex(funRandGauss);
+  EXPECT_EQ(w->LineList->topLevelItem(0)->text(1), "Gaussian noise");
+  EXPECT_DOUBLE_EQ(Gen->Sounds()->Template()->Items(0).Params[1], 1) << "StdDev";
+  w->close();
+}
+
 TEST_F(SignalGenFormTest, OperatorLinesHideTheParametersAndTakeTheirNewOperatorOnLeaving) {
   SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funSine, {500, 0, 1})});
   TSignalGenForm* w = Open();
