@@ -264,7 +264,11 @@ QComboBox* TDemoForm::AddComboBox(const char* Name, const std::string& Label, co
   auto* box = new QComboBox(BottomPanel);
   box->setObjectName(Name);
   for (const std::string& item : Items) box->addItem(QString::fromStdString(item));
-  QObject::connect(box, &QComboBox::currentIndexChanged, this, Guarded(std::move(Change)));
+  // A new view starts without the message of the one before (the change may give its own).
+  QObject::connect(box, &QComboBox::currentIndexChanged, this, Guarded([this, Change = std::move(Change)] {
+                     ShowMessage("");
+                     Change();
+                   }));
   FToolBar->insertWidget(FToolBar->count() - 1, box);
   return box;
 }
