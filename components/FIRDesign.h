@@ -7,7 +7,9 @@
 //
 // Every push designs the filter first (ApplyChanges). The responses designed from the bands
 // (rstFIR to rstIIR) are pushed only while the band check passes: a live change then shows the
-// check's message and waits; Update and the close refuse with the message.
+// check's message and waits; Update and the close refuse with the message. OK and the close box
+// then keep the window open with the message in its message line (a design that fails likewise);
+// Cancel puts back the settings the window opened with.
 //
 // Including this header registers the window class "TFIRDesignForm", so that TZundraDialog finds it.
 //
