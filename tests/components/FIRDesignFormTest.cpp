@@ -671,6 +671,25 @@ TEST_F(FIRDesignFormTest, ShowingAndRedefiningLinesNeverChangesTheirBands) {
   }
 }
 
+// A band edge typed as a number that is not finite is refused in the message line (not clamped to
+// the edit's largest value); the band keeps its edges, and a finite value clears the message.
+TEST_F(FIRDesignFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
+  SetBands(*Filter, LowPass);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  w->PageControl->setCurrentIndex(1);
+  w->LineList->SelectLine(1);
+  Enter(w->BandEndEdit, "1e400");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "End: 1e400 is not a finite number.");
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(1).End, 1);
+  Enter(w->BandEndEdit, "9.5E-1");
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(1).End, 0.95);
+  EXPECT_TRUE(w->MessageLine->isHidden());
+  EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
 TEST_F(FIRDesignFormTest, TheBandEditsWriteTheSelectedBandAndShowItsType) {
   SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 60), Pass(0.5, 0.6, 0.5, 0.5)});
   TFIRDesignForm* w = Open();

@@ -470,6 +470,27 @@ TEST_F(SpectrumAnaFormTest, BandEditsReachTheBandsAndKeepTheEdgesInOrder) {
   w->close();
 }
 
+// A band edge typed as a number that is not finite is refused in the message line; the band keeps
+// its edges.
+TEST_F(SpectrumAnaFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
+  SetBands(*Ana, {Band(10, 20, 30, 40)});
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSpectrumEditorForm* w = OpenAna();
+  w->LineList->SelectLine(0);
+  const TBandRecord& b = Ana->Bands()->Items(0);
+  Enter(w->StartEdit, "1e400");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Start: 1e400 is not a finite number.");
+  EXPECT_DOUBLE_EQ(b.StartTrans, 10);
+  EXPECT_DOUBLE_EQ(b.Start, 20);
+  EXPECT_DOUBLE_EQ(b.End, 30);
+  EXPECT_DOUBLE_EQ(b.EndTrans, 40);
+  Enter(w->StartEdit, "1.5e1");
+  EXPECT_DOUBLE_EQ(b.Start, 15);
+  EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
 TEST_F(SpectrumAnaFormTest, WithLiveEveryBandEditPushesAndTheTypedTextStays) {
   SetBands(*Ana, {Band(0, 0, 100, 100)});
   TSpectrumEditorForm* w = OpenAna(true);
