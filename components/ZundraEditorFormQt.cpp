@@ -72,15 +72,20 @@ TZundraEditorForm::TZundraEditorForm(TComponent* AOwner, QWidget* Parent, TEdito
 }
 
 TZundraEditorForm::~TZundraEditorForm() {
-  // The controls go after this part of the window: they must not call back into it.
-  for (const auto& [control, apply] : FRecordEdits) {
-    control->removeEventFilter(this);
-    if (auto* edit = dynamic_cast<TZundraFloatEdit*>(control)) {
+  // The controls go after this part of the window: they must not call back into it (a focused
+  // edit hears of its focus leaving as it goes).
+  const auto quiet = [](QObject* Control) {
+    if (auto* edit = dynamic_cast<TZundraFloatEdit*>(Control)) {
       edit->OnChange = nullptr;
       edit->OnExit = nullptr;
       edit->OnKeyDown = nullptr;
     }
+  };
+  for (const auto& [control, apply] : FRecordEdits) {
+    control->removeEventFilter(this);
+    quiet(control);
   }
+  for (QObject* control : FBindingOrder) quiet(control);
   Follow(nullptr);
 }
 
