@@ -629,7 +629,9 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
   b.AdjustForSpectrumType = BandsRMSBox->isChecked();
   if (Item) b.Active = Item->checkState(0) == Qt::Checked;
   try {
-    b.PeakNumber = BandsPeakNumberEdit->IntPosition();
+    const double peak = BandsPeakNumberEdit->Position();
+    if (!RefusedAsNotFinite(BandsPeakNumberEdit, BandsPeakNumberEdit->text().toStdString(), peak))
+      b.PeakNumber = BandsPeakNumberEdit->IntPosition();
   } catch (const EConvertError&) {
     // A text that is not a number keeps the peak number.
   }

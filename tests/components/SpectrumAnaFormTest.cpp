@@ -470,8 +470,8 @@ TEST_F(SpectrumAnaFormTest, BandEditsReachTheBandsAndKeepTheEdgesInOrder) {
   w->close();
 }
 
-// A band edge typed as a number that is not finite is refused in the message line; the band keeps
-// its edges.
+// A band edge or peak number typed as a number that is not finite is refused in the message line;
+// the band keeps its edges and its peak number.
 TEST_F(SpectrumAnaFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
   SetBands(*Ana, {Band(10, 20, 30, 40)});
   std::vector<std::string> shown;
@@ -487,6 +487,12 @@ TEST_F(SpectrumAnaFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
   EXPECT_DOUBLE_EQ(b.EndTrans, 40);
   Enter(w->StartEdit, "1.5e1");
   EXPECT_DOUBLE_EQ(b.Start, 15);
+  Change(w->ReferenceBox, "N'th peak");
+  QTest::keyClick(w->ReferenceBox, Qt::Key_Return);
+  Enter(w->BandsPeakNumberEdit, "2");
+  Enter(w->BandsPeakNumberEdit, "1e400");
+  EXPECT_EQ(b.PeakNumber, 2) << "not the largest int";
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Peak number: 1e400 is not a finite number.");
   EXPECT_TRUE(shown.empty());
   w->close();
 }
