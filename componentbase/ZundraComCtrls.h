@@ -335,8 +335,8 @@ public:
   int MaxLength() const { return maxLength(); }
   void SetMaxLength(int Value) { setMaxLength(Value); }
 
-  // The typed characters the edit takes: '+', '-', the digits, 'i', DecimalSeparator and the control
-  // characters except carriage return.
+  // The typed characters the edit takes: '+', '-', the digits, 'i', the exponent letters 'e' and 'E',
+  // DecimalSeparator and the control characters except carriage return.
   virtual bool AcceptsChar(char Key) const;
   // The value plus (minus) Increment; a read-only edit beeps instead.
   virtual void StepUp();

@@ -71,7 +71,9 @@ private:
   bool DeliverClose(QEvent* Event) {
     const QPointer<QObject> self(this);  // a window deleted by its close handler takes the link along
     FDelivering = true;
-    QCoreApplication::sendEvent(FWindow, Event);
+    // notify, not sendEvent: the event keeps its spontaneous flag, so the window knows a close by
+    // the close box from one by the program.
+    QCoreApplication::instance()->notify(FWindow, Event);
     if (!self) return true;
     FDelivering = false;
     if (Event->isAccepted()) FDialog.EditorGone();  // deletes this link: touch nothing after it

@@ -201,8 +201,10 @@ void TZundraFloatEdit::SetTabStop(bool Value) { setFocusPolicy(Value ? Qt::Stron
 
 bool TZundraFloatEdit::AcceptsChar(char Key) const {
   const auto k = static_cast<unsigned char>(Key);
-  return Key == '+' || Key == '-' || (Key >= '0' && Key <= '9') || Key == 'i' || Key == DecimalSeparator ||
-         (k < 32 && k != 13);
+  // "e" and "E" start an exponent: the edit shows one itself with Scientific, and "1e3" typed must
+  // not become "13".
+  return Key == '+' || Key == '-' || (Key >= '0' && Key <= '9') || Key == 'i' || Key == 'e' || Key == 'E' ||
+         Key == DecimalSeparator || (k < 32 && k != 13);
 }
 
 void TZundraFloatEdit::StepUp() {

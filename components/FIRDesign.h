@@ -7,7 +7,9 @@
 //
 // Every push designs the filter first (ApplyChanges). The responses designed from the bands
 // (rstFIR to rstIIR) are pushed only while the band check passes: a live change then shows the
-// check's message and waits; Update and the close refuse with the message.
+// check's message and waits; Update and the close refuse with the message. OK and the close box
+// then keep the window open with the message in its message line (a design that fails likewise);
+// Cancel puts back the settings the window opened with.
 //
 // Including this header registers the window class "TFIRDesignForm", so that TZundraDialog finds it.
 //
@@ -187,8 +189,9 @@ private:
   // Shows V in Edit and remembers it for Read.
   void Show(TZundraFloatEdit* Edit, TShown& Shown, double V);
   // The value of Edit: Shown's exact value while its text is unchanged (Shown may be nil), else its
-  // text within the edit's limits. Raises for a text that is not a finite number.
-  static double Read(const TZundraFloatEdit* Edit, const TShown* Shown);
+  // text within the edit's limits. Raises EConvertError for a text that is not a number, and
+  // "<row name>: <text> is not a finite number." for a number that is not finite.
+  double Read(const TZundraFloatEdit* Edit, const TShown* Shown) const;
   void ShowBandKind(TBandKind Kind);
   void DefineBand(int Index, TListItem* Item, QObject* Source);
   // The band edits into the selected line's band (Source the control that changed), the push, then

@@ -122,6 +122,12 @@ QWidget* TFIRDesignForm::BuildParametersPage() {
   AutoOrderbox = type.CheckBeside("AutoOrderbox", "Auto order");
   NormalizedFrequencyEdit = type.Edit("NormalizedFrequencyEdit", "Normalized frequency:", Decimal);
   type.Stretch();
+  // The column of the two check boxes keeps its width (and its spacing) while they hide, so that
+  // nothing on the page moves under the mouse when they come and go.
+  // (A blank widget holds it: a layout drops the spacing of a column that holds spacer items only.)
+  auto* checkColumn = new QWidget(type.Box);
+  checkColumn->setFixedSize(std::max(AutoLengthBox->sizeHint().width(), AutoOrderbox->sizeHint().width()), 0);
+  type.Grid()->addWidget(checkColumn, 0, 2);
 
   TRows window(this, ParametersPage, "Window method");
   WindowEdit = window.List("WindowEdit", "Window:",
@@ -467,12 +473,12 @@ void TFIRDesignForm::Show(TZundraFloatEdit* Edit, TShown& Shown, double V) {
   Shown = {Edit->text().toStdString(), V};
 }
 
-double TFIRDesignForm::Read(const TZundraFloatEdit* Edit, const TShown* Shown) {
+double TFIRDesignForm::Read(const TZundraFloatEdit* Edit, const TShown* Shown) const {
   const std::string text = Edit->text().toStdString();
   if (Shown && text == Shown->Text) return Shown->Value;
-  const double v = Edit->ClampValue(TCplx{StrToVal(text), 0}).Re;
-  if (!std::isfinite(v)) ERaise("Not a finite number: " + text);
-  return v;
+  const double typed = StrToVal(text);
+  if (!std::isfinite(typed)) ERaise(RowName(Edit) + ": " + text + " is not a finite number.");
+  return Edit->ClampValue(TCplx{typed, 0}).Re;
 }
 
 void TFIRDesignForm::ShowBandKind(TBandKind Kind) {
@@ -500,8 +506,11 @@ void TFIRDesignForm::DefineBand(int Index, TListItem* Item, QObject* Source) {
     b->Gain = Read(GainEdit, shown ? &FShownGain : nullptr);
     b->AttRipple = Read(AttRippleEdit, shown ? &FShownAtt : nullptr);
     b->Active = Item && Item->checkState(0) == Qt::Checked;
-  } catch (const Exception&) {
-    // The fields stored before the failure stay.
+    if (Source != LineList) ShowInMessageLine("");
+  } catch (const EConvertError&) {
+    // Not a number (yet): the fields stored before it stay.
+  } catch (const Exception& e) {
+    ShowInMessageLine(e.what());  // a number that is not finite: the fields stored before it stay
   }
 }
 

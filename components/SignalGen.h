@@ -18,6 +18,14 @@
 // - A line added while no template exists is taken back from the store, so the store and the
 //   list stay in step ("Define template name first.").
 // - Changing the type list with no line selected still sets the parameter labels.
+// - Choosing another type for a function line keeps the parameters that mean the same in both types
+//   (Freq, Phase and Amplt from a sine to a square) and starts the others from their defaults: a
+//   tone of 16 samples a period (a chirp sweeping to 4), a pulse of 4 samples every 32, amplitude,
+//   standard deviation, duty and Re 1, uniform noise between -1 and 1, the rest 0.
+// - The type list and the line list show the noise functions in words ("Gaussian noise", "Uniform
+//   noise"); their names in formula texts stay FuncToString's.
+// - A parameter that is not finite (1e400 typed, NaN pasted) is refused in the message line, naming
+//   the line and the parameter ("Formula line 2: Freq must be finite"); the line keeps its record.
 
 #include "components/SignalGenerator.h"
 #include "components/ZundraEditorForm.h"

@@ -40,7 +40,73 @@ const TTypeLabels TypeLabels[] = {
 };
 constexpr int LabelledTypes = static_cast<int>(std::size(TypeLabels));
 
+// What a parameter means. A line that changes its type keeps the values that mean the same in both
+// types (a sine's Freq, Phase and Amplt in a square) and starts the others from their defaults; an
+// impulse's Low (a time) is not a uniform noise's Low (a value).
+enum TMeaning {
+  pmNone, pmFreq, pmPhase, pmAmplt, pmAsym, pmDC, pmHighTime, pmLowTime, pmRise, pmFall,
+  pmMean, pmStdDev, pmLowValue, pmHighValue, pmFreq2, pmAmplt2, pmDuty, pmRe, pmIm
+};
+// By TFuncSignalType, as TypeLabels.
+const std::array<TMeaning, 7> Meanings[] = {
+    {pmFreq, pmPhase, pmAmplt},
+    {pmHighTime, pmLowTime, pmRise, pmFall, pmAmplt},
+    {},
+    {pmFreq, pmPhase, pmAmplt, pmAsym},
+    {pmFreq, pmPhase, pmAmplt, pmDC},
+    {pmMean, pmStdDev},
+    {pmLowValue, pmHighValue},
+    {pmFreq, pmNone, pmAmplt, pmDC, pmFreq2, pmAmplt2, pmDuty},
+    {pmRe, pmIm},
+};
+static_assert(std::size(Meanings) == std::size(TypeLabels));
+
+// The value a parameter starts from at the sampling frequency Fs: a tone of 16 samples a period
+// (a chirp sweeping on to 4 samples a period), a pulse of 4 samples every 32, unit amplitudes,
+// noise of standard deviation 1 or between -1 and 1, and zero for the rest.
+double DefaultOf(TMeaning Meaning, double Fs) {
+  switch (Meaning) {
+    case pmFreq: return Fs / 16;
+    case pmFreq2: return Fs / 4;
+    case pmHighTime: return Fs > 0 ? 4 / Fs : 0;
+    case pmLowTime: return Fs > 0 ? 28 / Fs : 0;
+    case pmAmplt:
+    case pmAmplt2:
+    case pmStdDev:
+    case pmHighValue:
+    case pmDuty:
+    case pmRe: return 1;
+    case pmLowValue: return -1;
+    default: return 0;
+  }
+}
+
+// Params of a line of type From as a line of type To: what means the same is kept, the rest takes
+// its default; parameters To does not use stay.
+std::array<double, 7> CarriedParams(TFuncSignalType From, TFuncSignalType To, const std::array<double, 7>& Params,
+                                    double Fs) {
+  std::array<double, 7> carried = Params;
+  if (To >= LabelledTypes) return carried;
+  const int labels = static_cast<int>(TypeLabels[To].Labels.size());
+  for (int k = 0; k < labels; ++k) {
+    const TMeaning m = Meanings[To][static_cast<size_t>(k)];
+    carried[static_cast<size_t>(k)] = DefaultOf(m, Fs);
+    if (m == pmNone || From >= LabelledTypes) continue;
+    for (size_t j = 0; j < Meanings[From].size(); ++j)
+      if (Meanings[From][j] == m) carried[static_cast<size_t>(k)] = Params[j];
+  }
+  return carried;
+}
+
 const char* const ParameterFormat = "0.00##########;-0.00##########";
+
+// The caption of a function in the type list and the line list: FuncToString's name, in words
+// where that name is two words run together.
+std::string TypeCaption(TFuncSignalType Func) {
+  if (Func == funRandGauss) return "Gaussian noise";
+  if (Func == funRandUniform) return "Uniform noise";
+  return FuncToString(Func);
+}
 
 TEditorFormSpec SignalGenSpec() {
   TEditorFormSpec s;
@@ -99,7 +165,7 @@ void TSignalGenForm::BuildSourceGroup() {
   SignalSourceGroup->setObjectName("SignalSourceGroup");
   rows.Grid()->setColumnStretch(2, 1);
   SignalTypeBox = rows.List("SignalTypeBox", "Type:", std::initializer_list<const char*>{});
-  for (int f = funSine; f < funNone; ++f) SignalTypeBox->addItem(QString::fromStdString(FuncToString(TFuncSignalType(f))));
+  for (int f = funSine; f < funNone; ++f) SignalTypeBox->addItem(QString::fromStdString(TypeCaption(TFuncSignalType(f))));
   OpBox = rows.List("OpBox", "Op:", std::initializer_list<const char*>{});
   for (int o = opAdd; o < opNone; ++o) OpBox->addItem(QString::fromStdString(OpToString(TOperSignalType(o))));
   CplxCheckBox = new QCheckBox("Cplx", SignalSourceGroup);
@@ -204,7 +270,7 @@ void TSignalGenForm::OpDefinition(TFuncSignalRecord& Record) const {
 }
 
 std::string TSignalGenForm::LineCaption(const TFuncSignalRecord& Record) {
-  return Record.OpType == optFunction ? FuncToString(Record.FuncType) : OpToString(Record.OperType);
+  return Record.OpType == optFunction ? TypeCaption(Record.FuncType) : OpToString(Record.OperType);
 }
 
 TFuncSignalRecord* TSignalGenForm::SelectedRecord() const {
@@ -268,8 +334,14 @@ void TSignalGenForm::Edit0xExit() {
       SignalDefinition(edited);
     else
       OpDefinition(edited);
-    CheckFunctionLine(edited, index + 1);  // a refused edit keeps the line as it was
+    try {
+      CheckFunctionLine(edited, index + 1);
+    } catch (const Exception& e) {
+      ShowInMessageLine(e.what());  // a refused edit keeps the line as it was
+      return;
+    }
     *rec = edited;
+    ShowInMessageLine("");
     Generator()->PartialUpdate(index);
     if (Live()) UpdateComp();
     LabelEdits();
@@ -278,6 +350,15 @@ void TSignalGenForm::Edit0xExit() {
 }
 
 void TSignalGenForm::SignalTypeBoxChange() {
+  const TFuncSignalRecord* rec = Editing() && LineList->UpdatesEnabled() ? SelectedRecord() : nullptr;
+  const int type = SignalTypeBox->currentIndex();
+  if (rec && rec->OpType == optFunction && type >= 0 && type != rec->FuncType) {
+    // The new type's parameters: what means the same is kept, the rest starts from its default.
+    const std::array<double, 7> params =
+        CarriedParams(rec->FuncType, TFuncSignalType(type), rec->Params, Generator()->SamplingFrequency());
+    const TUpdatesOff off(*LineList);
+    for (size_t k = 0; k < params.size(); ++k) FEdits[k]->SetPosition(params[k]);
+  }
   Edit0xExit();
   if (Editing() && LineList->UpdatesEnabled() && LineList->SelectedIndex() < 0) LabelEdits();
 }

@@ -21,7 +21,10 @@
 //   no selection and kept until the user picks an item.
 // - The peak trace item "All" stores ptNone (no peak search); the window keeps showing "All" until
 //   it loads again. No value outside TPeakTraceMethod reaches the analyzer.
-// - A numeric edit whose text is not a number yet (while typing "1e") stores nothing.
+// - A numeric edit whose text is not a number yet (while typing "1e") stores nothing; a number that
+//   is not finite ("1e400") stores nothing either, and the message line says so. A value the
+//   analyzer clamps (Sidelobe atten. 1400 to 300) is named in the message line and shown in force
+//   when the edit is left and after Update.
 // - A zero padding whose base-2 logarithm has no item shows no selection.
 // - Every window keeps FormatFloatRMS and its display flag in its own members.
 // - "Averages made" reads the analyzer's Averaged at every moment: after each change the window

@@ -615,7 +615,10 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
     for (int k = 0; k < 4; ++k) {
       if (Source != edits[k]) continue;
       // The new edge k pushes the edges after it up and those before it down, so they stay in order.
-      *edges[k] = StrToVal(edits[k]->text().toStdString());
+      const std::string text = edits[k]->text().toStdString();
+      const double edge = StrToVal(text);
+      if (RefusedAsNotFinite(edits[k], text, edge)) break;
+      *edges[k] = edge;
       for (int i = k + 1; i < 4; ++i) *edges[i] = std::max(*edges[i], *edges[i - 1]);
       for (int i = k - 1; i >= 0; --i) *edges[i] = std::min(*edges[i], *edges[i + 1]);
     }
@@ -626,7 +629,9 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
   b.AdjustForSpectrumType = BandsRMSBox->isChecked();
   if (Item) b.Active = Item->checkState(0) == Qt::Checked;
   try {
-    b.PeakNumber = BandsPeakNumberEdit->IntPosition();
+    const double peak = BandsPeakNumberEdit->Position();
+    if (!RefusedAsNotFinite(BandsPeakNumberEdit, BandsPeakNumberEdit->text().toStdString(), peak))
+      b.PeakNumber = BandsPeakNumberEdit->IntPosition();
   } catch (const EConvertError&) {
     // A text that is not a number keeps the peak number.
   }

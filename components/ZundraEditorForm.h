@@ -48,6 +48,11 @@
 // once more, the display listener is removed, the template store is consolidated and the window
 // deletes itself.
 //
+// The message line of the bottom bar (MessageLine) says why what a user typed is not what is in
+// force: a number that is not finite (refused: nothing is stored), a value the component clamped
+// or rounded ("Sidelobe atten. takes 300 in place of 1400."), and a push that OK or the close box
+// could not make.
+//
 // Choices:
 // - The window follows its component (free notification): when the component is destroyed the
 //   window forgets it at once and closes from the event loop, touching nothing of the component.
@@ -65,6 +70,15 @@
 //   as it is.
 // - The Options button opens its menu on a click anywhere on it.
 // - Every window keeps its state in its own fields: two windows never share a setting.
+// - OK, the close box and Escape push the changes before anything else of the close: when the
+//   component refuses them (a design that fails, a band check), the window stays open with the
+//   reason in the message line, and the settings stay as the user made them (Cancel puts back the
+//   copy taken at opening). A close by the program (close()) is never refused: it reports a
+//   failing push in a message box and closes.
+// - A bound numeric edit stores each number as it is typed. An edit whose text is not the value
+//   in force (a number the component clamped or rounded, a text that is no finite number) shows
+//   the value in force again when it is left, on Enter, and after Update; Update first applies
+//   the record-line edit being typed in.
 
 #include "components/Wavoras.h"
 #include "components/ZundraGridView.h"
@@ -78,6 +92,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -92,6 +107,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class TMessageLine;
 class TZundraFloatEdit;
 
 // How a numeric edit of an editor window steps, shows and limits its value ("0" and "0": no limits;
@@ -176,6 +192,7 @@ public:
   QToolButton* CancelButton;          // "Cancel"
   QToolButton* OptionsButton;         // "Options"
   QToolButton* ToolButton1;           // "Update"
+  TMessageLine* MessageLine;          // beside the buttons; hidden while it has nothing to say
   QMenu* WindowEditMenu;
   QAction* Live1;
   QAction* Continuous1;
@@ -220,6 +237,22 @@ protected:
   QWidget* TemplateRow() const { return FTemplateRow; }
 
   void closeEvent(QCloseEvent* Event) override;
+  // Escape closes as the close box does.
+  void keyPressEvent(QKeyEvent* Event) override;
+
+  // ---- Message line and values in force ----
+
+  // Shows Text in the message line; an empty text hides it.
+  void ShowInMessageLine(const std::string& Text);
+  // The caption of Control's row without its colon and accelerator ("Sidelobe atten."); the
+  // control's object name when it has no row label.
+  std::string RowName(const QWidget* Control) const;
+  // For a Value that is not finite: says "<row name>: <Text> is not a finite number." in the
+  // message line and answers true (the caller stores nothing). Answers false otherwise.
+  bool RefusedAsNotFinite(const QWidget* Control, const std::string& Text, double Value);
+  // Every bound control whose text is not the value in force shows that value again, and so do the
+  // line list's edits (its UpdateDisplay).
+  void ShowValuesInForce();
 
   // ---- Building and binding the controls ----
 
@@ -359,7 +392,13 @@ private:
   void BuildEditPanel();
   void BuildMenu();
   void Push();
-  void FormClose();
+  // The close sequence; a Refusable close whose push fails keeps the window open (answers false).
+  bool FormClose(bool Refusable);
+  // After Edit stored Typed (its text Text): notes whether the component holds In force, and says
+  // so in the message line when it does not.
+  void NoteInForce(TZundraFloatEdit* Edit, double Typed, double InForce);
+  // The edits of the line list's selected line apply what is typed in the one that has the focus.
+  void ApplyFocusedRecordEdit();
   void Follow(TAnalysis* Component);
   // Runs Step, reporting its failure through the message seam; the close goes on.
   static void Reported(const std::function<void()>& Step);
@@ -375,6 +414,8 @@ private:
   int FShowing = 0;
   std::map<QObject*, TBinding> FBindings;
   std::vector<QObject*> FBindingOrder;
+  std::set<QObject*> FNotInForce;  // bound edits whose text is not the value in force
+  bool FUserClose = false;         // the close under way comes from OK or Escape
   std::map<QWidget*, std::vector<QWidget*>> FLabelsOf;
 };
 

@@ -5,6 +5,7 @@
 #include "componentbase/ZundraDialogs.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/MessageLine.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QFrame>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -69,15 +72,20 @@ TZundraEditorForm::TZundraEditorForm(TComponent* AOwner, QWidget* Parent, TEdito
 }
 
 TZundraEditorForm::~TZundraEditorForm() {
-  // The controls go after this part of the window: they must not call back into it.
-  for (const auto& [control, apply] : FRecordEdits) {
-    control->removeEventFilter(this);
-    if (auto* edit = dynamic_cast<TZundraFloatEdit*>(control)) {
+  // The controls go after this part of the window: they must not call back into it (a focused
+  // edit hears of its focus leaving as it goes).
+  const auto quiet = [](QObject* Control) {
+    if (auto* edit = dynamic_cast<TZundraFloatEdit*>(Control)) {
       edit->OnChange = nullptr;
       edit->OnExit = nullptr;
       edit->OnKeyDown = nullptr;
     }
+  };
+  for (const auto& [control, apply] : FRecordEdits) {
+    control->removeEventFilter(this);
+    quiet(control);
   }
+  for (QObject* control : FBindingOrder) quiet(control);
   Follow(nullptr);
 }
 
@@ -151,7 +159,8 @@ void TZundraEditorForm::BuildEditPanel() {
   OptionsButton->setPopupMode(QToolButton::InstantPopup);
   ToolButton1 = BarButton("ToolButton1", "Update", EditBar);
   for (QToolButton* b : {OKButton, CancelButton, OptionsButton, ToolButton1}) bar->addWidget(b);
-  bar->addStretch(1);
+  MessageLine = new TMessageLine(EditBar);
+  bar->addWidget(MessageLine, 1);
   QObject::connect(OKButton, &QToolButton::clicked, this, [this] { OKButtonClick(); });
   QObject::connect(CancelButton, &QToolButton::clicked, this, [this] { CancelButtonClick(); });
   QObject::connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
@@ -314,7 +323,9 @@ void TZundraEditorForm::Load1Click() {
 }
 
 void TZundraEditorForm::ToolButton1Click() {
+  ApplyFocusedRecordEdit();
   Apply([this] { Push(); });
+  if (Editing()) ShowValuesInForce();
 }
 
 void TZundraEditorForm::NewButtonClick() {
@@ -331,7 +342,11 @@ void TZundraEditorForm::SaveAsButtonClick() {
 
 // ---- Closing ----
 
-void TZundraEditorForm::OKButtonClick() { close(); }
+void TZundraEditorForm::OKButtonClick() {
+  FUserClose = true;
+  const TScopeExit done([this] { FUserClose = false; });  // a refused close leaves the window open
+  close();
+}
 
 void TZundraEditorForm::CancelButtonClick() {
   FCancelled = true;
@@ -339,8 +354,17 @@ void TZundraEditorForm::CancelButtonClick() {
 }
 
 void TZundraEditorForm::closeEvent(QCloseEvent* Event) {
-  FormClose();
+  if (!FormClose(FUserClose || Event->spontaneous())) {
+    Event->ignore();
+    return;
+  }
   TForm::closeEvent(Event);
+}
+
+void TZundraEditorForm::keyPressEvent(QKeyEvent* Event) {
+  FUserClose = Event->key() == Qt::Key_Escape;
+  const TScopeExit done([this] { FUserClose = false; });
+  TForm::keyPressEvent(Event);
 }
 
 void TZundraEditorForm::Reported(const std::function<void()>& Step) {
@@ -351,20 +375,32 @@ void TZundraEditorForm::Reported(const std::function<void()>& Step) {
   }
 }
 
-void TZundraEditorForm::FormClose() {
-  if (!Editing()) return;
+bool TZundraEditorForm::FormClose(bool Refusable) {
+  if (!Editing()) return true;
   TAnalysis& component = *FComponent;
   if (FCancelled)
     Reported([&] { component.Assign(FBackup); });
   else
     Reported([this] { LineList->DoComboChange(nullptr); });
+  bool pushed = false;
+  if (!FCancelled && Refusable) {
+    // The changes are kept only as far as the component takes them.
+    try {
+      Push();
+      pushed = true;
+    } catch (const std::exception& e) {
+      ShowInMessageLine(e.what());
+      return false;
+    }
+  }
   FClosing = true;  // from here on no handler of the window touches the component
   component.SetEditorActive(false);
-  Reported([this] { Push(); });
+  if (!pushed) Reported([this] { Push(); });
   component.OnDisplayUpdate = nullptr;
   Reported([&] { Store(component)->Consolidate(); });
   LineList->SetST(nullptr);
   Follow(nullptr);
+  return true;
 }
 
 // ---- Rows ----
@@ -517,16 +553,30 @@ void TZundraEditorForm::ListBinding(QComboBox* Box, std::function<int()> Get, st
 
 void TZundraEditorForm::EditBinding(TZundraFloatEdit* Edit, std::function<double()> Get, std::function<void(double)> Set,
                                     bool Integer, bool Strict, std::function<void()> Then, bool Pushes) {
+  // Each store notes whether the component holds what was typed.
+  auto store = [this, Edit, Get, Set](double X) {
+    Set(X);
+    NoteInForce(Edit, X, Get());
+  };
   Bind<double>(
-      Edit, std::move(Get), std::move(Set),
-      [Edit, Integer, Strict]() -> std::optional<double> {
+      Edit, Get, std::move(store),
+      [this, Edit, Integer, Strict]() -> std::optional<double> {
+        const std::string text = Edit->text().toStdString();
+        double value = 0;
         try {
-          if (!Strict) return Edit->Position();
-          const std::string text = Edit->text().toStdString();
-          return Integer ? double(StrToInt(text)) : StrToVal(text);
+          if (!Strict)
+            value = Edit->Position();
+          else
+            value = Integer ? double(StrToInt(text)) : StrToVal(text);
         } catch (const EConvertError&) {
+          FNotInForce.insert(Edit);
           return std::nullopt;  // not a number yet
         }
+        if (RefusedAsNotFinite(Edit, text, value)) {
+          FNotInForce.insert(Edit);
+          return std::nullopt;
+        }
+        return value;
       },
       [Edit, Integer](double X) {
         if (Integer)
@@ -536,6 +586,17 @@ void TZundraEditorForm::EditBinding(TZundraFloatEdit* Edit, std::function<double
       },
       std::move(Then), Pushes);
   Edit->OnChange = [this, Edit](TObject*) { Changed(Edit); };
+  // Leaving the edit, or Enter, shows the value in force.
+  const auto showInForce = [this, Edit] {
+    if (!FNotInForce.count(Edit) || !Editing()) return;
+    FNotInForce.erase(Edit);
+    const TShowing showing(*this);
+    FBindings[Edit].Load();
+  };
+  Edit->OnExit = [showInForce](TObject*) { showInForce(); };
+  Edit->OnKeyDown = [showInForce](TObject*, int& Key, Qt::KeyboardModifiers) {
+    if (IsEnter(Key)) showInForce();
+  };
 }
 
 void TZundraEditorForm::CheckBinding(QCheckBox* Box, std::function<bool()> Get, std::function<void(bool)> Set,
@@ -548,6 +609,51 @@ void TZundraEditorForm::CheckBinding(QCheckBox* Box, std::function<bool()> Get, 
 
 void TZundraEditorForm::LoadBindings() {
   for (QObject* control : FBindingOrder) FBindings[control].Load();
+  FNotInForce.clear();
+}
+
+// ---- Message line and values in force ----
+
+void TZundraEditorForm::ShowInMessageLine(const std::string& Text) { MessageLine->Say(Text); }
+
+std::string TZundraEditorForm::RowName(const QWidget* Control) const {
+  const auto it = FLabelsOf.find(const_cast<QWidget*>(Control));
+  std::string name = it != FLabelsOf.end() && !it->second.empty()
+                         ? static_cast<QLabel*>(it->second.front())->text().remove('&').toStdString()
+                         : Control->objectName().toStdString();
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+bool TZundraEditorForm::RefusedAsNotFinite(const QWidget* Control, const std::string& Text, double Value) {
+  if (std::isfinite(Value)) return false;
+  ShowInMessageLine(RowName(Control) + ": " + Text + " is not a finite number.");
+  return true;
+}
+
+void TZundraEditorForm::NoteInForce(TZundraFloatEdit* Edit, double Typed, double InForce) {
+  if (InForce == Typed) {
+    FNotInForce.erase(Edit);
+    ShowInMessageLine("");
+    return;
+  }
+  FNotInForce.insert(Edit);
+  ShowInMessageLine(RowName(Edit) + " takes " + SampleToStr(InForce, 0) + " in place of " + Edit->text().toStdString() + ".");
+}
+
+void TZundraEditorForm::ShowValuesInForce() {
+  const TShowing showing(*this);
+  for (QObject* control : FBindingOrder)
+    if (FNotInForce.count(control)) FBindings[control].Load();
+  FNotInForce.clear();
+  if (LineList->UpdatesEnabled()) LineList->UpdateDisplay();
+}
+
+void TZundraEditorForm::ApplyFocusedRecordEdit() {
+  const auto it = FRecordEdits.find(focusWidget());
+  if (it == FRecordEdits.end()) return;
+  const std::function<void()> apply = it->second;  // the map may change inside
+  RunGuarded(apply);
 }
 
 void TZundraEditorForm::Changed(QObject* Control) {

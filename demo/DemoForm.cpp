@@ -4,13 +4,13 @@
 #include "demo/RichEdit.h"
 #include "platform/chart/Series.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/MessageLine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -35,31 +35,6 @@ std::string ValueName(std::string Label) {
   while (!Label.empty() && (Label.back() == ':' || Label.back() == ' ')) Label.pop_back();
   return Label;
 }
-
-// The message line: one line of text under the tool bar, cut short with "..." where the window is
-// narrower than the text (its hint holds it whole). Its height stays reserved while it is hidden,
-// so neither the tool bar nor the charts move when a message comes or goes, and the width of a
-// message never widens the window.
-class TMessageLine : public QLabel {
-public:
-  explicit TMessageLine(QWidget* Parent) : QLabel(Parent) {
-    setObjectName("MessageLine");
-    setContentsMargins(6, 0, 6, 3);
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    policy.setRetainSizeWhenHidden(true);
-    setSizePolicy(policy);
-    setFixedHeight(fontMetrics().height() + 3);
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QRect room = contentsRect();
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
-    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
-  }
-};
 
 // The charts' column scrolls where the window is smaller than the charts' readable heights, but
 // never hides a chart altogether: the window's least size shows any one chart whole.
@@ -135,6 +110,7 @@ private:
     } catch (const std::exception&) {
       return FName + ": " + Text + " is not a number.";
     }
+    if (!std::isfinite(z.Re) || !std::isfinite(z.Im)) return FName + ": " + Text + " is not a finite number.";
     if (lo.Re != hi.Re && !(z.Re >= lo.Re && z.Re <= hi.Re))
       return FName + " must lie between " + SampleToStr(lo.Re, 0) + " and " + SampleToStr(hi.Re, 0) + ".";
     return {};
@@ -191,8 +167,7 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   FToolBar->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(BottomPanel);
   FToolBar->addStretch();  // buttons and the demo's controls go before it
-  MessageLine = new TMessageLine(this);
-  MessageLine->hide();
+  MessageLine = new TMessageLine(this);  // under the tool bar
   layout->addWidget(MessageLine);
   SpectrumEditButton = AddToolButton("SpectrumEditButton", "Spectrum", [this] { SpectrumEditButtonClick(); });
   ChartEditButton = AddToolButton("ChartEditButton", "Chart", [this] { ChartEditButtonClick(); });
@@ -288,7 +263,11 @@ QComboBox* TDemoForm::AddComboBox(const char* Name, const std::string& Label, co
   auto* box = new QComboBox(BottomPanel);
   box->setObjectName(Name);
   for (const std::string& item : Items) box->addItem(QString::fromStdString(item));
-  QObject::connect(box, &QComboBox::currentIndexChanged, this, Guarded(std::move(Change)));
+  // A new view starts without the message of the one before (the change may give its own).
+  QObject::connect(box, &QComboBox::currentIndexChanged, this, Guarded([this, Change = std::move(Change)] {
+                     ShowMessage("");
+                     Change();
+                   }));
   FToolBar->insertWidget(FToolBar->count() - 1, box);
   return box;
 }

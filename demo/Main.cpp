@@ -6,6 +6,7 @@
 #include "platform/vcl/Settings.h"
 #include "platform/vcl/Streams.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -625,7 +626,13 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
   RunGuarded([this] { FormClose(); });
+  // The program ends with this window: the demo window goes with its components and the editor
+  // windows their dialogs opened, then every other window of the program closes.
+  delete FDemoWindow;
+  FDemoWindow = nullptr;
   TForm::closeEvent(Event);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible()) w->close();
 }
 
 QString TfrmMain::TreeToolTip(const QPoint& Pos) const {

@@ -22,6 +22,8 @@
 //   and the live demos' timer; the other demo units hold window chrome only.
 // - A source file that cannot be read leaves no viewer and forgets the remembered unit, so the
 //   next visit tries again; the error is shown in a message box.
+// - Closing the window ends the program: the demo window goes (and with its dialogs the editor
+//   windows they opened), then every other window of the program is closed.
 // - The window fires its start-up steps in its constructor; they run guarded, so a failure is
 //   shown in a message box and the window is created all the same.
 

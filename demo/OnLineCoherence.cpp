@@ -55,7 +55,7 @@ TOnLineCoherenceForm::TOnLineCoherenceForm(TComponent* AOwner, QWidget* Parent) 
       "The cross spectral analysis is useful when trying to determine:",
       {"What is the transfer function of the system.",
        "Is the system linear or not. If it is not linear, at which frequencies is the system non-linear."},
-      {"", "This example shows how you can run this tests in real time. You could connect your test signal to the "
+      {"", "This example shows how you can run these tests in real time. You could connect your test signal to the "
            "left channel and microphone input to the right channel. If your test signal would be going to the "
            "speakers, the microphone will be recording the sound coming from them and the transfer function would "
            "show you what is the frequency response of your audio system: amplifier + cables + speakers + room + "

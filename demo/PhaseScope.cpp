@@ -64,7 +64,7 @@ TPhaseScopeForm::TPhaseScopeForm(TComponent* AOwner, QWidget* Parent) : TLiveDem
   Describe({"The recording is set up for 11025 Hz stereo. You can select the channel you wish to monitor. This example "
             "shows, the relative phases of each channel separately. This is not especially useful for audio "
             "analysis, because a true phase scope compares left and right channel. This example demonstrates the use "
-            "of a hilbert transformer."});
+            "of a Hilbert transformer."});
 }
 
 TPhaseScopeForm::~TPhaseScopeForm() {

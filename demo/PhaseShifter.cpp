@@ -48,7 +48,7 @@ TPhaseShifterForm::TPhaseShifterForm(TComponent* AOwner, QWidget* Parent)
     SpectrumChart->Legend().Visible = true;
     Describe({"Hilbert transformers are used to obtain analytical representation of a real signal. Analytical signal "
               "is a complex signal. Hilbert transformers generate a 90 degree phase shifted version of the input "
-              "signal. The input signal becomes the real part and hilbert transformer becomes the imaginary part "
+              "signal. The input signal becomes the real part and the Hilbert transformer's output becomes the imaginary part "
               "of the new analytical signal. Hilbert transformers can be left out in many cases, if the signal is "
               "multiplied with a complex exponential (a complex sine function), which of course also results in a "
               "complex signal.",

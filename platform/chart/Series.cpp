@@ -558,11 +558,69 @@ void TChartSeries::DrawLegendSymbol(QPainter& Painter, int, const QRect& Rect) c
 
 namespace {
 
+// The rows the lines of a chart's series pass through, per pixel column of an area: a mark's box
+// placed on a free spot covers no line (the peak it marks included).
+class TLineRows {
+public:
+  explicit TLineRows(const QRect& Area)
+      : FLeft(Area.left()),
+        FRows(static_cast<size_t>(std::max(Area.width(), 0)),
+              {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {}
+  // The segment from A to B: every column it crosses takes the rows between its ends.
+  void AddSegment(QPoint A, QPoint B) {
+    const int top = std::min(A.y(), B.y()), bottom = std::max(A.y(), B.y());
+    for (int x = std::max(std::min(A.x(), B.x()), FLeft); x <= std::max(A.x(), B.x()); ++x) {
+      const size_t c = static_cast<size_t>(x - FLeft);
+      if (c >= FRows.size()) break;
+      auto& [lo, hi] = FRows[c];
+      lo = std::min(lo, top);
+      hi = std::max(hi, bottom);
+    }
+  }
+  bool Covers(const QRect& Box) const {
+    for (int x = std::max(Box.left(), FLeft); x <= Box.right(); ++x) {
+      const size_t c = static_cast<size_t>(x - FLeft);
+      if (c >= FRows.size()) break;
+      if (FRows[c].first <= Box.bottom() && FRows[c].second >= Box.top()) return true;
+    }
+    return false;
+  }
+
+private:
+  int FLeft;
+  std::vector<std::pair<int, int>> FRows;  // (top, bottom); no line while top > bottom
+};
+
+// Every line the series of Chart draw: each series that joins its points by a line.
+TLineRows LinesOf(const TChart& Chart, const QRect& Area) {
+  TLineRows rows(Area);
+  for (int j = 0; j < Chart.SeriesCount(); ++j) {
+    const TChartSeries* s = Chart.Series(j);
+    const bool line = dynamic_cast<const TFastLineSeries*>(s) || dynamic_cast<const TLineSeries*>(s) ||
+                      dynamic_cast<const TAreaSeries*>(s);
+    if (!s->Active() || !line || !s->GetHorizAxis() || !s->GetVertAxis()) continue;
+    bool joined = false;
+    QPoint last;
+    for (int i = 0; i < s->Count(); ++i) {
+      if (!std::isfinite(s->YValue(i)) || !std::isfinite(s->XValue(i))) {
+        joined = false;
+        continue;
+      }
+      const QPoint at(s->CalcXPos(i), s->CalcYPos(i));
+      rows.AddSegment(joined ? last : at, at);
+      last = at;
+      joined = true;
+    }
+  }
+  return rows;
+}
+
 // Where a mark's box of Size goes for the point at P: above it, beside that place or higher up,
-// then below it, the first place inside Area that overlaps no box in Taken and no point in Points
-// (squares around the points); above the point when none is free. Boxes keep Gap pixels apart.
+// then below it, the first place inside Area that overlaps no box in Taken, no point in Points
+// (squares around the points) and no line of Lines; above the point when none is free. Boxes keep
+// Gap pixels apart.
 QRect PlaceMarkBox(const QSize& Size, const QPoint& P, const std::vector<QRect>& Taken,
-                   const std::vector<QRect>& Points, const QRect& Area) {
+                   const std::vector<QRect>& Points, const TLineRows& Lines, const QRect& Area) {
   constexpr int Gap = 2;
   auto inArea = [&](QRect Box) {
     Box.moveLeft(std::clamp(Box.left(), Area.left(), std::max(Area.left(), Area.right() - Box.width() + 1)));
@@ -575,7 +633,7 @@ QRect PlaceMarkBox(const QSize& Size, const QPoint& P, const std::vector<QRect>&
       if (spaced.intersects(t)) return false;
     for (const QRect& p : Points)
       if (Box.intersects(p)) return false;
-    return true;
+    return !Lines.Covers(Box);
   };
   const QRect above(P.x() - Size.width() / 2, P.y() - TChartSeries::MarkLift - Size.height(), Size.width(), Size.height());
   const QRect below = above.translated(0, 2 * TChartSeries::MarkLift + Size.height());
@@ -642,10 +700,11 @@ void TChartSeries::DrawMarks(QPainter& Painter) {
   QRect area = ParentChart() ? ParentChart()->ChartRect().adjusted(1, 1, -1, -1) : QRect();
   const QPaintDevice* device = Painter.device();
   const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : area;
+  const TLineRows lines = ParentChart() && !marks.empty() ? LinesOf(*ParentChart(), whole) : TLineRows(QRect());
   for (const TMark& m : marks) {
     const QSize size = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignCenter, m.Text).adjusted(-3, -1, 3, 1).size();
     const QRect where = area.height() >= 3 * size.height() && area.width() >= size.width() ? area : whole;
-    const QRect box = PlaceMarkBox(size, m.At, FMarkBoxes, points, where);
+    const QRect box = PlaceMarkBox(size, m.At, FMarkBoxes, points, lines, where);
     FMarkBoxes.push_back(box);
     const bool below = box.top() > m.At.y();
     const int edgeX = std::clamp(m.At.x(), box.left() + 2, box.right() - 2);

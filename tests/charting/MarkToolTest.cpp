@@ -531,6 +531,46 @@ TEST(SpectrumMarkTool, AClickBesideANarrowToneMarksTheTone) {
   }
 }
 
+// Whether Box covers a pixel of the line Line draws through its points.
+bool CoversLine(const QRect& Box, const TChartSeries& Line) {
+  for (int i = 1; i < Line.Count(); ++i) {
+    const QPointF a(Line.CalcXPos(i - 1), Line.CalcYPos(i - 1)), b(Line.CalcXPos(i), Line.CalcYPos(i));
+    const int steps = static_cast<int>(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))) + 1;
+    for (int k = 0; k <= steps; ++k)
+      if (Box.contains((a + (b - a) * (double(k) / steps)).toPoint())) return true;
+  }
+  return false;
+}
+
+// A chart too low for a box above the marked peak (no headroom, the peak at the top of the plot)
+// puts the box where it covers no line, not over the peak's flank below the mark.
+TEST(SpectrumMarkTool, AMarkBoxWithoutRoomAboveCoversNoLine) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    TSpectrumToolFixture<> f({50});
+    f.Chart->resize(600, 130);
+    f.Chart->LeftAxis().SetMinMax(0, 1);  // the peak's top on the plot's top edge
+    f.Chart->ToImage();                   // the axes at the new size
+    f.Tool->SetMarkType(mtAmpltPhase);
+    f.Click(50);
+    ASSERT_EQ(f.Spectrum->Marks().Count(), 1);
+    EXPECT_NEAR(f.Spectrum->Marks().GetValue(0).Frequency, 50, 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.Chart, &leave);
+    QImage picture(f.Chart->size() * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    {
+      QPainter painter(&picture);
+      f.Chart->Draw(painter, f.Chart->rect());
+    }
+    SaveTestPicture(picture, "mark_box_low_chart_x" + std::to_string(scale) + ".png");
+    ASSERT_EQ(f.Marks->MarkBoxes().size(), 1u);
+    const QRect box = f.Marks->MarkBoxes()[0];
+    EXPECT_TRUE(f.Chart->rect().contains(box));
+    EXPECT_FALSE(CoversLine(box, *f.Line)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+  }
+}
+
 // The values of the marks are drawn: a mark series hooked as a form leaves it (its marks hidden)
 // shows them once the tool takes it. Three peaks 6 bins (15 pixels) apart with amplitude and phase
 // texts: each box is drawn, clear of the others and of every marked peak, with the texts the tool

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -400,10 +401,10 @@ TEST_F(FloatEditTest, OnChangeFiresOncePerNewTextOnly) {
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(FloatEditTest, TypingTakesOnlyNumberCharacters) {
+TEST_F(FloatEditTest, TypingTakesOnlyNumberCharactersWithTheirExponent) {
   edit->setFocus();
   edit->setText("");
-  QTest::keyClicks(edit, "1e");
+  QTest::keyClicks(edit, "1x");
   EXPECT_EQ(Text(), "1");
   EXPECT_EQ(Beeps, 1);
   QTest::keyClicks(edit, ".5-2i");
@@ -411,6 +412,22 @@ TEST_F(FloatEditTest, TypingTakesOnlyNumberCharacters) {
   EXPECT_EQ(Beeps, 1);
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(Text(), "1.5-2");
+
+  // An exponent is typed as the edit shows one with Scientific: "e" or "E" with its sign.
+  struct TCase {
+    const char* Typed;
+    double Value;
+  };
+  const TCase cases[] = {{"1e3", 1000}, {"2.5E-3", 0.0025}, {"-4e+2", -400}, {"1E400", HUGE_VAL}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    edit->setText("");
+    QTest::keyClicks(edit, c.Typed);
+    EXPECT_EQ(Text(), c.Typed);
+    EXPECT_DOUBLE_EQ(edit->Position(), c.Value);
+  }
+  EXPECT_EQ(Beeps, 1);
+  edit->setText("1.5-2");
 
   // Enter reaches OnKeyDown and is then refused as a typed character; OnKeyPress may change one.
   int lastKey = 0;

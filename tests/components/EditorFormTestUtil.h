@@ -3,6 +3,7 @@
 
 #include "componentbase/ZundraComCtrls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/MessageLine.h"
 
 #include <QTest>
 

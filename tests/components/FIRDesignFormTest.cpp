@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QCloseEvent>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <filesystem>
 #include <functional>
@@ -398,6 +400,99 @@ TEST_F(FIRDesignFormTest, WithLiveOffEveryChangeShowsTheBandCheck) {
   EXPECT_EQ(Pushes, 0);
 }
 
+// OK, the close box and Escape push before the window closes. A push the filter refuses (a design
+// that fails, a band set that fails the check) keeps the window open with the reason in its message
+// line, no box and nothing pushed; the design in force stays. Cancel then puts back the settings
+// the window opened with, which design, so a window opened again closes without a complaint.
+TEST_F(FIRDesignFormTest, AClosingPushTheFilterRefusesKeepsTheWindowOpenAndCancelRestoresADesign) {
+  struct TCase {
+    const char* Name;
+    std::vector<TBandFilterRecord> Bands;
+    std::function<void(TSignalFilter&)> Before;
+    std::function<void(TFIRDesignForm&)> Change;
+    std::function<void(TFIRDesignForm&)> Close;
+    const char* Message;  // the start of the message line
+  };
+  const auto ok = [](TFIRDesignForm& W) { QTest::mouseClick(W.OKButton, Qt::LeftButton); };
+  const auto closeBox = [](TFIRDesignForm& W) {
+    QCloseEvent e;  // as the window system sends it for the close box
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(&W, &e);
+    EXPECT_FALSE(e.isAccepted());
+  };
+  const auto escape = [](TFIRDesignForm& W) { QTest::keyClick(&W, Qt::Key_Escape); };
+  const auto overlap = [](TFIRDesignForm& W) {
+    W.LineList->SelectLine(1);
+    Enter(W.BandStartEdit, "0.1");  // the stop band now starts inside the pass band
+  };
+  const auto butterworth = [](TFIRDesignForm& W) { Choose(W.IirMethodEdit, fimButter); };
+  const std::vector<TBandFilterRecord> steep = {Pass(0, 0.2, 0.1), Stop(0.21, 1, 80)};
+  const auto fir = [](TSignalFilter& F) { F.SetResponse(rstFIR); };
+  const TCase cases[] = {
+      {"IIR order, OK", steep, IirDirect(fimElliptic), butterworth, ok, "IIR filter design: the template needs order "},
+      {"band check, OK", LowPass, fir, overlap, ok, "End of filter band 1 overlaps start of filter band 2!"},
+      {"IIR order, close box", steep, IirDirect(fimElliptic), butterworth, closeBox,
+       "IIR filter design: the template needs order "},
+      {"band check, Escape", LowPass, fir, overlap, escape, "End of filter band 1 overlaps start of filter band 2!"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent owner(nullptr);
+    auto* filter = new TSignalFilter(&owner);
+    filter->SetInput(Source);
+    filter->SetWindow(wtHamming);
+    SetBands(*filter, c.Bands);
+    c.Before(*filter);
+    int pushes = 0;
+    filter->OnParameterUpdate = [&](TObject*) { ++pushes; };
+    TSignalFilterDialog dialog(nullptr);
+    dialog.SetSource(filter);
+    std::vector<std::string> shown;
+    TDialogSeamsScope scope(MessagesInto(shown));
+    dialog.Execute(false);
+    QPointer<TFIRDesignForm> w = dynamic_cast<TFIRDesignForm*>(dialog.EditorForm());
+    ASSERT_TRUE(filter->Prepared());
+    const std::vector<double> taps = RealOf(*filter->Taps());
+    TSignalFilter opened(nullptr);  // the settings the window opened with
+    opened.Assign(filter);
+    c.Change(*w);
+    c.Close(*w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull()) << "the window stays open";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->MessageLine->text().toStdString().rfind(c.Message, 0), 0u) << w->MessageLine->text().toStdString();
+    EXPECT_FALSE(w->MessageLine->isHidden());
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    EXPECT_EQ(pushes, 0);
+    EXPECT_EQ(RealOf(*filter->Taps()), taps) << "the design in force stays";
+    EXPECT_TRUE(filter->EditorActive());
+    if (&c == &cases[0]) {  // the message line beside the buttons, at the window's own size
+      w->adjustSize();
+      QCoreApplication::processEvents();
+      const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+      SaveTestPicture(w->grab().toImage(), "fir_design_form_refused_ok_" + scale + ".png");
+    }
+
+    QTest::mouseClick(w->CancelButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(shown.empty()) << "Cancel's push designs";
+    EXPECT_EQ(filter->IirMethod(), opened.IirMethod());
+    EXPECT_EQ(BandsOf(*filter).size(), c.Bands.size());
+    EXPECT_DOUBLE_EQ(BandsOf(*filter)[1].Start, c.Bands[1].Start);
+    EXPECT_NO_THROW(filter->Prepare());
+    EXPECT_EQ(RealOf(*filter->Taps()), taps) << "the settings of the opening design as they did";
+
+    dialog.Execute(false);  // opened again, the window closes at once
+    QPointer<TFIRDesignForm> again = dynamic_cast<TFIRDesignForm*>(dialog.EditorForm());
+    ASSERT_FALSE(again.isNull());
+    QTest::mouseClick(again->OKButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(again.isNull());
+    EXPECT_TRUE(shown.empty());
+  }
+}
+
 // A design that fails (the window method takes 2 or 3 bands, an IIR design at most order 50) is
 // reported and nothing is pushed: the taps, length, order and prepared state stay those of the
 // previous design.
@@ -576,6 +671,25 @@ TEST_F(FIRDesignFormTest, ShowingAndRedefiningLinesNeverChangesTheirBands) {
   }
 }
 
+// A band edge typed as a number that is not finite is refused in the message line (not clamped to
+// the edit's largest value); the band keeps its edges, and a finite value clears the message.
+TEST_F(FIRDesignFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
+  SetBands(*Filter, LowPass);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  w->PageControl->setCurrentIndex(1);
+  w->LineList->SelectLine(1);
+  Enter(w->BandEndEdit, "1e400");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "End: 1e400 is not a finite number.");
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(1).End, 1);
+  Enter(w->BandEndEdit, "9.5E-1");
+  EXPECT_DOUBLE_EQ(Filter->Filters()->Template()->Items(1).End, 0.95);
+  EXPECT_TRUE(w->MessageLine->isHidden());
+  EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
 TEST_F(FIRDesignFormTest, TheBandEditsWriteTheSelectedBandAndShowItsType) {
   SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 60), Pass(0.5, 0.6, 0.5, 0.5)});
   TFIRDesignForm* w = Open();
@@ -732,6 +846,32 @@ TEST_F(FIRDesignFormTest, AutoLengthShowsWhereItActsAndAFixedWindowKeepsItsLengt
   EXPECT_TRUE(w->FirLengthEdit->isEnabled());
   Choose(w->FirMethodEdit, fimParksMcClellan);
   EXPECT_FALSE(w->AutoLengthBox->isHidden());
+  w->close();
+}
+
+// The controls stay under the mouse when "Auto length" or "Auto order" comes and goes: the window
+// group and the type group keep their places and widths.
+TEST_F(FIRDesignFormTest, TheGroupsStayPutWhenTheAutoBoxesComeAndGo) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetWindow(wtKaiser);
+  TFIRDesignForm* w = Open();
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const auto place = [w](QWidget* C) { return QRect(C->mapTo(w, QPoint(0, 0)), C->size()); };
+  ASSERT_FALSE(w->AutoLengthBox->isHidden());
+  const QRect window = place(w->WindowEdit), length = place(w->FirLengthEdit);
+  for (const auto& [response, fixedWindow] : {std::pair{rstFIR, wtHamming}, std::pair{rstIIR, wtKaiser},
+                                              std::pair{rstMovingAverage, wtKaiser}, std::pair{rstFIR, wtKaiser}}) {
+    Choose(w->ResponseBox, response);
+    Choose(w->WindowEdit, fixedWindow);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(w->ResponseBox->currentText().toStdString());
+    EXPECT_EQ(place(w->WindowEdit), window);
+    if (!w->FirLengthEdit->isHidden()) {
+      EXPECT_EQ(place(w->FirLengthEdit), length);
+    }
+  }
   w->close();
 }
 

@@ -336,6 +336,44 @@ TEST_F(SignalGenFormTest, TheTypeListSetsLabelsEditsAndCplx) {
   w->close();
 }
 
+// A line that changes its type keeps what means the same in both types and starts the rest from
+// its defaults (at 8000 Hz: a tone of 500 Hz, a pulse of 4 samples every 32), so a sine turned into
+// an impulse does not play a flat zero (the sine's Phase 0 is no pulse amplitude). The lists show
+// the noise functions in words.
+TEST_F(SignalGenFormTest, ATypeChangeKeepsWhatMeansTheSameAndStartsTheRestFromDefaults) {
+  SetFormula(*Gen, {Fn(funSine, {1000, 30, 2})});
+  TSignalGenForm* w = Open();
+  w->LineList->SelectLine(0);
+  struct TCase {
+    TFuncSignalType Type;
+    std::vector<double> Params;  // the line's parameters after the change, as many as the type uses
+  };
+  const TCase cases[] = {
+      {funImpulse, {0.0005, 0.0035, 0, 0, 2}},  // Amplt kept; High, Low, Rise, Fall start anew
+      {funSquare, {500, 0, 2, 0}},              // Amplt kept; Freq, Phase, DC start anew
+      {funRandUniform, {-1, 1}},                // the impulse's Low was a time, not a value
+      {funChirp, {500, 0, 1, 0, 2000, 1, 1}},
+      {funSine, {500, 0, 1}},                   // Freq and Amplt kept from the chirp
+      {funTriangle, {500, 0, 1, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(FuncToString(c.Type));
+    w->SignalTypeBox->setCurrentIndex(c.Type);
+    const TFuncSignalRecord& line = Gen->Sounds()->Template()->Items(0);
+    EXPECT_EQ(line.FuncType, c.Type);
+    for (size_t k = 0; k < c.Params.size(); ++k) {
+      EXPECT_DOUBLE_EQ(line.Params[k], c.Params[k]) << "parameter " << k;
+      EXPECT_DOUBLE_EQ(w->FEdits[k]->Position(), c.Params[k]) << "edit " << k;
+    }
+  }
+  EXPECT_EQ(w->SignalTypeBox->itemText(funRandGauss), "Gaussian noise");
+  EXPECT_EQ(w->SignalTypeBox->itemText(funRandUniform), "Uniform noise");
+  w->SignalTypeBox->setCurrentIndex(funRandGauss);
+  EXPECT_EQ(w->LineList->topLevelItem(0)->text(1), "Gaussian noise");
+  EXPECT_DOUBLE_EQ(Gen->Sounds()->Template()->Items(0).Params[1], 1) << "StdDev";
+  w->close();
+}
+
 TEST_F(SignalGenFormTest, OperatorLinesHideTheParametersAndTakeTheirNewOperatorOnLeaving) {
   SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funSine, {500, 0, 1})});
   TSignalGenForm* w = Open();
@@ -373,7 +411,9 @@ TEST_F(SignalGenFormTest, TheWindowClosesWhenItsGeneratorIsDestroyed) {
   EXPECT_EQ(Dialog->EditorForm(), nullptr);
 }
 
-TEST_F(SignalGenFormTest, AFailingPushIsReportedAndTheControlsShowWhatTheGeneratorHolds) {
+// A push the generator refuses is reported, and OK does not close the window on it: the window stays
+// open with the reason in its message line. Cancel then puts back the copy taken at opening.
+TEST_F(SignalGenFormTest, AFailingPushIsReportedAndOKKeepsTheWindowOpenOnIt) {
   SetFormula(*Gen, {Fn(funSine, {1000, 0, 1})});
   Gen->OnParameterUpdate = [](TObject*) { ERaise("Push refused"); };
   Dialog->SetShowLive(true);
@@ -385,8 +425,18 @@ TEST_F(SignalGenFormTest, AFailingPushIsReportedAndTheControlsShowWhatTheGenerat
   EXPECT_EQ(Gen->Sounds()->Template()->Items(0).FuncType, funConstant);
   EXPECT_EQ(w->SignalTypeBox->currentIndex(), int(funConstant));
   EXPECT_EQ(w->LineList->topLevelItem(0)->text(1), "Constant");
-  QTest::mouseClick(w->OKButton, Qt::LeftButton);  // the close's push fails too: reported, closed anyway
-  EXPECT_EQ(shown, std::vector<std::string>(3, "Push refused")) << "the rebuild's live push and the close's push";
+  QTest::mouseClick(w->OKButton, Qt::LeftButton);  // the close's push fails too
+  EXPECT_EQ(shown, std::vector<std::string>(2, "Push refused")) << "the rebuild's live push";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w.isNull()) << "OK keeps the window open on a refused push";
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Push refused");
+  EXPECT_FALSE(w->MessageLine->isHidden());
+  EXPECT_TRUE(Gen->EditorActive());
+  EXPECT_EQ(Gen->Sounds()->Template()->Items(0).FuncType, funConstant) << "the settings stay as the user made them";
+  QTest::mouseClick(w->CancelButton, Qt::LeftButton);  // a close that cannot be refused: reported, closed
+  EXPECT_EQ(shown.back(), "Push refused");
+  EXPECT_EQ(Gen->Sounds()->Template()->Items(0).FuncType, funSine);
   EXPECT_FALSE(Gen->EditorActive());
   EXPECT_FALSE(Gen->OnDisplayUpdate);
   Close(w);
@@ -439,20 +489,40 @@ TEST_F(SignalGenFormTest, ResyncActsOnTheSelectedLineOrOnAll) {
   w->close();
 }
 
-// A parameter edited to NaN is refused where it is left, naming the line and the parameter; the
-// line keeps what it held, and so do the running generator's blocks.
+// A parameter edited to a number that is not finite is refused where it is left, in the message
+// line, naming the line and the parameter; the line keeps what it held, and so do the running
+// generator's blocks. An exponent is typed as such: "1e3" is 1000.
 TEST_F(SignalGenFormTest, AnEditedParameterThatIsNotFiniteIsRefusedByLineAndName) {
   SetFormula(*Gen, {Fn(funSine, {1000, 0, 1}), Fn(funSine, {500, 0, 1}), Op("+")});
   std::vector<std::string> shown;
   TDialogSeamsScope scope(MessagesInto(shown));
   TSignalGenForm* w = Open();
-  w->LineList->SelectLine(1);
-  w->FEdits[0]->setText("NaN");  // typing takes no letters; a pasted or stored text can hold them
-  QTest::keyClick(w->FEdits[0], Qt::Key_Return);
-  EXPECT_EQ(shown, std::vector<std::string>{"Formula line 2: Freq must be finite"});
-  EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 500);
-  EXPECT_TRUE(Gen->Pull());
-  EXPECT_EQ(Gen->ComputeMessage(), "");
+  struct TCase {
+    const char* Text;
+    bool Typed;  // typed key by key, else set as a pasted or stored text (typing takes no "N")
+  };
+  for (const TCase& c : {TCase{"NaN", false}, TCase{"1e400", true}, TCase{"-1E999", true}}) {
+    SCOPED_TRACE(c.Text);
+    w->LineList->SelectLine(1);
+    if (c.Typed)
+      Type(w->FEdits[0], c.Text);
+    else
+      w->FEdits[0]->setText(c.Text);
+    QTest::keyClick(w->FEdits[0], Qt::Key_Return);
+    EXPECT_EQ(w->MessageLine->text().toStdString(), "Formula line 2: Freq must be finite");
+    EXPECT_FALSE(w->MessageLine->isHidden());
+    EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 500);
+    EXPECT_TRUE(Gen->Pull());
+    EXPECT_EQ(Gen->ComputeMessage(), "");
+  }
+  EXPECT_TRUE(shown.empty()) << "no message box";
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  SaveTestPicture(w->grab().toImage(), "signal_gen_form_not_finite_" + scale + ".png");
+  Enter(w->FEdits[0], "1e3");
+  EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 1000);
+  EXPECT_TRUE(w->MessageLine->isHidden()) << "a value in force clears the message";
   w->close();
 }
 

@@ -8,6 +8,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "core/ScalarMath.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/MessageLine.h"
 #include "tests/components/AnalyzerFixture.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
@@ -469,6 +470,33 @@ TEST_F(SpectrumAnaFormTest, BandEditsReachTheBandsAndKeepTheEdgesInOrder) {
   w->close();
 }
 
+// A band edge or peak number typed as a number that is not finite is refused in the message line;
+// the band keeps its edges and its peak number.
+TEST_F(SpectrumAnaFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
+  SetBands(*Ana, {Band(10, 20, 30, 40)});
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSpectrumEditorForm* w = OpenAna();
+  w->LineList->SelectLine(0);
+  const TBandRecord& b = Ana->Bands()->Items(0);
+  Enter(w->StartEdit, "1e400");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Start: 1e400 is not a finite number.");
+  EXPECT_DOUBLE_EQ(b.StartTrans, 10);
+  EXPECT_DOUBLE_EQ(b.Start, 20);
+  EXPECT_DOUBLE_EQ(b.End, 30);
+  EXPECT_DOUBLE_EQ(b.EndTrans, 40);
+  Enter(w->StartEdit, "1.5e1");
+  EXPECT_DOUBLE_EQ(b.Start, 15);
+  Change(w->ReferenceBox, "N'th peak");
+  QTest::keyClick(w->ReferenceBox, Qt::Key_Return);
+  Enter(w->BandsPeakNumberEdit, "2");
+  Enter(w->BandsPeakNumberEdit, "1e400");
+  EXPECT_EQ(b.PeakNumber, 2) << "not the largest int";
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Peak number: 1e400 is not a finite number.");
+  EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
 TEST_F(SpectrumAnaFormTest, WithLiveEveryBandEditPushesAndTheTypedTextStays) {
   SetBands(*Ana, {Band(0, 0, 100, 100)});
   TSpectrumEditorForm* w = OpenAna(true);
@@ -629,6 +657,62 @@ TEST_F(SpectrumAnaFormTest, ARefusedSettingShowsItsMessageAndLeavesWindowAndAnal
   EXPECT_EQ(shown.back(), "Scale factor too large");
   EXPECT_EQ(Ana->ScaleFactor(), 500);
   EXPECT_EQ(Shown(w->ScaleFactorEdit), "500");
+  w->close();
+}
+
+// A number typed with an exponent is taken whole. A number that is not finite is refused in the
+// message line and stores nothing. A number the analyzer clamps is stored clamped, the message line
+// says so, and Update shows the value in force in the edit.
+TEST_F(SpectrumAnaFormTest, TypedNumbersTakeTheirExponentAndUpdateShowsTheValuesInForce) {
+  Ana->SetWindowType(wtKaiser);  // its sidelobe attenuation is clamped to 13 .. 300 dB
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSpectrumEditorForm* w = OpenAna();
+  struct TCase {
+    QWidget* Edit;
+    const char* Text;
+    bool Typed;  // key by key, else set as a pasted text
+    std::function<double(TSpectrumAnalyzer&)> Setting;
+    double InForce;
+    const char* Message;  // nullptr: none
+    const char* ShownAfterUpdate;
+  };
+  const auto sidelobe = [](S& A) { return A.SidelobeAtt(); };
+  const auto scale = [](S& A) { return A.ScaleFactor(); };
+  const TCase cases[] = {
+      {w->SidelobeAttBox, "1e2", true, sidelobe, 100, nullptr, "1e2"},
+      {w->SidelobeAttBox, "1400", true, sidelobe, 300, "Sidelobe atten. takes 300 in place of 1400.", "300"},
+      {w->SidelobeAttBox, "5", true, sidelobe, 13, "Sidelobe atten. takes 13 in place of 5.", "13"},
+      {w->SidelobeAttBox, "1e400", false, sidelobe, 13, "Sidelobe atten.: 1e400 is not a finite number.", "13"},
+      {w->ScaleFactorEdit, "2.5E-3", true, scale, 0.0025, nullptr, "2.5E-3"},
+      {w->ScaleFactorEdit, "-1E999", false, scale, 0.0025, "Scale factor: -1E999 is not a finite number.", nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto* edit = dynamic_cast<TZundraFloatEdit*>(c.Edit);
+    if (c.Typed)
+      Type(edit, c.Text);
+    else
+      edit->setText(c.Text);
+    EXPECT_EQ(edit->text().toStdString(), c.Text);
+    EXPECT_DOUBLE_EQ(c.Setting(*Ana), c.InForce);
+    const std::string message = c.Message ? c.Message : "";
+    EXPECT_EQ(w->MessageLine->text().toStdString(), message);
+    EXPECT_EQ(w->MessageLine->isHidden(), message.empty());
+    QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(edit->Position(), c.InForce) << "the edit shows the value in force";
+    if (c.ShownAfterUpdate) {
+      EXPECT_EQ(edit->text().toStdString(), c.ShownAfterUpdate);
+    }
+    EXPECT_EQ(w->MessageLine->text().toStdString(), message) << "the message stays after Update";
+    if (c.Text == std::string("1400")) {
+      w->adjustSize();
+      QCoreApplication::processEvents();
+      const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+      SaveTestPicture(w->grab().toImage(), "spectrum_form_clamped_" + scale + ".png");
+    }
+  }
+  EXPECT_TRUE(shown.empty());
   w->close();
 }
 

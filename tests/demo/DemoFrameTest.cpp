@@ -13,6 +13,7 @@
 #include "tests/support/GuiTestHelpers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -127,6 +128,46 @@ TEST_F(TDemoFrameTest, ARefusedValueIsExplainedInTheMessageLine) {
   Type(*demo.Edit, "abc");
   QTest::keyClick(demo.Edit, Qt::Key_Return);
   Picture(demo, "demo_frame_message");
+}
+
+// A number is typed with its exponent ("1e2" is 100, not 12); one that is not finite is refused in the
+// message line, also where the edit's limits would have caught it.
+TEST_F(TDemoFrameTest, ANumberTakesItsExponentAndOneThatIsNotFiniteIsRefused) {
+  TRefusingDemo demo(nullptr);
+  demo.resize(700, 400);
+  demo.show();
+  Type(*demo.Edit, "1e2");
+  QTest::keyClick(demo.Edit, Qt::Key_Return);
+  EXPECT_EQ(demo.Applied, std::vector<int>{100});
+  EXPECT_TRUE(demo.MessageLine->isHidden());
+  for (const char* text : {"1e400", "-1E999"}) {
+    Type(*demo.Edit, text);
+    QTest::keyClick(demo.Edit, Qt::Key_Return);
+    EXPECT_EQ(demo.Applied, std::vector<int>{100});
+    EXPECT_EQ(demo.MessageLine->text().toStdString(),
+              std::string("Count: ") + text + " is not a finite number. Count stays 1e2.");
+  }
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// A message belongs to the view it was given in: choosing another view clears it.
+TEST_F(TDemoFrameTest, ANewViewClearsTheMessageLine) {
+  struct TViewDemo : TRefusingDemo {
+    using TRefusingDemo::TRefusingDemo;
+    using TDemoForm::AddComboBox;
+  } demo(nullptr);
+  int views = 0;
+  QComboBox* view = demo.AddComboBox("ViewBox", "View:", {"Spectrum", "Phase"}, [&] { ++views; });
+  demo.resize(700, 400);
+  demo.show();
+  Type(*demo.Edit, "5");
+  QTest::keyClick(demo.Edit, Qt::Key_Return);
+  Leave(*demo.Edit);
+  ASSERT_FALSE(demo.MessageLine->isHidden());
+  view->setCurrentIndex(1);
+  EXPECT_EQ(views, 1);
+  EXPECT_TRUE(demo.MessageLine->isHidden());
+  EXPECT_EQ(demo.MessageLine->text().toStdString(), "");
 }
 
 // Peak marking's description (a bullet list) shows whole above the chart, within two fifths of the

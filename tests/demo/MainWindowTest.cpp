@@ -2,7 +2,10 @@
 // source viewer with its demo folder, the link label and closing.
 #include "tests/demo/DemoTestSupport.h"
 
+#include "demo/GeneratorDemo.h"
 #include "demo/IntroPages.h"
+#include "components/SignalGenerator.h"
+#include "components/WavorasDialogs.h"
 #include "platform/vcl/Settings.h"
 #include "tests/support/GuiTestHelpers.h"
 
@@ -20,6 +23,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -419,6 +423,26 @@ TEST_F(MainWindowTest, CloseReleasesTheRecords) {
   QTest::mouseClick(m.btnClose, Qt::LeftButton);
   EXPECT_FALSE(m.isVisible());
   for (int i = 0; i < m.NodeCount(); ++i) EXPECT_EQ(m.NodeInfo(i), nullptr);
+}
+
+// Closing the main window ends the program: the editor windows a demo opened (modeless, without a
+// parent) close with it, so no window is left open (the application quits on its last window).
+TEST_F(MainWindowTest, CloseEndsTheProgramWithTheEditorWindowsOfTheDemo) {
+  TfrmMain& m = MakeMain();
+  m.show();
+  m.SelectNode(RowOf("Signal generator"));
+  auto* demo = dynamic_cast<TGeneratorDemoForm*>(m.DemoWindow());
+  ASSERT_NE(demo, nullptr);
+  QTest::mouseClick(demo->findChild<QToolButton*>("GeneratorButton"), Qt::LeftButton);
+  QPointer<TForm> editor = demo->SignalGeneratorDialog1->EditorForm();
+  ASSERT_FALSE(editor.isNull());
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_TRUE(editor->isWindow());
+  QTest::mouseClick(m.btnClose, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(m.isVisible());
+  EXPECT_TRUE(editor.isNull() || !editor->isVisible()) << "the generator window closes with the main window";
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 TEST_F(MainWindowTest, RendersWithAnIntroductionPage) {

@@ -83,6 +83,7 @@ const TMistake Misspellings[] = {
      "coherernce",
      "a misspelling"},
     {"\\bspectrums\\b", "spectra"},
+    {"(?i)\\bthis tests\\b", "these tests"},
 };
 // What else a window must not show.
 const TMistake ScreenMistakes[] = {
@@ -109,6 +110,8 @@ const TMistake ScreenMistakes[] = {
     {"[a-z]\\.[A-Z][a-z]", "no space after a full stop"},
     {"[a-z] \\.[A-Z]", "a space before a full stop"},
     {"(?i)\\bseries\\d+\\b|\\bEditing [A-Z]\\w+\\b|MarkToolEditor", "an object name"},
+    {"\\bhilbert\\b", "Hilbert, a name"},
+    {"\\bRandGauss\\b|\\bRandUniform\\b", "words, not a function's name"},
 };
 
 // The texts a user reads in Window and its children, each with where it stands.
