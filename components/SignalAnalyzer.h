@@ -52,8 +52,10 @@ ZUNDRA_ENUM(TAutoCorrType, ctNormal, ctBiased, ctUnbiased)
 // -CorrTaps1 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
 // ScaleFactor (1), Window (wtRectangular), Transform (ttWindow), Integration (inNone), ExpWindow (0.01).
 // SidelobeAtt, ScaleFactor and ExpWindow raise "<Name> must be finite" for NaN or an infinity and
-// then change nothing. Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items, and the messages of the
-// correlation and transform routines.
+// then change nothing. Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items,
+// "Inputs[0] = nil!" (and for ttCrossCorr "Inputs[1] = nil!") for an item without an input,
+// "Inputs[0].Length = 0" for the cepstrum of an empty block, and the messages of the correlation and
+// transform routines.
 class TSignalAnalyzer : public TSignal {
   ZUNDRA_CLASS(TSignalAnalyzer, TSignal)
 public:

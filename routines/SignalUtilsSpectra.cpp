@@ -400,7 +400,7 @@ void CplxCepstrumInvOf(TVec* Src, TVec* Dst, int Length, double Lag, const TCeps
   const double nyqRe = Y->CReserve()[0].Re;
   Y->Exp();
   if (Signs)
-    Y->CReserve()[0] = TCplx{Signs->HalfRate * std::exp(nyqRe), 0};
+    Y->CReserve()[0] = TCplx{Signs->HalfRate < 0 ? -std::exp(nyqRe) : std::exp(nyqRe), 0};
   else
     Y->CReserve()[0] = CMul(Expj(-Lag * PI), std::exp(nyqRe));
   Dst->IRealFFT(Y.Get(), false);

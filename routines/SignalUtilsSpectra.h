@@ -119,7 +119,8 @@ void BandFlip(TVec* X);
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude);
 
 // The signs (+1 or -1) of the 0 Hz and half-rate terms of a spectrum, which its log magnitude cannot
-// hold: CplxCepstrum hands them out beside the delay, and CplxCepstrumInv takes both back.
+// hold: CplxCepstrum hands them out beside the delay, and CplxCepstrumInv takes both back (it reads
+// only whether each is below 0).
 struct TCepstrumSigns {
   double Zero = 1;      // -1: the cepstrum is that of -Src (a gain of -1 taken out)
   double HalfRate = 1;  // the sign of the half-rate term of the spectrum the cepstrum holds
