@@ -211,8 +211,9 @@ void TBiAnalyzer::Update() {
 }
 
 // Bispectrum := |A|^2 Scale / normalisation element by element: the accumulated |B|^2 (bctModified),
-// or the accumulated |X(b) X(k)|^2 times the accumulated |X(b + k)|^2 (bctDefault). No threshold: a
-// zero normalisation gives infinity or NaN, which flow on.
+// or the accumulated |X(b) X(k)|^2 times the accumulated |X(b + k)|^2 (bctDefault). A zero
+// normalisation bounds |A|^2 to 0 as well (Cauchy-Schwarz): the bicoherence there is 0, not 0/0.
+// NaN flows on.
 void TBiAnalyzer::Normalise(double Scale) {
   FBispectrum->Size(FNorm->Rows(), FNorm->Cols(), false);
   if (FSum->Rows() != FNorm->Rows() || FSum->Cols() != FNorm->Cols()) return;
@@ -220,7 +221,8 @@ void TBiAnalyzer::Normalise(double Scale) {
   const TCplx* a = FSum->CValues();
   const double* d = FNorm->Values();
   double* out = FBispectrum->Values();
-  for (int64_t k = 0; k < count; ++k) out[k] = (a[k].Re * a[k].Re + a[k].Im * a[k].Im) * Scale / d[k];
+  for (int64_t k = 0; k < count; ++k)
+    out[k] = d[k] == 0 ? 0 : (a[k].Re * a[k].Re + a[k].Im * a[k].Im) * Scale / d[k];
   if (FBicoherenceType != bctDefault) return;
   const int N = FPower->Cols(), cols = FNorm->Cols();
   if (FPower->Rows() != 1 || N == 0) return;
@@ -231,7 +233,10 @@ void TBiAnalyzer::Normalise(double Scale) {
     const int n = RowStretches(row, N, stretches);
     for (int j = 0; j < n; ++j) {
       const TStretch& st = stretches[j];
-      for (int t = 0; t < st.Count; ++t) r[st.Offset + t] /= p[st.Pivot + st.From + t];
+      for (int t = 0; t < st.Count; ++t) {
+        const double power = p[st.Pivot + st.From + t];
+        r[st.Offset + t] = power == 0 ? 0 : r[st.Offset + t] / power;
+      }
     }
   }
 }

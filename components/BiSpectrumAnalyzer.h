@@ -18,17 +18,23 @@
 //   even N) has its element, but (n, n).
 // - Listed lines (SingleLinesOnly on): one row per value of Lines and N columns. Row r holds the
 //   line at i = Round(Lines[r] / HzRes) (clamped to 0 .. n - 1): column j holds B(j, i) for j = i ..
-//   N - 1 - i, and 0 elsewhere.
+//   N - 1 - i, and 0 elsewhere (the bicoherence too).
 // - The line shown in Amplt (DecodeBiAnalysis, at Frequency = i HzRes): Amplt[j] = B(j, i) for j =
 //   i .. 2n - 1 - i (listed lines: .. N - 1 - i), so a line reads 0 below its own frequency (j < i)
 //   and above that end.
 //   GetFullSpectrum stacks these lines: row r is the line at r HzRes.
 // Transform hoBicoherence divides |mean B(j, k)|^2 by, with bctModified (the default),
 // mean |B(j, k)|^2 (each point by its own power), or with bctDefault mean |X(j) X(k)|^2 times
-// mean |X(j + k)|^2; hoBispectrum gives the cube root of |mean B(j, k)|. "mean" is
+// mean |X(j + k)|^2 (0 where that normalisation is 0: |mean B(j, k)|^2 is 0 there too);
+// hoBispectrum gives the cube root of |mean B(j, k)|. "mean" is
 // the analyzer's averaging over the blocks (a running or exponential mean while Recursive, the plain
 // mean of the sums at Update otherwise). X is the block's complex spectrum, windowed, before the
 // amplitude scale; the bicoherence does not depend on that scale.
+//
+// The line at 0 Hz: B(j, 0) = X(0) |X(j)|^2. With DCDump on (the default) every block loses its
+// mean, so X(0) holds nothing but rounding and that line says nothing about the signal: its
+// bicoherence reads 0 where X(0) is exactly 0 and about 1 where rounding leaves it a trace. Switch
+// DCDump off to analyse the 0 Hz term.
 //
 // Choices:
 // - Frequency keeps the value set (negative values are ignored); it is clamped to 0 .. HzRes (Length

@@ -6,17 +6,31 @@
 #include "routines/SignalUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 namespace {
 
-// The base of the logarithm of the cepstrum, as the spectrum's LogAmplt takes it, and the factor
-// that turns its decibels back into a logarithm (20 log x * 0.05 = log x); the span of 300 dB
-// floors the logarithm at that of the maximum minus 15.
-constexpr double CepstrumLogBase = 2.7182818;
-constexpr double CepstrumLogSpan = 300;
-constexpr double DecibelsToLog = 0.05;
+// The cepstrum's log spectrum is floored this far below the log of its largest power: e^-15, a
+// power 3.1e-7 times the largest (-65 dB).
+constexpr double CepstrumLogSpan = 15;
+
+// Dst := ln Src, floored at the log of Src's largest value less CepstrumLogSpan; every value at
+// -CepstrumLogSpan when no value is above 0 (a block without power). NaN stays NaN.
+void FlooredLn(TVec* Src, TVec* Dst) {
+  Dst->Copy(Src);
+  double* v = Dst->Values();
+  const int n = Dst->Length();
+  double top = 0;
+  for (int i = 0; i < n; ++i)
+    if (v[i] > top) top = v[i];
+  const double floor = top > 0 ? std::log(top) - CepstrumLogSpan : -CepstrumLogSpan;
+  for (int i = 0; i < n; ++i) {
+    const double y = top > 0 ? std::log(v[i]) : floor;
+    v[i] = y < floor ? floor : y;
+  }
+}
 
 // Values (complex values of complex data) zeroed at the start of the copy by diffOnce and diffTwice.
 int ZeroedLeading(TIntegration Integration) {
@@ -61,6 +75,7 @@ TSignalAnalyzer::TSignalAnalyzer(TComponent* AOwner)
       FWindowVec(std::make_unique<TVec>()),
       FMain(std::make_unique<TVec>()),
       FSecond(std::make_unique<TVec>()),
+      FLogSpectrum(std::make_unique<TVec>()),
       FSpectrum(std::make_unique<TSpectrumAnalyzer>(nullptr)) {
   SetMultiChannel(true);
 }
@@ -133,6 +148,14 @@ void TSignalAnalyzer::PrepareCopy(TSignal* Source, TVec* Work) {
   Work->SetZero(0, std::min(ZeroedLeading(FIntegration), Work->Length()));
 }
 
+void TSignalAnalyzer::CheckInputs() const {
+  if (!UsesInputs()) return;
+  const TSignalCollection* inputs = Inputs();
+  const int needed = FTransform == ttCrossCorr ? 2 : 1;
+  for (int i = 0; i < std::min(needed, inputs->Count()); ++i)
+    if (!inputs->Items(i)->Input()) ERaise("Inputs[" + std::to_string(i) + "] = nil!");
+}
+
 bool TSignalAnalyzer::InternalUpdate() {
   if (Inputs()->Count() != 2) ERaise("Inputs.Count <> 2");
   TSignal* main = MainInput();
@@ -189,11 +212,14 @@ void TSignalAnalyzer::CheckCrossLags(int N, int M) const {
 
 // The DCT of the natural logarithm of the power spectrum, floored 15 below that of its maximum.
 void TSignalAnalyzer::CepstrumTransform() {
+  TSignal* input = MainInput();
+  if (input->Length() == 0) ERaise("Inputs[0].Length = 0");
   TSpectrumAnalyzer& p = *FSpectrum;
-  p.SetInput(MainInput());
+  p.SetInput(input);
   p.SetDCDump(true);
   p.SetLogarithmic(false);
-  p.SetZeroPadding(1);
+  // Writing ZeroPadding restarts the spectrum's averaging even when unchanged: only on a change.
+  if (p.ZeroPadding() != 1) p.SetZeroPadding(1);
   p.SetWindowType(FWindow);
   p.SetSidelobeAtt(FSidelobeAtt);
   p.SetAveraging(FAveraging);
@@ -201,9 +227,10 @@ void TSignalAnalyzer::CepstrumTransform() {
   p.SetSpectrumType(spPower);
   p.Update();
   FAverages = static_cast<int>(std::min<uint32_t>(p.Averages(), INT32_MAX));
-  p.LogAmplt(CepstrumLogBase, CepstrumLogSpan, p.MaxAmplt(), false);
-  p.Amplt()->Scale(DecibelsToLog);
-  Data()->DCT(p.Amplt());
+  // The log goes to a work vector: the analyzer keeps its average in Amplt, and a frozen average
+  // (avLinear after Averages blocks) is not computed again.
+  FlooredLn(p.Amplt(), FLogSpectrum.get());
+  Data()->DCT(FLogSpectrum.get());
   Data()->SetZero(0, std::min(2, Data()->Length()));
 }
 

@@ -7,8 +7,9 @@
 // cosine transform or the inverse, or a real cepstrum (the DCT of the floored natural logarithm of
 // the power spectrum that a private spectrum analyzer computes).
 //
-// Every transform needs exactly two items in Inputs, the autocorrelation and the others too (item 1
-// may have no input unless Transform is ttCrossCorr): with fewer or more Update raises "Inputs.Count <> 2".
+// Every transform needs exactly two items in Inputs, the autocorrelation and the others too: with
+// fewer or more Update raises "Inputs.Count <> 2". Item 0 needs an input; item 1 may have none unless
+// Transform is ttCrossCorr, so one connected input (and its timing) does for every other transform.
 //
 // What each transform gives, with x the prepared item 0 (mean removed with RemoveDC, integrated,
 // windowed, scaled) and y item 1 prepared the same way:
@@ -18,10 +19,14 @@
 //   the lag k = CorrTaps2 + i, from CorrTaps2 up to CorrTaps1, always plain (AutoCorrType does not
 //   apply). A y that lags x by d samples peaks at k = -d: set CorrTaps2 to -d or below to see it
 //   (CorrTaps2 runs from -CorrTaps1 to CorrTaps1 - 1; lags below CorrTaps2 are left out).
-// - ttRealCepstrum: the DCT of the natural logarithm of x's power spectrum (a private spectrum
-//   analyzer with this component's Window, SidelobeAtt and Averaging, DC removed), floored at the
-//   logarithm of its maximum minus 15 (a power 3e-7 below the largest, -130 dB); the first two
-//   values (c[0], the mean log level, and c[1]) are set to 0.
+// - ttRealCepstrum: the DCT (scipy.fft.dct(.., norm='ortho')) of the natural logarithm, in double,
+//   of x's power spectrum as a private spectrum analyzer gives it (this component's Window,
+//   SidelobeAtt and Averaging, DC removed, no zero padding: LargestExp2(length) / 2 bins), floored
+//   at the logarithm of its largest value minus 15 (e^-15: a power 3.1e-7 times the largest,
+//   -65 dB); the first two values (c[0], the mean log level, and c[1]) are set to 0. The spectra
+//   are averaged by Averaging over the blocks, as the spectrum analyzer averages them (avLinear
+//   stops after Averages blocks and then shows the cepstrum of that average);
+//   ResetAveraging starts the average anew. An empty block raises "Inputs[0].Length = 0".
 //
 // Choices:
 // - The window follows Window whenever the analyzer computes ttWindow: a window chosen before the
@@ -54,8 +59,10 @@ ZUNDRA_ENUM(TAutoCorrType, ctNormal, ctBiased, ctUnbiased)
 // -CorrTaps1 .. CorrTaps1 - 1), SidelobeAtt (40, clamped to 13 .. 300), Averaging (avNone), Averages (30),
 // ScaleFactor (1), Window (wtRectangular), Transform (ttWindow), Integration (inNone), ExpWindow (0.01).
 // SidelobeAtt, ScaleFactor and ExpWindow raise "<Name> must be finite" for NaN or an infinity and
-// then change nothing. Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items, and the messages of the
-// correlation and transform routines.
+// then change nothing. Update raises "Inputs.Count <> 2" unless Inputs holds exactly two items,
+// "Inputs[0] = nil!" (and for ttCrossCorr "Inputs[1] = nil!") for an item without an input,
+// "Inputs[0].Length = 0" for the cepstrum of an empty block, and the messages of the correlation and
+// transform routines.
 class TSignalAnalyzer : public TSignal {
   ZUNDRA_CLASS(TSignalAnalyzer, TSignal)
 public:
@@ -110,6 +117,11 @@ public:
   // The analysis by Transform (see the header comment).
   bool InternalUpdate() override;
 
+protected:
+  // While UsesInputs: item 0 needs an input ("Inputs[0] = nil!"), item 1 only for ttCrossCorr
+  // ("Inputs[1] = nil!").
+  void CheckInputs() const override;
+
 private:
   TSignal* MainInput() const;
   // The window vector for Length values of Window and its parameters, rebuilt when any changed.
@@ -128,6 +140,7 @@ private:
   std::unique_ptr<TVec> FWindowVec;
   std::unique_ptr<TVec> FMain;    // working copy M of input 0
   std::unique_ptr<TVec> FSecond;  // working copy S of input 1
+  std::unique_ptr<TVec> FLogSpectrum;  // the cepstrum's floored log power spectrum
   std::unique_ptr<TSpectrumAnalyzer> FSpectrum;
   // What the window vector was built for.
   TSignalWindowType FBuiltWindow = wtRectangular;

@@ -123,6 +123,10 @@
 //   fixed even FirLength gives the type IV kinds, whose differentiator and integrator run on to Fd/2.
 // - rstMedian: the median of the FirLength samples (made odd: m) that end with the current one,
 //   zeros before the stream's start, so a delay of (m-1)/2 samples.
+// - rstSavGolay: the least-squares polynomial of degree Order through the FirLength samples (odd:
+//   N) that end with the current one, read at their centre, zeros before the stream's start: a
+//   delay of (N-1)/2 samples, scipy.signal.savgol_filter(x, N, Order, mode='constant') delayed by
+//   (N-1)/2.
 // - rstIIR: Taps holds the numerator, then the denominator (which starts with 1): Order + 1 values
 //   each for a low or high pass, 2 Order + 1 each for a band pass or band stop; 2 and 2 for the DC
 //   filter, 3 and 3 for the notch (both Order 1).

@@ -103,7 +103,11 @@ struct TFuncState {
 //   duty cycle (always half and half).
 // - Chirp: Duty is the fraction of the block (of Length samples) that one sweep from Freq to Freq2
 //   lasts; the sweep starts again after round(Length * Duty) samples. Duty 1 (or 0) sweeps once per
-//   block, so the chirp restarts with every block.
+//   block, so the chirp restarts with every block. The sweep is linear and starts at phase 0 (a
+//   sine): with t the time since the sweep began and D = round(Length * Duty) / fs its duration,
+//   x(t) = (Amplt + (Amplt2 - Amplt) t / D) sin(2 pi (Freq t + (Freq2 - Freq) t^2 / (2 D))) + DC,
+//   scipy.signal.chirp(t, Freq, D, Freq2, method='linear', phi=-90) with the amplitude running
+//   linearly from Amplt to Amplt2; it reaches Freq2 at t = D. The Phase parameter is not read.
 // - A real sine above half the sampling frequency fs plays the folded frequency
 //   f' = |Freq - round(Freq / fs) * fs| with its own phase, sin(2 pi f' t + Phase). Where the fold
 //   reflects (Freq - m fs between fs/2 and fs), sampling the tone itself gives

@@ -122,8 +122,12 @@ public:
   void Assign(const TPersistent* Source) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+protected:
+  // Update's input check, while UsesInputs: raises "Input = nil!", or "Inputs[i] = nil!" for the
+  // first item without an input. A component that can do without some items narrows it.
+  virtual void CheckInputs() const;
+
 private:
-  void CheckInputs() const;
   void RunUpdate();
 
   uint64_t FUpdateCount = 0;

@@ -89,7 +89,9 @@ public:
   void MinMax();
   // The larger distance of the extremes from the mean of Data (complex: by the complex order).
   double Peak();
-  // Peak over the standard deviation of Data; 0 when the deviation is 0.
+  // Peak over the sample standard deviation of Data (n - 1 in the divisor): the largest distance
+  // from the mean over the deviation, numpy max(x.max() - x.mean(), x.mean() - x.min()) /
+  // x.std(ddof=1), not the usual max|x| / RMS; 0 when the deviation is 0.
   double Crest();
 
   // One line per mark: its time and amplitude formatted with Format, the time padded to

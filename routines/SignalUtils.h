@@ -163,12 +163,15 @@ void MedianInit(int MaskSize, TMedianState& State);
 // did not fill.
 void MedianFilter(TVec* Src, TVec* Dst, TMedianState& State);
 void MedianFree(TMedianState& State);
-// Median of Src[SrcIndex .. +Len) into Dst from DstIndex (Dst takes Src's length). Raises
+// Median of Src[SrcIndex .. +Len) into Dst from DstIndex (Dst takes Src's length), centred: output i
+// is the median of the MaskSize values around input i, positions outside the range taking the value
+// of its nearest end (scipy.ndimage.median_filter(x, MaskSize, mode='nearest'); scipy.signal.medfilt
+// pads with zeros instead), no delay. Raises
 // "MaskSize < 1", "(SrcIndex < 0) or (DstIndex < 0)", "Src.Complex = True", "(SrcIndex+Len) > Src.Length",
 // "(DstIndex+Len) > Dst.Length".
 void MedianFilter(TVec* Src, TVec* Dst, int MaskSize, int SrcIndex, int DstIndex, int Len);
-// In place over Data[DataIndex .. +Len). Raises "MaskSize < 1", "DataIndex < 0",
-// "(DataIndex + Len) > Data.Length", "Data.Complex = True".
+// The same in place over Data[DataIndex .. +Len), its ends repeated as above. Raises "MaskSize < 1",
+// "DataIndex < 0", "(DataIndex + Len) > Data.Length", "Data.Complex = True".
 void MedianFilter(TVec* Data, int MaskSize, int DataIndex, int Len);
 
 // A delay of Delay samples (real or complex data); Delay <= 0 copies.

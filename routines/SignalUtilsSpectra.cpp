@@ -326,9 +326,16 @@ void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window,
   work->Copy(Src);
   if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
   FrequencyResponse(work.Get(), nullptr, work.Get(), 1, false, Window, 40);
+  // The half-rate term (in the reserve) belongs to the log spectrum of the whole circle.
+  const double halfRate = LnOrFloor(CAbs(work->CReserve()[0]));
   work->Abs();
   LnFinite(work.Get());
-  if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
+  // The mean removed from the log spectrum leaves the half-rate term too, so that only c[0] moves.
+  double mean = 0;
+  if (RemoveDC) {
+    mean = work->Mean();
+    work->Offset(-mean);
+  }
   if (Magnitude) {
     FrequencyResponse(work.Get(), nullptr, work.Get(), 1, false, Window, 40);
     work->Abs();
@@ -336,12 +343,12 @@ void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window,
     return;
   }
   work->ExtendToComplex(true);
-  work->CReserve()[0] = TCplx{0, 0};
+  work->CReserve()[0] = TCplx{halfRate - mean, 0};
   Dst->IRealFFT(work.Get(), false);
   Dst->Resize(Dst->Length() / 2, false);
 }
 
-double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
+double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding, TCepstrumSigns& Signs) {
   NilCheck(Src, "Src = nil");
   NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True!");
@@ -349,17 +356,33 @@ double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
   const int N = PaddedLength(ZeroPadding, Src->Length());
   TPooled<TVec> X, mag, phase;
   PadAndTransform(Src, X.Get(), N);
-  const double nyqMag = CAbs(X->CReserve()[0]);
+  // A negative 0 Hz term is a gain of -1: the cepstrum is that of -Src, the sign kept apart.
+  Signs.Zero = X->CValues()[0].Re < 0 ? -1 : 1;
+  if (Signs.Zero < 0) {
+    X->Scale(-1.0);
+    X->CReserve()[0] = CMul(X->CReserve()[0], -1.0);
+  }
+  const TCplx nyq = X->CReserve()[0];
+  Signs.HalfRate = nyq.Re < 0 ? -1 : 1;
   X->CartToPolar(mag.Get(), phase.Get());
   const double lag = PhaseUnwrap(phase.Get(), phase.Get(), rpIntegerLag, 1, true, 180);
   LnFinite(mag.Get());
   X->RealToCplx(mag.Get(), phase.Get());
-  X->CReserve()[0] = TCplx{LnOrFloor(nyqMag), 0};
+  X->CReserve()[0] = TCplx{LnOrFloor(CAbs(nyq)), 0};
   Dst->IRealFFT(X.Get(), false);
   return lag;
 }
 
-void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
+double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding) {
+  TCepstrumSigns signs;
+  return CplxCepstrum(Src, Dst, ZeroPadding, signs);
+}
+
+namespace {
+
+// The inverse of both forms: with Signs, the half-rate term takes its sign and the result the 0 Hz
+// sign; without, the half-rate term takes the phase of the delay, -Lag pi.
+void CplxCepstrumInvOf(TVec* Src, TVec* Dst, int Length, double Lag, const TCepstrumSigns* Signs) {
   NilCheck(Src, "Src = nil");
   NilCheck(Dst, "Dst = nil");
   if (Src->Complex()) ERaise("Src.Complex = True!");
@@ -376,9 +399,23 @@ void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
   for (int k = 1; k < n; ++k) y[k].Im -= k * Lag * PI / n;
   const double nyqRe = Y->CReserve()[0].Re;
   Y->Exp();
-  Y->CReserve()[0] = CMul(Expj(-Lag * PI), std::exp(nyqRe));
+  if (Signs)
+    Y->CReserve()[0] = TCplx{Signs->HalfRate < 0 ? -std::exp(nyqRe) : std::exp(nyqRe), 0};
+  else
+    Y->CReserve()[0] = CMul(Expj(-Lag * PI), std::exp(nyqRe));
   Dst->IRealFFT(Y.Get(), false);
   Dst->Resize(Length, true);
+  if (Signs && Signs->Zero < 0) Dst->Scale(-1.0);
+}
+
+}  // namespace
+
+void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag, const TCepstrumSigns& Signs) {
+  CplxCepstrumInvOf(Src, Dst, Length, Lag, &Signs);
+}
+
+void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag) {
+  CplxCepstrumInvOf(Src, Dst, Length, Lag, nullptr);
 }
 
 // --- Phase --------------------------------------------------------------------------------------------

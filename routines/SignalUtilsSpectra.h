@@ -19,7 +19,8 @@
 //   end phase is negative (a delayed signal), and Dst[i] increases by (P*L/(2n))*i, so a positive end
 //   phase is brought down, not doubled. Rounding up instead would take a delay of one sample out of
 //   any signal whose end phase is not exactly 0 and shift its complex cepstrum.
-//   CplxCepstrumInv puts that same delay back. rpConstPhase and rpPartial raise "Param <= 0" for a
+//   CplxCepstrumInv puts that same delay back, and the signs of the 0 Hz and half-rate terms that
+//   CplxCepstrum hands out (TCepstrumSigns). rpConstPhase and rpPartial raise "Param <= 0" for a
 //   Param that is not above 0 (it divides the period).
 // - PhaseWrap writes Dst[0] = Src[0] (nothing is subtracted at index 0).
 // - DistinctCDF with StdDev 0 answers the limit of the percentage: 0 when x equals Mean, 100
@@ -108,16 +109,36 @@ void BandFlip(TVec* X);
 
 // --- Cepstra ------------------------------------------------------------------------------------------
 
-// Real cepstrum of Src: inverse transform of the log magnitude spectrum (half of it), or with
-// Magnitude the magnitudes of its forward transform. Log values that are NaN or infinite become
+// Real cepstrum of Src zero-padded to N = LargestExp2(Src.Length) points, windowed over its own
+// values (scaled, parameter 40): with L the natural log of the magnitude of the N-point spectrum
+// (the half-rate term included), Dst := the first N/2 values of the inverse transform of L, numpy
+// ifft(log|fft(x, N)|).real[:N/2] for x the windowed Src; with RemoveDC the mean is removed from Src and the mean of L's
+// first N/2 values from all of L (only Dst[0] moves). With Magnitude, Dst := the magnitudes of the
+// forward transform of L's first N/2 values instead. Log values that are NaN or infinite become
 // 0.0001.
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude);
+
+// The signs (+1 or -1) of the 0 Hz and half-rate terms of a spectrum, which its log magnitude cannot
+// hold: CplxCepstrum hands them out beside the delay, and CplxCepstrumInv takes both back (it reads
+// only whether each is below 0).
+struct TCepstrumSigns {
+  double Zero = 1;      // -1: the cepstrum is that of -Src (a gain of -1 taken out)
+  double HalfRate = 1;  // the sign of the half-rate term of the spectrum the cepstrum holds
+};
+
 // Complex cepstrum of the real Src zero-padded to LargestExp2(ZeroPadding*Src.Length) points; returns
-// the delay removed from the phase (see PhaseUnwrap). Raises "Src.Complex = True!", "ZeroPadding < 1",
-// "Src.Length = 0".
+// the delay removed from the phase (see PhaseUnwrap). Signs receives the signs of the 0 Hz and
+// half-rate terms: with a negative 0 Hz term (a negative sum of Src) the cepstrum is that of -Src.
+// Raises "Src.Complex = True!", "ZeroPadding < 1", "Src.Length = 0".
+double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding, TCepstrumSigns& Signs);
+// The same, the signs left out: only CplxCepstrumInv without signs can take it back, and that only
+// for a positive 0 Hz term and a half-rate term of the sign (-1)^lag.
 double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding);
-// The signal of the complex cepstrum Src with the delay Lag put back, resized to Length values.
-// Raises "Src.Complex = True!", "Length < 0", and the FFT's order message.
+// The signal of the complex cepstrum Src with the delay Lag and the Signs put back, resized to Length
+// values: CplxCepstrumInv(CplxCepstrum(x, signs), Length(x), lag, signs) gives x back for every real
+// x. Raises "Src.Complex = True!", "Length < 0", and the FFT's order message.
+void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag, const TCepstrumSigns& Signs);
+// The same with a positive 0 Hz term and the half-rate term of the phase -Lag pi.
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag);
 
 // --- Phase --------------------------------------------------------------------------------------------

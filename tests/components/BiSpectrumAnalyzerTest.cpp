@@ -1,5 +1,6 @@
 #include "components/SignalAnalysis.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/support/TestSignals.h"
 
 #include "routines/SignalUtils.h"
 
@@ -126,8 +127,11 @@ TEST_F(BiTest, MatrixLayoutIsThatOfTheRowRoutines) {
   }
 }
 
-// Both normalisations, whole plane and lines: |B|^2 / |B|^2 and |X_b X_k X_b+k|^2 / (|X_b X_k|^2 P_b+k).
-TEST_F(BiTest, BicoherenceOfOneBlockIsOneWhereDefined) {
+// Both normalisations, whole plane and lines: |B|^2 / |B|^2 and |X_b X_k X_b+k|^2 / (|X_b X_k|^2 P_b+k)
+// are 1 at every point of the layout; the cells a listed line leaves out (j < i, j > N - 1 - i) have
+// no normalisation and read 0.
+TEST_F(BiTest, BicoherenceOfOneBlockIsOneInsideTheLayoutAndZeroOutside) {
+  const std::vector<int> bins = {1, 3, 6};
   SetReal(*Bi().Lines(), {1, 3, 6});
   for (bool lines : {false, true})
     for (TBicoherenceType type : {bctModified, bctDefault}) {
@@ -137,13 +141,12 @@ TEST_F(BiTest, BicoherenceOfOneBlockIsOneWhereDefined) {
       analyzer.SetAveraged(0);
       Pull(1);
       const TZundra& m = *Bi().Bispectrum();
-      int defined = 0;
-      for (int64_t k = 0; k < m.DoubleCount(); ++k) {
-        if (std::isnan(m.Values()[k])) continue;
-        ++defined;
-        EXPECT_NEAR(m.Values()[k], 1, 1e-12) << k;
-      }
-      EXPECT_GT(defined, lines ? 3 * N / 4 : N * N / 4);
+      ASSERT_EQ(m.Rows(), lines ? 3 : N / 2 + 1);
+      for (int r = 0; r < m.Rows(); ++r)
+        for (int c = 0; c < m.Cols(); ++c) {
+          const bool inside = !lines || (c >= bins[r] && c <= N - 1 - bins[r]);
+          EXPECT_NEAR(At(r, c), inside ? 1 : 0, 1e-12) << r << "," << c;
+        }
     }
 }
 
@@ -334,4 +337,69 @@ TEST(BiSpectrumCoupling, BicoherenceStaysAtOrBelowOne) {
             }
   EXPECT_EQ(checked, 96);
   EXPECT_GT(largest, 0.99);  // the bound is reached: one block's bicoherence, a coupled pair
+}
+
+// A block of integers with sum 0: 256 samples at 256 Hz of a 50 Hz sine of amplitude 100 in noise,
+// rounded, the last sample making the sum 0. DCDump (on by default) then leaves X(0) exactly 0, as it
+// does by rounding for some blocks of any recording.
+namespace {
+std::vector<double> ZeroSumBlock() {
+  const std::vector<double> w = Noise(256, 11);
+  std::vector<double> x(256);
+  double sum = 0;
+  for (int k = 0; k < 255; ++k) {
+    x[static_cast<size_t>(k)] = std::nearbyint(100 * std::sin(2 * Pi * 50 * k / 256) + 60 * w[static_cast<size_t>(k)]);
+    sum += x[static_cast<size_t>(k)];
+  }
+  x[255] = -sum;
+  return x;
+}
+}  // namespace
+
+// Where the normalisation is 0 the bicoherence is 0 (closed form: |mean B|^2 <= normalisation, so
+// 0 / 0 stands for 0), and every other point of one block is 1: the line at 0 Hz, B(j, 0) =
+// X(0) |X(j)|^2, reads 0, a line at i reads 1 for j = i .. N - 1 - i and 0 outside; listed lines
+// hold 0 outside that range (106 of the 2 x 128 cells of the lines at 20 and 33 Hz).
+TEST(BiSpectrumZeroNormalisation, BicoherenceIsZeroWhereItsNormalisationIs) {
+  constexpr int N = 128;  // bins of HzRes 1
+  const std::vector<double> x = ZeroSumBlock();
+  const std::vector<int> bins = {0, 20, 33};
+  for (TBicoherenceType type : {bctModified, bctDefault})
+    for (bool lines : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(type)) + (lines ? " lines" : " plane"));
+      TSignal signal(nullptr);
+      signal.SetUsesInputs(false);
+      signal.Data()->SetIt(false, std::span<const double>(x.data(), x.size()));
+      signal.SetSamplingFrequency(256);
+      TBiSpectrumAnalyzer a(nullptr);
+      a.SetInput(&signal);
+      TBiAnalyzer& bi = *a.BiAnalyzer();
+      bi.SetBicoherenceType(type);
+      SetReal(*bi.Lines(), {0, 20, 33});
+      bi.SetSingleLinesOnly(lines);
+      a.Update();
+      ASSERT_EQ(a.Length(), N);
+      ASSERT_EQ(a.HzRes(), 1);
+      const TZundra& m = *bi.Bispectrum();
+      if (lines) {
+        ASSERT_EQ(m.Rows(), 3);
+        ASSERT_EQ(m.Cols(), N);
+        for (int r = 0; r < 3; ++r)
+          for (int j = 0; j < N; ++j) {
+            const bool one = bins[r] > 0 && j >= bins[r] && j <= N - 1 - bins[r];
+            EXPECT_NEAR(m.Values()[r * N + j], one ? 1 : 0, 1e-12) << "line " << bins[r] << ", j " << j;
+          }
+      } else {
+        for (int64_t k = 0; k < m.DoubleCount(); ++k) EXPECT_FALSE(std::isnan(m.Values()[k])) << k;
+      }
+      for (int line : {0, 20}) {
+        bi.SetFrequency(line);
+        a.BrowseBispectrum();
+        ASSERT_EQ(a.Amplt()->Length(), N);
+        for (int j = 0; j < N; ++j) {
+          const bool one = line > 0 && j >= line && j <= N - 1 - line;
+          EXPECT_NEAR(a.Amplt()->Values()[j], one ? 1 : 0, 1e-12) << "line " << line << ", j " << j;
+        }
+      }
+    }
 }

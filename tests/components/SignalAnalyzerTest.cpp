@@ -1,5 +1,6 @@
 #include "components/SignalAnalysis.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +101,23 @@ TEST_F(SignalAnalyzerTest, EveryTransformNeedsExactlyTwoInputs) {
   Analyzer.Inputs()->Add()->SetInput(&A);
   for (TTimeTransform t : {ttWindow, ttAutoCorr, ttDct})
     EXPECT_EQ(MessageOf([&] { Run(t); }), "Ana: Inputs.Count <> 2");
+}
+
+// Item 1 may stay empty but for the cross-correlation; the analyzer takes its timing from item 0.
+TEST_F(SignalAnalyzerTest, OneConnectedInputDoesButForTheCrossCorrelation) {
+  Analyzer.SetCorrTaps(4);
+  Analyzer.Inputs()->Add()->SetInput(&A);
   Analyzer.Inputs()->Add();
-  EXPECT_EQ(MessageOf([&] { Run(ttWindow); }), "Ana: Inputs[1] = nil!");
+  for (TTimeTransform t : {ttWindow, ttAutoCorr, ttDct, ttInverseDct, ttRealCepstrum}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(MessageOf([&] { Run(t); }), "");
+    EXPECT_EQ(Analyzer.SamplingFrequency(), 100);
+  }
+  ExpectNear(Run(ttAutoCorr), {23.125, -9.4375, -1.75, 10.375}, 1e-13);  // as with two inputs
+  EXPECT_EQ(MessageOf([&] { Run(ttCrossCorr); }), "Ana: Inputs[1] = nil!");
+  Analyzer.Inputs()->Items(0)->SetInput(nullptr);
+  Analyzer.Inputs()->Items(1)->SetInput(&B);
+  EXPECT_EQ(MessageOf([&] { Run(ttWindow); }), "Ana: Inputs[0] = nil!");
 }
 
 // ---- Window ----
@@ -178,6 +194,66 @@ TEST_F(SignalAnalyzerTest, CosineTransformPairMatchesScipy) {
   ExpectNear(Run(ttInverseDct), X, 1e-13);
 }
 
+// ---- Cepstrum ----
+
+namespace {
+
+// Four frames of 64 samples of an echo, x[n] = w[n] + 0.6 w[n - 9] (w = Noise(265, 31), x from
+// w[9] on), hand-fed or pulled frame by frame.
+std::vector<double> EchoFrame(int Frame) {
+  static const std::vector<double> w = Noise(64 * 4 + 9, 31);
+  std::vector<double> x(64);
+  for (int n = 0; n < 64; ++n) x[n] = w[Frame * 64 + n + 9] + 0.6 * w[Frame * 64 + n];
+  return x;
+}
+
+// Delivers EchoFrame(0), EchoFrame(1), ... one per update.
+class TEchoFrames : public TSignal {
+public:
+  TEchoFrames() : TSignal(nullptr) {
+    SetUsesInputs(false);
+    SetSamplingFrequency(100);
+  }
+  bool InternalUpdate() override {
+    Data()->SetIt(false, EchoFrame(FNext++));
+    return true;
+  }
+
+private:
+  int FNext = 0;
+};
+
+// The cepstrum of the four echo frames averaged, from numpy/scipy: X_f = fft(x_f - mean(x_f))[:32],
+// P = the average of |X_f|^2 over the frames (avLinearInf and avLinear: the mean; avExponentInf:
+// P := (4 P + |X_f|^2) / 5 from the first frame on; avCplxLinear: |mean of X_f|^2), L = log(P)
+// floored at max(L) - 15, c = scipy.fft.dct(L, norm='ortho'), c[0] = c[1] = 0.
+const std::vector<double> EchoCepstrumMean = {
+    0.0, 0.0, -2.515321793185196, -3.537359945257008, -3.6741518565627276, -3.4064606515453963,
+    -2.6021215169960357, -3.5933456871033527, -2.796033731110828, -0.03981612071893892, -3.567185189992544,
+    -3.775466164409397, -3.389350900880566, -1.4789422375258, -2.513205414070066, -3.4186548807531407,
+    -3.8880833475774055, -2.631897318443176, -2.7483775815153373, -2.0744540255725425, -2.0202461378036727,
+    -1.8697480653015157, -1.3578923942997343, -2.6003463849288213, -1.5683297798780065, -0.2689266053815076,
+    -0.7982625040358211, -0.42389250897014974, -0.8456636523595744, 0.1701738725501103, -0.16728174470884905,
+    0.4360160626052503};
+const std::vector<double> EchoCepstrumExponential = {
+    0.0, 0.0, -2.704632734698068, -3.7258648051939844, -3.526750797231557, -3.310343961201919,
+    -2.6193169921344337, -4.070773802071967, -2.990865313493018, -0.045598215640157314, -3.171818504504411,
+    -3.8558068443428213, -3.2795469959072943, -1.3724109493010563, -2.8789800056988346, -3.145328386570986,
+    -3.1944959418598824, -2.4005223919720162, -2.6306147766551433, -1.8673242525857456, -2.007126608531216,
+    -2.333768101472312, -1.2389408891266789, -2.443812408900923, -1.2844065798773143, -0.2727740351734673,
+    -0.7975117704639013, -0.24895028022865917, -1.1889805942216365, -0.11749494861915677, -0.4146564574430085,
+    0.30993535961434504};
+const std::vector<double> EchoCepstrumComplexMean = {
+    0.0, 0.0, -2.6189707999383134, -4.313653774314405, -2.1531936248522774, -2.8987952624273143,
+    -0.5842348092044543, -2.911654179316812, -2.839109084322069, 0.2918428122162069, -3.288306995225746,
+    -4.8046664413381475, -5.723569606323331, -1.7836104517567941, -4.086644236170065, -2.7540207973719104,
+    -2.318221534974462, -2.2361188392468687, -1.5402381599718509, -1.3493442580851531, -1.2340388899104577,
+    -3.474876940129441, -0.2230253406533209, -2.485862504366361, -2.1508557925723446, -1.5191328020727988,
+    -0.6267307397050745, 0.3556957876104978, -0.11263387652331303, 1.3891959960718059, 0.3716537131917881,
+    1.2940666599672375};
+
+}  // namespace
+
 TEST_F(SignalAnalyzerTest, CepstrumStartsWithTwoZeros) {
   std::vector<double> x(64);
   for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.7 * i) + 0.5 * std::sin(1.9 * i) + 0.01 * (i % 3);
@@ -189,6 +265,104 @@ TEST_F(SignalAnalyzerTest, CepstrumStartsWithTwoZeros) {
   EXPECT_EQ(out[1], 0);
   for (double v : out) EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(Analyzer.Averages(), 30);
+}
+
+// The cepstrum comes from the spectra averaged by Averaging, whether the program updates the
+// analyzer or the chain is pulled; ResetAveraging starts the average anew.
+TEST(SignalAnalyzerCepstrum, AveragesTheSpectraByAveraging) {
+  struct TCase {
+    TAveraging Averaging;
+    const std::vector<double>* Want;
+  };
+  const TCase cases[] = {{avLinearInf, &EchoCepstrumMean},
+                         {avLinear, &EchoCepstrumMean},
+                         {avExponentInf, &EchoCepstrumExponential},
+                         {avCplxLinear, &EchoCepstrumComplexMean}};
+  for (const TCase& c : cases) {
+    for (bool pulled : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.Averaging) + (pulled ? " pulled" : " updated"));
+      TSignal fed(nullptr), second(nullptr);
+      for (TSignal* s : {&fed, &second}) {
+        s->SetUsesInputs(false);
+        s->SetSamplingFrequency(100);
+      }
+      TEchoFrames frames;
+      TSignalAnalyzer analyzer(nullptr);
+      analyzer.Inputs()->Add()->SetInput(pulled ? static_cast<TSignal*>(&frames) : &fed);
+      analyzer.Inputs()->Add()->SetInput(&second);
+      analyzer.SetTransform(ttRealCepstrum);
+      analyzer.SetAveraging(c.Averaging);
+      for (int f = 0; f < 4; ++f) {
+        if (pulled) {
+          ASSERT_TRUE(analyzer.Pull());
+        } else {
+          fed.Data()->SetIt(false, EchoFrame(f));
+          analyzer.Update();
+        }
+      }
+      ExpectNear(RealOf(*analyzer.Data()), *c.Want, 1e-11);
+    }
+  }
+}
+
+TEST_F(SignalAnalyzerTest, ResetAveragingRestartsTheCepstrumAverage) {
+  Connect();
+  Analyzer.SetTransform(ttRealCepstrum);
+  Analyzer.SetAveraging(avLinearInf);
+  for (int f : {3, 2, -1, 0, 1, 2, 3}) {
+    if (f < 0) {
+      Analyzer.ResetAveraging();
+      continue;
+    }
+    A.Data()->SetIt(false, EchoFrame(f));
+    Analyzer.Update();
+  }
+  ExpectNear(RealOf(*Analyzer.Data()), EchoCepstrumMean, 1e-11);
+}
+
+// A block at the scale of a 16-bit recording, x[n] = round(3000 sin(2 pi 5.3 n / 64) + 400
+// Noise(64, 5)[n]). numpy/scipy: P = |fft(x - mean(x))[:32]|^2, L = log(P) floored at max(L) - 15,
+// c = scipy.fft.dct(L, norm='ortho'), c[0] = c[1] = 0. A logarithm to the base 2.7182818 instead
+// of e is 1e-8 off and misses these values by 4e-8.
+TEST_F(SignalAnalyzerTest, CepstrumTakesTheNaturalLogInDouble) {
+  std::vector<double> x(64);
+  const std::vector<double> noise = Noise(64, 5);
+  for (int n = 0; n < 64; ++n) x[n] = std::nearbyint(3000 * std::sin(TWOPI * 5.3 * n / 64) + 400 * noise[n]);
+  A.Data()->SetIt(false, x);
+  Connect();
+  ExpectNear(Run(ttRealCepstrum),
+             {0.0, 0.0, 0.05521210474549443, -4.346221822929222, -4.891437404317125, -5.043382912443356,
+              -5.22195233295257, -3.269043968253188, -2.3494378113697536, -2.790344259539581, 0.019333845475968447,
+              -1.1653808263068786, -1.2415435949157614, -1.7654445259282117, -0.8620306825330815,
+              -3.3814507340767506, -1.7382467782151585, -2.6507537712484837, -1.8660701476593817,
+              -1.3258927882150218, -1.424629597634089, -1.0427750705229946, -0.32987510688637056,
+              -0.6615499109481655, -0.7539034606054029, -0.3762498903385443, -0.8230566690942527,
+              -0.5222104559088616, -0.9702268462265078, -0.37706416135883014, -1.4174762962851655,
+              0.6098217860796775},
+             1e-12);
+}
+
+// An empty block has no spectrum: the cepstrum refuses it as the autocorrelation does.
+TEST_F(SignalAnalyzerTest, EmptyBlockIsRefused) {
+  Connect();
+  A.Data()->Size(0, false);
+  EXPECT_EQ(MessageOf([&] { Run(ttRealCepstrum); }), "Ana: Inputs[0].Length = 0");
+  Analyzer.SetCorrTaps(4);
+  EXPECT_NE(MessageOf([&] { Run(ttAutoCorr); }), "");
+}
+
+// avLinear stops after Averages (30) blocks: later updates show the cepstrum of that average.
+TEST_F(SignalAnalyzerTest, CepstrumOfAFinishedAverageStays) {
+  Connect();
+  Analyzer.SetTransform(ttRealCepstrum);
+  Analyzer.SetAveraging(avLinear);
+  std::vector<double> finished;
+  for (int f = 0; f < 33; ++f) {
+    A.Data()->SetIt(false, EchoFrame(f % 4));
+    Analyzer.Update();
+    if (f == 29) finished = RealOf(*Analyzer.Data());
+  }
+  EXPECT_EQ(RealOf(*Analyzer.Data()), finished);
 }
 
 // ---- Searches ----

@@ -1,5 +1,6 @@
 #include "components/SignalProcessing.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,23 @@ TEST_F(SignalFilterTest, MovingAverageAveragesFirLengthSamples) {
   EXPECT_EQ(RealOf(*Filter.Taps()), std::vector<double>(4, 0.25));
   // Closed form: the mean of the last four samples, zeros before the start.
   ExpectNear(y, {1, 3, 6, 10, 14, 18}, 1e-14);
+}
+
+// The Savitzky-Golay smoother streams as an FIR: the fit at the centre of the last FirLength
+// samples, so it lags by (FirLength - 1) / 2. Reference (SciPy 1.10.1), x = Noise(24, 8) behind
+// three zeros: scipy.signal.savgol_filter(r_[zeros(3), x], 7, 2, mode='constant')[:24].
+TEST_F(SignalFilterTest, SavitzkyGolayIsTheCentredFitDelayedByHalfItsLength) {
+  Filter.SetResponse(rstSavGolay);
+  Filter.SetFirLength(7);
+  Filter.SetOrder(2);
+  ExpectNear(Run(Noise(24, 8)),
+             {0.02484110991160076, 0.00995766832714988, -0.12603803475697847, -0.301763591312227,
+              -0.25200156654630407, -0.09297588609513789, 0.09936768384206872, 0.24935040303639025,
+              0.32484814950398067, 0.3023728699911211, 0.19770982435771411, 0.07728125367845814,
+              -0.14626848981494003, -0.2804177971113298, -0.24069805372329006, 0.00024927797771633065,
+              -0.03667526869546803, 0.12280620279766273, 0.10469259534563348, 0.11583375930786143,
+              0.18763710771288208, 0.20599578959601278, -0.11083390031542106, -0.15853489012945277},
+             1e-13);
 }
 
 TEST_F(SignalFilterTest, EquirippleLowPassMeetsItsTemplate) {

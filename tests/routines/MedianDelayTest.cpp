@@ -109,6 +109,19 @@ TEST(MedianFilter, OneCallForms) {
   ExpectRaise([&] { MedianFilter(&data, 3, 0, 0); }, "Data.Complex = True");
 }
 
+// The one-call forms repeat the end values: scipy.ndimage.median_filter(x, 5, mode='nearest')
+// (SciPy 1.10.1); scipy.signal.medfilt(x, 5), which pads with zeros, gives 1, 1 at the start.
+TEST(MedianFilter, OneCallFormsRepeatTheEnds) {
+  const std::vector<double> x = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3};
+  const std::vector<double> nearest = {3, 3, 3, 4, 4, 5, 5, 5, 3, 3};
+  TVec src, dst;
+  SetReal(src, x);
+  MedianFilter(&src, &dst, 5, 0, 0, 0);
+  EXPECT_EQ(RealOf(dst), nearest);
+  MedianFilter(&src, 5, 0, 0);
+  EXPECT_EQ(RealOf(src), nearest);
+}
+
 TEST(DelayFilter, ThreeOnBlocksOfTwo) {
   TMedianState st;
   DelayInit(3, st);

@@ -240,6 +240,45 @@ TEST(Cepstrum, ComplexCepstrumClosedFormAndRoundTrip) {
   EXPECT_EQ(MessageOf([&] { CplxCepstrum(&x, &c, 1); }), "Src.Complex = True!");
 }
 
+// The complex cepstrum and its inverse are a pair for every real signal when the signs of the
+// 0 Hz and half-rate terms go along with the delay: a negative sum, a negative half-rate term
+// (alternating sum), both, and 1024 noise samples with both negative (mean -0.0109, half-rate term
+// -7.69), at two paddings. A negative 0 Hz term is a gain of -1: the cepstrum is that of -x.
+TEST(Cepstrum, ComplexCepstrumPairGivesEveryRealSignalBack) {
+  struct TCase {
+    const char* Name;
+    std::vector<double> X;
+    double Zero;  // the sign of the 0 Hz term, numpy sign(sum(x))
+  };
+  const TCase cases[] = {
+      {"mean -0.1125", {0.3, -0.5, 0.2, -0.4, 0.1, -0.6, 0.25, -0.25}, -1},
+      {"half-rate term -1.1", {0.3, 0.5, 0.2, 0.4, 0.1, 0.6, 0.25, 0.45}, 1},
+      {"both negative", {-0.3, 0.1, -0.2, 0.1, -0.4, 0.1, -0.3, 0.2}, -1},
+      {"noise", Noise(1024, 3), -1},
+      {"delayed", {0, 0, 1, 0.5, -0.2}, 1},
+  };
+  for (const TCase& t : cases) {
+    for (int padding : {1, 2}) {
+      SCOPED_TRACE(std::string(t.Name) + " padding " + std::to_string(padding));
+      TVec x, c, back, negated, cn;
+      x.SetIt(false, t.X);
+      TCepstrumSigns signs;
+      const double lag = CplxCepstrum(&x, &c, padding, signs);
+      EXPECT_EQ(signs.Zero, t.Zero);
+      CplxCepstrumInv(&c, &back, x.Length(), lag, signs);
+      ExpectReal(back, t.X, 1e-12);
+      // -x has the same cepstrum and delay, with the other 0 Hz sign.
+      negated.Copy(&x);
+      negated.Scale(-1.0);
+      TCepstrumSigns negatedSigns;
+      EXPECT_EQ(CplxCepstrum(&negated, &cn, padding, negatedSigns), lag);
+      EXPECT_EQ(negatedSigns.Zero, -t.Zero);
+      EXPECT_EQ(negatedSigns.HalfRate, signs.HalfRate);
+      ExpectReal(cn, RealOf(c), 0);
+    }
+  }
+}
+
 // 1 - 2*Phi(-1) = 0.6826894921370859 and Phi(3) - Phi(-3) = 0.9973002039367398 from scipy.stats.norm.
 // The grid spans +-3 sigma around the outer peaks: coinciding peaks cover Phi(3) - Phi(-3), peaks far
 // apart each lose one outer tail, 2*Phi(3) - 1 in all over one peak's area.
@@ -313,18 +352,27 @@ TEST(FrequencyResponse, SpectrumOfData) {
             "ZeroPadding < 1");
 }
 
-// numpy: x = Noise(12, 9) padded to 16, L = log|fft(x)[:8]|; the cepstrum is irfft([L, 0], 16)[:8],
-// its magnitude form |fft(L)[:4]|.
+// numpy: x = Noise(12, 9); the real cepstrum is ifft(log|fft(x, 16)|).real[:8] (the half-rate term
+// included), its magnitude form |fft(L)[:4]| with L = log|fft(x, 16)[:8]|.
 TEST(Cepstrum, RealCepstrumAgainstNumpy) {
   TVec x, c;
   x.SetIt(false, Noise(12, 9));
   RealCepstrum(&x, &c, false, wtRectangular, false);
   ExpectReal(c,
-             {0.13749249517553933, -0.11422007406266332, -0.048310387140456983, 0.089729165670789701,
-              0.017490235269829763, 0.064825672303885001, -0.12289084494656763, -0.073863089720679703},
+             {0.08909868644086026, -0.06582626532798423, -0.09670419587513607, 0.13812297440546878,
+              -0.030903573464849315, 0.1132194810385641, -0.17128465368124673, -0.025469280986000615},
              1e-13);
   RealCepstrum(&x, &x, false, wtRectangular, true);
   ExpectReal(x, {1.0328833097869783, 1.2421471999419436, 0.084499314122707017, 1.3092744905339191}, 1e-13);
+  // Integers of sum 0 lose nothing to RemoveDC and give an exact 0 at 0 Hz, whose log stands in as
+  // 0.0001. numpy: L = log|fft(x, 16)| with L[0] = 0.0001, m = mean(L[:8]), ifft(L - m).real[:8]:
+  // the mean leaves the half-rate term too, so only c[0] moves.
+  x.SetIt(false, {3, -1, 4, -1, -5, 9, -2, 6, -5, 3, -5, -6});
+  RealCepstrum(&x, &c, true, wtRectangular, false);
+  ExpectReal(c,
+             {0.18722701709712433, -0.306851674999014, 0.012520813325241575, -0.13545479402492178,
+              -0.17422070398578438, -0.2368061452075455, -0.272438506035221, -0.0697954541570164},
+             1e-13);
   // Removing the mean puts a zero into the spectrum; its log stands in as 0.0001, so all stays finite.
   x.SetIt(false, Noise(12, 9));
   RealCepstrum(&x, &c, true, wtHanning, false);
