@@ -2,7 +2,6 @@
 
 #include "components/WavorasSpectrum.h"
 #include "components/WavorasInputs.h"
-#include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarGeneric.h"
 #include "core/ScalarMath.h"
@@ -52,7 +51,7 @@ ZUNDRA_PUBLISH(TSpectrum) {
   P.Prop("Amplt", &TSpectrum::Amplt, &TSpectrum::SetAmplt).Stored(false);
   P.Prop("Phase", &TSpectrum::Phase, &TSpectrum::SetPhase).Stored(false);
   P.Prop("BandWidth", &TSpectrum::BandWidth);
-  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength).Default(64);
+  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength).Default(64).SizesStreamedData(&TSpectrum::StreamedValueBytes);
   P.Prop("MainlobeWidth", &TSpectrum::MainlobeWidth, &TSpectrum::SetMainlobeWidth).Default(8);
   P.Prop("PhaseMode", &TSpectrum::PhaseMode, &TSpectrum::SetPhaseMode).Default(pm360);
   P.Prop("PhaseUnits", &TSpectrum::PhaseUnits, &TSpectrum::SetPhaseUnits).Default(puDeg);
@@ -139,7 +138,6 @@ void TSpectrum::SetZeroPadding(int Value) {
 
 void TSpectrum::SetLength(int Value) {
   if (BlockAssign()) return;
-  CheckStreamedLength(FReading, Value);
   FAmplt->SetLength(Value);
   FPhase->SetLength(Value);
 }
@@ -457,12 +455,21 @@ double TSpectrum::BandSum(int64_t From, int64_t To, bool Squares) const {
 // last lobe (from R on).
 double TSpectrum::NoisePower() {
   FMarks->SortFreq();
-  const int count = FMarks->Count();
   const int64_t last = FAmplt->Length() - 1;
-  double noise = BandSum(0, LobeLeft(FMarks->GetValue(0).Frequency) - 1, true);
-  for (int k = 0; k + 1 < count; ++k)
-    noise += BandSum(LobeRight(FMarks->GetValue(k).Frequency), LobeLeft(FMarks->GetValue(k + 1).Frequency), true);
-  noise += BandSum(LobeRight(FMarks->GetValue(count - 1).Frequency), last, true);
+  // The lobes of the marks by frequency, and the lobe at 0 Hz where the DC removal left it (held
+  // inside the spectrum, which it may only partly reach).
+  std::vector<std::pair<int64_t, int64_t>> lobes;
+  for (int k = 0; k < FMarks->Count(); ++k) {
+    const double f = FMarks->GetValue(k).Frequency;
+    lobes.emplace_back(LobeLeft(f), LobeRight(f));
+  }
+  if (DCRemoved() && LobeRight(0) >= 0 && LobeLeft(0) <= last) {
+    const auto dc = std::make_pair(std::max<int64_t>(LobeLeft(0), 0), std::min(LobeRight(0), last + 1));
+    lobes.insert(std::lower_bound(lobes.begin(), lobes.end(), dc), dc);
+  }
+  double noise = BandSum(0, lobes.front().first - 1, true);
+  for (size_t k = 0; k + 1 < lobes.size(); ++k) noise += BandSum(lobes[k].second, lobes[k + 1].first, true);
+  noise += BandSum(lobes.back().second, last, true);
   const double b = NoiseBandwidth();
   return b > 0 ? noise / b : noise;
 }
@@ -621,10 +628,3 @@ void TSpectrum::DefineProperties(TFiler& Filer) {
       [this](TStream& Stream) { SaveBinaryStream(Stream); }, hasData);
 }
 
-void TSpectrum::LoadFromStream(TStream& Stream) {
-  // The reading scope ends before a failed load puts the component back.
-  AllOrNothing([&] {
-    TReadingScope reading(FReading, Stream);
-    inherited::LoadFromStream(Stream);
-  });
-}
