@@ -23,7 +23,9 @@ ZUNDRA_PUBLISH(TSignal) {
   P.Prop("ChannelCount", &TSignal::ChannelCount, &TSignal::SetChannelCount).Default(1);
   P.Prop("BandWidth", &TSignal::BandWidth);
   P.Prop("Data", &TSignal::Data, &TSignal::SetData).Stored(false);
-  P.Prop("Length", &TSignal::Length, &TSignal::SetLength).Default(128).SizesStreamedData(&TSignal::StreamedValueBytes);
+  P.Prop("Length", &TSignal::Length, &TSignal::SetLength)
+      .Default(128)
+      .SizesStreamedData(&TSignal::StreamedValueBytes);
   P.Prop("SamplingFrequency", &TSignal::SamplingFrequency, &TSignal::SetSamplingFrequency).Default(1.0);
   P.Prop("Complex", &TSignal::Complex, &TSignal::SetComplex).Default(false);
 }

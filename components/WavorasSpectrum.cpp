@@ -51,7 +51,9 @@ ZUNDRA_PUBLISH(TSpectrum) {
   P.Prop("Amplt", &TSpectrum::Amplt, &TSpectrum::SetAmplt).Stored(false);
   P.Prop("Phase", &TSpectrum::Phase, &TSpectrum::SetPhase).Stored(false);
   P.Prop("BandWidth", &TSpectrum::BandWidth);
-  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength).Default(64).SizesStreamedData(&TSpectrum::StreamedValueBytes);
+  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength)
+      .Default(64)
+      .SizesStreamedData(&TSpectrum::StreamedValueBytes);
   P.Prop("MainlobeWidth", &TSpectrum::MainlobeWidth, &TSpectrum::SetMainlobeWidth).Default(8);
   P.Prop("PhaseMode", &TSpectrum::PhaseMode, &TSpectrum::SetPhaseMode).Default(pm360);
   P.Prop("PhaseUnits", &TSpectrum::PhaseUnits, &TSpectrum::SetPhaseUnits).Default(puDeg);

@@ -813,7 +813,11 @@ void TReader::ReadProperty(TPersistent& Instance) {
     start = dot + 1;
   }
   const std::string last = name.substr(start);
-  const std::string reading = "Error reading " + ((FRoot && !FRoot->Name().empty()) ? FRoot->Name() + "." : std::string()) + name + ": ";
+  // "Error reading Root.Name: message": what failed, named by the property it belongs to.
+  auto named = [&](const std::string& Message) {
+    const std::string root = (FRoot && !FRoot->Name().empty()) ? FRoot->Name() + "." : std::string();
+    return EReadError("Error reading " + root + name + ": " + Message);
+  };
   try {
     if (const TPropInfo* p = GetPropInfo(*instance, last)) {
       ReadPropValue(*instance, *p);
@@ -825,10 +829,10 @@ void TReader::ReadProperty(TPersistent& Instance) {
     FPropName.clear();
     // A damaged value names the property it belongs to; an inner property has named itself.
     if (std::string_view(e.Message()).starts_with("Error reading ")) throw;
-    throw EReadError(reading + e.Message());
+    throw named(e.Message());
   } catch (const Exception& e) {
     FPropName.clear();
-    throw EReadError(reading + e.Message());
+    throw named(e.Message());
   }
   if (!FPropName.empty()) {
     FPropName.clear();

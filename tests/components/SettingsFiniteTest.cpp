@@ -102,9 +102,11 @@ TEST(SettingsFinite, EveryPublishedDoubleOfEveryRegisteredClassRefusesNonFiniteV
     SCOPED_TRACE(PathText(s));
     const std::string& name = s.Path.back();
     const std::unique_ptr<TComponent> probe = Make(s.Class);
-    const bool ignoresWrites = (name == "HzRes" && dynamic_cast<TSpectrum*>(&Publisher(*probe, s.Path)) != nullptr) ||
-                               PathText(s) == "TSignalBrowse.RecordTime";
-    const bool needsAFile = PathText(s) == "TSignalRead.RecordTimePosition" || PathText(s) == "TSignalBrowse.RecordTimePosition";
+    const std::string path = PathText(s);
+    const bool ignoresWrites =
+        (name == "HzRes" && dynamic_cast<TSpectrum*>(&Publisher(*probe, s.Path)) != nullptr) ||
+        path == "TSignalBrowse.RecordTime";
+    const bool needsAFile = path == "TSignalRead.RecordTimePosition" || path == "TSignalBrowse.RecordTimePosition";
     ignoring += ignoresWrites;
     for (double bad : {NAN, Inf, -Inf}) {
       SCOPED_TRACE(bad);

@@ -940,8 +940,8 @@ INSTANTIATE_TEST_SUITE_P(Values, NonFiniteBand,
                                            BadBandCase{"InfiniteGain", {0.3, 1, INFINITY, 0.5, 0, true}, ferGainRipple,
                                                        " Filter band 2: its gain INF is not finite."},
                                            BadBandCase{"NanAttenuation", {0.3, 1, 0, NAN, 0, true}, ferGainRipple,
-                                                       " Filter band 2: its attenuation NAN dB is outside what a stop band "
-                                                       "takes, above 1 dB up to 300 dB."}),
+                                                       " Filter band 2: its attenuation NAN dB is outside what a "
+                                                       "stop band takes, above 1 dB up to 300 dB."}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(SignalFilterTest, DesignFromBandsThatFailTheCheckRaisesItsMessage) {
