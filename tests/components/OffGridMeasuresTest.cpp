@@ -161,6 +161,8 @@ TEST_F(OffGridMeasures, OnlyALowLeakageWindowReadsTheNoise) {
 // noise. numpy as above on the block less its mean, the 6 bins at 0 Hz left out of the noise: the
 // Kaiser window of 120 dB reads THD+N 1.04881 % and SNR 124.773 dB (the side lobes of the removed
 // mean, 0.1 dB below the 124.875 dB with DCDump off); counting the lobe gave 1.10187 % and 49.427 dB.
+// NF, the mean amplitude of the noise bins over the largest mark (counted as TSpectrum::NF counts
+// them): -165.628 dB (-165.590 with DCDump off); counting the lobe gave -107.347 dB.
 // White noise for a true SNR of 97 dB reads 97 dB at 4096 and 65536 samples with the Kaiser window;
 // the Chebyshev window holds all its side lobes at 120 dB, so its floor rises with the block.
 //   true SNR = 10 log10 ((1 + H2^2 + H3^2) / (2 s^2)), s^2 the noise's power (closed form)
@@ -171,6 +173,7 @@ TEST_F(OffGridMeasures, TheDefaultDCDumpReadsTheTruthOffTheGrid) {
   MarkTheLines(Tone(1000), 1000);
   EXPECT_NEAR(analyzer.THDN(), 1.04881, 1e-4);
   EXPECT_NEAR(analyzer.SNR(), 124.773, 0.05);
+  EXPECT_NEAR(analyzer.NF(), -165.628, 0.1);
   for (int block : {N, 65536}) {
     SCOPED_TRACE(testing::Message() << block << " samples");
     auto noise = Noise(static_cast<size_t>(block), 11);
