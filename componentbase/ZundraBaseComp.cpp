@@ -100,9 +100,20 @@ void TZundraComponent::SaveToFile(const std::string& FileName) {
   ReplaceFile(FileName, [this](TStream& S) { SaveToStream(S); });
 }
 
-void TZundraComponent::LoadFromFile(const std::string& FileName) {
+void LoadExistingFile(const std::string& FileName, const std::function<void(TStream&)>& Load) {
   const auto file = OpenExistingForRead(FileName);
-  if (file) LoadFromStream(*file);
+  if (!file) return;
+  try {
+    Load(*file);
+  } catch (const EStreamError& e) {
+    throw EReadError(FileName + ": " + e.Message());
+  } catch (const Exception& e) {
+    ERaise(FileName + ": " + e.Message());
+  }
+}
+
+void TZundraComponent::LoadFromFile(const std::string& FileName) {
+  LoadExistingFile(FileName, [this](TStream& Stream) { LoadFromStream(Stream); });
 }
 
 void TZundraComponent::LoadTemplateFromStream(TStream& Stream) {

@@ -28,6 +28,7 @@
 #include "platform/vcl/Streams.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,7 +64,8 @@ public:
   // cannot be made and the write errors; the file is then as it was.
   virtual void SaveToFile(const std::string& FileName);
   // A missing file is no error: nothing happens. A path that exists but cannot be opened for
-  // reading (a folder, no right to read) raises EFOpenError.
+  // reading (a folder, no right to read) raises EFOpenError; a failed load names the file
+  // ("<FileName>: Error reading Length: Invalid stream format").
   virtual void LoadFromFile(const std::string& FileName);
   // Assign with both components in template mode. Source must be a TZundraComponent (EConvertError
   // otherwise).
@@ -135,3 +137,7 @@ std::string ReadClassNameHeader(TStream& Stream);
 // FileName opened for reading with writing by others denied, or nullptr when nothing of that name
 // exists. A folder or a file that cannot be read raises EFOpenError.
 std::unique_ptr<TFileStream> OpenExistingForRead(const std::string& FileName);
+// Opens FileName as OpenExistingForRead does and, when it exists, runs Load on it. A failure of
+// Load names the file: "<FileName>: <message>", an EReadError for a stream error, an Exception
+// otherwise.
+void LoadExistingFile(const std::string& FileName, const std::function<void(TStream&)>& Load);

@@ -89,6 +89,9 @@ public:
   // Any value but 0 is ignored; 0 is ResetAveraging.
   void SetAverages(int Value);
   double ScaleFactor() const { return FScaleFactor; }
+  // The factor the windowed block (Transform ttWindow) is multiplied by; the other transforms do not
+  // use it. Any finite value is stored as it is: 0 gives a zero block. (The spectrum analyzers
+  // refuse 0 and the reader takes it for 1: each header says its own.)
   void SetScaleFactor(double Value) {
     FiniteCheck(Value, "ScaleFactor");
     FScaleFactor = Value;

@@ -57,6 +57,11 @@ void CheckFinite(const TBandFilterRecord& Band) {
   if (!IsFinite(Band)) ERaise("Filter band: Start, End, Gain and AttRipple must be finite");
 }
 
+bool AllFinite(const TVec* V) {
+  const double* x = V->Values();
+  return std::all_of(x, x + V->DoubleCount(), [](double X) { return std::isfinite(X); });
+}
+
 bool AllFinite(const TBandFilterList& List) {
   for (int i = 0; i < List.Count(); ++i)
     if (!IsFinite(List.Items(i))) return false;
@@ -87,6 +92,31 @@ TBandFilterRecordArray ToArray(const TBandFilterList& List) {
 
 // ---- Template checks ----
 
+// What a design of Doubles can meet: a stop band's deviation 10^(-att/20) down to 1E-15 (300 dB, a
+// few roundings of taps of gain 1), a band's deviation (1 - 10^(-ripple/20)) / 2 down to 6E-17
+// (a ripple of 1E-15 dB, the resolution of a Double at 1). Beyond them no design meets the band, and
+// far beyond them (a ripple of 1E-300 dB, 126976 dB) the designs compute infinite or NaN taps.
+constexpr double MaxAttenuation = 300;
+constexpr double MinRipple = 1e-15;
+
+}  // namespace
+
+std::string BandValueFault(const TBandFilterRecord& Band) {
+  const double g = Band.Gain, a = Band.AttRipple;
+  if (!std::isfinite(g)) return "its gain " + SampleToStr(g, 0) + " is not finite";
+  if (g == 0) {
+    if (a > 1 && a <= MaxAttenuation) return "";
+    return "its attenuation " + SampleToStr(a, 0) + " dB is outside what a stop band takes, above 1 dB up to " +
+           SampleToStr(MaxAttenuation, 0) + " dB";
+  }
+  const bool full = g >= 1;
+  if (a >= MinRipple && (!full || a <= 1)) return "";
+  return "its ripple " + SampleToStr(a, 0) + " dB is outside what a pass band takes, " + SampleToStr(MinRipple, 0) +
+         (full ? " dB up to 1 dB" : " dB or more");
+}
+
+namespace {
+
 // The rules of CheckFilter on sorted bands, in their order; Fn is half the design frequency.
 TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandIndex) {
   const int n = static_cast<int>(B.size());
@@ -105,12 +135,8 @@ TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandInd
       break;
     }
   }
-  for (int i = 0; i < n; ++i) {
-    const bool stop = B[i].Gain == 0 && B[i].AttRipple <= 1;
-    const bool pass = B[i].Gain >= 1 && B[i].AttRipple > 1;
-    const bool finite = std::isfinite(B[i].Gain) && std::isfinite(B[i].AttRipple);
-    if (stop || pass || !finite) return fail(i, ferGainRipple);
-  }
+  for (int i = 0; i < n; ++i)
+    if (!BandValueFault(B[i]).empty()) return fail(i, ferGainRipple);
   for (int i = 0; i < n - 1; ++i)
     if (B[i].End < 0) return fail(i, ferRangeError);
   for (int i = 0; i < n; ++i)
@@ -577,6 +603,9 @@ void TSignalFilter::ApplyChanges() {
   taps->Size(0, false);
   sections->Size(0, false);
   const TDesign design = Design(taps.Get(), sections.Get());
+  // A design that computed infinities or NaN would fill every output value with NaN.
+  if (!AllFinite(taps.Get()) || !AllFinite(sections.Get()))
+    ERaise("Filter design: the template gives taps that are not finite!");
   FDesignedTemplate = FFilters->TemplateIndex();
   FTaps->Copy(taps.Get());
   FSections->Copy(sections.Get());
@@ -587,8 +616,12 @@ void TSignalFilter::ApplyChanges() {
 
 void TSignalFilter::CheckDesignBands() const {
   int index = -1;
-  TFilterError error = CheckInOrder(ToArray(Bands()), DesignFrequency() / 2, index);
-  if (error == ferNone) error = WindowReachError(Sorted(ToArray(Bands())), index);
+  const TBandFilterRecordArray sorted = Sorted(ToArray(Bands()));
+  TFilterError error = CheckBands(sorted, DesignFrequency() / 2, index);
+  if (error == ferNone) error = WindowReachError(sorted, index);
+  if (error == ferGainRipple)
+    ERaise(FilterErrorMessage(error, index) + " Filter band " + std::to_string(index + 1) + ": " +
+           BandValueFault(sorted[static_cast<size_t>(index)]) + ".");
   if (error != ferNone) ERaise(FilterErrorMessage(error, index));
 }
 

@@ -13,12 +13,17 @@
 // The first record is zero but for its Start, which holds Count as a Float64.
 //
 // Band limits: one field, AttRipple, holds a stop band's attenuation and a pass band's ripple (dB),
-// and CheckFilter tells the two apart at 1 dB. A pass band (Gain 1 or more) takes a ripple of at most
-// 1 dB, a stop band (Gain 0) an attenuation above 1 dB; a band outside this, or with a non-finite
-// Gain or AttRipple, fails with "Gain or att./ripple of filter band n is out of range!" (n counted
-// from 1; a pass band of gain between 0 and 1 takes any value). A ripple of 1 dB is a deviation of 5.4 % each way, more
-// than a filter meant to pass a band unchanged has; a larger value in a pass band is taken for an
-// attenuation typed into the wrong band. The design window's ripple edit keeps to 1E-15 .. 1 dB.
+// and CheckFilter tells the two apart at 1 dB. A pass band (Gain 1 or more) takes a ripple from
+// 1E-15 dB up to 1 dB, a band of another non-zero gain a ripple of 1E-15 dB or more, a stop band
+// (Gain 0) an attenuation above 1 dB up to 300 dB; a band outside this, or with a non-finite Gain
+// or AttRipple, fails with "Gain or att./ripple of filter band n is out of range!" (n counted from
+// 1), and a design adds the band and its value (BandValueFault). A ripple of 1 dB is a deviation
+// of 5.4 % each way, more than a filter meant to pass a band unchanged has; a larger value in a pass
+// band is taken for an attenuation typed into the wrong band. 1E-15 dB (a deviation of 6E-17) and
+// 300 dB (1E-15) are what taps of Doubles can meet; a negative or zero ripple none can. The design
+// window's ripple edit keeps to 1E-15 .. 1 dB. A design whose taps come out infinite or NaN (an
+// edge of 5.6E-307 Hz in an elliptic design) raises "Filter design: the template gives taps that
+// are not finite!" and keeps the design in force.
 //
 // Usage (examples/signal_filter.cpp): a low pass from a band template, in Hz at 8 kHz.
 //   TSignalFilter filter(nullptr);
@@ -109,7 +114,10 @@
 // - rstFIR by the window method: each cut-off lies in the middle of its transition band (the End of
 //   one band and the Start of the next), and the taps are the ideal response cut to N and windowed,
 //   without normalising the gain (scipy.signal.firwin with scale=False): the pass-band gain differs
-//   from Gain by the window's ripple.
+//   from Gain by the window's ripple. With the Kaiser window the taps are not firwin's: this
+//   library's Kaiser window is 0 at both ends (SignalUtilsWindows.h), so the two end taps are 0
+//   where firwin's are not, and N taps act as N - 2; the taps inside are firwin's of N taps with
+//   window ('kaiser', beta).
 // - After the delay of (N-1)/2 samples, rstDifferentiator is j g 2 pi f, rstDoubleDifferentiator
 //   -g (2 pi f)^2, rstIntegrator -j g / (2 pi f) and rstDoubleIntegrator -g / (2 pi f)^2. The gain
 //   so counts per 1/Fd: with UseNormalizedFrequency cleared (Fd the sampling frequency) the
@@ -168,6 +176,9 @@ bool IsBlackmanBeta(double Beta);
 // att./ripple of filter band i+1 is out of range!", "The window cannot reach the att./ripple of filter
 // band i+1!" (ferNeedTwoBands: "Filter needs at least two bands (stop and/or pass)!").
 std::string FilterErrorMessage(TFilterError Error, int BandIndex);
+// Why a band's Gain or AttRipple is outside what a design can meet ("its attenuation 126976 dB is
+// outside what a stop band takes, above 1 dB up to 300 dB"), or "" for a band CheckFilter takes.
+std::string BandValueFault(const TBandFilterRecord& Band);
 
 // The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
 // keeps.

@@ -103,7 +103,8 @@ public:
   bool Loop() const { return FLoop; }
   void SetLoop(bool Value) { FLoop = Value; }
   double ScaleFactor() const { return FScaleFactor; }
-  // 0 stores 1; raises "ScaleFactor must be finite" for NaN or an infinity.
+  // The factor each sample read is multiplied by; 0 stores 1 (no scaling), so that a reader never
+  // zeroes what it reads (the signal analyzer stores 0, the spectrum analyzers refuse it). Raises "ScaleFactor must be finite" for NaN or an infinity.
   void SetScaleFactor(double Value) {
     FiniteCheck(Value, "ScaleFactor");
     FScaleFactor = Value == 0 ? 1 : Value;

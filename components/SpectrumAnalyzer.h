@@ -174,7 +174,8 @@ private:
 // (false), RunningPhase (rpConstPhase), PhaseRange (prPiPi), RealCepstrum (false), ConjFlip (true),
 // ConjExtend (false), and the update hooks OnAfterComplexSpectrum, OnBeforeSpectrumType,
 // OnBeforeAverage, OnAfterAverage, OnPeaksUpdate, OnBandsUpdate.
-// Failures of the numeric routines propagate and come out of Update as "Name: message".
+// Failures of the numeric routines propagate and come out of Update as "Name: message" (the
+// message alone from an analyzer without a name).
 // SidelobeAtt, ExpWindow and ScaleFactor raise "<Name> must be finite" for NaN or an infinity,
 // AROrder raises "AROrder < 0", Averages "Averages > MaxInt" (a count an int cannot hold, such as a
 // wrapped -1); a refused value changes nothing. Settings stored before these ranges still load: a
@@ -221,18 +222,22 @@ public:
   // Marks dirty, restarts, recomputes.
   void SetSpectrumType(TSpectrumType Value);
   double ScaleFactor() const { return FScaleFactor; }
-  // Marks dirty, recomputes. Raises "ScaleFactor must be between 1e-30 and 1e30 in magnitude"
-  // outside that range, 0 included, changing nothing (a stream being read stores the nearest end of
-  // the same sign instead, see the class comment): the cross spectra multiply two scaled
-  // transforms, coherence and bicoherence divide products of up to six, and the sixth power of a
-  // factor in the range (1e-180 .. 1e180) leaves the data's own magnitude 1e128 of room on either
-  // side of the double range.
+  // The factor the spectrum's amplitudes are multiplied by. Marks dirty, recomputes. Raises
+  // "ScaleFactor must be between 1e-30 and 1e30 in magnitude" outside that range, 0 included,
+  // changing nothing (a stream being read stores the nearest end of the same sign instead, see the
+  // class comment): the cross spectra multiply two scaled transforms, coherence and bicoherence
+  // divide products of up to six, and the sixth power of a factor in the range (1e-180 .. 1e180)
+  // leaves the data's own magnitude 1e128 of room on either side of the double range. (The signal
+  // analyzer stores 0 and the reader takes it for 1: each header says its own.)
   void SetScaleFactor(double Value);
   TIntegration Integration() const { return FIntegration; }
   // Restarts, marks dirty.
   void SetIntegration(TIntegration Value);
   TAveraging Averaging() const { return FAveraging; }
-  // Restarts, marks dirty.
+  // Restarts, marks dirty. The readings between bins (the estimates below, Peaks.Interpolation
+  // imNumeric and the formulas that fall back to it) are of one block and hold with avNone only:
+  // with every other mode the marks stay at bin frequencies and read the averaged bins (see
+  // TSpectrum::THD).
   void SetAveraging(TAveraging Value);
   uint32_t Averages() const { return FAverages; }
   void SetAverages(uint32_t Value);
@@ -315,7 +320,11 @@ public:
   // many bins wide, noise divided by NoiseBandwidth()).
   // Leakage: whatever of a tone lies outside its main lobe (MainlobeWidth bins, which the peak
   // analysis sets on every update: 6, wider only for the Kaiser and Chebyshev windows) counts as
-  // noise in THD+N, SNR and NF, and SINAD = -20 log10 (THD+N / 100) follows THD+N. On the grid (a
+  // noise in THD+N, SNR and NF, and SINAD = -20 log10 (THD+N / 100) follows THD+N. With DCDump on
+  // (the default) the main lobe at 0 Hz is not noise either: off the grid a tone's block has a
+  // mean, and its removal leaves the window's main lobe there (DCRemoved), whose side lobes are all
+  // that stays: the figures below hold with DCDump on as off (Kaiser off the grid: SNR 124.8 dB).
+  // On the grid (a
   // whole number of periods in the block, no padding) the windows leak almost nothing; a tone
   // between bins (most real tones), or the side lobes a padded spectrum shows between the block's
   // lines, leaks by the window. Measured on a 1 kHz tone at 48 kHz with harmonics at -40 and
@@ -329,10 +338,13 @@ public:
   // 46.3 dB (Blackman-Harris) and 77.0 dB (Kaiser or Chebyshev, SidelobeAtt 120); SINAD 34.6 dB and
   // 38.7 dB against the true 39.6 dB. Padded (4800 samples, the tone on a line of the block):
   // Hanning 1.30 %, Blackman-Harris 1.053 %, rectangular 18.3 %. So a power-of-two block is no cure
-  // off the grid: for THD+N, SNR and SINAD of real tones choose the Kaiser or Chebyshev window with
-  // SidelobeAtt 120 to 150 dB, whose main lobe (12 to 16 bins) holds a tone between bins and whose
-  // side lobes lie that far down, and read the lines at their frequencies (Peaks.Interpolation
-  // Method imNumeric, see TSpectrum::THD).
+  // off the grid: for THD+N, SNR and SINAD of real tones choose the Kaiser window with SidelobeAtt
+  // 120 to 150 dB, whose main lobe (12 to 16 bins) holds a tone between bins and whose side lobes
+  // lie that far down and keep falling (97 dB of noise reads 97 dB at 4096 and at 65536 samples),
+  // and read the lines at their frequencies (Peaks.Interpolation Method imNumeric, see
+  // TSpectrum::THD). The Chebyshev window holds all its side lobes at SidelobeAtt, so its leakage
+  // grows with the block: at 120 dB the clean tone above reads an SNR of 97.9 dB at 4096 samples
+  // and 85.9 dB at 65536 (Kaiser: 124.9 and 124.8 dB), a floor for any noise below it.
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
   // The distortion measures' scales: R times the window's equivalent noise bandwidth under its
@@ -341,6 +353,8 @@ public:
   // the FFT's main lobes, 1 for the other methods. Read after an update.
   double NoiseBandwidth() const override;
   double PaddingRatio() const override;
+  // DCDump (the cepstrum aside): the lobe at 0 Hz is what the mean's removal left, not noise.
+  bool DCRemoved() const override { return FDCDump && FMethod != smRealCepstrum; }
   // The sampling frequency and HzRes of the last update (read by the order tracking).
   double LastSamplingFrequency() const { return FLastFs; }
   double LastHzRes() const { return FLastHzRes; }

@@ -130,7 +130,8 @@ bool TAnalysis::Update() {
     FDirty = false;
     return result;
   } catch (const Exception& e) {
-    ERaise(Name() + ": " + e.Message());
+    // A named component says which one failed; an unnamed one passes the reason on as it is.
+    ERaise(Name().empty() ? e.Message() : Name() + ": " + e.Message());
   }
 }
 

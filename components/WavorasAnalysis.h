@@ -9,7 +9,7 @@
 // answer it returns: false is the end of data and travels down to the caller of `Pull`), fires
 // `OnAfterUpdate`, `OnDisplayUpdate` (while an editor is open) and `OnNotifyUpdate` (unless
 // suspended), and clears `Dirty`. A failure leaves the component dirty and comes out as an
-// Exception "Name: message".
+// Exception "Name: message" (the message alone from a component without a name).
 //
 // The components below an input that answered false do not run, so a source answers false only
 // when it has no new block: it delivers its last block with true and answers false on the pull
@@ -109,7 +109,8 @@ public:
   virtual TSignal* SideInput() const { return nullptr; }
   // Pulls until the end of data; answers false.
   virtual bool PullUntilEnd();
-  // The update sequence; raises "Name: message" on failure, leaving the component dirty.
+  // The update sequence; raises "Name: message" on failure ("message" without a name), leaving
+  // the component dirty.
   bool Update() override;
 
   // InternalParamUpdate, then OnParameterUpdate with the given Sender.

@@ -2,7 +2,6 @@
 
 #include "components/WavorasSignal.h"
 #include "components/WavorasInputs.h"
-#include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarMath.h"
 #include "platform/vcl/ComponentStream.h"
@@ -24,7 +23,9 @@ ZUNDRA_PUBLISH(TSignal) {
   P.Prop("ChannelCount", &TSignal::ChannelCount, &TSignal::SetChannelCount).Default(1);
   P.Prop("BandWidth", &TSignal::BandWidth);
   P.Prop("Data", &TSignal::Data, &TSignal::SetData).Stored(false);
-  P.Prop("Length", &TSignal::Length, &TSignal::SetLength).Default(128);
+  P.Prop("Length", &TSignal::Length, &TSignal::SetLength)
+      .Default(128)
+      .SizesStreamedData(&TSignal::StreamedValueBytes);
   P.Prop("SamplingFrequency", &TSignal::SamplingFrequency, &TSignal::SetSamplingFrequency).Default(1.0);
   P.Prop("Complex", &TSignal::Complex, &TSignal::SetComplex).Default(false);
 }
@@ -98,7 +99,6 @@ void TSignal::SetChannelCount(int Value) {
 
 void TSignal::SetLength(int Value) {
   if (BlockAssign()) return;
-  CheckStreamedLength(FReading, Value);
   FData->SetLength(Value);
 }
 
@@ -234,10 +234,3 @@ void TSignal::DefineProperties(TFiler& Filer) {
       [this](TStream& Stream) { SaveBinaryStream(Stream); }, hasData);
 }
 
-void TSignal::LoadFromStream(TStream& Stream) {
-  // The reading scope ends before a failed load puts the component back.
-  AllOrNothing([&] {
-    TReadingScope reading(FReading, Stream);
-    inherited::LoadFromStream(Stream);
-  });
-}

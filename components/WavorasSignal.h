@@ -31,9 +31,10 @@
 // - A change of Data's shape keeps the sampling frequency bit for bit (the duration follows), so a
 //   saved signal reloads with the same sampling frequency. SamplingFrequency is written whenever it
 //   is not 1, the value of a new signal (0 included).
-// - While LoadFromStream reads, a Length whose samples the rest of the stream could not hold is a
-//   damaged stream (EReadError "Invalid stream format"): the samples follow in the same stream,
-//   so nothing is allocated for a length no stream of this class can justify. (TSpectrum alike.)
+// - A stream read refuses, before SetLength runs, a Length whose samples (8 bytes each at least)
+//   the rest of the stream could not hold (EReadError "Error reading Length: Invalid stream
+//   format"): the samples follow in the same stream, so nothing is allocated for a length no stream
+//   of this class can justify. (TSpectrum alike.)
 //
 // Published, after TAnalysis's, in this order (in brackets the declared default, not stored while equal):
 //   ChannelCount (1), BandWidth (read-only), Data (not stored), Length (128), SamplingFrequency,
@@ -111,11 +112,11 @@ public:
   // Takes channel count, complex flag, BandWidthL and sampling frequency of the input (of Inputs
   // item 0 with MultiChannel), while UsesInputs.
   void BeforeInternalUpdate() override;
-  // The component stream; a Length that the rest of the stream cannot hold raises EReadError.
-  void LoadFromStream(TStream& Stream) override;
 
 private:
-  TStream* FReading = nullptr;  // the stream being read, for the length check
+  // The least bytes a stream holds for each unit of Length (one real Double); 0 while BlockAssign,
+  // whose Length sizes nothing.
+  int StreamedValueBytes() const { return BlockAssign() ? 0 : 8; }
   std::unique_ptr<TVec> FData;
   std::unique_ptr<TMarkList> FMarks;
   int FChannelCount = 1;

@@ -2,7 +2,6 @@
 
 #include "components/WavorasSpectrum.h"
 #include "components/WavorasInputs.h"
-#include "components/WavorasStreamCheck.h"
 
 #include "core/ScalarGeneric.h"
 #include "core/ScalarMath.h"
@@ -52,7 +51,9 @@ ZUNDRA_PUBLISH(TSpectrum) {
   P.Prop("Amplt", &TSpectrum::Amplt, &TSpectrum::SetAmplt).Stored(false);
   P.Prop("Phase", &TSpectrum::Phase, &TSpectrum::SetPhase).Stored(false);
   P.Prop("BandWidth", &TSpectrum::BandWidth);
-  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength).Default(64);
+  P.Prop("Length", &TSpectrum::Length, &TSpectrum::SetLength)
+      .Default(64)
+      .SizesStreamedData(&TSpectrum::StreamedValueBytes);
   P.Prop("MainlobeWidth", &TSpectrum::MainlobeWidth, &TSpectrum::SetMainlobeWidth).Default(8);
   P.Prop("PhaseMode", &TSpectrum::PhaseMode, &TSpectrum::SetPhaseMode).Default(pm360);
   P.Prop("PhaseUnits", &TSpectrum::PhaseUnits, &TSpectrum::SetPhaseUnits).Default(puDeg);
@@ -139,7 +140,6 @@ void TSpectrum::SetZeroPadding(int Value) {
 
 void TSpectrum::SetLength(int Value) {
   if (BlockAssign()) return;
-  CheckStreamedLength(FReading, Value);
   FAmplt->SetLength(Value);
   FPhase->SetLength(Value);
 }
@@ -430,6 +430,24 @@ namespace {
 constexpr double FarBin = 1e15;
 
 int64_t BinOf(double X) { return RoundToInt64(std::clamp(X, -FarBin, FarBin)); }
+
+// The main lobes (first and last bin) that are not noise, by frequency: those of the marks (sorted
+// by frequency) and, with DC, the lobe at 0 Hz that the mean's removal left, held inside the Last + 1
+// bins, which it may only partly reach. The bool says whether the first lobe is that one at bin 0.
+template <class TLeft, class TRight>
+std::pair<std::vector<std::pair<int64_t, int64_t>>, bool> Lobes(const TMarkList& Marks, bool DC, int64_t Last,
+                                                               TLeft Left, TRight Right) {
+  std::vector<std::pair<int64_t, int64_t>> lobes;
+  for (int k = 0; k < Marks.Count(); ++k) {
+    const double f = Marks.GetValue(k).Frequency;
+    lobes.emplace_back(Left(f), Right(f));
+  }
+  if (!DC || Right(0) < 0 || Left(0) > Last) return {lobes, false};
+  const auto dc = std::make_pair(std::max<int64_t>(Left(0), 0), std::min(Right(0), Last + 1));
+  const bool first = lobes.empty() || dc < lobes.front();
+  lobes.insert(std::lower_bound(lobes.begin(), lobes.end(), dc), dc);
+  return {lobes, first && dc.first == 0};
+}
 }  // namespace
 
 int64_t TSpectrum::LobeLeft(double F) const {
@@ -457,12 +475,12 @@ double TSpectrum::BandSum(int64_t From, int64_t To, bool Squares) const {
 // last lobe (from R on).
 double TSpectrum::NoisePower() {
   FMarks->SortFreq();
-  const int count = FMarks->Count();
   const int64_t last = FAmplt->Length() - 1;
-  double noise = BandSum(0, LobeLeft(FMarks->GetValue(0).Frequency) - 1, true);
-  for (int k = 0; k + 1 < count; ++k)
-    noise += BandSum(LobeRight(FMarks->GetValue(k).Frequency), LobeLeft(FMarks->GetValue(k + 1).Frequency), true);
-  noise += BandSum(LobeRight(FMarks->GetValue(count - 1).Frequency), last, true);
+  const auto lobes = Lobes(*FMarks, DCRemoved(), last, [this](double F) { return LobeLeft(F); },
+                           [this](double F) { return LobeRight(F); }).first;
+  double noise = BandSum(0, lobes.front().first - 1, true);
+  for (size_t k = 0; k + 1 < lobes.size(); ++k) noise += BandSum(lobes[k].second, lobes[k + 1].first, true);
+  noise += BandSum(lobes.back().second, last, true);
   const double b = NoiseBandwidth();
   return b > 0 ? noise / b : noise;
 }
@@ -531,15 +549,18 @@ double TSpectrum::NF() {
     if (count == 0) return 0.0;
     FMarks->SortFreq();
     const int n = FAmplt->Length();
-    int64_t d = LobeLeft(FMarks->GetValue(0).Frequency);
+    const auto [lobes, dcFirst] = Lobes(*FMarks, DCRemoved(), n - 1, [this](double F) { return LobeLeft(F); },
+                                        [this](double F) { return LobeRight(F); });
+    // Nothing below the lobe the DC removal left at bin 0.
+    int64_t d = dcFirst ? -1 : lobes.front().first;
     double noise = d >= 0 ? BandSum(0, d, false) : 0;
-    for (int k = 0; k + 1 < count; ++k) {
-      const int64_t r = LobeRight(FMarks->GetValue(k).Frequency);
-      const int64_t l = LobeLeft(FMarks->GetValue(k + 1).Frequency);
+    for (size_t k = 0; k + 1 < lobes.size(); ++k) {
+      const int64_t r = lobes[k].second;
+      const int64_t l = lobes[k + 1].first;
       noise += BandSum(r, l, false);
       d += l - r;
     }
-    const int64_t rLast = LobeRight(FMarks->GetValue(count - 1).Frequency);
+    const int64_t rLast = lobes.back().second;
     noise += BandSum(rLast, n - 1, false);
     FMarks->SortAmplt();
     const double largest = FMarks->GetValue(count - 1).Amplitude;
@@ -621,10 +642,3 @@ void TSpectrum::DefineProperties(TFiler& Filer) {
       [this](TStream& Stream) { SaveBinaryStream(Stream); }, hasData);
 }
 
-void TSpectrum::LoadFromStream(TStream& Stream) {
-  // The reading scope ends before a failed load puts the component back.
-  AllOrNothing([&] {
-    TReadingScope reading(FReading, Stream);
-    inherited::LoadFromStream(Stream);
-  });
-}

@@ -173,7 +173,8 @@ public:
   // The distortion measures; each answers 0 without marks or on any failure. They read Amplt as
   // linear amplitudes (a sine of amplitude A reads A at its peak) and Marks as the detected lines,
   // the largest being the fundamental. The main lobe of a mark at f spans the bins within
-  // MainlobeWidth * PaddingRatio() / 2 bins of f; noise is every bin outside the lobes, and its
+  // MainlobeWidth * PaddingRatio() / 2 bins of f; noise is every bin outside the lobes (and, where
+  // DCRemoved, outside the lobe at 0 Hz, which the mean's removal leaves behind), and its
   // power is the sum of its squared amplitudes over NoiseBandwidth(), so that white noise of
   // variance s^2 reads 2 s^2 (the squared amplitude of a sine of the same power) whatever the
   // window and the padding.
@@ -189,8 +190,12 @@ public:
   //   rectangular (on a bin all read 1.0488 %). Method imNumeric reads the truth: the fundamental
   //   refined, each harmonic at h times it by the Goertzel estimate, 1.0488 % with Hanning and
   //   1.0504 % with Blackman-Harris (Harmonics on or off; not the rectangular window, whose leakage
-  //   reads 1.24 %). THD+N and the other measures of tones off the grid: TSpectrumAnalyzer::
-  //   TransformRatio.
+  //   reads 1.24 %). The Goertzel estimate is of one block: it holds only while the analyzer does
+  //   not average (Averaging avNone). With every averaging mode the marks stay at the largest bins
+  //   by the lines and read the averaged bins: the tone above, averaged over consecutive blocks
+  //   with Hanning, reads its fundamental at bin 85 as 0.930 and THD 1.056 %. THD+N and the other
+  //   measures of tones off the grid:
+  //   TSpectrumAnalyzer::TransformRatio.
   // - THDN (percent): sqrt (noise power + the squared amplitudes of all marks but the largest)
   //   * 100 / |largest|. The marks are left sorted by amplitude.
   // - SFDR (dB): 20 log10 (largest / second largest); 0 with fewer than two marks.
@@ -212,6 +217,9 @@ public:
   // The bins of one resolution line of the analysed block: 1 here; the analyzer's transform ratio
   // (zero padding and the padding to a power of two) for its FFT.
   virtual double PaddingRatio() const { return 1; }
+  // Whether the spectrum was made from data whose mean was removed: what that leaves at 0 Hz (the
+  // window's main lobe around it) is then no noise. False here; the analyzer's DCDump.
+  virtual bool DCRemoved() const { return false; }
 
   // Text listings: a header line when H1, H2 or H3 is not empty; then one line per mark
   // (frequency, amplitude, phase) or per bin (i HzRes, Amplt, Phase).
@@ -230,11 +238,11 @@ public:
   void DefineProperties(TFiler& Filer) override;
   // Takes the complex flag, BandWidthL and sampling frequency of the input, while UsesInputs.
   void BeforeInternalUpdate() override;
-  // The component stream; a Length that the rest of the stream cannot hold raises EReadError.
-  void LoadFromStream(TStream& Stream) override;
 
 private:
-  TStream* FReading = nullptr;
+  // The least bytes a stream holds for each unit of Length (one real Double of Amplt); 0 while
+  // BlockAssign, whose Length sizes nothing.
+  int StreamedValueBytes() const { return BlockAssign() ? 0 : 8; }
   double Factor() const { return FComplex ? 1.0 : 2.0; }
   void ToDegrees();
   // Amplitudes of the complex transform X (squared with Squared) and, by PhaseMode, its phase or

@@ -527,6 +527,5 @@ void TStreamTemplates::SaveToFile(const std::string& FileName) {
 }
 
 void TStreamTemplates::LoadFromFile(const std::string& FileName) {
-  const auto file = OpenExistingForRead(FileName);
-  if (file) LoadFromStream(*file);
+  LoadExistingFile(FileName, [this](TStream& Stream) { LoadFromStream(Stream); });
 }

@@ -37,13 +37,6 @@ bool TRiffFile::OpenRead(const std::string& FileName) {
   return true;
 }
 
-bool TRiffFile::Create(const std::string& FileName) {
-  Close();
-  FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  FSize = 0;
-  return FHandle >= 0;
-}
-
 void TRiffFile::Attach(int Handle) {
   Close();
   FHandle = Handle;

@@ -51,9 +51,9 @@ public:
 
   // Opens an existing file for reading.
   bool OpenRead(const std::string& FileName);
-  // Creates a file, or empties an existing one, for writing.
-  bool Create(const std::string& FileName);
-  // Writes into Handle, an open empty file (or a device), from offset 0; the object closes it.
+  // Writes into Handle, an open empty file (or a device), from offset 0; the object closes it. The
+  // writers get the handle from the file replacement (platform/vcl/FileReplacement.h), which keeps
+  // an existing file whole until its new version is complete; no file is emptied here.
   void Attach(int Handle);
   bool IsOpen() const { return FHandle >= 0; }
   // Closes the file; false when the system reports a failure (a write that did not reach the disk),

@@ -813,6 +813,11 @@ void TReader::ReadProperty(TPersistent& Instance) {
     start = dot + 1;
   }
   const std::string last = name.substr(start);
+  // "Error reading Root.Name: message": what failed, named by the property it belongs to.
+  auto named = [&](const std::string& Message) {
+    const std::string root = (FRoot && !FRoot->Name().empty()) ? FRoot->Name() + "." : std::string();
+    return EReadError("Error reading " + root + name + ": " + Message);
+  };
   try {
     if (const TPropInfo* p = GetPropInfo(*instance, last)) {
       ReadPropValue(*instance, *p);
@@ -820,16 +825,18 @@ void TReader::ReadProperty(TPersistent& Instance) {
     }
     FPropName = last;
     instance->DefineProperties(*this);
-    if (!FPropName.empty()) {
-      FPropName.clear();
-      throw EReadError("Property " + name + " does not exist");
-    }
-  } catch (const EStreamError&) {
+  } catch (const EStreamError& e) {
     FPropName.clear();
-    throw;
+    // A damaged value names the property it belongs to; an inner property has named itself.
+    if (std::string_view(e.Message()).starts_with("Error reading ")) throw;
+    throw named(e.Message());
   } catch (const Exception& e) {
-    const std::string root = (FRoot && !FRoot->Name().empty()) ? FRoot->Name() + "." : std::string();
-    throw EReadError("Error reading " + root + name + ": " + e.Message());
+    FPropName.clear();
+    throw named(e.Message());
+  }
+  if (!FPropName.empty()) {
+    FPropName.clear();
+    throw EReadError("Property " + name + " does not exist");
   }
 }
 

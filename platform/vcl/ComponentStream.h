@@ -121,9 +121,9 @@ private:
 };
 
 // Reads component streams into existing objects. A damaged or truncated stream raises EReadError:
-// "Invalid stream format", "Stream read error", "Invalid property value", "Property X does not
-// exist", or "Error reading Name.Prop: ..." for a failure inside a property's setter. Properties
-// read before the error keep their values.
+// "Invalid stream format", "Stream read error", "Property X does not exist", and "Error reading
+// Name.Prop: ..." for a failure in a property's value ("Error reading Length: Invalid stream format")
+// or setter. Properties read before the error keep their values.
 class TReader : public TFiler {
 public:
   explicit TReader(TStream& Stream) : TFiler(Stream) {}

@@ -156,6 +156,80 @@ TEST_F(OffGridMeasures, OnlyALowLeakageWindowReadsTheNoise) {
   }
 }
 
+// With DCDump on, the analyzer's default, the block's mean is removed before the window: off the grid
+// a tone's block has a mean, whose removal leaves the window's main lobe at 0 Hz. That lobe is not
+// noise. numpy as above on the block less its mean, the 6 bins at 0 Hz left out of the noise: the
+// Kaiser window of 120 dB reads THD+N 1.04881 % and SNR 124.773 dB (the side lobes of the removed
+// mean, 0.1 dB below the 124.875 dB with DCDump off); counting the lobe gave 1.10187 % and 49.427 dB.
+// NF, the mean amplitude of the noise bins over the largest mark (counted as TSpectrum::NF counts
+// them): -165.628 dB (-165.590 with DCDump off); counting the lobe gave -107.347 dB.
+// White noise for a true SNR of 97 dB reads 97 dB at 4096 and 65536 samples with the Kaiser window;
+// the Chebyshev window holds all its side lobes at 120 dB, so its floor rises with the block.
+//   true SNR = 10 log10 ((1 + H2^2 + H3^2) / (2 s^2)), s^2 the noise's power (closed form)
+TEST_F(OffGridMeasures, TheDefaultDCDumpReadsTheTruthOffTheGrid) {
+  analyzer.SetDCDump(true);
+  analyzer.SetSidelobeAtt(120);
+  analyzer.SetWindowType(wtKaiser);
+  MarkTheLines(Tone(1000), 1000);
+  EXPECT_NEAR(analyzer.THDN(), 1.04881, 1e-4);
+  EXPECT_NEAR(analyzer.SNR(), 124.773, 0.05);
+  EXPECT_NEAR(analyzer.NF(), -165.628, 0.1);
+  for (int block : {N, 65536}) {
+    SCOPED_TRACE(testing::Message() << block << " samples");
+    auto noise = Noise(static_cast<size_t>(block), 11);
+    double mean = 0, power = 0;
+    for (double& x : noise) mean += (x *= 1e-5 * std::sqrt(12.0)) / block;
+    for (double x : noise) power += (x - mean) * (x - mean) / block;
+    const double snr = 10 * std::log10((1 + H2 * H2 + H3 * H3) / (2 * power));
+    ASSERT_NEAR(snr, 97.0, 0.2);
+    analyzer.SetWindowType(wtKaiser);
+    MarkTheLines(Tone(1000, block) + noise, 1000);
+    EXPECT_NEAR(analyzer.SNR(), snr, 0.2);
+  }
+  // The Chebyshev window's floor: the clean tone reads at least 10 dB less at 65536 samples than at
+  // 4096, and below the Kaiser window's at both.
+  analyzer.SetWindowType(wtChebyshev);
+  double floor[2];
+  for (int k : {0, 1}) {
+    MarkTheLines(Tone(1000, k == 0 ? N : 65536), 1000);
+    floor[k] = analyzer.SNR();
+    EXPECT_LT(floor[k], 110);
+  }
+  EXPECT_LT(floor[1], floor[0] - 10);
+}
+
+// The refined reading (imNumeric, Harmonics on) is of one block: it reads the truth without
+// averaging only. Averaged over consecutive blocks the marks stay at the largest bins by the lines
+// (85, 171, 256) and read the averaged bins, as the header of THD says. numpy, the Hanning spectra of
+// 4 consecutive blocks as above: the mean at the bins gives THD 1.056177 %, the maximum 1.056231 %.
+TEST_F(OffGridMeasures, TheRefinedReadingHoldsWithoutAveragingOnly) {
+  analyzer.SetWindowType(wtHanning);
+  peaks.SetTraceMethod(ptAmpltHarmonics);
+  peaks.Interpolation()->SetMethod(imNumeric);
+  peaks.Interpolation()->SetHarmonics(true);
+  const std::vector<double> x = Tone(1000, 4 * N);
+  struct Case {
+    TAveraging Mode;
+    double Thd;
+  };
+  for (const Case& c : {Case{avNone, TrueThd}, Case{avLinearInf, 1.056177}, Case{avPeakHoldInf, 1.056231}}) {
+    SCOPED_TRACE(c.Mode);
+    analyzer.SetAveraging(c.Mode);
+    analyzer.ResetAveraging();
+    for (int block = 0; block < 4; ++block)
+      Analyze(std::vector<double>(x.begin() + block * N, x.begin() + (block + 1) * N), Fs);
+    Marks().SortFreq();
+    ASSERT_GE(Marks().Count(), 3);
+    if (c.Mode == avNone) {
+      for (int h = 1; h <= 3; ++h) EXPECT_NEAR(Mark(h - 1).Frequency, 1000.0 * h, 0.01) << "harmonic " << h;
+    } else {
+      const double bins[] = {85, 171, 256};
+      for (int h = 1; h <= 3; ++h) EXPECT_NEAR(Mark(h - 1).Frequency / analyzer.HzRes(), bins[h - 1], 1e-9);
+    }
+    EXPECT_NEAR(analyzer.THD(), c.Thd, 5e-4);
+  }
+}
+
 // LogType reads the other way round from its names: ltAbsolute gives decibels relative to the
 // largest amplitude (the peak reads 0 dB at any level), ltRelative absolute decibels,
 // 20 log10 (9990) = 79.9913 dB (closed form).

@@ -86,14 +86,28 @@ bool SameDouble(double A, double B) { return A == B || (std::isnan(A) && std::is
 
 }  // namespace
 
+// Every published Double refuses NaN and the infinities by name and changes nothing, and takes a
+// finite value: some value near its own reads back. The exceptions, by name: a spectrum's HzRes
+// (the resolution follows from the sampling frequency and the length) and the browser's RecordTime
+// (the active reader's record duration) ignore every write, finite or not; RecordTimePosition of
+// the reader and the browser is a place in the open file, so without one a finite value changes
+// nothing.
 TEST(SettingsFinite, EveryPublishedDoubleOfEveryRegisteredClassRefusesNonFiniteValues) {
   const std::vector<TFloatSetting> settings = FloatSettings();
   // The analyzers' CZT radii and the generator's sampling frequency are among them: the walk reaches
   // published sub-objects and inherited properties.
   ASSERT_GT(settings.size(), 40u);
+  int ignoring = 0;
   for (const TFloatSetting& s : settings) {
     SCOPED_TRACE(PathText(s));
     const std::string& name = s.Path.back();
+    const std::unique_ptr<TComponent> probe = Make(s.Class);
+    const std::string path = PathText(s);
+    const bool ignoresWrites =
+        (name == "HzRes" && dynamic_cast<TSpectrum*>(&Publisher(*probe, s.Path)) != nullptr) ||
+        path == "TSignalBrowse.RecordTime";
+    const bool needsAFile = path == "TSignalRead.RecordTimePosition" || path == "TSignalBrowse.RecordTimePosition";
+    ignoring += ignoresWrites;
     for (double bad : {NAN, Inf, -Inf}) {
       SCOPED_TRACE(bad);
       const std::unique_ptr<TComponent> component = Make(s.Class);
@@ -102,20 +116,37 @@ TEST(SettingsFinite, EveryPublishedDoubleOfEveryRegisteredClassRefusesNonFiniteV
       const double before = GetFloatProp(publisher, prop);
       // The path of a stream reader and of code alike: the setter behind the published property.
       const std::string message = MessageOf([&] { SetFloatProp(publisher, prop, bad); });
-      // Refused by name, or a write the property ignores; never held.
-      if (!message.empty()) {
-        EXPECT_EQ(message, name + " must be finite");
-      }
+      EXPECT_EQ(message, ignoresWrites ? "" : name + " must be finite");
       EXPECT_TRUE(SameDouble(GetFloatProp(publisher, prop), before)) << GetFloatProp(publisher, prop);
     }
-    // The value a new component stores goes back in: a default-saved component loads.
+    // A finite value goes through: of a few values beside the one it holds, one reads back (to the
+    // rounding of a setter that stores a reciprocal).
     const std::unique_ptr<TComponent> component = Make(s.Class);
     TObject& publisher = Publisher(*component, s.Path);
     const TPropInfo& prop = *GetPropInfo(publisher, name);
-    if (prop.IsStored(publisher)) {
-      EXPECT_EQ(MessageOf([&] { SetFloatProp(publisher, prop, GetFloatProp(publisher, prop)); }), "");
+    const double before = GetFloatProp(publisher, prop);
+    bool taken = false;
+    for (double v : {before * 1.5, before + 1, before * 0.75, before - 1, 0.5, 2.0}) {
+      if (v == before || !MessageOf([&] { SetFloatProp(publisher, prop, v); }).empty()) continue;
+      const double now = GetFloatProp(publisher, prop);
+      if (std::abs(now - v) <= 1e-12 * std::abs(v)) taken = true;
+      if (ignoresWrites) {
+        EXPECT_EQ(now, before) << v;
+      }
+    }
+    if (!needsAFile) {
+      EXPECT_EQ(taken, !ignoresWrites);
+    }
+    // The value a new component stores goes back in: a default-saved component loads.
+    const std::unique_ptr<TComponent> fresh = Make(s.Class);
+    TObject& again = Publisher(*fresh, s.Path);
+    const TPropInfo& freshProp = *GetPropInfo(again, name);
+    if (freshProp.IsStored(again)) {
+      EXPECT_EQ(MessageOf([&] { SetFloatProp(again, freshProp, GetFloatProp(again, freshProp)); }), "");
     }
   }
+  // HzRes of the spectrum, cross-spectrum and bispectrum analyzers, and the browser's RecordTime.
+  EXPECT_EQ(ignoring, 4);
 }
 
 TEST(SettingsFinite, DefaultSavedComponentsOfEveryRegisteredClassLoadAgain) {
@@ -259,8 +290,6 @@ TEST(SettingsFinite, AFormulaLineEditedInPlaceIsRefusedByItsNumberAndParameter) 
 
 // ---- Finite extremes ----
 
-// The stage designs of every multi-rate component take a ripple where a low-pass is left and the
-// length estimate still grows as the ripple falls; 1e100 once designed two 10,000-tap stages.
 // A spectrum's sampling time so short that the sampling frequency it gives overflows is refused and
 // changes nothing, so every image a spectrum saves loads again (found by fuzzing the streams).
 TEST(SettingsFinite, ASamplingTimeWhoseFrequencyOverflowsIsRefused) {
@@ -277,6 +306,8 @@ TEST(SettingsFinite, ASamplingTimeWhoseFrequencyOverflowsIsRefused) {
   EXPECT_TRUE(std::isfinite(sp.SamplingFrequency()));
 }
 
+// The stage designs of every multi-rate component take a ripple where a low-pass is left and the
+// length estimate still grows as the ripple falls; 1e100 once designed two 10,000-tap stages.
 TEST(SettingsFinite, RipplesWhereNoLowPassIsLeftAreRefused) {
   const std::vector<std::function<std::unique_ptr<TSignalMultiRate>()>> makers = {
       [] { return std::make_unique<TSignalInterpolator>(nullptr); },
@@ -293,7 +324,12 @@ TEST(SettingsFinite, RipplesWhereNoLowPassIsLeftAreRefused) {
   // At both ends a decimator by 2 passes a sine at an eighth of its input's Nyquist frequency with
   // the pass band's gain, 1 +- Ripple, once its filters have filled: the amplitude is sqrt(2) times
   // the RMS of whole periods.
-  for (double ripple : {1e-13, 0.4999}) {
+  // Bounds: what the designs give (|amplitude - 1| 6.0e-11 and 0.308), with room for another
+  // machine's rounding at the small ripple and a margin below the Ripple promised at the large one.
+  struct Case {
+    double Ripple, Bound;
+  };
+  for (const auto& [ripple, bound] : {Case{1e-13, 6e-10}, Case{0.4999, 0.35}}) {
     SCOPED_TRACE(ripple);
     TSignal source(nullptr);
     source.SetUsesInputs(false);
@@ -311,7 +347,7 @@ TEST(SettingsFinite, RipplesWhereNoLowPassIsLeftAreRefused) {
     double power = 0;
     for (int k = 0; k < decimator.Length(); ++k) power += std::pow(decimator.Data()->Values()[k], 2);
     const double amplitude = std::sqrt(2 * power / decimator.Length());
-    EXPECT_LE(std::fabs(amplitude - 1), std::max(ripple, 1e-9)) << amplitude;
+    EXPECT_LE(std::fabs(amplitude - 1), bound) << amplitude;
   }
 }
 

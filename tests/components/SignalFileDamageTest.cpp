@@ -208,7 +208,7 @@ TEST_F(SignalFileDamageTest, FullDiskKeepsTheRecordsBefore) {
         try {
           WriteRecords(name, f, 3, 1, true);
         } catch (const Exception& e) {
-          return std::string(e.Message()) == ": Cannot write file \"" + name + "\". File too large" ? 0 : 1;
+          return std::string(e.Message()) == "Cannot write file \"" + name + "\". File too large" ? 0 : 1;
         }
         return 1;  // the limit was never reached
       });
@@ -293,10 +293,8 @@ void WriteThousand(const std::string& Name, bool Close) {
   else _exit(5);
 }
 
-// A message raised directly or through a pull (which puts the writer's empty name and ": " before it).
-bool IsMessage(const std::string& Message, const std::string& Expected) {
-  return Message == Expected || Message == ": " + Expected;
-}
+// A message raised directly or through a pull (which passes an unnamed writer's message on as it is).
+bool IsMessage(const std::string& Message, const std::string& Expected) { return Message == Expected; }
 
 // Every format written anew over a file that exists keeps that file whole until the new version is
 // complete: a write that fails at once leaves the old file and nothing beside it (the message names

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -944,6 +945,7 @@ struct BadBandCase {
   const char* Name;
   TBandFilterRecord Band;  // the stop band of a low pass
   TFilterError Error;
+  std::string Value = "";  // what the design adds to the check's message: the value at fault
 };
 
 class NonFiniteBand : public SignalFilterTest, public ::testing::WithParamInterface<BadBandCase> {};
@@ -978,7 +980,7 @@ TEST_P(NonFiniteBand, IsRefusedWhereSetOrLoadedAndNeverDesigned) {
   for (TResponseType r : {rstFIR, rstIIR}) {
     SCOPED_TRACE(r);
     Filter.SetResponse(r);
-    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), FilterErrorMessage(c.Error, 1));
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), FilterErrorMessage(c.Error, 1) + c.Value);
     EXPECT_NE(MessageOf([&] { Run(TestSignal(16)); }), "");
   }
 }
@@ -986,8 +988,11 @@ TEST_P(NonFiniteBand, IsRefusedWhereSetOrLoadedAndNeverDesigned) {
 INSTANTIATE_TEST_SUITE_P(Values, NonFiniteBand,
                          ::testing::Values(BadBandCase{"NanEdge", {0.3, NAN, 0, 40, 0, true}, ferInvalidBand},
                                            BadBandCase{"InfiniteEdge", {0.3, INFINITY, 0, 40, 0, true}, ferRangeError},
-                                           BadBandCase{"InfiniteGain", {0.3, 1, INFINITY, 0.5, 0, true}, ferGainRipple},
-                                           BadBandCase{"NanAttenuation", {0.3, 1, 0, NAN, 0, true}, ferGainRipple}),
+                                           BadBandCase{"InfiniteGain", {0.3, 1, INFINITY, 0.5, 0, true}, ferGainRipple,
+                                                       " Filter band 2: its gain INF is not finite."},
+                                           BadBandCase{"NanAttenuation", {0.3, 1, 0, NAN, 0, true}, ferGainRipple,
+                                                       " Filter band 2: its attenuation NAN dB is outside what a "
+                                                       "stop band takes, above 1 dB up to 300 dB."}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(SignalFilterTest, DesignFromBandsThatFailTheCheckRaisesItsMessage) {
@@ -995,6 +1000,139 @@ TEST_F(SignalFilterTest, DesignFromBandsThatFailTheCheckRaisesItsMessage) {
   Filter.SetResponse(rstIIR);
   EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), "End of filter band 1 overlaps start of filter band 2!");
   EXPECT_EQ(Filter.Taps()->Length(), 0);
+}
+
+// Finite band values beyond what a design of Doubles can meet (found among damaged templates):
+// every design either refuses them, naming the band and the value, or filters to finite values.
+// Before, a Kaiser or Chebyshev window, Butterworth, Chebyshev II and Bessel designed NaN taps and
+// filtered every value to NaN, and a negative ripple was taken.
+TEST_F(SignalFilterTest, ExtremeFiniteBandValuesAreRefusedOrFilterToFiniteValues) {
+  struct Design {
+    const char* Name;
+    TResponseType Response;
+    TFirFilterMethod Fir;
+    TSignalWindowType Window;
+    TIirFilterMethod Iir;
+  };
+  const Design designs[] = {{"Kaiser", rstFIR, fimWindow, wtKaiser, fimButter},
+                            {"Chebyshev window", rstFIR, fimWindow, wtChebyshev, fimButter},
+                            {"Hamming", rstFIR, fimWindow, wtHamming, fimButter},
+                            {"equiripple", rstFIR, fimParksMcClellan, wtRectangular, fimButter},
+                            {"Butterworth", rstIIR, fimWindow, wtRectangular, fimButter},
+                            {"Chebyshev I", rstIIR, fimWindow, wtRectangular, fimChebyshevI},
+                            {"Chebyshev II", rstIIR, fimWindow, wtRectangular, fimChebyshevII},
+                            {"Elliptic", rstIIR, fimWindow, wtRectangular, fimElliptic},
+                            {"Bessel", rstIIR, fimWindow, wtRectangular, fimBessel}};
+  const std::string rippleRule = " dB is outside what a pass band takes, 1E-15 dB up to 1 dB.";
+  const std::string attRule = " dB is outside what a stop band takes, above 1 dB up to 300 dB.";
+  struct Case {
+    const char* Name;
+    std::vector<TBandFilterRecord> Bands;
+    std::string Refusal;  // "" where a design may go ahead (its output must then be finite)
+  };
+  const Case cases[] = {
+      {"tiny ripple", {Pass(0, 0.2, 1e-300), Stop(0.3, 1, 40)},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 1E-300" + rippleRule},
+      {"negative ripple", {Pass(0, 0.2, -1.8e307), Stop(0.3, 1, 40)},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple -1.8E307" + rippleRule},
+      {"zero ripple", {Pass(0, 0.2, 0), Stop(0.3, 1, 40)},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 0" + rippleRule},
+      {"huge attenuation", {Pass(0, 0.2, 1), Stop(0.3, 1, 126976)},
+       "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation 126976" + attRule},
+      {"attenuation just above the limit", {Stop(0, 0.2, 300.5), Pass(0.3, 1, 1)},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its attenuation 300.5" + attRule},
+      {"the limits themselves", {Pass(0, 0.2, 1e-15), Stop(0.3, 1, 300)}, ""},
+      {"tiny edge", {Pass(0, 5.6e-307, 1), Stop(0.3, 1, 40)}, ""},
+      {"tiny stop edge", {Stop(0, 5.6e-307, 40), Pass(0.3, 1, 1)}, ""},
+  };
+  for (const Design& d : designs)
+    for (const Case& c : cases)
+      for (bool automatic : {true, false}) {
+        SCOPED_TRACE(testing::Message() << d.Name << ", " << c.Name << (automatic ? ", automatic" : ", fixed"));
+        SetBands(c.Bands);
+        Filter.SetAutoFilterOrder(automatic);
+        Filter.SetFirLength(31);
+        Filter.SetOrder(4);
+        Filter.SetResponse(d.Response);
+        Filter.SetFirMethod(d.Fir);
+        Filter.SetWindow(d.Window);
+        Filter.SetIirMethod(d.Iir);
+        Filter.SetPrepared(false);
+        std::vector<double> y;
+        const std::string message = MessageOf([&] { y = Run(TestSignal(256)); });
+        if (!c.Refusal.empty()) {
+          EXPECT_EQ(message, c.Refusal);
+          continue;
+        }
+        // Refused for a reason the message names (the template is not met, the order is too high,
+        // the equations are singular, the taps are not finite), or finite output.
+        if (!message.empty()) continue;
+        EXPECT_TRUE(std::all_of(y.begin(), y.end(), [](double v) { return std::isfinite(v); }));
+        EXPECT_EQ(y.size(), 256u);
+      }
+  // An edge at 5.6e-307 Hz: the elliptic design of order 4 computes NaN taps; they are refused and
+  // the design in force stays.
+  SetBands({Pass(0, 5.6e-307, 1), Stop(0.3, 1, 40)});
+  Filter.SetResponse(rstIIR);
+  Filter.SetIirMethod(fimElliptic);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetOrder(4);
+  Filter.SetPrepared(false);
+  const int kept = Filter.Taps()->Length();
+  EXPECT_EQ(MessageOf([&] { Run(TestSignal(256)); }), "Filter design: the template gives taps that are not finite!");
+  EXPECT_EQ(Filter.Taps()->Length(), kept);
+}
+
+// A stored Kaiser template whose stop band asks for 126,976 dB (a damaged file: 100 Hz pass band of
+// 0.1 dB, stop band from 150 Hz, 41 taps, edges in Hz) loads as it was stored; its design is refused
+// by name and value, and the filter writes nothing instead of NaN.
+TEST_F(SignalFilterTest, AStoredTemplateAskingTooMuchLoadsAndItsDesignIsRefused) {
+  TSignalFilter stored(nullptr);
+  stored.Filters()->AddTemplate("lp");
+  stored.Filters()->Template()->Add({0, 100, 1, 0.1, 0, true});
+  stored.Filters()->Template()->Add({150, 500, 0, 126976, 0, false});
+  stored.SetResponse(rstFIR);
+  stored.SetWindow(wtKaiser);
+  stored.SetUseNormalizedFrequency(false);
+  stored.SetFirLength(41);
+  TMemoryStream bytes;
+  stored.SaveTemplateToStream(bytes);
+  bytes.SetPosition(0);
+  TSignalFilter loaded(nullptr);
+  ASSERT_EQ(MessageOf([&] { loaded.LoadTemplateFromStream(bytes); }), "");
+  EXPECT_EQ(loaded.Filters()->Template()->Items(1).AttRipple, 126976);
+  loaded.SetInput(&Source);
+  EXPECT_EQ(MessageOf([&] { loaded.Update(); }),
+            "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation 126976 dB is "
+            "outside what a stop band takes, above 1 dB up to 300 dB.");
+  EXPECT_FALSE(loaded.Prepared());
+}
+
+// The Kaiser taps by the window method are not scipy's firwin: this library's Kaiser window is 0 at
+// both ends, so the end taps are 0 where firwin's are not, and the taps inside are firwin's.
+// Reference: scipy.signal.firwin(21, 0.25, window=('kaiser', 5.0), scale=False), scipy 1.10.1.
+TEST_F(SignalFilterTest, KaiserWindowTapsAreFirwinsInsideAndZeroAtTheEnds) {
+  const std::vector<double> firwin = {
+      1.1685439940578662e-03,  2.3780277450839988e-03,  -1.7461690258488561e-18, -9.2442029805357932e-03,
+      -2.2011321697466106e-02, -2.4887073433822984e-02, 6.7263580189553126e-18,  6.1113128494074839e-02,
+      1.4543777386686607e-01,  2.2009701305830023e-01,  2.5000000000000000e-01,  2.2009701305830023e-01,
+      1.4543777386686607e-01,  6.1113128494074839e-02,  6.7263580189553126e-18,  -2.4887073433822984e-02,
+      -2.2011321697466106e-02, -9.2442029805357932e-03, -1.7461690258488561e-18, 2.3780277450839988e-03,
+      1.1685439940578662e-03};
+  SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 60)});
+  Filter.SetResponse(rstFIR);
+  Filter.SetWindow(wtKaiser);
+  Filter.SetIgnoreAtt(true);
+  Filter.SetBeta(5);
+  Filter.SetAutoFilterOrder(false);
+  Filter.SetFirLength(21);
+  Filter.ApplyChanges();
+  const std::vector<double> taps = RealOf(*Filter.Taps());
+  ASSERT_EQ(taps.size(), 21u);
+  EXPECT_EQ(taps.front(), 0);
+  EXPECT_EQ(taps.back(), 0);
+  ExpectNear(std::vector<double>(taps.begin() + 1, taps.end() - 1),
+             std::vector<double>(firwin.begin() + 1, firwin.end() - 1), 1e-14);
 }
 
 // ---- Loads that fail ----

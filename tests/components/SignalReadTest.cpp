@@ -399,7 +399,7 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
   }
   Reader.SetFileName(Temp.File("missing.dat"));
   EXPECT_EQ(MessageOf([&] { Reader.OpenFile(); }), "File not found: " + Temp.File("missing.dat"));
-  EXPECT_EQ(MessageOf([&] { Reader.Pull(); }), ": File not found: " + Temp.File("missing.dat"));
+  EXPECT_EQ(MessageOf([&] { Reader.Pull(); }), "File not found: " + Temp.File("missing.dat"));
 }
 
 // A file cut short behind whole records opens with them; the last record has the whole samples

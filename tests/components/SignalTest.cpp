@@ -400,7 +400,7 @@ TEST(Signal, StreamedLengthMustFitTheStream) {
   big.SaveToStream(m);
   m.SetPosition(0);
   TSignal r(nullptr);
-  EXPECT_EQ(MessageOf([&] { r.LoadFromStream(m); }), "Invalid stream format");
+  EXPECT_EQ(MessageOf([&] { r.LoadFromStream(m); }), "Error reading Length: Invalid stream format");
   r.SetLength(100000);  // outside a stream read any length goes
   EXPECT_EQ(r.Length(), 100000);
 
@@ -411,6 +411,6 @@ TEST(Signal, StreamedLengthMustFitTheStream) {
   spectrum.SaveToStream(sm);
   sm.SetPosition(0);
   TSpectrum rs(nullptr);
-  EXPECT_EQ(MessageOf([&] { rs.LoadFromStream(sm); }), "Invalid stream format");
+  EXPECT_EQ(MessageOf([&] { rs.LoadFromStream(sm); }), "Error reading Length: Invalid stream format");
   EXPECT_EQ(rs.Length(), 64);
 }

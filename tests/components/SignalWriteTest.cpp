@@ -105,7 +105,7 @@ TEST_F(SignalWriteTest, SglRecordsOnlyWhole) {
   const std::string name = Temp.File("a.sgl");
   Writer.SetFileName(name);
   Fill(Source, {1, 2.5}, 4);
-  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": Block save not supported for this FileFormat!");
+  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), "Block save not supported for this FileFormat!");
   Writer.CloseFile();
   Writer.AppendRecord();
   Fill(Source, {3}, 10);
@@ -125,7 +125,7 @@ TEST_F(SignalWriteTest, FormatsWithoutAChannelCountRefuseSeveralChannels) {
     const std::string expected = std::string("ChannelCount = 2: a \"") + ext + "\" file holds one channel: demultiplex first";
     EXPECT_EQ(MessageOf([&] { Writer.SaveRecord(); }), expected);
     if (std::string(ext) != ".sgl") {
-      EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": " + expected);
+      EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), expected);
     }
     Writer.CloseFile();
     EXPECT_FALSE(std::filesystem::exists(name));
@@ -221,7 +221,7 @@ TEST_F(SignalWriteTest, NonFiniteValuesReadBackOrAreRefused) {
   // Through a chain: the second block is refused, the first is written.
   Push({5, 6, 7});
   Fill(Source, {8, inf}, 1000);
-  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": " + refusal(4, "INF"));
+  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), refusal(4, "INF"));
   Writer.CloseFile();
   TSignalRead reader(nullptr);
   reader.SetFileName(name);
@@ -245,7 +245,7 @@ TEST_F(SignalWriteTest, WavRefusesAppendFile) {
   EXPECT_EQ(MessageOf([&] { Writer.AppendRecord(); }), refused);
   EXPECT_FALSE(Writer.AppendFile());
   Writer.SetAppendFile(true);
-  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), ": " + refused);
+  EXPECT_EQ(MessageOf([&] { Writer.Pull(); }), refused);
   EXPECT_EQ(FileBytes(name), old);
   EXPECT_FALSE(Writer.FileIsOpen());
 }
@@ -440,7 +440,7 @@ TEST_F(SignalWriteTest, FailedWriteLeavesAReadableFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
     // The message names the file and the reason.
-    EXPECT_EQ(message, ": Cannot write file \"" + name + "\". File too large");
+    EXPECT_EQ(message, "Cannot write file \"" + name + "\". File too large");
     writer.CloseFile();
     TSignalRead reader(nullptr);
     reader.SetFileName(name);

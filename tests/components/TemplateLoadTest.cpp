@@ -6,12 +6,14 @@
 #include "components/SignalAnalyzer.h"
 #include "components/SignalProcessing.h"
 #include "tests/components/FormulaLines.h"
+#include "tests/platform/TempFolder.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -187,6 +189,38 @@ TEST(FilterTemplateTest, TapsLengthBeyondTheStreamIsRefusedBeforeAllocation) {
       }
       EXPECT_EQ(Saved(filter), before) << length;
     }
+  }
+}
+
+// A damaged file says which file and which property: the Taps.Length above, refused from a file, as
+// a template and as a whole component. Before, the message was "Invalid stream format" alone.
+TEST(FilterTemplateTest, ARefusedFileNamesTheFileAndTheProperty) {
+  const std::string old = FromHex(OldDesignedFilterTemplate);
+  const std::string field = std::string("\x0bTaps.Length\x02\x04", 14);
+  const size_t at = old.find(field);
+  ASSERT_NE(at, std::string::npos);
+  std::string patched = old;
+  std::string value = std::string("\x0bTaps.Length\x04", 13) + std::string(4, '\0');
+  const int32_t length = 1 << 28;
+  std::memcpy(value.data() + 13, &length, 4);
+  patched.replace(at, field.size(), value);
+  TempFolder dir;
+  const std::string file = dir.File("lp.cfg");
+  std::ofstream(file, std::ios::binary) << patched;
+  for (const bool asTemplate : {true, false}) {
+    SCOPED_TRACE(asTemplate);
+    TSignalFilter filter(nullptr);
+    const std::string before = Saved(filter);
+    try {
+      if (asTemplate)
+        filter.LoadTemplateFromFile(file);
+      else
+        filter.LoadFromFile(file);
+      ADD_FAILURE() << "loaded";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(std::string(e.Message()), file + ": Error reading Taps.Length: Invalid stream format");
+    }
+    EXPECT_EQ(Saved(filter), before);
   }
 }
 

@@ -185,7 +185,9 @@ TEST(GuiPost, CallsPostedWhileTheQueueRunsWaitForTheEventLoop) {
   while (ran < Chain || seenByTimer < 0) QCoreApplication::processEvents();
   EXPECT_EQ(seenByEvent, 1);  // posted right behind the first call's wake event
   EXPECT_GE(seenByTimer, 0);
-  EXPECT_LT(seenByTimer, Chain / 2);
+  // The timer due at once fires right behind the first call (1 here, whatever the machine's speed:
+  // the order is the event loop's); one wake event for the whole chain gave 1000.
+  EXPECT_LE(seenByTimer, 10);
 }
 
 // A worker posts a call every millisecond, each taking 3 ms on the GUI thread: the queue only grows,
@@ -213,7 +215,10 @@ TEST(GuiPostThreads, ABurstOfPostedCallsLeavesTheEventLoopItsTurn) {
   while (ranWhenFired < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   worker.join();
   QCoreApplication::processEvents();  // what is still queued runs
-  EXPECT_LT(ranWhenFired, Limit);
+  // Each wake runs the calls queued when it came, and the queue grows about threefold per run, so
+  // the timer fires behind the run that passes 50 ms: 66 to 95 calls here (under load). Where the
+  // event loop never got its turn the count reached the Limit.
+  EXPECT_LT(ranWhenFired, 300);
 }
 
 TEST(GuiBeep, TheHookReplacesThePlatformBeep) {
