@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdint>
 
@@ -13,7 +15,9 @@ namespace {
 TEST(RiffFile, ASizeBeyondFourGiBIsTooLarge) {
   TempFolder dir;
   TRiffFile riff;
-  ASSERT_TRUE(riff.Create(dir.File("big.wav")));
+  const int handle = ::open(dir.File("big.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(handle, 0);
+  riff.Attach(handle);
   TRiffChunk form{FourCC("RIFF"), 0, FourCC("WAVE"), 0};
   ASSERT_TRUE(riff.CreateChunk(form));
   const int64_t limit = int64_t{UINT32_MAX} + form.DataOffset;  // the largest size the field holds
