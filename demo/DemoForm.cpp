@@ -61,18 +61,54 @@ protected:
   }
 };
 
+bool IsChart(const QWidget* W) { return dynamic_cast<const TChart*>(W) != nullptr; }  // TChart has no meta-object
+
+bool HoldsChart(const QWidget* W) {
+  if (IsChart(W)) return true;
+  const QList<QWidget*> inside = W->findChildren<QWidget*>();
+  return std::any_of(inside.begin(), inside.end(), IsChart);
+}
+
 // The charts' column scrolls where the window is smaller than the charts' readable heights, but
-// never hides a chart altogether: the window's least size shows any one chart whole.
+// never hides a chart altogether: the window's least size shows any one chart whole, below the
+// lines of the column that hold no chart (a live demo's device notice), and as wide as the column's
+// widest row (charts side by side), with room for the vertical scroll bar where the column scrolls.
 class TChartScroller : public QScrollArea {
 public:
   using QScrollArea::QScrollArea;
   QSize minimumSizeHint() const override {
-    QSize least = QScrollArea::minimumSizeHint();
-    if (widget())
-      for (const QWidget* w : widget()->findChildren<QWidget*>())  // TChart has no meta-object of its own
-        if (dynamic_cast<const TChart*>(w) && !w->isHidden())
-          least = least.expandedTo(w->minimumSizeHint() + QSize(2 * frameWidth(), 2 * frameWidth()));
-    return least;
+    const QSize least = QScrollArea::minimumSizeHint();
+    const QWidget* column = widget();
+    if (!column || !column->layout()) return least;
+    int width = column->layout()->minimumSize().width(), chartHeight = 0;
+    for (const QWidget* w : column->findChildren<QWidget*>())
+      if (IsChart(w) && !w->isHidden()) {
+        width = std::max(width, w->minimumSizeHint().width());
+        chartHeight = std::max(chartHeight, w->minimumSizeHint().height());
+      }
+    int lines = 0, columnHeight = 0;
+    const QLayout& layout = *column->layout();
+    for (int i = 0; i < layout.count(); ++i) {
+      const QWidget* w = layout.itemAt(i)->widget();
+      if (!w || w->isHidden()) continue;
+      if (HoldsChart(w)) {
+        columnHeight += w->minimumSizeHint().height() + layout.spacing();
+        continue;
+      }
+      lines += w->minimumSizeHint().height() + layout.spacing();
+    }
+    columnHeight += lines;
+    const int height = lines + chartHeight;
+    if (columnHeight > height) width += verticalScrollBar()->sizeHint().width();
+    const int frame = 2 * frameWidth();
+    return least.expandedTo(QSize(width + frame, height + frame));
+  }
+
+protected:
+  // A line that comes or goes in the column (the device notice) changes the least size.
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == widget() && Event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(Watched, Event);
   }
 };
 

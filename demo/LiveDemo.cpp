@@ -7,14 +7,44 @@
 #include "demo/DemoCharts.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ZUNDRA_PUBLISH(TLiveDemoForm) {}
 
+namespace {
+
+// The device line: its text wrapped, never narrower than 50 characters (a narrower one would stack
+// up line after line), and its least height that of the text at its least width, so that the chart
+// column's least size holds it beside a whole chart. Its wanted height follows its width.
+class TDeviceNotice : public QLabel {
+public:
+  explicit TDeviceNotice(QWidget* Parent) : QLabel(Parent) {
+    setWordWrap(true);
+    setMinimumWidth(50 * fontMetrics().averageCharWidth());
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(false);  // the heights below say it; the scroll area needs no second guess
+    setSizePolicy(policy);
+  }
+  QSize minimumSizeHint() const override { return {minimumWidth(), heightForWidth(minimumWidth())}; }
+  QSize sizeHint() const override {
+    return {minimumWidth(), heightForWidth(std::max(width(), minimumWidth()))};
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override {
+    QLabel::resizeEvent(Event);
+    if (sizeHint().height() != height()) updateGeometry();
+  }
+};
+
+}  // namespace
+
 TLiveDemoForm::TLiveDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  DeviceLabel = new QLabel(this);
+  DeviceLabel = new TDeviceNotice(this);
   DeviceLabel->setObjectName("DeviceLabel");
-  DeviceLabel->setWordWrap(true);
   DeviceLabel->setContentsMargins(6, 3, 6, 3);
   DeviceLabel->setStyleSheet("QLabel { color: rgb(160, 0, 0); background: rgb(255, 240, 240); }");
   DeviceLabel->hide();

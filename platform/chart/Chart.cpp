@@ -532,6 +532,7 @@ QSize TChart::minimumSizeHint() const {
   if (FAxes[1].Visible()) h += AxisDepth(FAxes[1], labelH, false);
   int w = 2 * Margin + MinPlotColumns * labelH + 4 * labelH;  // room for the labels beside the plot
   if (FAxes[0].Visible()) w += AxisDepth(FAxes[0], 0, false);
+  if (FTitle.Visible && !FTitle.Text.empty()) w = std::max(w, 2 * Margin + TextWidth(FTitle.Font, FTitle.Text));
   if (FLegend.Visible) {
     int text = -1;
     for (int i = 0; i < SeriesCount(); ++i)

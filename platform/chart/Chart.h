@@ -343,7 +343,7 @@ public:
   // The legend's frame of the last layout (empty without legend).
   QRect LegendRect() const { return FLegendRect; }
   // The least size that shows the plot readably with the titles: a few label heights of plot
-  // beside and above the axes. Smaller charts draw the plot without titles and legend, with fewer
+  // beside and above the axes, and the chart's title whole. Smaller charts draw the plot without titles and legend, with fewer
   // ticks; they never turn an axis round.
   QSize minimumSizeHint() const override;
   // Schedules a repaint (a series' values changed); nothing while the chart draws, since tools

@@ -710,6 +710,24 @@ TEST(ChartAxes, ASmallChartDrawsLessButNeverTurnsRound) {
   }
 }
 
+// The least size holds the chart's title whole: a long title widens it, a short one leaves the
+// plot's own least width.
+TEST(ChartAxes, TheLeastSizeShowsTheTitleWhole) {
+  for (const char* title : {"", "Time", "Frequency spectrum of the envelope",
+                            "Frequency response of a type IV linear phase differentiator filter (Kaiser)."}) {
+    SCOPED_TRACE(title);
+    TComponent owner(nullptr);
+    auto* chart = new TChart(&owner);
+    MakePlain(*chart);
+    chart->Title().Text = title;
+    const int text = QFontMetrics(MakeFont(chart->Title().Font)).horizontalAdvance(title);
+    const QSize least = chart->minimumSizeHint();
+    EXPECT_GT(least.width(), text);
+    chart->Title().Text = "";
+    EXPECT_EQ(least.width(), std::max(chart->minimumSizeHint().width(), text + 16));  // 8 pixels each side
+  }
+}
+
 // A range the user set belongs to the quantity the axis's title names: while the title stays, the
 // range stays; once the title names another quantity (a spectrum switched to dB), the next drawing
 // makes the axis automatic and tells who listens, once, with the title the range was set for.
