@@ -16,7 +16,10 @@
 
 #include "demo/DemoForm.h"
 
+#include <QPointer>
+
 class QToolButton;
+class TFIRDesignForm;
 class TSignal;
 class TSignalDiscreteSeries;
 class TSignalFilter;
@@ -43,12 +46,22 @@ public:
 
   // The filter design window, modeless.
   void FilterEditButtonClick();
+  // A template chosen in the design window: the "Hilbert" template with the Hilbert response.
+  void TemplateChosen(TFIRDesignForm& Window);
   // Every change made in the design window: the response again.
   void SignalFilter1ParameterUpdate();
   // After every block of the filter: its taps into the taps chart.
   void SignalFilter1AfterUpdate();
   // The spectrum chart gets the panel's height / 1.8 (truncated), the taps chart the rest.
   void ChartPanelResize();
+
+  // The amplitude axis of a flat response, as the source says.
+  void ScaleFlatResponse();
+  static constexpr double FlatSpan = 1;  // dB
+
+private:
+  bool FFlatShown = false;                 // the axis spans a flat response
+  QPointer<TFIRDesignForm> FDesignWindow;  // the design window whose template list is followed
 };
 
 inline const TFormClassRegistration<TFiltersDemoForm> FiltersDemoFormRegistration{"TFiltersDemoForm"};
