@@ -197,6 +197,9 @@ std::string DemoSignalFile() { return ProgramFolder() + "/bz.sfs"; }
 TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, Parent) {
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Two lines at the least: the text scrolls, and a small window keeps its room for the charts.
+  RichEdit1->setMinimumHeight(2 * RichEdit1->fontMetrics().lineSpacing() +
+                              2 * static_cast<int>(RichEdit1->document()->documentMargin()) + 2 * RichEdit1->frameWidth());
   layout->removeWidget(RichEdit1);
   DescriptionSplitter = new QSplitter(Qt::Vertical, this);
   DescriptionSplitter->setObjectName("DescriptionSplitter");
@@ -365,7 +368,13 @@ void TDemoForm::FitDescription() {
   doc->setTextWidth(RichEdit1->viewport()->width());
   const int frame = RichEdit1->height() - RichEdit1->viewport()->height();
   const int needed = static_cast<int>(std::ceil(doc->documentLayout()->documentSize().height())) + frame;
-  const int height = std::min(needed, static_cast<int>(total * DescriptionShare));
+  int height = std::min(needed, static_cast<int>(total * DescriptionShare));
+  // Where that would make the charts scroll and a smaller description lets them fit, the description
+  // gives them the room, down to its own least height (it scrolls instead).
+  const auto* scroller = static_cast<const QScrollArea*>(DescriptionSplitter->widget(1));
+  const int charts = scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth();
+  const int room = total - DescriptionSplitter->handleWidth() - charts;
+  if (room < height && room >= RichEdit1->minimumHeight()) height = room;
   DescriptionSplitter->setSizes({height, total - height - DescriptionSplitter->handleWidth()});
 }
 

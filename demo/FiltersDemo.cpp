@@ -138,10 +138,9 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   ChartArea->addWidget(panel, 1);
   ChartPanel = panel;
   // The panel shares its height 1 : 0.8 and never squeezes a chart below its readable size: the
-  // chart area scrolls instead.
+  // chart area scrolls below the two least heights.
   const QSize spectrum = SpectrumChart->minimumSizeHint(), taps = SignalChart->minimumSizeHint();
-  panel->setMinimumSize(std::max(spectrum.width(), taps.width()),
-                        static_cast<int>(std::ceil(std::max(1.8 * spectrum.height(), 2.25 * taps.height()))));
+  panel->setMinimumSize(std::max(spectrum.width(), taps.width()), spectrum.height() + taps.height());
   panel->OnResize = [this] { ChartPanelResize(); };
 
   SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
@@ -227,7 +226,10 @@ void TFiltersDemoForm::ScaleFlatResponse() {
 }
 
 void TFiltersDemoForm::ChartPanelResize() {
-  const int top = TruncToInt(ChartPanel->height() / 1.8);
+  // A panel too low for the share gives each chart its least height rather than cut the taps'.
+  const int least = SpectrumChart->minimumSizeHint().height();
+  const int top = std::max(least, std::min(TruncToInt(ChartPanel->height() / 1.8),
+                                           ChartPanel->height() - SignalChart->minimumSizeHint().height()));
   SpectrumChart->setGeometry(0, 0, ChartPanel->width(), top);
   SignalChart->setGeometry(0, top, ChartPanel->width(), ChartPanel->height() - top);
 }

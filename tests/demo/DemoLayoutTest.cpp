@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 
@@ -149,6 +150,44 @@ TEST_F(TDemoTest, ScopesAreSquareAndShowBothAxes) {
     }
     Main->hide();
   }
+}
+
+// At full size on a 1920 x 1080 screen at scale 2 (960 x 540) the Filter editor shows both charts
+// whole without scrolling (so the taps' "Tap value" title reads whole), the demo tree its names whole
+// beside its scroll bar, and the Phase scope its polar plots square with their angle labels inside the
+// outer circle. Pictures go to the build folder.
+TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
+  const TFakeSoundScope sound;
+  auto& filters = OpenDemo<TDemoForm>("TFiltersDemoForm");
+  ShowAt(*Main, QSize(960, 540), "fullsize_FilterEditor");
+  auto* scroller = filters.findChild<QScrollArea*>("ChartScroller");
+  ASSERT_NE(scroller, nullptr);
+  for (TChart* chart : ChartsOf(filters)) {
+    SCOPED_TRACE(chart->Name());
+    const QRect shown(chart->mapTo(scroller->viewport(), QPoint(0, 0)), chart->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(shown)) << shown.y() << " " << shown.height();
+    EXPECT_GE(chart->height(), chart->minimumSizeHint().height());
+  }
+  ExpectBannerAndNamesWhole(*Main);
+  Main->hide();
+
+  auto& scope = OpenDemo<TPhaseScopeForm>("TPhaseScopeForm");
+  FeedLiveDemo(scope);
+  ShowAt(*Main, QSize(960, 540), "fullsize_PhaseScope");
+  for (TChart* chart : {scope.LeftPhaseChart, scope.RightPhaseChart}) {
+    SCOPED_TRACE(chart->Name());
+    chart->ToImage();
+    const auto* polar = dynamic_cast<const TPolarSeries*>(chart->Series(0));
+    ASSERT_NE(polar, nullptr);
+    const QPointF centre = polar->PolarToPixel(0, 0);
+    const double radius = chart->ChartRect().width() / 2.0;
+    for (double a = 0; a < 360; a += polar->AngleIncrement()) {
+      const QRectF box = polar->AngleLabelBox(a);
+      for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        EXPECT_LT(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()), radius - 2) << a;
+    }
+  }
+  Main->hide();
 }
 
 // Peak marking: a click on the demo signal's highest peak writes its value beside it, in a box

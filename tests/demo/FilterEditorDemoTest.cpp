@@ -301,7 +301,9 @@ TEST_F(FilterEditorDemoTest, ToolBarOpensTheEditors) {
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
-// The spectrum chart takes the panel's height / 1.8, truncated; the taps chart the rest below it.
+// The spectrum chart takes the panel's height / 1.8, truncated, the taps chart the rest below it,
+// where that leaves each chart its least height; a lower panel (a small window) gives the taps chart
+// its least height, so that its axis titles are not cut.
 TEST_F(FilterEditorDemoTest, ChartsShareThePanelHeight) {
   Form->show();
   for (int height : {400, 469, 600, 1001}) {
@@ -310,9 +312,16 @@ TEST_F(FilterEditorDemoTest, ChartsShareThePanelHeight) {
     const int panel = Form->ChartPanel->height();
     SCOPED_TRACE(panel);
     ASSERT_GT(panel, 100);
-    EXPECT_EQ(Form->SpectrumChart->geometry(), QRect(0, 0, Form->ChartPanel->width(), TruncToInt(panel / 1.8)));
-    EXPECT_EQ(Form->SignalChart->geometry(),
-              QRect(0, TruncToInt(panel / 1.8), Form->ChartPanel->width(), panel - TruncToInt(panel / 1.8)));
+    // The share where it leaves each chart its least height; else the taps chart keeps its own.
+    const int spectrum = Form->SpectrumChart->minimumSizeHint().height();
+    const int taps = Form->SignalChart->minimumSizeHint().height();
+    const int top = std::max(spectrum, std::min(TruncToInt(panel / 1.8), panel - taps));
+    if (TruncToInt(panel / 1.8) >= spectrum && panel - TruncToInt(panel / 1.8) >= taps) {
+      EXPECT_EQ(top, TruncToInt(panel / 1.8));
+    }
+    EXPECT_EQ(Form->SpectrumChart->geometry(), QRect(0, 0, Form->ChartPanel->width(), top));
+    EXPECT_EQ(Form->SignalChart->geometry(), QRect(0, top, Form->ChartPanel->width(), panel - top));
+    EXPECT_GE(panel - top, taps);
   }
 }
 
