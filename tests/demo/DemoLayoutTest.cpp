@@ -154,8 +154,8 @@ TEST_F(TDemoTest, ScopesAreSquareAndShowBothAxes) {
 
 // At full size on a 1920 x 1080 screen at scale 2 (960 x 540) the Filter editor shows both charts
 // whole without scrolling (so the taps' "Tap value" title reads whole), the demo tree its names whole
-// beside its scroll bar, and the Phase scope its polar plots square with their angle labels inside the
-// outer circle. Pictures go to the build folder.
+// beside its scroll bar, and the Phase scope its polar plots over the whole view, with their angle
+// labels inside the outer circle. Pictures go to the build folder.
 TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
   const TFakeSoundScope sound;
   auto& filters = OpenDemo<TDemoForm>("TFiltersDemoForm");
@@ -174,11 +174,15 @@ TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
   auto& scope = OpenDemo<TPhaseScopeForm>("TPhaseScopeForm");
   FeedLiveDemo(scope);
   ShowAt(*Main, QSize(960, 540), "fullsize_PhaseScope");
+  // Too low for both rows: the polar plots take the whole view, the time signal is scrolled to.
+  const QWidget& view = *scope.findChild<QScrollArea*>("ChartScroller")->viewport();
+  EXPECT_GE(scope.TopPanel->height(), view.height());
   for (TChart* chart : {scope.LeftPhaseChart, scope.RightPhaseChart}) {
     SCOPED_TRACE(chart->Name());
     chart->ToImage();
     const auto* polar = dynamic_cast<const TPolarSeries*>(chart->Series(0));
     ASSERT_NE(polar, nullptr);
+    EXPECT_GE(chart->ChartRect().height(), 0.6 * chart->height());
     const QPointF centre = polar->PolarToPixel(0, 0);
     const double radius = chart->ChartRect().width() / 2.0;
     for (double a = 0; a < 360; a += polar->AngleIncrement()) {
