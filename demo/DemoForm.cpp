@@ -95,7 +95,8 @@ public:
         columnHeight += w->minimumSizeHint().height() + layout.spacing();
         continue;
       }
-      lines += w->minimumSizeHint().height() + layout.spacing();
+      // A wrapped text (heightForWidth) takes the most lines at the column's least width.
+      lines += std::max(w->minimumSizeHint().height(), w->heightForWidth(width)) + layout.spacing();
     }
     columnHeight += lines;
     const int height = lines + chartHeight;
@@ -197,9 +198,6 @@ std::string DemoSignalFile() { return ProgramFolder() + "/bz.sfs"; }
 TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, Parent) {
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Two lines at the least: the text scrolls, and a small window keeps its room for the charts.
-  RichEdit1->setMinimumHeight(2 * RichEdit1->fontMetrics().lineSpacing() +
-                              2 * static_cast<int>(RichEdit1->document()->documentMargin()) + 2 * RichEdit1->frameWidth());
   layout->removeWidget(RichEdit1);
   DescriptionSplitter = new QSplitter(Qt::Vertical, this);
   DescriptionSplitter->setObjectName("DescriptionSplitter");
@@ -374,7 +372,7 @@ void TDemoForm::FitDescription() {
   const auto* scroller = static_cast<const QScrollArea*>(DescriptionSplitter->widget(1));
   const int charts = scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth();
   const int room = total - DescriptionSplitter->handleWidth() - charts;
-  if (room < height && room >= RichEdit1->minimumHeight()) height = room;
+  if (room < height && room >= RichEdit1->minimumSizeHint().height()) height = room;
   DescriptionSplitter->setSizes({height, total - height - DescriptionSplitter->handleWidth()});
 }
 

@@ -17,21 +17,20 @@ ZUNDRA_PUBLISH(TLiveDemoForm) {}
 namespace {
 
 // The device line: its text wrapped, never narrower than 50 characters (a narrower one would stack
-// up line after line), and its least height that of the text at its least width, so that the chart
-// column's least size holds it beside a whole chart. Its wanted height follows its width.
+// up line after line), and as high as its text at its width: the layouts take that height as it
+// stands (no height-for-width guess of their own), and the chart column's least size measures the
+// text at the column's least width (TDemoForm).
 class TDeviceNotice : public QLabel {
 public:
   explicit TDeviceNotice(QWidget* Parent) : QLabel(Parent) {
     setWordWrap(true);
     setMinimumWidth(50 * fontMetrics().averageCharWidth());
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(false);  // the heights below say it; the scroll area needs no second guess
-    setSizePolicy(policy);
   }
-  QSize minimumSizeHint() const override { return {minimumWidth(), heightForWidth(minimumWidth())}; }
-  QSize sizeHint() const override {
+  bool hasHeightForWidth() const override { return false; }
+  QSize minimumSizeHint() const override {
     return {minimumWidth(), heightForWidth(std::max(width(), minimumWidth()))};
   }
+  QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
   void resizeEvent(QResizeEvent* Event) override {
