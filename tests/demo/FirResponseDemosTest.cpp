@@ -7,9 +7,11 @@
 #include "demo/PhaseShifter.h"
 #include "platform/chart/Series.h"
 #include "routines/OptimalFIR.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <cmath>
@@ -118,7 +120,6 @@ TEST_F(TFirResponseDemoTest, DoubleIntegratorTypeIVFollowsItsIdeal) {
 // scale. Every point of the response in the band shows. A differentiator's axis is automatic again.
 TEST_F(TFirResponseDemoTest, IntegratorChartShowsItsBand) {
   auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
-  form.SpectrumChart->resize(700, 300);
   const TChartAxis& left = form.SpectrumChart->LeftAxis();
   const double b = 0.05;
   const struct {
@@ -139,6 +140,12 @@ TEST_F(TFirResponseDemoTest, IntegratorChartShowsItsBand) {
         EXPECT_LE(response.YValue(i), left.Max()) << response.XValue(i);
       }
   }
+  Main->resize(1000, 640);  // a picture of "Integrate twice type IV (remez)", at the scale the test runs with
+  Main->show();
+  QCoreApplication::processEvents();
+  const QImage picture = Main->grab().toImage();
+  SaveTestPicture(picture, "integrate_twice_dpr" + std::to_string(qRound(picture.devicePixelRatio())) + ".png");
+  Main->hide();
   form.DiffBox->setCurrentIndex(0);
   EXPECT_TRUE(left.Automatic());
   EXPECT_EQ(Messages, std::vector<std::string>{});
