@@ -63,6 +63,9 @@ protected:
 
 bool IsChart(const QWidget* W) { return dynamic_cast<const TChart*>(W) != nullptr; }  // TChart has no meta-object
 
+// The least height a layout gives W: its own minimum where one is set, else its hint.
+int LeastHeight(const QWidget* W) { return std::max(W->minimumSizeHint().height(), W->minimumHeight()); }
+
 bool HoldsChart(const QWidget* W) {
   if (IsChart(W)) return true;
   const QList<QWidget*> inside = W->findChildren<QWidget*>();
@@ -92,11 +95,11 @@ public:
       const QWidget* w = layout.itemAt(i)->widget();
       if (!w || w->isHidden()) continue;
       if (HoldsChart(w)) {
-        columnHeight += w->minimumSizeHint().height() + layout.spacing();
+        columnHeight += LeastHeight(w) + layout.spacing();
         continue;
       }
       // A wrapped text (heightForWidth) takes the most lines at the column's least width.
-      lines += std::max(w->minimumSizeHint().height(), w->heightForWidth(width)) + layout.spacing();
+      lines += std::max(LeastHeight(w), w->heightForWidth(width)) + layout.spacing();
     }
     columnHeight += lines;
     const int height = lines + chartHeight;

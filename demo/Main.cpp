@@ -145,11 +145,11 @@ int LeastWidthWithin(const QLabel& Label, int Height) {
 }
 
 // The width that shows every name of Tree whole, each at its depth, with its vertical scroll bar.
-int NamesWidth(const QTreeWidget& Tree) {
+int NamesWidth(QTreeWidget& Tree) {
   const QStyle& style = *Tree.style();
   const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Tree) + 1;
   int widest = 0;
-  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&Tree)); *it; ++it) {
+  for (QTreeWidgetItemIterator it(&Tree); *it; ++it) {
     int depth = Tree.rootIsDecorated() ? 1 : 0;
     for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
     widest = std::max(widest, depth * Tree.indentation() + Tree.fontMetrics().horizontalAdvance((*it)->text(0)) +
