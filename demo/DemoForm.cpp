@@ -36,18 +36,58 @@ std::string ValueName(std::string Label) {
   return Label;
 }
 
+bool IsChart(const QWidget* W) { return dynamic_cast<const TChart*>(W) != nullptr; }  // TChart has no meta-object
+
+// The least height a layout gives W: its own minimum where one is set, else its hint.
+int LeastHeight(const QWidget* W) { return std::max(W->minimumSizeHint().height(), W->minimumHeight()); }
+
+bool HoldsChart(const QWidget* W) {
+  if (IsChart(W)) return true;
+  const QList<QWidget*> inside = W->findChildren<QWidget*>();
+  return std::any_of(inside.begin(), inside.end(), IsChart);
+}
+
 // The charts' column scrolls where the window is smaller than the charts' readable heights, but
-// never hides a chart altogether: the window's least size shows any one chart whole.
+// never hides a chart altogether: the window's least size shows any one chart whole, below the
+// lines of the column that hold no chart (a live demo's device notice), and as wide as the column's
+// widest row (charts side by side), with room for the vertical scroll bar where the column scrolls.
 class TChartScroller : public QScrollArea {
 public:
   using QScrollArea::QScrollArea;
   QSize minimumSizeHint() const override {
-    QSize least = QScrollArea::minimumSizeHint();
-    if (widget())
-      for (const QWidget* w : widget()->findChildren<QWidget*>())  // TChart has no meta-object of its own
-        if (dynamic_cast<const TChart*>(w) && !w->isHidden())
-          least = least.expandedTo(w->minimumSizeHint() + QSize(2 * frameWidth(), 2 * frameWidth()));
-    return least;
+    const QSize least = QScrollArea::minimumSizeHint();
+    const QWidget* column = widget();
+    if (!column || !column->layout()) return least;
+    int width = column->layout()->minimumSize().width(), chartHeight = 0;
+    for (const QWidget* w : column->findChildren<QWidget*>())
+      if (IsChart(w) && !w->isHidden()) {
+        width = std::max(width, w->minimumSizeHint().width());
+        chartHeight = std::max(chartHeight, w->minimumSizeHint().height());
+      }
+    int lines = 0, columnHeight = 0;
+    const QLayout& layout = *column->layout();
+    for (int i = 0; i < layout.count(); ++i) {
+      const QWidget* w = layout.itemAt(i)->widget();
+      if (!w || w->isHidden()) continue;
+      if (HoldsChart(w)) {
+        columnHeight += LeastHeight(w) + layout.spacing();
+        continue;
+      }
+      // A wrapped text (heightForWidth) takes the most lines at the column's least width.
+      lines += std::max(LeastHeight(w), w->heightForWidth(width)) + layout.spacing();
+    }
+    columnHeight += lines;
+    const int height = lines + chartHeight;
+    if (columnHeight > height) width += verticalScrollBar()->sizeHint().width();
+    const int frame = 2 * frameWidth();
+    return least.expandedTo(QSize(width + frame, height + frame));
+  }
+
+protected:
+  // A line that comes or goes in the column (the device notice) changes the least size.
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == widget() && Event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(Watched, Event);
   }
 };
 
@@ -308,7 +348,13 @@ void TDemoForm::FitDescription() {
   doc->setTextWidth(RichEdit1->viewport()->width());
   const int frame = RichEdit1->height() - RichEdit1->viewport()->height();
   const int needed = static_cast<int>(std::ceil(doc->documentLayout()->documentSize().height())) + frame;
-  const int height = std::min(needed, static_cast<int>(total * DescriptionShare));
+  int height = std::min(needed, static_cast<int>(total * DescriptionShare));
+  // Where that would make the charts scroll and a smaller description lets them fit, the description
+  // gives them the room, down to its own least height (it scrolls instead).
+  const auto* scroller = static_cast<const QScrollArea*>(DescriptionSplitter->widget(1));
+  const int charts = scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth();
+  const int room = total - DescriptionSplitter->handleWidth() - charts;
+  if (room < height && room >= RichEdit1->minimumSizeHint().height()) height = room;
   DescriptionSplitter->setSizes({height, total - height - DescriptionSplitter->handleWidth()});
 }
 

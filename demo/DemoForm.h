@@ -15,7 +15,8 @@
 //   message line under the tool bar says why, and leaving the edit shows the value in force again.
 //   The message line keeps its one line of room while it is empty, so nothing above it moves. A
 //   change of a tool-bar list (a new view) clears it before the demo handles the change.
-// - The description takes the height its text needs, up to two fifths of the window; a splitter
+// - The description takes the height its text needs, up to two fifths of the window, and less where
+//   that lets the charts fit without scrolling (down to two lines, scrolling its text); a splitter
 //   between it and the charts lets the user give either more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it
 //   recomputes the spectrum from the data the analyzer already holds (Update). Each demo names the

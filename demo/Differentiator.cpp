@@ -16,6 +16,10 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 ZUNDRA_PUBLISH(TDifferentiatorForm) {}
 
 namespace {
@@ -111,6 +115,42 @@ void TDifferentiatorForm::Design(int Index, double B, TVec* H, TVec* E) {
   }
   SpectrumChart->Title().Text = item.Title;
   ProcessResponse(H);
+  const bool fromB = item.Method == dsRemez && item.Edges >= 2;  // a band that starts at b, not at 0 Hz
+  FBand = {fromB ? B : 0.0, 1.0};
+  FBandRange = BandRange(*SpectrumAnalyzer->Amplt(), *E);
+  ScaleToBand();
+}
+
+// The amplitude range of the response and of the error inside FBand (lines i·HzRes).
+std::pair<double, double> TDifferentiatorForm::BandRange(const TVec& Response, const TVec& Error) const {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const TVec* v : {&Response, &Error})
+    for (int i = 0; i < v->Length(); ++i) {
+      const double f = i * SpectrumAnalyzer->HzRes(), y = v->Values(i);
+      if (f < FBand.first || f > FBand.second || !std::isfinite(y)) continue;
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+    }
+  return {lo, hi};
+}
+
+// An integrator's band starts at b: below it the design is free, and its response there grows
+// towards 0 Hz to many times the band's values (about 6,500 for the double integrator, against 10
+// at most in its band, 1/(2 pi b)^2 with b = 0.05). The amplitude axis then spans the band's response and error, with the
+// margins the demo's axis scaling keeps (5 % below, 20 % above); elsewhere it is automatic. A range
+// the user set stays.
+void TDifferentiatorForm::ScaleToBand() {
+  TChartAxis& left = SpectrumChart->LeftAxis();
+  if (left.UserRange()) return;
+  auto* scaling = SpectrumChart->FindTool<TAxisScaleTool>();
+  const auto [lo, hi] = FBandRange;
+  const bool band = FBand.first > 0 && !PhaseBox->isChecked() && lo < hi;
+  if (scaling) scaling->SetActive(!band);  // it would scale to the whole response again
+  if (!band) {
+    left.SetAutomatic(true);
+    return;
+  }
+  left.SetMinMax(lo - 0.05 * (hi - lo), hi + 0.2 * (hi - lo));
 }
 
 // The phase of a linear-phase filter is a straight line; the error curve belongs to the amplitude.
@@ -119,4 +159,5 @@ void TDifferentiatorForm::PhaseBoxClick() {
   SpectrumChart->SetSpectrumPart(phase ? sppPhase : sppAmplt);
   SpectrumChart->LeftAxis().Title().Caption = phase ? "Phase [degrees]" : "Amplitude";
   ErrorSeries->SetActive(!phase);
+  ScaleToBand();
 }

@@ -5,6 +5,8 @@
 
 #include "demo/FirResponseDemo.h"
 
+#include <utility>
+
 class QCheckBox;
 
 class TDifferentiatorForm : public TFirResponseDemoForm {
@@ -18,6 +20,12 @@ public:
 
 protected:
   void Design(int Index, double B, TVec* H, TVec* E) override;
+
+private:
+  std::pair<double, double> BandRange(const TVec& Response, const TVec& Error) const;
+  void ScaleToBand();
+  std::pair<double, double> FBand{0, 1};       // the design's band in Hz (1 = Nyquist)
+  std::pair<double, double> FBandRange{0, 0};  // the response's and error's range in it
 };
 
 inline const TFormClassRegistration<TDifferentiatorForm> DifferentiatorFormRegistration{"TDifferentiatorForm"};

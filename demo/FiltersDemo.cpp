@@ -6,18 +6,22 @@
 #include "demo/FiltersDemo.h"
 
 #include "charting/SignalSeriesTee.h"
+#include "components/FIRDesign.h"
 #include "components/SignalFilter.h"
 #include "components/SpectrumAnalyzer.h"
 #include "components/WavorasDialogs.h"
 #include "core/ScalarMath.h"
 #include "demo/DemoCharts.h"
+#include "platform/gui/Gui.h"
 
+#include <QComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 ZUNDRA_PUBLISH(TFiltersDemoForm) {}
@@ -98,6 +102,7 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SpectrumAnalyzer->SetDCDump(false);  // the response at 0 Hz is part of the filter
   SpectrumAnalyzer->Peaks()->Interpolation()->SetMethod(imNumeric);
   SpectrumAnalyzer->SetSidelobeAtt(60);
+  SpectrumAnalyzer->OnAfterUpdate = [this](TObject*) { ScaleFlatResponse(); };
 
   Signal2 = new TSignal(this);  // filled by SignalFilter1AfterUpdate
   Signal2->SetName("Signal2");
@@ -133,10 +138,9 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   ChartArea->addWidget(panel, 1);
   ChartPanel = panel;
   // The panel shares its height 1 : 0.8 and never squeezes a chart below its readable size: the
-  // chart area scrolls instead.
+  // chart area scrolls below the two least heights.
   const QSize spectrum = SpectrumChart->minimumSizeHint(), taps = SignalChart->minimumSizeHint();
-  panel->setMinimumSize(std::max(spectrum.width(), taps.width()),
-                        static_cast<int>(std::ceil(std::max(1.8 * spectrum.height(), 2.25 * taps.height()))));
+  panel->setMinimumSize(std::max(spectrum.width(), taps.width()), spectrum.height() + taps.height());
   panel->OnResize = [this] { ChartPanelResize(); };
 
   SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
@@ -168,7 +172,28 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   });
 }
 
-void TFiltersDemoForm::FilterEditButtonClick() { SignalFilterDialog1->Execute(Modal); }
+void TFiltersDemoForm::FilterEditButtonClick() {
+  SignalFilterDialog1->Execute(Modal);
+  auto* window = dynamic_cast<TFIRDesignForm*>(SignalFilterDialog1->EditorForm());
+  if (!window || window == FDesignWindow) return;
+  FDesignWindow = window;
+  // After the window's own handler, which has made the chosen template current.
+  QObject::connect(window->TemplateCombo, &QComboBox::activated, window,
+                   Guarded([this, window] { TemplateChosen(*window); }));
+}
+
+// The "Hilbert" template holds the band of a Hilbert transformer: with the FIR response its one pass
+// band would design a plain delay. Choosing it in the design window chooses the Hilbert response, as
+// the window's Response box does, and choosing another template after it the FIR response again; a
+// response chosen otherwise (IIR, a differentiator) stays.
+void TFiltersDemoForm::TemplateChosen(TFIRDesignForm& Window) {
+  const bool hilbert = SignalFilter1->Filters()->TemplateName() == "Hilbert";
+  const TResponseType response = SignalFilter1->Response();
+  TResponseType wanted = response;
+  if (hilbert && response == rstFIR) wanted = rstHilbert;
+  if (!hilbert && response == rstHilbert) wanted = rstFIR;
+  if (wanted != response) Window.ResponseBox->setCurrentIndex(Window.ResponseBox->findData(static_cast<int>(wanted)));
+}
 
 void TFiltersDemoForm::SignalFilter1ParameterUpdate() { SpectrumAnalyzer->Pull(); }
 
@@ -177,8 +202,34 @@ void TFiltersDemoForm::SignalFilter1AfterUpdate() {
   Signal2->UpdateNotify();
 }
 
+// A flat response (a delay, the unit response) varies by rounding noise only, about 1e-14 dB, which
+// an automatic axis would stretch over the whole chart: the amplitude axis then spans FlatSpan dB
+// about the response, and scales itself again once the response varies by more. A range the user
+// set stays.
+void TFiltersDemoForm::ScaleFlatResponse() {
+  TChartAxis& left = SpectrumChart->LeftAxis();
+  if (left.UserRange()) return;
+  const TVec& amplt = *SpectrumAnalyzer->Amplt();
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (int i = 0; i < amplt.Length(); ++i)
+    if (std::isfinite(amplt.Values(i))) {
+      lo = std::min(lo, amplt.Values(i));
+      hi = std::max(hi, amplt.Values(i));
+    }
+  const bool flat = lo <= hi && hi - lo < FlatSpan;
+  if (auto* scaling = SpectrumChart->FindTool<TAxisScaleTool>()) scaling->SetActive(!flat);
+  if (flat)
+    left.SetMinMax((lo + hi) / 2 - FlatSpan / 2, (lo + hi) / 2 + FlatSpan / 2);
+  else if (FFlatShown)
+    left.SetAutomatic(true);
+  FFlatShown = flat;
+}
+
 void TFiltersDemoForm::ChartPanelResize() {
-  const int top = TruncToInt(ChartPanel->height() / 1.8);
+  // A panel too low for the share gives each chart its least height rather than cut the taps'.
+  const int least = SpectrumChart->minimumSizeHint().height();
+  const int top = std::max(least, std::min(TruncToInt(ChartPanel->height() / 1.8),
+                                           ChartPanel->height() - SignalChart->minimumSizeHint().height()));
   SpectrumChart->setGeometry(0, 0, ChartPanel->width(), top);
   SignalChart->setGeometry(0, top, ChartPanel->width(), ChartPanel->height() - top);
 }

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <algorithm>
+
 ZUNDRA_PUBLISH(TFirResponseDemoForm) {}
 
 namespace {
@@ -43,6 +45,13 @@ TFirResponseDemoForm::TFirResponseDemoForm(TComponent* AOwner, QWidget* Parent, 
   TransBWEdit = AddFloatEdit("TransBWEdit", "Transition BW:", {.Value = 0.05, .Step = 0.001, .Min = 0.01, .Max = 0.49},
                              [this] { Recalculate(); });
   DiffBox = AddComboBox("DiffBox", "Filter:", Items, [this] { Recalculate(); });
+  // At the window's least width the box may narrow to 26 characters (the end of a long name is cut
+  // there, its list shows every name whole), so that the demo tree beside the window keeps room.
+  int widest = 0;
+  for (int i = 0; i < DiffBox->count(); ++i)
+    widest = std::max(widest, DiffBox->fontMetrics().horizontalAdvance(DiffBox->itemText(i)));
+  const int frame = DiffBox->sizeHint().width() - widest;  // the box around its text and its arrow
+  DiffBox->setMinimumWidth(std::min(DiffBox->sizeHint().width(), frame + 26 * DiffBox->fontMetrics().averageCharWidth()));
 }
 
 TFirResponseDemoForm::~TFirResponseDemoForm() = default;

@@ -7,14 +7,43 @@
 #include "demo/DemoCharts.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ZUNDRA_PUBLISH(TLiveDemoForm) {}
 
+namespace {
+
+// The device line: its text wrapped, never narrower than 50 characters (a narrower one would stack
+// up line after line), and as high as its text at its width: the layouts take that height as it
+// stands (no height-for-width guess of their own), and the chart column's least size measures the
+// text at the column's least width (TDemoForm).
+class TDeviceNotice : public QLabel {
+public:
+  explicit TDeviceNotice(QWidget* Parent) : QLabel(Parent) {
+    setWordWrap(true);
+    setMinimumWidth(50 * fontMetrics().averageCharWidth());
+  }
+  bool hasHeightForWidth() const override { return false; }
+  QSize minimumSizeHint() const override {
+    return {minimumWidth(), heightForWidth(std::max(width(), minimumWidth()))};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override {
+    QLabel::resizeEvent(Event);
+    if (sizeHint().height() != height()) updateGeometry();
+  }
+};
+
+}  // namespace
+
 TLiveDemoForm::TLiveDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
-  DeviceLabel = new QLabel(this);
+  DeviceLabel = new TDeviceNotice(this);
   DeviceLabel->setObjectName("DeviceLabel");
-  DeviceLabel->setWordWrap(true);
   DeviceLabel->setContentsMargins(6, 3, 6, 3);
   DeviceLabel->setStyleSheet("QLabel { color: rgb(160, 0, 0); background: rgb(255, 240, 240); }");
   DeviceLabel->hide();

@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -128,6 +129,34 @@ QPushButton* FlatButton(QWidget* Parent, const char* Name, const char* Caption, 
   b->setPalette(p);
   b->setMinimumWidth(Bold ? 32 : 96);
   return b;
+}
+
+// The least width at which the word-wrapped Label shows its whole text in Height pixels.
+int LeastWidthWithin(const QLabel& Label, int Height) {
+  int lo = 1, hi = 4096;  // heightForWidth only falls as the width grows
+  if (Label.heightForWidth(hi) > Height) return hi;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (Label.heightForWidth(mid) <= Height)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// The width that shows every name of Tree whole, each at its depth, with its vertical scroll bar.
+int NamesWidth(QTreeWidget& Tree) {
+  const QStyle& style = *Tree.style();
+  const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Tree) + 1;
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(&Tree); *it; ++it) {
+    int depth = Tree.rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+    widest = std::max(widest, depth * Tree.indentation() + Tree.fontMetrics().horizontalAdvance((*it)->text(0)) +
+                                  2 * margin);
+  }
+  return widest + 2 * Tree.frameWidth() + style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Tree);
 }
 
 // The stored "DemoPath"; "" when the key or value is missing or the settings cannot be read.
@@ -431,6 +460,10 @@ QWidget* TfrmMain::BuildBanner() {
   layout->addWidget(Image1, 0, Qt::AlignVCenter);
   layout->addLayout(texts, 1);
   layout->addWidget(Label3, 0, Qt::AlignRight | Qt::AlignBottom);
+  // The motto wraps into the room under the title, never into more lines than the banner holds.
+  const QMargins m = layout->contentsMargins();
+  const int room = Panel2->height() - m.top() - m.bottom() - Label1->fontMetrics().height() - texts->spacing();
+  Label2->setMinimumWidth(LeastWidthWithin(*Label2, room));
   return Panel2;
 }
 
@@ -483,6 +516,7 @@ void TfrmMain::LoadTree() {
     FNodes.push_back(item);
     FInfos.push_back(std::move(info));
   }
+  TreeView1->setMinimumWidth(NamesWidth(*TreeView1));  // every name readable, also beside a scroll bar
 }
 
 QTreeWidgetItem* TfrmMain::Node(int Index) const {

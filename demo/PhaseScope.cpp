@@ -14,8 +14,13 @@
 #include "routines/SignalUtilsTones.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
+
+#include <algorithm>
 
 ZUNDRA_PUBLISH(TPhaseScopeForm) {}
 
@@ -51,7 +56,7 @@ TPhaseScopeForm::TPhaseScopeForm(TComponent* AOwner, QWidget* Parent) : TLiveDem
   RightPhaseChart = RightPhaseSeries->ParentChart();
   top->addWidget(LeftPhaseChart, 1);
   top->addWidget(RightPhaseChart, 1);
-  ChartArea->addWidget(TopPanel, 1);
+  ChartArea->addWidget(TopPanel, 2);  // two thirds of the height for the plots
   SignalChart1 = AddSignalChart("SignalChart1", "Time signal");
   SignalChart1->BottomAxis().Title().Caption = "Time [s]";
   SignalChart1->Signals()->Add()->SetInput(Signal1);
@@ -59,6 +64,8 @@ TPhaseScopeForm::TPhaseScopeForm(TComponent* AOwner, QWidget* Parent) : TLiveDem
 
   SpectrumEditButton->hide();  // no analyzer: the chart button only
   ChartEditor->SetChart(LeftPhaseChart);
+  if (QWidget* view = ChartView()) view->installEventFilter(this);
+  DeviceLabel->installEventFilter(this);  // the notice takes room from the view
   ChannelBox = AddComboBox("ChannelBox", "Channel:", {"Left", "Right"}, [] {});
   ChannelBox->setCurrentIndex(0);
   Describe({"The recording is set up for 11025 Hz stereo. You can select the channel you wish to monitor. This example "
@@ -70,6 +77,31 @@ TPhaseScopeForm::TPhaseScopeForm(TComponent* AOwner, QWidget* Parent) : TLiveDem
 TPhaseScopeForm::~TPhaseScopeForm() {
   StopTicks();
   SignalIn1->StopAtOnce();  // the recording ends with the window; its buffers come back unused
+}
+
+bool TPhaseScopeForm::eventFilter(QObject* Watched, QEvent* Event) {
+  const bool view = Event->type() == QEvent::Resize && Watched == ChartView();
+  const bool notice = Watched == DeviceLabel && (Event->type() == QEvent::Show || Event->type() == QEvent::Hide ||
+                                                 Event->type() == QEvent::Resize);
+  if (view || notice) FitPolarRow();
+  return TLiveDemoForm::eventFilter(Watched, Event);
+}
+
+QWidget* TPhaseScopeForm::ChartView() const {
+  const auto* scroller = findChild<QScrollArea*>("ChartScroller");
+  return scroller ? scroller->viewport() : nullptr;
+}
+
+// Where the view is too low for both rows (the chart column scrolls), the polar plots take the
+// whole view rather than their least height, and the time signal is scrolled to below them.
+void TPhaseScopeForm::FitPolarRow() {
+  const QWidget* view = ChartView();
+  if (!view) return;
+  const int room = view->height() - (DeviceLabel->isVisible() ? DeviceLabel->height() : 0);
+  const int least = TopPanel->minimumSizeHint().height();
+  const bool scrolls = room < least + SignalChart1->minimumSizeHint().height();
+  const int height = scrolls ? std::max(least, room) : 0;
+  if (TopPanel->minimumHeight() != height) TopPanel->setMinimumHeight(height);
 }
 
 void TPhaseScopeForm::Tick() {

@@ -29,8 +29,13 @@ public:
 
 protected:
   void Tick() override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  // The chart column's view, whose resizes FitPolarRow follows (and the device notice's).
+  QWidget* ChartView() const;
+  // The polar plots' row: two thirds of the chart column, or the whole view where the column scrolls.
+  void FitPolarRow();
   // The time chart shows the channel of ChannelBox.
   void ShowTimeSignal();
 };

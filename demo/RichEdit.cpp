@@ -20,6 +20,11 @@ TRichEdit::TRichEdit(QWidget* Parent) : QTextEdit(Parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+QSize TRichEdit::minimumSizeHint() const {
+  const int lines = 2 * fontMetrics().lineSpacing() + 2 * static_cast<int>(document()->documentMargin());
+  return {QTextEdit::minimumSizeHint().width(), lines + 2 * frameWidth()};
+}
+
 void TRichEdit::Clear() {
   clear();
   FList = nullptr;

@@ -18,6 +18,10 @@ class TRichEdit : public QTextEdit {
 public:
   explicit TRichEdit(QWidget* Parent = nullptr);
 
+  // Two lines of text high at the least (the text scrolls), so that a small window keeps its room
+  // for what lies beside.
+  QSize minimumSizeHint() const override;
+
   // Empties the control; the paragraph and insertion formats stay.
   void Clear();
   // The format of text that has none of its own (also the format at the insertion point).

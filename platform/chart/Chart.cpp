@@ -424,7 +424,7 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
   for (TChartSeries* s : FSeries)
     if (s->Active() && s->Marks().Visible) s->DrawMarks(Painter);
   Painter.restore();
-  DrawAxes(Painter);
+  DrawAxes(Painter, Rect);
   DrawZoomRubber(Painter);
   Painter.restore();
   ToolsEvent(cteAfterDraw);
@@ -532,6 +532,7 @@ QSize TChart::minimumSizeHint() const {
   if (FAxes[1].Visible()) h += AxisDepth(FAxes[1], labelH, false);
   int w = 2 * Margin + MinPlotColumns * labelH + 4 * labelH;  // room for the labels beside the plot
   if (FAxes[0].Visible()) w += AxisDepth(FAxes[0], 0, false);
+  if (FTitle.Visible && !FTitle.Text.empty()) w = std::max(w, 2 * Margin + TextWidth(FTitle.Font, FTitle.Text));
   if (FLegend.Visible) {
     int text = -1;
     for (int i = 0; i < SeriesCount(); ++i)
@@ -690,7 +691,7 @@ void TChart::DrawGrid(QPainter& Painter) {
   }
 }
 
-void TChart::DrawAxes(QPainter& Painter) {
+void TChart::DrawAxes(QPainter& Painter, const QRect& Rect) {
   Painter.setPen(Qt::black);
   Painter.setBrush(Qt::NoBrush);
   Painter.drawRect(FChartRect);
@@ -732,18 +733,24 @@ void TChart::DrawAxes(QPainter& Painter) {
     Painter.setFont(MakeFont(t.Font));
     Painter.setPen(ToQColor(t.Font.Color));
     const int th = TextHeight(t.Font, t.Caption);
-    // A title longer than the plot's side is left out rather than cut.
-    if (TextWidth(t.Font, t.Caption) > (a.Horizontal() ? c.width() : c.height())) continue;
     const int gap = depth + labelExtent + 4;
     if (a.Horizontal()) {
+      // A title longer than the plot's side is left out rather than cut.
+      if (TextWidth(t.Font, t.Caption) > c.width()) continue;
       const int y = far ? c.top() - gap - th : c.bottom() + gap;
       Painter.drawText(QRect(c.left(), y, c.width(), th), Qt::AlignHCenter | Qt::AlignTop, Q(t.Caption));
     } else {
+      // Beside the plot, centred on it; a title longer than the plot's side reaches beyond it, as far
+      // as the chart's margins allow (its column holds nothing else), and is left out rather than cut
+      // where the chart is shorter still.
+      const int w = TextWidth(t.Font, t.Caption) + 2;
+      const int top = Rect.top() + Margin, bottom = Rect.bottom() - Margin;
+      if (w > bottom - top + 1) continue;
+      const int centre = std::clamp(c.center().y(), top + w / 2, bottom - (w - w / 2) + 1);
       Painter.save();
       const int x = far ? c.right() + gap + th : c.left() - gap;
-      Painter.translate(x, c.center().y());
+      Painter.translate(x, centre);
       Painter.rotate(far ? 90 : -90);
-      const int w = c.height();
       Painter.drawText(QRect(-w / 2, far ? 0 : -th, w, th), Qt::AlignHCenter | Qt::AlignTop, Q(t.Caption));
       Painter.restore();
     }

@@ -38,7 +38,10 @@
 // - A chart showing a series that needs equal units on both axes (a circled polar plot) lays its
 //   plot out square, centred in the room left by title, legend and axes, and gives that series'
 //   two axes the same span (the shorter range widens about its centre).
-// - An axis title longer than the plot's side is left out rather than cut.
+// - A horizontal axis's title longer than the plot's side is left out rather than cut; a vertical
+//   axis's title, in a column of its own, reaches beyond the plot's side as far as the chart's
+//   margins allow (centred on the plot where it can be), and is left out only where the chart is
+//   shorter than it.
 
 #include "platform/chart/ChartTypes.h"
 #include "platform/vcl/Classes.h"
@@ -343,7 +346,7 @@ public:
   // The legend's frame of the last layout (empty without legend).
   QRect LegendRect() const { return FLegendRect; }
   // The least size that shows the plot readably with the titles: a few label heights of plot
-  // beside and above the axes. Smaller charts draw the plot without titles and legend, with fewer
+  // beside and above the axes, and the chart's title whole. Smaller charts draw the plot without titles and legend, with fewer
   // ticks; they never turn an axis round.
   QSize minimumSizeHint() const override;
   // Schedules a repaint (a series' values changed); nothing while the chart draws, since tools
@@ -395,7 +398,7 @@ private:
   void DrawTitle(QPainter& Painter);
   void DrawLegend(QPainter& Painter);
   void DrawGrid(QPainter& Painter);
-  void DrawAxes(QPainter& Painter);
+  void DrawAxes(QPainter& Painter, const QRect& Rect);
   // The point labels of a horizontal axis, row by row away from the plot (Far: above it).
   void DrawPointLabels(QPainter& Painter, const TChartAxis& Axis, bool Far);
   void DrawZoomRubber(QPainter& Painter);

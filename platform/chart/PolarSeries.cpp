@@ -84,21 +84,49 @@ void TPolarSeries::DrawGrid(QPainter& Painter, const TMapping& M) {
   Painter.drawEllipse(centre, r * M.Px, r * M.Py);
 }
 
-// Each spoke's angle just inside the outer circle, under the points: the data stays on top.
+QFont TPolarSeries::LabelFont() const {
+  QFont font = MakeFont(NeedHorizAxis()->LabelsFont());
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+  else
+    font.setPixelSize(std::max(1, font.pixelSize() * 85 / 100));
+  return font;
+}
+
+// The box's centre on the spoke, as far out as keeps the whole box inside the circle of radius
+// r = min(0.8 L, L - LabelGap - the points' pen width), L the outer circle's: its outermost corner,
+// at rho (|dx|, |dy|) + (w/2, h/2) for the spoke's direction (dx, dy), lies at r where
+// rho^2 + 2 b rho + (w^2 + h^2)/4 = r^2, with b = |dx| w/2 + |dy| h/2. A tone's trace runs near the
+// outer circle (the axes hold its largest radius), so the labels keep inside a fifth of the radius.
+QRectF TPolarSeries::LabelBox(const TMapping& M, const QFontMetrics& Metrics, double Angle) const {
+  const QString text = QString::number(Angle, 'g', 4);
+  QRectF box(0, 0, Metrics.horizontalAdvance(text) + 4, Metrics.height());
+  const QPointF centre(M.Cx, M.Cy), outer = ToPixel(M, Angle, GridRadius());
+  const QPointF spoke = outer - centre;
+  const double length = std::hypot(spoke.x(), spoke.y());
+  if (!(length > 0)) return {};
+  const QPointF d = spoke / length;
+  const double w = box.width() / 2, h = box.height() / 2;
+  const double inner = std::min(0.8 * length, length - LabelGap - std::max(1, Pen().Width));
+  const double b = std::abs(d.x()) * w + std::abs(d.y()) * h;
+  const double rho = -b + std::sqrt(std::max(0.0, b * b - (w * w + h * h - inner * inner)));
+  box.moveCenter(centre + d * std::max(0.0, rho));
+  return box;
+}
+
+QRectF TPolarSeries::AngleLabelBox(double Angle) const {
+  if (!ParentChart() || !(GridRadius() > 0)) return {};
+  return LabelBox(Mapping(), QFontMetrics(LabelFont()), Angle);
+}
+
+// Each spoke's angle inside the outer circle, under the points: the data stays on top.
 void TPolarSeries::DrawAngleLabels(QPainter& Painter, const TMapping& M) {
-  const double r = GridRadius();
-  if (!(r > 0)) return;
-  QFont font = Painter.font();
-  font.setPointSizeF(font.pointSizeF() * 0.85);
-  Painter.setFont(font);
-  const QFontMetrics metrics(font);
-  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) {
-    const QString text = QString::number(a, 'g', 4);
-    QRectF box(0, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
-    box.moveCenter(ToPixel(M, a, 0.85 * r));
-    Painter.setPen(ToQColor(clGray));
-    Painter.drawText(box, Qt::AlignCenter, text);
-  }
+  if (!(GridRadius() > 0)) return;
+  Painter.setFont(LabelFont());
+  const QFontMetrics metrics(Painter.font());
+  Painter.setPen(ToQColor(clGray));
+  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement)
+    Painter.drawText(LabelBox(M, metrics, a), Qt::AlignCenter, QString::number(a, 'g', 4));
 }
 
 void TPolarSeries::DrawPoints(QPainter& Painter, const TMapping& M) {

@@ -47,6 +47,11 @@ public:
 
   // The pixel of the point at Angle degrees and radius Radius, valid after a layout of the chart.
   QPointF PolarToPixel(double Angle, double Radius) const;
+  // The box of the label of the spoke at Angle degrees (after a layout): on the spoke, wholly inside
+  // 0.8 of the outermost circle's radius, and at least LabelGap pixels and the points' pen width
+  // inside that circle, so that a tone's trace near the circle stays clear of it.
+  QRectF AngleLabelBox(double Angle) const;
+  static constexpr double LabelGap = 3;
 
 private:
   // The largest |radius| of the points, 1 when it is 0.
@@ -65,6 +70,9 @@ private:
   void DrawGrid(QPainter& Painter, const TMapping& M);
   void DrawPoints(QPainter& Painter, const TMapping& M);
   void DrawAngleLabels(QPainter& Painter, const TMapping& M);
+  // The font of the angle labels: the horizontal axis's labels font, 0.85 of its size.
+  QFont LabelFont() const;
+  QRectF LabelBox(const TMapping& M, const QFontMetrics& Metrics, double Angle) const;
 
   bool FCircled = false;
   double FAngleIncrement = 45;

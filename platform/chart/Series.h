@@ -135,6 +135,7 @@ public:
   TChartAxis* GetHorizAxis() const;
   TChartAxis* GetVertAxis() const;
   TChartPen& Pen() { return FPen; }
+  const TChartPen& Pen() const { return FPen; }
   TChartBrush& Brush() { return FBrush; }
   TSeriesMarks& Marks() { return FMarks; }
   // The text of mark ValueIndex: prefilled with the label or the formatted Y value.

@@ -710,6 +710,65 @@ TEST(ChartAxes, ASmallChartDrawsLessButNeverTurnsRound) {
   }
 }
 
+// The least size holds the chart's title whole: a long title widens it, a short one leaves the
+// plot's own least width.
+TEST(ChartAxes, TheLeastSizeShowsTheTitleWhole) {
+  for (const char* title : {"", "Time", "Frequency spectrum of the envelope",
+                            "Frequency response of a type IV linear phase differentiator filter (Kaiser)."}) {
+    SCOPED_TRACE(title);
+    TComponent owner(nullptr);
+    auto* chart = new TChart(&owner);
+    MakePlain(*chart);
+    chart->Title().Text = title;
+    const int text = QFontMetrics(MakeFont(chart->Title().Font)).horizontalAdvance(title);
+    const QSize least = chart->minimumSizeHint();
+    EXPECT_GT(least.width(), text);
+    chart->Title().Text = "";
+    EXPECT_EQ(least.width(), std::max(chart->minimumSizeHint().width(), text + 16));  // 8 pixels each side
+  }
+}
+
+// A left axis title longer than the plot is high ("Tap value" beside a plot of four label rows)
+// reaches beyond the plot, whole, inside the chart; one longer than the chart is high is left out.
+// The title's ink is found in its own column, left of the tick labels.
+TEST(ChartAxes, AVerticalTitleLongerThanThePlotShowsWhole) {
+  const struct {
+    int Height;
+    const char* Title;
+    bool Shown;
+  } cases[] = {{141, "Tap value", true}, {141, "Amplitude [dB]", true}, {300, "Tap value", true},
+               {141, "A title far longer than the chart is high", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Height) + " " + c.Title);
+    TComponent owner(nullptr);
+    auto* chart = new TChart(&owner);
+    MakePlain(*chart, 400, c.Height);
+    chart->Title().Text = "Filter taps";
+    chart->LeftAxis().Title().Caption = c.Title;
+    chart->BottomAxis().Title().Caption = "Tap index";
+    auto* line = new TFastLineSeries(&owner);
+    line->SetParentChart(chart);
+    for (int x = 0; x <= 10; ++x) line->AddXY(x, 0.1 * (x % 3));
+    const QImage image = chart->ToImage();
+    const int column = QFontMetrics(MakeFont(chart->LeftAxis().Title().Font)).height() + 8;  // margin + title
+    int first = image.height(), last = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < column; ++x)
+        if (qGray(image.pixel(x, y)) < 128) {
+          first = std::min(first, y);
+          last = std::max(last, y);
+        }
+    if (!c.Shown) {
+      EXPECT_EQ(last, -1);
+      continue;
+    }
+    const int text = QFontMetrics(MakeFont(chart->LeftAxis().Title().Font)).horizontalAdvance(c.Title);
+    EXPECT_GE(last - first + 1, text - 4);
+    EXPECT_GT(first, 0);
+    EXPECT_LT(last, image.height() - 1);
+  }
+}
+
 // A range the user set belongs to the quantity the axis's title names: while the title stays, the
 // range stays; once the title names another quantity (a spectrum switched to dB), the next drawing
 // makes the axis automatic and tells who listens, once, with the title the range was set for.

@@ -67,3 +67,28 @@ TEST(PolarSeries, PointsAtTheOriginSpanTheUnitCircle) {
   EXPECT_EQ(s.MaxYValue(), 1);
   EXPECT_EQ(s.MinXValue(), -1);
 }
+
+// The angle labels stay inside the outermost circle with a gap, on small plots and large ones, so
+// that a trace on that circle (a tone at full scale) never crosses them; each sits on its spoke.
+TEST(PolarSeries, AngleLabelsStayClearOfTheOuterCircle) {
+  for (const QSize size : {QSize(160, 160), QSize(240, 200), QSize(600, 600)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    TPolarChart f(true);
+    f.Chart->resize(size);
+    f.Chart->ToImage();
+    const QPointF centre = f.Series->PolarToPixel(0, 0);
+    const double radius = f.Series->PolarToPixel(0, f.Chart->LeftAxis().Max()).x() - centre.x();
+    ASSERT_GT(radius, 20);
+    for (double a = 0; a < 360; a += f.Series->AngleIncrement()) {
+      SCOPED_TRACE(a);
+      const QRectF box = f.Series->AngleLabelBox(a);
+      ASSERT_FALSE(box.isEmpty());
+      for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        EXPECT_LE(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()),
+                  radius - TPolarSeries::LabelGap + 0.5);
+      const QPointF at = box.center() - centre;  // on the spoke: the angle of the box's centre
+      ASSERT_GT(std::hypot(at.x(), at.y()), 0.3 * radius);
+      EXPECT_NEAR(std::remainder(std::atan2(-at.y(), at.x()) - a * M_PI / 180, 2 * M_PI), 0, 0.02);
+    }
+  }
+}

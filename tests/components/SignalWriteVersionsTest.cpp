@@ -150,8 +150,8 @@ TEST_F(SignalWriteVersionsTest, AVersionThatFailsPartWayIsKeptBesideTheFile) {
     }
     const std::string kept = VersionBeside(name);
     ASSERT_NE(kept, "");
-    // Raised through a pull: the writer's Name (none) and ": " come first.
-    EXPECT_EQ(message, ": Cannot write file \"" + name + "\". File too large; \"" + name +
+    // Raised through a pull by a writer without a name: the message alone.
+    EXPECT_EQ(message, "Cannot write file \"" + name + "\". File too large; \"" + name +
                            "\" stays as it was, and the values written are kept in \"" + kept + "\"");
     EXPECT_EQ(MessageOf([&] { w.Writer.CloseFile(); }),
               "Cannot replace file \"" + name +

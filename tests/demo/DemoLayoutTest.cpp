@@ -23,8 +23,14 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
 
 namespace {
 
@@ -48,6 +54,27 @@ void ShowAt(TfrmMain& Main, const QSize& Size, const std::string& Name) {
 // Four lines of tick labels: the least plot height that still reads as a chart.
 int ReadableHeight(TChart& Chart) {
   return 4 * QFontMetrics(MakeFont(Chart.LeftAxis().LabelsFont())).height();
+}
+
+// The banner's motto shows all its lines inside the banner, and every name of the demo tree (all
+// nodes open, so that the tree scrolls) shows whole beside the tree's scroll bar.
+void ExpectBannerAndNamesWhole(TfrmMain& Main) {
+  const QLabel& motto = *Main.Label2;
+  EXPECT_LE(motto.heightForWidth(motto.width()), motto.height()) << "motto " << motto.width();
+  EXPECT_TRUE(Main.Panel2->rect().contains(QRect(motto.mapTo(Main.Panel2, QPoint(0, 0)), motto.size())));
+  QTreeWidget& tree = *Main.TreeView1;
+  tree.expandAll();
+  QApplication::processEvents();
+  EXPECT_TRUE(tree.verticalScrollBar()->isVisible());
+  const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+  for (int i = 0; i < Main.NodeCount(); ++i) {
+    QTreeWidgetItem* item = Main.Node(i);
+    tree.scrollToItem(item);
+    const QRect row = tree.visualItemRect(item);
+    EXPECT_LE(row.right(), tree.viewport()->rect().right());
+    EXPECT_LE(tree.fontMetrics().horizontalAdvance(item->text(0)), row.width() - 2 * margin)
+        << item->text(0).toStdString();
+  }
 }
 
 }  // namespace
@@ -123,6 +150,48 @@ TEST_F(TDemoTest, ScopesAreSquareAndShowBothAxes) {
     }
     Main->hide();
   }
+}
+
+// At full size on a 1920 x 1080 screen at scale 2 (960 x 540) the Filter editor shows both charts
+// whole without scrolling (so the taps' "Tap value" title reads whole), the demo tree its names whole
+// beside its scroll bar, and the Phase scope its polar plots over the whole view, with their angle
+// labels inside the outer circle. Pictures go to the build folder.
+TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
+  const TFakeSoundScope sound;
+  auto& filters = OpenDemo<TDemoForm>("TFiltersDemoForm");
+  ShowAt(*Main, QSize(960, 540), "fullsize_FilterEditor");
+  auto* scroller = filters.findChild<QScrollArea*>("ChartScroller");
+  ASSERT_NE(scroller, nullptr);
+  for (TChart* chart : ChartsOf(filters)) {
+    SCOPED_TRACE(chart->Name());
+    const QRect shown(chart->mapTo(scroller->viewport(), QPoint(0, 0)), chart->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(shown)) << shown.y() << " " << shown.height();
+    EXPECT_GE(chart->height(), chart->minimumSizeHint().height());
+  }
+  ExpectBannerAndNamesWhole(*Main);
+  Main->hide();
+
+  auto& scope = OpenDemo<TPhaseScopeForm>("TPhaseScopeForm");
+  FeedLiveDemo(scope);
+  ShowAt(*Main, QSize(960, 540), "fullsize_PhaseScope");
+  // Too low for both rows: the polar plots take the whole view, the time signal is scrolled to.
+  const QWidget& view = *scope.findChild<QScrollArea*>("ChartScroller")->viewport();
+  EXPECT_GE(scope.TopPanel->height(), view.height());
+  for (TChart* chart : {scope.LeftPhaseChart, scope.RightPhaseChart}) {
+    SCOPED_TRACE(chart->Name());
+    chart->ToImage();
+    const auto* polar = dynamic_cast<const TPolarSeries*>(chart->Series(0));
+    ASSERT_NE(polar, nullptr);
+    EXPECT_GE(chart->ChartRect().height(), 0.6 * chart->height());
+    const QPointF centre = polar->PolarToPixel(0, 0);
+    const double radius = chart->ChartRect().width() / 2.0;
+    for (double a = 0; a < 360; a += polar->AngleIncrement()) {
+      const QRectF box = polar->AngleLabelBox(a);
+      for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        EXPECT_LT(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()), radius - 2) << a;
+    }
+  }
+  Main->hide();
 }
 
 // Peak marking: a click on the demo signal's highest peak writes its value beside it, in a box
@@ -215,37 +284,71 @@ TEST_F(TDemoTest, SpectrumAxisFollowsTheAnalyzer) {
 }
 
 // At the main window's least size every demo shows a chart whole, with a plot of a readable height,
-// without scrolling to it; the least size fits a 960 x 540 screen (1920 x 1080 at scale 2).
-// Pictures of each demo at that size go to the build folder.
+// without scrolling to it; the least size fits a 960 x 540 screen (1920 x 1080 at scale 2). The live
+// demos run once on the fake device and once without any sound device, where the notice that says
+// so shows whole above the chart. The banner's motto, every name of the demo tree (all nodes open,
+// beside the tree's scroll bar) and every chart's title read whole. Pictures of each demo at that
+// size go to the build folder.
 TEST_F(TDemoTest, AtTheLeastSizeEveryDemoShowsAChartWhole) {
-  const TFakeSoundScope sound;
-  TfrmMain& main = MakeMain();
-  for (int node = 0; node < main.NodeCount(); ++node) {
-    if (!main.NodeInfo(node) || !main.NodeInfo(node)->FormClass) continue;
-    main.SelectNode(node);
-    auto* form = dynamic_cast<TDemoForm*>(main.DemoWindow());
-    if (!form) continue;  // an introduction page
-    const std::string name = main.TreeView1->currentItem()->text(0).toStdString();
-    SCOPED_TRACE(name);
-    if (auto* live = dynamic_cast<TLiveDemoForm*>(form)) FeedLiveDemo(*live);
-    const QSize least = main.minimumSizeHint();
-    EXPECT_LE(least.width(), 960);
-    EXPECT_LE(least.height(), 540);
-    ShowAt(main, least, "least_" + QString::fromStdString(name).replace('/', '_').replace(' ', '_').toStdString());
-    auto* scroller = form->findChild<QScrollArea*>("ChartScroller");
-    ASSERT_NE(scroller, nullptr);
-    const QRect view = scroller->viewport()->rect();
-    std::vector<TChart*> charts = ChartsOf(*form);
-    std::erase_if(charts, [&](TChart* c) { return !c->isVisibleTo(form); });
-    ASSERT_FALSE(charts.empty());
-    // The first chart's plot lies inside the view without scrolling, of a readable height.
-    TChart& first = *charts.front();
-    first.ToImage();
-    const QRect plot(first.mapTo(scroller->viewport(), first.ChartRect().topLeft()), first.ChartRect().size());
-    EXPECT_TRUE(view.contains(plot)) << plot.y() << " " << plot.height() << " in " << view.height();
-    EXPECT_GE(first.ChartRect().height(), ReadableHeight(first));
+  std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
+  for (const bool device : {true, false}) {
+    SCOPED_TRACE(device ? "fake sound device" : "no sound device");
+    std::optional<TFakeSoundScope> sound;
+    std::optional<EnvOverride> noDevice;
+    if (device)
+      sound.emplace();
+    else
+      noDevice.emplace("ALSA_CONFIG_PATH", (Folder() + "/empty.conf").c_str());
+    const int nodes = MakeMain().NodeCount();
+    int notices = 0;
+    for (int node = 0; node < nodes; ++node) {
+      TfrmMain& main = MakeMain();  // each demo from the window's first size on
+      if (!main.NodeInfo(node) || !main.NodeInfo(node)->FormClass) continue;
+      main.SelectNode(node);
+      auto* form = dynamic_cast<TDemoForm*>(main.DemoWindow());
+      if (!form) continue;  // an introduction page
+      auto* live = dynamic_cast<TLiveDemoForm*>(form);
+      if (!device && !live) continue;
+      const std::string name = main.TreeView1->currentItem()->text(0).toStdString();
+      SCOPED_TRACE(name);
+      if (live) FeedLiveDemo(*live);
+      main.show();  // as in the program: the window is shown when a notice comes and changes its least size
+      QApplication::processEvents();
+      notices += live && !live->DeviceError().empty();
+      const QSize least = main.minimumSizeHint();
+      EXPECT_LE(least.width(), 960);
+      EXPECT_LE(least.height(), 540);
+      ShowAt(main, least,
+             std::string(device ? "least_" : "least_nodevice_") +
+                 QString::fromStdString(name).replace('/', '_').replace(' ', '_').toStdString());
+      EXPECT_EQ(main.size(), least);
+      auto* scroller = form->findChild<QScrollArea*>("ChartScroller");
+      ASSERT_NE(scroller, nullptr);
+      const QRect view = scroller->viewport()->rect();
+      std::vector<TChart*> charts = ChartsOf(*form);
+      std::erase_if(charts, [&](TChart* c) { return !c->isVisibleTo(form); });
+      ASSERT_FALSE(charts.empty());
+      // The first chart's plot lies inside the view without scrolling, of a readable height.
+      TChart& first = *charts.front();
+      first.ToImage();
+      const QRect plot(first.mapTo(scroller->viewport(), first.ChartRect().topLeft()), first.ChartRect().size());
+      EXPECT_TRUE(view.contains(plot)) << plot.y() << " " << plot.height() << " in " << view.height();
+      EXPECT_GE(first.ChartRect().height(), ReadableHeight(first));
+      if (live && live->DeviceLabel->isVisible()) {
+        QLabel& notice = *live->DeviceLabel;
+        const QRect shown(notice.mapTo(scroller->viewport(), QPoint(0, 0)), notice.size());
+        EXPECT_TRUE(view.contains(shown));
+        EXPECT_GE(notice.height(), notice.heightForWidth(notice.width()));
+      }
+      for (TChart* chart : charts)
+        EXPECT_LE(QFontMetrics(MakeFont(chart->Title().Font)).horizontalAdvance(QString::fromStdString(chart->Title().Text)),
+                  chart->width())
+            << chart->Title().Text;
+      ExpectBannerAndNamesWhole(main);
+      main.hide();
+    }
+    EXPECT_EQ(notices, device ? 0 : 6);  // every live demo but playback, which waits for a file
   }
-  main.hide();
 }
 
 // Peak marking: a left-axis range typed in the chart editor for the linear amplitude (-0.1 .. 1.2)

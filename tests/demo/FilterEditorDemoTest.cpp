@@ -58,10 +58,12 @@ struct TTemplateWant {
 // deviation dp = (1 - 10^(-0.005/20)) / 2, the stop deviation ds = 10^(-62/20) and the narrowest
 // transition df (fractions of the sampling frequency), made odd for a response that passes at the
 // Nyquist frequency: 24.002 -> 25, 36.85 -> 37, 36.85 -> 37, 49.43 -> 50; the comb filter's 90.4 ->
-// 91 (its deviations relative to the gains 5 and 3); the one band of "Hilbert" gives the shortest
-// estimate 3, the shortest design 4 made odd: 5. With 25 taps the low pass reaches 60.05 dB of its
-// 62 dB, so the design adds taps until every template is met, through the lengths the template can
-// take (odd ones only when the last band passes): 26, 39, 39, 52, 95 (91 + 4), 5.
+// 91 (its deviations relative to the gains 5 and 3). With 25 taps the low pass reaches 60.05 dB of
+// its 62 dB, so the design adds taps until every template is met, through the lengths the template
+// can take (odd ones only when the last band passes): 26, 39, 39, 52, 95 (91 + 4). "Hilbert" is
+// designed as the Hilbert transformer it holds the band of (type III, odd): 47 taps, the shortest
+// odd length whose design keeps the band within 0.005 dB (scipy 1.10.1, signal.remez(N, [0.1, 0.9],
+// [1], type='hilbert', fs=2, grid_density=16): 45 taps vary by 0.0060033 dB, 47 by 0.0030781 dB).
 // Levels from scipy 1.10.1: signal.remez(N, bands, gains, weight=max(d)/d, fs=2, grid_density=16)
 // with d the deviations above, then signal.freqz(h, worN=8192, fs=2) in dB below its maximum.
 const TTemplateWant Lowpass{"Lowpass", 26, {{0, 0.35, true, 0.0034192}, {0.65, 1, false, -65.2916}}};
@@ -70,8 +72,7 @@ const TTemplateWant OtherTemplates[] = {
     {"Bandstop", 39, {{0, 0.3, true, 0.0049359}, {0.5, 0.6, false, -62.0879}, {0.8, 1, true, 0.0049491}}},
     {"Bandpass", 52, {{0, 0.35, false, -63.5621}, {0.5, 0.6, true, 0.0042049}, {0.75, 1, false, -63.4178}}},
     {"Comb filter", 95, {{0, 0.1, true, 0.0008642}, {0.2, 0.4, true, 0.0044078}, {0.6, 1, true, 0.0014380}}},
-    // scipy.signal.remez(5, [0.1, 0.9], [1], fs=2) is the delay [0, 0, 1, 0, 0]: flat everywhere.
-    {"Hilbert", 5, {{0.1, 0.9, true, 0}}},
+    {"Hilbert", 47, {{0.1, 0.9, true, 0.0030781}}},
 };
 
 // The design on the demo's charts matches Want; the margins are ten times what this design and
@@ -108,6 +109,11 @@ void ChooseTemplate(TFIRDesignForm& Window, const std::string& Name) {
   ASSERT_GE(index, 0) << Name;
   Window.TemplateCombo->setCurrentIndex(index);
   Q_EMIT Window.TemplateCombo->activated(index);
+}
+
+// A response chosen in the design window's Response box.
+void ChooseResponse(TFIRDesignForm& Window, TResponseType Response) {
+  Window.ResponseBox->setCurrentIndex(Window.ResponseBox->findData(static_cast<int>(Response)));
 }
 
 class FilterEditorDemoTest : public TDemoTest {
@@ -197,12 +203,13 @@ TEST_F(FilterEditorDemoTest, DesignWindowDesignsTheChosenTemplate) {
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
-// A design that fails (the window method takes two or three bands, "Hilbert" has one) shows its
-// message and changes nothing; the window stays open and the next design works.
+// A design that fails (the window method of the FIR response takes two or three bands, "Hilbert"
+// has one) shows its message and changes nothing; the window stays open and the next design works.
 TEST_F(FilterEditorDemoTest, FailedDesignShowsItsMessage) {
   TFIRDesignForm& window = OpenDesignWindow();
   const std::vector<double> before = Form->TapsSeries->YValues().Data();
   ChooseTemplate(window, "Hilbert");
+  ChooseResponse(window, rstFIR);
   window.FirMethodEdit->setCurrentIndex(fimWindow);
   window.ToolButton1->click();
   ASSERT_EQ(Messages.size(), 1u);
@@ -220,6 +227,66 @@ TEST_F(FilterEditorDemoTest, FailedDesignShowsItsMessage) {
   ExpectTapsDrawn(*Form);
 }
 
+// The "Hilbert" template chooses the Hilbert response (the Response box shows it) and designs an
+// antisymmetric transformer whose response falls to nothing at 0 Hz and at the Nyquist frequency; the
+// next template goes back to the FIR response. Another response the user chose stays.
+TEST_F(FilterEditorDemoTest, HilbertTemplateDesignsAHilbertTransformer) {
+  Form->resize(700, 500);
+  Form->show();
+  TFIRDesignForm& window = OpenDesignWindow();
+  ChooseTemplate(window, "Hilbert");
+  EXPECT_EQ(Form->SignalFilter1->Response(), rstHilbert);
+  EXPECT_EQ(window.ResponseBox->currentText().toStdString(), "Hilbert");
+  window.ToolButton1->click();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ExpectDesign(*Form, OtherTemplates[std::size(OtherTemplates) - 1]);
+  const TVec& taps = *Form->SignalFilter1->Taps();
+  for (int i = 0; i < taps.Length(); ++i)
+    EXPECT_NEAR(taps.Values(i), -taps.Values(taps.Length() - 1 - i), 1e-12) << i;
+  const TChartSeries& response = *Form->SpectrumChart->Series(0);
+  EXPECT_LT(Extremes(response, 0.001, 0.02).Min, -20);  // 0 Hz itself is left out: its log is -inf
+  EXPECT_LT(Extremes(response, 0.98, 1).Min, -20);
+  ExpectTapsDrawn(*Form);
+  SaveTestPicture(Form->grab().toImage(), "filter_editor_hilbert_dpr" + std::to_string(qRound(Form->devicePixelRatioF())) + ".png");
+
+  ChooseTemplate(window, "Lowpass");
+  EXPECT_EQ(Form->SignalFilter1->Response(), rstFIR);
+  window.ToolButton1->click();
+  ExpectDesign(*Form, Lowpass);
+
+  ChooseResponse(window, rstIIR);
+  ChooseTemplate(window, "Hilbert");
+  EXPECT_EQ(Form->SignalFilter1->Response(), rstIIR);
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// A flat response (the FIR response of the "Hilbert" band: a delay, whose levels differ by rounding
+// noise only) is drawn on 1 dB about 0 dB, not on its noise; the next response that varies scales the
+// axis again. Pictures of both.
+TEST_F(FilterEditorDemoTest, FlatResponseIsDrawnOnADecibel) {
+  Form->resize(700, 500);
+  Form->show();
+  TFIRDesignForm& window = OpenDesignWindow();
+  ChooseTemplate(window, "Hilbert");
+  ChooseResponse(window, rstFIR);
+  window.ToolButton1->click();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  ASSERT_EQ(Form->SignalFilter1->Taps()->Length(), 5);  // the delay [0, 0, 1, 0, 0]
+  const TChartAxis& left = Form->SpectrumChart->LeftAxis();
+  SaveTestPicture(Form->grab().toImage(), "filter_editor_flat_dpr" + std::to_string(qRound(Form->devicePixelRatioF())) + ".png");
+  Form->SpectrumChart->ToImage();
+  EXPECT_NEAR(left.Max() - left.Min(), 1, 1e-9);
+  EXPECT_LT(left.Min(), 0);
+  EXPECT_GT(left.Max(), 0);
+  EXPECT_GE(left.TickValues().size(), 3u);
+
+  ChooseTemplate(window, "Lowpass");
+  window.ToolButton1->click();
+  SaveTestPicture(Form->grab().toImage(), "filter_editor_lowpass_dpr" + std::to_string(qRound(Form->devicePixelRatioF())) + ".png");
+  Form->SpectrumChart->ToImage();
+  EXPECT_LT(left.Min(), -65);
+}
+
 // The tool bar: the analyzer's window, the chart editors of both charts, the design window.
 TEST_F(FilterEditorDemoTest, ToolBarOpensTheEditors) {
   std::vector<std::string> captions;
@@ -234,7 +301,9 @@ TEST_F(FilterEditorDemoTest, ToolBarOpensTheEditors) {
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
-// The spectrum chart takes the panel's height / 1.8, truncated; the taps chart the rest below it.
+// The spectrum chart takes the panel's height / 1.8, truncated, the taps chart the rest below it,
+// where that leaves each chart its least height; a lower panel (a small window) gives the taps chart
+// its least height, so that its axis titles are not cut.
 TEST_F(FilterEditorDemoTest, ChartsShareThePanelHeight) {
   Form->show();
   for (int height : {400, 469, 600, 1001}) {
@@ -243,9 +312,16 @@ TEST_F(FilterEditorDemoTest, ChartsShareThePanelHeight) {
     const int panel = Form->ChartPanel->height();
     SCOPED_TRACE(panel);
     ASSERT_GT(panel, 100);
-    EXPECT_EQ(Form->SpectrumChart->geometry(), QRect(0, 0, Form->ChartPanel->width(), TruncToInt(panel / 1.8)));
-    EXPECT_EQ(Form->SignalChart->geometry(),
-              QRect(0, TruncToInt(panel / 1.8), Form->ChartPanel->width(), panel - TruncToInt(panel / 1.8)));
+    // The share where it leaves each chart its least height; else the taps chart keeps its own.
+    const int spectrum = Form->SpectrumChart->minimumSizeHint().height();
+    const int taps = Form->SignalChart->minimumSizeHint().height();
+    const int top = std::max(spectrum, std::min(TruncToInt(panel / 1.8), panel - taps));
+    if (TruncToInt(panel / 1.8) >= spectrum && panel - TruncToInt(panel / 1.8) >= taps) {
+      EXPECT_EQ(top, TruncToInt(panel / 1.8));
+    }
+    EXPECT_EQ(Form->SpectrumChart->geometry(), QRect(0, 0, Form->ChartPanel->width(), top));
+    EXPECT_EQ(Form->SignalChart->geometry(), QRect(0, top, Form->ChartPanel->width(), panel - top));
+    EXPECT_GE(panel - top, taps);
   }
 }
 

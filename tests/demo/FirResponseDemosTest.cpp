@@ -7,9 +7,11 @@
 #include "demo/PhaseShifter.h"
 #include "platform/chart/Series.h"
 #include "routines/OptimalFIR.h"
+#include "tests/support/GuiTestHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <cmath>
@@ -110,6 +112,43 @@ TEST_F(TFirResponseDemoTest, DoubleIntegratorTypeIVFollowsItsIdeal) {
     const double ideal = 1 / std::pow(2 * M_PI * f, 2);
     EXPECT_LE(std::abs(std::hypot(re, im) / ideal - 1), 1e-3) << f;
   }
+}
+
+// An integrator's band starts at b = 0.05: the amplitude axis spans the band, where the ideal
+// 1/(2 pi f)^k is largest at b (closed form: 3.18 once, 10.13 twice), with the demo's margins
+// (20 % above); the response below b, free in the design and thousands high, stays out of the
+// scale. Every point of the response in the band shows. A differentiator's axis is automatic again.
+TEST_F(TFirResponseDemoTest, IntegratorChartShowsItsBand) {
+  auto& form = OpenDemo<TDifferentiatorForm>("TDifferentiatorForm");
+  const TChartAxis& left = form.SpectrumChart->LeftAxis();
+  const double b = 0.05;
+  const struct {
+    int Index;
+    int Power;  // 1: integrate once, 2: twice
+  } cases[] = {{6, 1}, {7, 1}, {8, 2}, {9, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(form.DiffBox->itemText(c.Index).toStdString());
+    form.DiffBox->setCurrentIndex(c.Index);
+    form.SpectrumChart->ToImage();
+    const double top = 1 / std::pow(2 * M_PI * b, c.Power);
+    EXPECT_GT(left.Max(), top);
+    EXPECT_LT(left.Max(), 1.3 * top);
+    const TChartSeries& response = *form.ResponseSeries;
+    for (int i = 0; i < response.Count(); ++i)
+      if (response.XValue(i) >= b && response.XValue(i) <= 1 - b) {
+        EXPECT_GE(response.YValue(i), left.Min()) << response.XValue(i);
+        EXPECT_LE(response.YValue(i), left.Max()) << response.XValue(i);
+      }
+  }
+  Main->resize(1000, 640);  // a picture of "Integrate twice type IV (remez)", at the scale the test runs with
+  Main->show();
+  QCoreApplication::processEvents();
+  const QImage picture = Main->grab().toImage();
+  SaveTestPicture(picture, "integrate_twice_dpr" + std::to_string(qRound(picture.devicePixelRatio())) + ".png");
+  Main->hide();
+  form.DiffBox->setCurrentIndex(0);
+  EXPECT_TRUE(left.Automatic());
+  EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
 TEST_F(TFirResponseDemoTest, DifferentiatorInFrequencyHasNoFilterAndNoError) {

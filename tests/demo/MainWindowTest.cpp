@@ -458,11 +458,13 @@ TEST_F(MainWindowTest, RendersWithAnIntroductionPage) {
   SaveTestPicture(m.grab().toImage(), "demo_routines.png");
 }
 
-// A caption the tree cuts short shows whole as the node's tooltip; one that fits has none.
+// A caption the tree cuts short shows whole as the node's tooltip; one that fits has none. (The
+// tree's least width shows every caption whole; the test narrows it below that by hand.)
 TEST_F(MainWindowTest, CutCaptionsShowWholeAsTooltips) {
   TfrmMain& m = MakeMain();
   m.resize(1000, 640);
   m.show();
+  m.TreeView1->setMinimumWidth(0);
   m.Splitter1->setSizes({110, 890});
   const int longest = RowOf("Higher order spectral analysis");
   QTreeWidgetItem* cut = m.Node(longest);
