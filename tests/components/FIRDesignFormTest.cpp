@@ -7,6 +7,7 @@
 #include "componentbase/ZundraComCtrls.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/components/EditorFormTestUtil.h"
+#include "tests/components/FirwinReference.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
@@ -293,13 +294,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
 // the middle of the transition band. Our Kaiser window is 0 at both ends, so the comparison is on
 // the 19 taps inside.
 TEST_F(FIRDesignFormTest, AKaiserDesignThroughTheWindowMatchesScipyFirwin) {
-  const std::vector<double> firwin = {
-      1.1685439940578662e-03,  2.3780277450839988e-03,  -1.7461690258488561e-18, -9.2442029805357932e-03,
-      -2.2011321697466106e-02, -2.4887073433822984e-02, 6.7263580189553126e-18,  6.1113128494074839e-02,
-      1.4543777386686607e-01,  2.2009701305830023e-01,  2.5000000000000000e-01,  2.2009701305830023e-01,
-      1.4543777386686607e-01,  6.1113128494074839e-02,  6.7263580189553126e-18,  -2.4887073433822984e-02,
-      -2.2011321697466106e-02, -9.2442029805357932e-03, -1.7461690258488561e-18, 2.3780277450839988e-03,
-      1.1685439940578662e-03};
+  const std::vector<double>& firwin = KaiserFirwin21;
   SetBands(*Filter, {Pass(0, 0.2, 1), Stop(0.3, 1, 60)});
   TFIRDesignForm* w = Open();
   Choose(w->ResponseBox, rstFIR);

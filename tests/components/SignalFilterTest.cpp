@@ -1,4 +1,5 @@
 #include "components/SignalProcessing.h"
+#include "tests/components/FirwinReference.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
@@ -1112,13 +1113,7 @@ TEST_F(SignalFilterTest, AStoredTemplateAskingTooMuchLoadsAndItsDesignIsRefused)
 // both ends, so the end taps are 0 where firwin's are not, and the taps inside are firwin's.
 // Reference: scipy.signal.firwin(21, 0.25, window=('kaiser', 5.0), scale=False), scipy 1.10.1.
 TEST_F(SignalFilterTest, KaiserWindowTapsAreFirwinsInsideAndZeroAtTheEnds) {
-  const std::vector<double> firwin = {
-      1.1685439940578662e-03,  2.3780277450839988e-03,  -1.7461690258488561e-18, -9.2442029805357932e-03,
-      -2.2011321697466106e-02, -2.4887073433822984e-02, 6.7263580189553126e-18,  6.1113128494074839e-02,
-      1.4543777386686607e-01,  2.2009701305830023e-01,  2.5000000000000000e-01,  2.2009701305830023e-01,
-      1.4543777386686607e-01,  6.1113128494074839e-02,  6.7263580189553126e-18,  -2.4887073433822984e-02,
-      -2.2011321697466106e-02, -9.2442029805357932e-03, -1.7461690258488561e-18, 2.3780277450839988e-03,
-      1.1685439940578662e-03};
+  const std::vector<double>& firwin = KaiserFirwin21;
   SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 60)});
   Filter.SetResponse(rstFIR);
   Filter.SetWindow(wtKaiser);
