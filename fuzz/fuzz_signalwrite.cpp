@@ -123,9 +123,10 @@ int FirstNonFinite(const TPlan& P, const std::vector<double>& Block) {
 }
 
 // ".sfs" refuses a block holding a value that is not finite (its reader would refuse the file),
-// naming the value's index in the record: Message is that refusal, through a pull.
+// naming the value's index in the record: Message is that refusal, through a pull (the writer has
+// no name, so the message comes alone).
 bool IsRefusal(const std::string& Message, const std::string& Name, int Index) {
-  const std::string head = ": " + Name + ": record 0, value " + std::to_string(Index) + " is ";
+  const std::string head = Name + ": record 0, value " + std::to_string(Index) + " is ";
   const std::string tail = ": a \".sfs\" file holds finite numbers only";
   return Message.rfind(head, 0) == 0 && Message.size() >= head.size() + tail.size() &&
          Message.compare(Message.size() - tail.size(), tail.size(), tail) == 0;
