@@ -92,7 +92,9 @@ void TSignalAnalyzer::SetCorrTaps(int Value) {
 }
 
 void TSignalAnalyzer::SetCorrTaps2(int Value) {
-  if (Inputs()->Count() != 2) return;
+  // A stream being read takes the stored value whatever the inputs: an analyzer saved after its
+  // second input went still holds the CorrTaps2 it had, and loads back as it was saved.
+  if (Inputs()->Count() != 2 && !ReadingStream()) return;
   FCorrTaps2 = std::clamp(Value, -FCorrTaps1, FCorrTaps1 - 1);
 }
 

@@ -78,7 +78,8 @@ public:
   // CorrTaps1 := max(Value, 2); CorrTaps2 is brought into -CorrTaps1 .. CorrTaps1 - 1.
   void SetCorrTaps(int Value);
   int CorrTaps2() const { return FCorrTaps2; }
-  // Ignored unless Inputs holds exactly two items; then Value clamped to -CorrTaps1 .. CorrTaps1 - 1.
+  // Ignored unless Inputs holds exactly two items (a stream being read stores it whatever the
+  // inputs, so that a saved analyzer loads back as it was); Value clamped to -CorrTaps1 .. CorrTaps1 - 1.
   void SetCorrTaps2(int Value);
   double SidelobeAtt() const { return FSidelobeAtt; }
   // On a change marks dirty and stores Value clamped to 13 .. 300.

@@ -86,6 +86,25 @@ TEST_F(SignalAnalyzerTest, CorrelationTapsKeepTheirOrder) {
   EXPECT_EQ(Analyzer.CorrTaps2(), -2);
 }
 
+// An analyzer saved after its second input went still holds the CorrTaps2 it had: its image loads
+// back as it was saved (the stream stores the inputs before the lags, and a fresh analyzer has one).
+TEST_F(SignalAnalyzerTest, CorrTaps2LoadsBackWhateverTheInputs) {
+  TSignalAnalyzer saved(nullptr);
+  saved.Inputs()->Add();
+  saved.Inputs()->Add();
+  saved.SetCorrTaps(20);
+  saved.SetCorrTaps2(5);
+  saved.Inputs()->Delete(1);
+  TMemoryStream m;
+  saved.SaveToStream(m);
+  m.SetPosition(0);
+  TSignalAnalyzer loaded(nullptr);
+  loaded.LoadFromStream(m);
+  EXPECT_EQ(loaded.CorrTaps2(), 5);
+  loaded.SetCorrTaps2(7);
+  EXPECT_EQ(loaded.CorrTaps2(), 5) << "one item: code is still ignored";
+}
+
 TEST_F(SignalAnalyzerTest, AveragesOnlyReset) {
   Analyzer.SetAverages(10);
   EXPECT_EQ(Analyzer.Averages(), 30);
