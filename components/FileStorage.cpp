@@ -28,16 +28,16 @@ std::string LowerExtension(const std::string& FileName) {
 
 }  // namespace
 
+const char* FileFormatExtension(TFileFormat Format) {
+  static const char* const Extensions[] = {".dat", ".sgl", ".bin", ".wav", ".sfs", ".asc", ".dbn"};
+  return Extensions[Format];
+}
+
 TFileFormat FileFormatOfName(const std::string& FileName) {
-  static const struct {
-    const char* Ext;
-    TFileFormat Format;
-  } table[] = {{".dat", ffDat}, {".sgl", ffSgl}, {".bin", ffBin}, {".wav", ffWav},
-               {".sfs", ffSfs}, {".asc", ffAsc}, {".dbn", ffDbn}};
   // A version a writer left beside its file reads as that file.
   const std::string ext = LowerExtension(TemporaryFileOf(FileName));
-  for (const auto& entry : table)
-    if (ext == entry.Ext) return entry.Format;
+  for (TFileFormat format : {ffDat, ffSgl, ffBin, ffWav, ffSfs, ffAsc, ffDbn})
+    if (ext == FileFormatExtension(format)) return format;
   ERaise("Unknown file file format extension: " + ext);
 }
 

@@ -30,6 +30,8 @@ ZUNDRA_ENUM(TFileFormat, ffDat, ffSgl, ffBin, ffWav, ffSfs, ffAsc, ffDbn)
 // The file-dialog filter of the signal formats.
 extern std::string SignalDialogFilter;
 
+// The extension of a format, with its dot: ".dat" for ffDat.
+const char* FileFormatExtension(TFileFormat Format);
 // The format of a file by its lower-cased extension; for a version a writer left beside its file
 // (".<name>.partial-<pid>-<n>", see platform/vcl/FileReplacement.h) that of <name>. Raises
 // "Unknown file file format extension: " followed by that extension.

@@ -39,11 +39,6 @@ std::string FullText(double X) {
   return std::string(buffer, result.ptr);
 }
 
-const char* Extension(TFileFormat Format) {
-  static const char* const Extensions[] = {".dat", ".sgl", ".bin", ".wav", ".sfs", ".asc", ".dbn"};
-  return Extensions[Format];
-}
-
 // A FIFO, also through a link (as "/dev/stdout" is when the output goes into a pipe).
 bool IsPipe(const std::string& FileName) {
   struct stat st {};
@@ -172,7 +167,7 @@ void TSignalWrite::SaveFile() {
     ERaise("AppendFile: a \".wav\" file holds one record, so nothing can be appended to " + FileName());
   FPipe = IsPipe(FileName());
   if (FPipe && !WritesToPipe(FileFormat()))
-    ERaise(FileName() + ": a \"" + Extension(FileFormat()) +
+    ERaise(FileName() + ": a \"" + FileFormatExtension(FileFormat()) +
            "\" file cannot be written to a pipe: its header is completed once its values are written, and a pipe "
            "cannot go back to it (\".asc\", \".sgl\" and \".sfs\" can be written to a pipe)");
   if (FileFormat() == ffWav)
@@ -275,7 +270,7 @@ namespace {
 // channels written into them would read back as one channel of ChannelCount times the length.
 void CheckChannels(TFileFormat Format, const TSignal* In) {
   if (In->ChannelCount() <= 1 || Format == ffDat || Format == ffWav) return;
-  ERaise("ChannelCount = " + std::to_string(In->ChannelCount()) + ": a \"" + Extension(Format) +
+  ERaise("ChannelCount = " + std::to_string(In->ChannelCount()) + ": a \"" + FileFormatExtension(Format) +
          "\" file holds one channel: demultiplex first");
 }
 

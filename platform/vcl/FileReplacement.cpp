@@ -205,9 +205,7 @@ std::string TFileReplacement::Keep() {
   }
   struct stat old {};
   if (::stat(FTarget.c_str(), &old) == 0) TakeOwnerAndMode(FHandle, old);
-  if (::fsync(FHandle) != 0) {
-    // The version stays where it is whatever the flush answers.
-  }
+  (void)::fsync(FHandle);  // the version stays where it is whatever the flush answers
   Close();
   FPending = false;
   FlushFolder(FolderOf(FTarget));
