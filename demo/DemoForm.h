@@ -93,6 +93,9 @@ public:
   void AddChart(TAnalysisChart* Chart);
 
 protected:
+  // A chart editor named Name for Chart (nullptr: set later); a change made in its window clears
+  // the message line.
+  TChartEditor* AddChartEditor(const char* Name, TChart* Chart);
   // A signal chart titled Title in the chart area.
   TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
 

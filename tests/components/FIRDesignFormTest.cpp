@@ -903,6 +903,117 @@ TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRan
   w->close();
 }
 
+// ---- Typed numbers ----
+
+// Types Text into Edit key by key; after each key Check runs with the text so far.
+void TypeKeys(TZundraFloatEdit* Edit, const std::string& Text, const std::function<void(const std::string&)>& Check) {
+  Edit->selectAll();
+  for (char c : Text) {
+    QTest::keyClicks(Edit, QString(QChar(c)));
+    Check(Edit->text().toStdString());
+  }
+}
+
+// Typing stores nothing before Update: no prefix of the number meant is in force ("1", the first key
+// of "1e2", would switch a fixed window to its automatic length; "1e40" on the way to "1e400" would
+// design). A number that is not finite is refused and Update designs with the value in force.
+TEST_F(FIRDesignFormTest, ATypedNumberActsOnUpdateAndNoPrefixOfItIsInForce) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(37);
+  Filter->SetNormalizedFrequency(2);
+  TFIRDesignForm* w = Open();
+  ASSERT_FALSE(Filter->AutoLengthApplies());
+  TypeKeys(w->FirLengthEdit, "1e2", [&](const std::string& Typed) {
+    EXPECT_EQ(Filter->FirLength(), 37) << Typed;
+    EXPECT_FALSE(Filter->AutoLengthApplies()) << Typed;
+  });
+  TypeKeys(w->NormalizedFrequencyEdit, "1e400",
+           [&](const std::string& Typed) { EXPECT_EQ(Filter->NormalizedFrequency(), 2) << Typed; });
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  EXPECT_EQ(Filter->FirLength(), 100);
+  EXPECT_EQ(Filter->Taps()->Length(), 100);
+  EXPECT_EQ(w->FirLengthEdit->IntPosition(), 100);
+  EXPECT_EQ(Filter->NormalizedFrequency(), 2);
+  EXPECT_EQ(w->NormalizedFrequencyEdit->Position(), 2) << "the edit shows the value in force again";
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Normalized frequency: 1e400 is not a finite number.");
+  TSignalFilter direct(nullptr);
+  direct.SetInput(Source);
+  SetBands(direct, LowPass);
+  direct.SetResponse(rstFIR);
+  direct.SetWindow(wtHamming);
+  direct.SetFirLength(100);
+  direct.SetNormalizedFrequency(2);
+  direct.ApplyChanges();
+  EXPECT_EQ(RealOf(*Filter->Taps()), RealOf(*direct.Taps()));
+  w->close();
+}
+
+// Every whole-number edit of the window takes an exponent that gives a whole number and refuses
+// anything else in the message line, naming the edit, with the value in force kept; a value that
+// succeeds afterwards clears the line.
+TEST_F(FIRDesignFormTest, WholeNumberEditsTakeAnExponentAndRefuseFractions) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(37);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  struct TCase {
+    TZundraFloatEdit* Edit;
+    const char* Text;
+    std::function<int()> Setting;
+    int InForce;
+    const char* Message;  // nullptr: none
+  };
+  const auto length = [&] { return Filter->FirLength(); };
+  const auto up = [&] { return Filter->UpSample(); };
+  const TCase cases[] = {
+      {w->FirLengthEdit, "1.5", length, 37, "Length: 1.5 is not a whole number."},
+      {w->FirLengthEdit, "2.5E-3", length, 37, "Length: 2.5E-3 is not a whole number."},
+      {w->FirLengthEdit, "1e400", length, 37, "Length: 1e400 is not a finite number."},
+      {w->FirLengthEdit, "4.1e1", length, 41, nullptr},
+      {w->UpFactorEdit, "2.5", up, 1, "Up factor: 2.5 is not a whole number."},
+      {w->UpFactorEdit, "2e0", up, 2, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Enter(c.Edit, c.Text);
+    EXPECT_EQ(c.Setting(), c.InForce);
+    EXPECT_EQ(c.Edit->IntPosition(), c.InForce) << "the edit shows the value in force";
+    const std::string message = c.Message ? c.Message : "";
+    EXPECT_EQ(w->MessageLine->text().toStdString(), message);
+    EXPECT_EQ(w->MessageLine->isHidden(), message.empty());
+    if (c.Text == std::string("1.5")) {
+      w->adjustSize();
+      QCoreApplication::processEvents();
+      const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+      SaveTestPicture(w->grab().toImage(), "fir_design_form_whole_" + scale + ".png");
+    }
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  w->close();
+}
+
+// After Update the Beta edit of the Blackman window shows the Beta that designs: the classic -0.16
+// for a Beta outside the Blackman range, as an edit the filter clamps does.
+TEST_F(FIRDesignFormTest, BlackmansBetaEditShowsTheBetaThatDesigns) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(41);
+  TFIRDesignForm* w = Open();
+  Choose(w->WindowEdit, wtBlackman);
+  Type(w->BetaEdit, "5");
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  EXPECT_EQ(w->BetaEdit->text().toStdString(), "-0.16");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Beta takes -0.16 in place of 5.");
+  const std::vector<double> designed = RealOf(*Filter->Taps());
+  Filter->SetBeta(ClassicBlackmanBeta);
+  Filter->ApplyChanges();
+  EXPECT_EQ(designed, RealOf(*Filter->Taps()));
+  w->close();
+}
+
 // ---- Pictures ----
 
 // The "Parameters" page of an FIR design and the "Designer" page with three bands, at the scale the

@@ -59,7 +59,7 @@ void Enter(QWidget* Edit, const std::string& Text) {
 }
 
 // Changes a control as a user would: a list to the item with the text Value, a check box to
-// Value "on"/"off", a numeric edit by typing Value.
+// Value "on"/"off", a numeric edit by typing Value and Enter.
 void Change(QWidget* W, const std::string& Value) {
   if (auto* box = dynamic_cast<QComboBox*>(W)) {
     const int item = box->findText(QString::fromStdString(Value));
@@ -68,7 +68,7 @@ void Change(QWidget* W, const std::string& Value) {
   } else if (auto* check = dynamic_cast<QCheckBox*>(W)) {
     check->setChecked(Value == "on");
   } else {
-    Type(W, Value);
+    Enter(W, Value);
   }
 }
 
@@ -713,6 +713,47 @@ TEST_F(SpectrumAnaFormTest, TypedNumbersTakeTheirExponentAndUpdateShowsTheValues
     }
   }
   EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
+// Typing a number stores nothing until it is finished, so no prefix of it is ever in force ("1e40"
+// on the way to "1e400", which the analyzer would clamp to 300); the refusal leaves the analyzer and
+// the edit at the value from before. A refusal's message goes with the next edit that succeeds.
+TEST_F(SpectrumAnaFormTest, ARefusalAfterAValidPrefixLeavesTheValueFromBeforeAndTheNextEditClearsIt) {
+  Ana->SetWindowType(wtKaiser);
+  Ana->SetSidelobeAtt(60);
+  Ana->SetLogarithmic(false);
+  Ana->SetAveraging(avLinear);  // the number of averages is enabled
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSpectrumEditorForm* w = OpenAna(true);
+  auto* edit = dynamic_cast<TZundraFloatEdit*>(w->SidelobeAttBox);
+  edit->selectAll();
+  for (char c : std::string("1e400")) {
+    QTest::keyClicks(edit, QString(QChar(c)));
+    EXPECT_EQ(Ana->SidelobeAtt(), 60) << edit->text().toStdString();
+  }
+  EXPECT_EQ(Pushes, 0);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(Ana->SidelobeAtt(), 60);
+  EXPECT_EQ(edit->Position(), 60);
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Sidelobe atten.: 1e400 is not a finite number.");
+  EXPECT_EQ(Pushes, 0);
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  SaveTestPicture(w->grab().toImage(), "spectrum_form_refused_prefix_" + scale + ".png");
+  QTest::mouseClick(w->LogarithmicBox, Qt::LeftButton, {}, QPoint(4, w->LogarithmicBox->height() / 2));
+  EXPECT_TRUE(Ana->Logarithmic());
+  EXPECT_TRUE(w->MessageLine->isHidden()) << w->MessageLine->text().toStdString();
+  // A whole-number setting: an exponent that gives a whole number is taken, a fraction refused.
+  Enter(w->AveragesEdit, "1.5");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Number of averages to take: 1.5 is not a whole number.");
+  EXPECT_EQ(Shown(w->AveragesEdit), std::to_string(Ana->Averages()));
+  Enter(w->AveragesEdit, "1e2");
+  EXPECT_EQ(Ana->Averages(), 100u);
+  EXPECT_TRUE(w->MessageLine->isHidden());
+  EXPECT_EQ(shown, std::vector<std::string>{});
   w->close();
 }
 
