@@ -139,7 +139,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstFIR);
          Choose(W.WindowEdit, wtHamming);
-         Type(W.FirLengthEdit, "31");
+         Enter(W.FirLengthEdit, "31");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
@@ -159,9 +159,9 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstFIR);
          Choose(W.WindowEdit, wtBlackman);
-         Type(W.BetaEdit, "0.2");
+         Enter(W.BetaEdit, "0.2");
          Check(W.AutoLengthBox, false);
-         Type(W.FirLengthEdit, "41");
+         Enter(W.FirLengthEdit, "41");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
@@ -175,8 +175,8 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
          Choose(W.ResponseBox, rstFIR);
          Choose(W.FirMethodEdit, fimParksMcClellan);
          Check(W.AutoLengthBox, false);
-         Type(W.FirLengthEdit, "25");
-         Type(W.GridDensityEdit, "20");
+         Enter(W.FirLengthEdit, "25");
+         Enter(W.GridDensityEdit, "20");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
@@ -190,7 +190,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstDifferentiator);
          Choose(W.WindowEdit, wtHanning);
-         Type(W.FirLengthEdit, "20");
+         Enter(W.FirLengthEdit, "20");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstDifferentiator);
@@ -222,7 +222,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
          Iir(fimBessel)(W);
          Choose(W.IirFrequencyTransformBox, ftZeroPoleDiscrete);
          Check(W.AutoOrderbox, false);
-         Type(W.PolyOrderEdit, "5");
+         Enter(W.PolyOrderEdit, "5");
        },
        [](TSignalFilter& F) {
          IirDirect(fimBessel)(F);
@@ -233,8 +233,8 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
       {"Savitzky-Golay, 11 taps, order 3", {},
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstSavGolay);
-         Type(W.FirLengthEdit, "11");
-         Type(W.PolyOrderEdit, "3");
+         Enter(W.FirLengthEdit, "11");
+         Enter(W.PolyOrderEdit, "3");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstSavGolay);
@@ -244,7 +244,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
       {"moving average, 5 taps", {},
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstMovingAverage);
-         Type(W.FirLengthEdit, "5");
+         Enter(W.FirLengthEdit, "5");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstMovingAverage);
@@ -253,7 +253,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
       {"median, 7 samples", {},
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstMedian);
-         Type(W.FirLengthEdit, "7");
+         Enter(W.FirLengthEdit, "7");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstMedian);
@@ -303,8 +303,8 @@ TEST_F(FIRDesignFormTest, AKaiserDesignThroughTheWindowMatchesScipyFirwin) {
   EXPECT_TRUE(w->BetaEdit->isEnabled());
   EXPECT_TRUE(w->IgnoreAttBox->isEnabled());
   Check(w->IgnoreAttBox, true);
-  Type(w->BetaEdit, "5");
-  Type(w->FirLengthEdit, "21");
+  Enter(w->BetaEdit, "5");
+  Enter(w->FirLengthEdit, "21");
   QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
   const std::vector<double> taps = RealOf(*Filter->Taps());
   ASSERT_EQ(taps.size(), 21u);
