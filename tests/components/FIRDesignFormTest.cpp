@@ -905,15 +905,6 @@ TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRan
 
 // ---- Typed numbers ----
 
-// Types Text into Edit key by key; after each key Check runs with the text so far.
-void TypeKeys(TZundraFloatEdit* Edit, const std::string& Text, const std::function<void(const std::string&)>& Check) {
-  Edit->selectAll();
-  for (char c : Text) {
-    QTest::keyClicks(Edit, QString(QChar(c)));
-    Check(Edit->text().toStdString());
-  }
-}
-
 // Typing stores nothing before Update: no prefix of the number meant is in force ("1", the first key
 // of "1e2", would switch a fixed window to its automatic length; "1e40" on the way to "1e400" would
 // design). A number that is not finite is refused and Update designs with the value in force.

@@ -541,11 +541,8 @@ TEST_F(SignalGenFormTest, WithLiveARefusalAfterAValidPrefixLeavesTheValueFromBef
   TDialogSeamsScope scope(MessagesInto(shown));
   TSignalGenForm* w = Open();
   TZundraFloatEdit* freq = w->FEdits[0];
-  freq->selectAll();
-  for (char c : std::string("1e400")) {
-    QTest::keyClicks(freq, QString(QChar(c)));
-    EXPECT_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 10) << freq->text().toStdString();
-  }
+  TypeKeys(freq, "1e400",
+           [&](const std::string& Typed) { EXPECT_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 10) << Typed; });
   EXPECT_EQ(Pushes, 0);
   QTest::keyClick(freq, Qt::Key_Return);
   EXPECT_EQ(w->MessageLine->text().toStdString(), "Formula line 1: Freq must be finite");
