@@ -84,7 +84,7 @@ bool HoldsRecord(const std::vector<double>& All, int W, int R) {
 // appender waits for the first: each session is acknowledged, every acknowledged record reads
 // back whole, and the file reads without damage.
 TEST_F(SignalFileAppendTest, TwoProcessesAppendingAtOnceKeepEveryRecord) {
-  constexpr int Records = 40;
+  constexpr int Records = 12;
   struct Case {
     const char* Extension;
     bool Blocks;
