@@ -80,20 +80,23 @@ bool HoldsRecord(const std::vector<double>& All, int W, int R) {
 }
 
 // Two processes, released at the same moment, each append Records sessions to one file that holds
-// a record already: every format, by AppendRecord and by a writer that appends blocks. The second
-// appender waits for the first: each session is acknowledged, every acknowledged record reads
-// back whole, and the file reads without damage.
+// a record already, or to a name with no file yet: every format, by AppendRecord and by a writer
+// that appends blocks. The second appender waits for the first: each session is acknowledged,
+// every acknowledged record reads back whole, and the file reads without damage.
 TEST_F(SignalFileAppendTest, TwoProcessesAppendingAtOnceKeepEveryRecord) {
   constexpr int Records = 12;
   struct Case {
     const char* Extension;
     bool Blocks;
-  } cases[] = {{".dat", false}, {".dat", true}, {".bin", false}, {".bin", true}, {".dbn", false},
-               {".dbn", true},  {".asc", false}, {".asc", true}, {".sgl", false}};
+    bool NewName;
+  } cases[] = {{".dat", false, false}, {".dat", true, true},   {".bin", false, true},  {".bin", true, false},
+               {".dbn", false, false}, {".dbn", true, true},   {".asc", false, true},  {".asc", true, false},
+               {".sgl", false, false}, {".sgl", false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Extension) + (c.Blocks ? " blocks" : " records"));
-    const std::string name = Temp.File(std::string("two") + (c.Blocks ? "-blocks" : "") + c.Extension);
-    AppendSession(name, false, 2, 0);
+    SCOPED_TRACE(std::string(c.Extension) + (c.Blocks ? " blocks" : " records") + (c.NewName ? " new" : ""));
+    const std::string name =
+        Temp.File(std::string("two") + (c.Blocks ? "-blocks" : "") + (c.NewName ? "-new" : "") + c.Extension);
+    if (!c.NewName) AppendSession(name, false, 2, 0);
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     pid_t pid[2];
@@ -122,8 +125,8 @@ TEST_F(SignalFileAppendTest, TwoProcessesAppendingAtOnceKeepEveryRecord) {
     EXPECT_EQ(acknowledged[0], Records);
     EXPECT_EQ(acknowledged[1], Records);
     const std::vector<double> all = AllValues(name);
-    EXPECT_EQ(all.size(), static_cast<size_t>(2 * Records + 1) * SessionLength);
-    EXPECT_TRUE(HoldsRecord(all, 2, 0));
+    EXPECT_EQ(all.size(), static_cast<size_t>(2 * Records + (c.NewName ? 0 : 1)) * SessionLength);
+    EXPECT_TRUE(c.NewName || HoldsRecord(all, 2, 0));
     int lost = 0;
     for (int w = 0; w < 2; ++w)
       for (int r = 0; r < acknowledged[w]; ++r) lost += HoldsRecord(all, w, r) ? 0 : 1;
@@ -157,6 +160,28 @@ TEST_F(SignalFileAppendTest, SecondAppenderInOneProgramIsRefused) {
     EXPECT_TRUE(HoldsRecord(all, 2, 0));
     EXPECT_TRUE(HoldsRecord(all, 0, 0));
     EXPECT_TRUE(HoldsRecord(all, 1, 0));
+  }
+}
+
+// An appending session that receives no value leaves no file under a name that had none, and the
+// file it found as it was.
+TEST_F(SignalFileAppendTest, SessionWithoutValuesLeavesTheNameAsItWas) {
+  for (const char* extension : {".dat", ".asc", ".sgl"}) {
+    SCOPED_TRACE(extension);
+    const std::string name = Temp.File(std::string("nothing") + extension);
+    TSignal source(nullptr);
+    TSignalWrite writer(nullptr);
+    writer.SetInput(&source);
+    writer.SetFileName(name);
+    writer.SetAppendFile(true);
+    writer.SaveFile();
+    writer.CloseFile();
+    EXPECT_FALSE(std::filesystem::exists(name));
+    AppendSession(name, false, 0, 0);
+    const std::string bytes = FileBytes(name);
+    writer.SaveFile();
+    writer.CloseFile();
+    EXPECT_EQ(FileBytes(name), bytes);
   }
 }
 
