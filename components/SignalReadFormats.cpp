@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace FileSignal {
@@ -93,8 +94,8 @@ TCplx ParseValue(const std::string& FileName, const std::string& Field) {
 // The values of one text record: real, or complex pairs once any value has an imaginary part.
 class TTextValues {
 public:
-  void Add(const std::string& FileName, const std::string& Field) {
-    const TCplx z = ParseValue(FileName, Field);
+  void Add(const std::string& FileName, std::string_view Field) {
+    const TCplx z = ParseValue(FileName, std::string(Field));
     FValues.push_back(z);
     FComplex = FComplex || z.Im != 0;
   }
@@ -121,11 +122,37 @@ private:
   bool FComplex = false;
 };
 
-// The values of a text record parsed and counted, not kept: what checking a file needs.
+// A number as the text formats write it: [sign] digits ["." digits] [e [sign] digits] with a
+// digit before the exponent, blanks around it. StrToCplx reads every such text.
+bool IsPlainNumber(std::string_view Text) {
+  size_t i = 0, n = Text.size();
+  while (i < n && IsBlank(Text[i])) ++i;
+  while (n > i && IsBlank(Text[n - 1])) --n;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < n && Text[i] >= '0' && Text[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
+  bool mantissa = digits();
+  if (i < n && Text[i] == '.') {
+    ++i;
+    mantissa = digits() || mantissa;
+  }
+  if (!mantissa) return false;
+  if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+// The values of a text record checked and counted, not kept: what checking a file needs.
 class TTextCount {
 public:
-  void Add(const std::string& FileName, const std::string& Field) {
-    ParseValue(FileName, Field);
+  void Add(const std::string& FileName, std::string_view Field) {
+    if (!IsPlainNumber(Field)) ParseValue(FileName, std::string(Field));  // "NAN", "3+4i", "1,5"
     ++FCount;
   }
   int Count() const { return FCount; }
@@ -199,7 +226,7 @@ private:
   bool FUnterminated = false;
 };
 
-bool IsEmptyLine(const std::string& Line) { return std::all_of(Line.begin(), Line.end(), IsBlank); }
+bool IsEmptyLine(std::string_view Line) { return std::all_of(Line.begin(), Line.end(), IsBlank); }
 
 // A text format of one record held in memory.
 class TSingleTextReader : public TFormatReader {
@@ -248,7 +275,7 @@ void AddAscLine(const std::string& FileName, const std::string& Line, int Number
   const size_t blank = static_cast<size_t>(std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
   if (blank == text.size()) BadFile(FileName, "line " + std::to_string(Number) + " has no value");
   const double time = Values.Count() < 2 ? ParseNumber(FileName, text.substr(0, blank), "a time") : 0;
-  Values.Add(FileName, text.substr(blank));
+  Values.Add(FileName, std::string_view(text).substr(blank));
   if (Values.Count() <= 2) Times[Values.Count() - 1] = time;
 }
 
@@ -316,7 +343,7 @@ TRecordInfo ParseSglRecord(const std::string& FileName, const std::string& Count
   while (start <= Values.size()) {
     size_t stop = Values.find(';', start);
     if (stop == std::string::npos) stop = Values.size();
-    const std::string field = Values.substr(start, stop - start);
+    const std::string_view field = std::string_view(Values).substr(start, stop - start);
     if (!IsEmptyLine(field)) Parsed.Add(FileName, field);
     start = stop + 1;
   }
