@@ -50,7 +50,9 @@
 //   damage ("Cannot append to a damaged file: " + what the reader finds). What each format adds
 //   (FileSignal::FindAppendPoint):
 //   - ".dat", ".bin", ".dbn" and ".asc" hold the lock from SaveFile to CloseFile (a recorder's
-//     whole session); ".sgl" while it writes its lines at CloseFile.
+//     whole session); ".sgl" while it writes its lines at CloseFile. On a name with no file,
+//     ".sgl" makes the file empty to hold the lock and still writes its lines through a temporary
+//     file: a kill leaves that empty file, which the next append takes.
 //   - ".dat", ".bin", ".dbn": a last record cut short (a writer killed inside it) keeps the whole
 //     samples it holds, and its count (and record time) is patched to them, so the reader reads it
 //     as before and the new record follows it whole; a tail shorter than a header goes. Refused

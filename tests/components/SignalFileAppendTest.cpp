@@ -185,6 +185,18 @@ TEST_F(SignalFileAppendTest, SessionWithoutValuesLeavesTheNameAsItWas) {
   }
 }
 
+// An empty file (what a kill leaves of a ".sgl" file made to hold the lock) takes an append as a
+// file with no records: the record is its first.
+TEST_F(SignalFileAppendTest, EmptyFileTakesAnAppend) {
+  for (const char* extension : {".dat", ".bin", ".dbn", ".asc", ".sgl"}) {
+    SCOPED_TRACE(extension);
+    const std::string name = Temp.File(std::string("empty") + extension);
+    WriteBytes(name, "");
+    AppendSession(name, false, 0, 0);
+    EXPECT_EQ(AllValues(name), Values(0, 0, 0, SessionLength));
+  }
+}
+
 // The bytes of Records records (writer 0, records 0, 1, ...) appended to a new file.
 std::string GoodFile(const std::string& Name, int Records) {
   std::filesystem::remove(Name);
