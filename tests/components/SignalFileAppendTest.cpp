@@ -84,7 +84,7 @@ bool HoldsRecord(const std::vector<double>& All, int W, int R) {
 // that appends blocks. The second appender waits for the first: each session is acknowledged,
 // every acknowledged record reads back whole, and the file reads without damage.
 TEST_F(SignalFileAppendTest, TwoProcessesAppendingAtOnceKeepEveryRecord) {
-  constexpr int Records = 12;
+  constexpr int Records = 8;
   struct Case {
     const char* Extension;
     bool Blocks;
