@@ -826,15 +826,33 @@ bool RecordsFrom(TBlockBytes& Bytes, TFileFormat Format, int64_t Offset) {
   return true;
 }
 
-// A record cut short whose header stands at Offset: a writer killed inside it leaves values behind
-// its header and nothing else, so no whole record header at a sample boundary with records behind it
-// to the end. Answers the whole samples before such records, or -1 when there are none.
-int64_t SamplesBeforeRecords(TBlockBytes& Bytes, TFileFormat Format, int64_t Offset, const TBinaryRecord& R) {
+// The record whose header stands at Offset, from one of whose sample boundaries before Limit on
+// the bytes are records to the end of the file (RecordsFrom). Answers the whole samples before
+// them, or -1 when there is no such boundary.
+int64_t SamplesBeforeRecords(TBlockBytes& Bytes, TFileFormat Format, int64_t Offset, const TBinaryRecord& R,
+                             int64_t Limit) {
   const int64_t values = Offset + BinaryHeaderSize(Format);
   const int64_t sampleBytes = int64_t{R.Info.Channels} * SizeOfPrecision(R.Info.Precision, R.Info.Complex);
-  for (int64_t k = 0; values + k * sampleBytes + BinaryHeaderSize(Format) <= Bytes.Size(); ++k)
-    if (RecordsFrom(Bytes, Format, values + k * sampleBytes)) return k;
+  for (int64_t at = values; at < Limit && at + BinaryHeaderSize(Format) <= Bytes.Size(); at += sampleBytes)
+    if (RecordsFrom(Bytes, Format, at)) return (at - values) / sampleBytes;
   return -1;
+}
+
+// A writer killed inside its record leaves values behind the header and nothing else, and the
+// record before it ends where its header begins. Raises, naming the record, when records follow
+// a sample boundary inside the last record (cut short, its header at Offset) or inside the whole
+// one before it (at Before; -1: none): a count that was raised over them.
+void CheckCountsOfCutRecord(const std::string& FileName, TBlockBytes& Bytes, TFileFormat Format, int64_t Records,
+                            int64_t Before, const TBinaryRecord& BeforeRecord, int64_t Offset, const TBinaryRecord& R) {
+  const auto check = [&](int64_t Index, int64_t At, const TBinaryRecord& Record, int64_t Limit) {
+    const int64_t samples = SamplesBeforeRecords(Bytes, Format, At, Record, Limit);
+    if (samples >= 0)
+      BadFile(FileName, RecordText(static_cast<int>(Index)) + " counts " + std::to_string(Record.Values) +
+                            " values, but whole records follow the first " +
+                            std::to_string(samples * Record.Info.Channels) + " of them");
+  };
+  if (Before >= 0) check(Records - 1, Before, BeforeRecord, Offset);
+  check(Records, Offset, R, Bytes.Size());
 }
 
 // ".dat", ".bin", ".dbn": one walk over the record headers, read in large blocks. What the reader
@@ -844,6 +862,8 @@ TAppendPoint BinaryAppendPoint(const std::string& FileName, TFileFormat Format) 
   TBlockBytes bytes(FileName);
   const int header = BinaryHeaderSize(Format);
   int64_t pos = 0;
+  int64_t before = -1;  // the header of the record before, and that record
+  TBinaryRecord beforeRecord;
   for (int64_t records = 0; pos < bytes.Size(); ++records) {
     // A tail shorter than a header is what a stopped writer leaves (a header goes to the file in
     // one write): it goes.
@@ -855,14 +875,12 @@ TAppendPoint BinaryAppendPoint(const std::string& FileName, TFileFormat Format) 
       ERaise(reader.Damage());
     }
     if (r.Present < r.ValueBytes) {
-      const int64_t samples = SamplesBeforeRecords(bytes, Format, pos, r);
-      if (samples >= 0)
-        BadFile(FileName, RecordText(static_cast<int>(records)) + " counts " + std::to_string(r.Values) +
-                              " values, but whole records follow the first " + std::to_string(samples * r.Info.Channels) +
-                              " of them");
+      CheckCountsOfCutRecord(FileName, bytes, Format, records, before, beforeRecord, pos, r);
       return {pos + header + r.Whole, pos, static_cast<int32_t>(int64_t{r.Info.Length} * r.Info.Channels),
               r.Info.RecordTime};
     }
+    before = pos;
+    beforeRecord = r;
     pos += header + r.ValueBytes;
   }
   return {pos};

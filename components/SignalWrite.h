@@ -57,10 +57,10 @@
 //     samples it holds, and its count (and record time) is patched to them, so the reader reads it
 //     as before and the new record follows it whole; a tail shorter than a header goes. Refused
 //     besides what the reader refuses: a whole header the reader cannot read behind whole records,
-//     and a record cut short whose bytes hold, at a sample boundary, whole record headers with
-//     records behind them to the end (its count was raised; a killed writer's shortfall holds
-//     values only): "<FileName>: record 0 counts 1000000 values, but whole records follow the
-//     first 64 of them".
+//     and records that begin at a sample boundary inside a last record cut short, or inside the
+//     whole record before it, and run to the end of the file (a count raised over them; a killed
+//     writer's shortfall holds values only): "<FileName>: record 0 counts 1000000 values, but
+//     whole records follow the first 64 of them".
 //   - ".sgl" and ".asc": every line is read as the reader reads it (values parsed, not kept), so a
 //     record or line the reader refuses anywhere is refused; so is a last line without its line
 //     break (a value that may be cut inside its digits, which cutting the line away would lose and

@@ -251,6 +251,11 @@ TEST_F(SignalFileAppendTest, AppendRefusesDamageInTheMiddle) {
        "record 1 counts 1000000 values, but whole records follow the first 16 of them"},
       {"max.dbn", [&](const std::string& N) { return WithCount(GoodFile(N, 3), 0, 2147483647); },
        "record 0 counts 2147483647 values, but whole records follow the first 16 of them"},
+      // Raised a little: the record before the last runs into the last one's header.
+      {"one.dbn", [&](const std::string& N) { return WithCount(GoodFile(N, 3), dbn, SessionLength + 1); },
+       "record 1 counts 17 values, but whole records follow the first 16 of them"},
+      {"two.bin", [&](const std::string& N) { return WithCount(GoodFile(N, 3), bin, SessionLength + 2); },
+       "record 1 counts 18 values, but whole records follow the first 16 of them"},
   };
   for (const Case& c : cases) {
     for (bool blocks : {false, true}) {
