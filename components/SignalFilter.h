@@ -178,7 +178,10 @@ bool IsBlackmanBeta(double Beta);
 std::string FilterErrorMessage(TFilterError Error, int BandIndex);
 // Why a band's Gain or AttRipple is outside what a design can meet ("its attenuation 126976 dB is
 // outside what a stop band takes, above 1 dB up to 300 dB"), or "" for a band CheckFilter takes.
-std::string BandValueFault(const TBandFilterRecord& Band);
+// Read false (a design that does not read the band's values) keeps only the finite values and the
+// rules that tell a stop band from a pass band (an attenuation above 1 dB, a ripple of a full pass
+// band up to 1 dB).
+std::string BandValueFault(const TBandFilterRecord& Band, bool Read = true);
 
 // The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
 // keeps.
@@ -417,6 +420,9 @@ private:
   TDesign Design(TVec* H, TVec* Sections);
   // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
   void CheckDesignBands() const;
+  // For each band of B (in list order) whether the design of the current settings reads its Gain and
+  // AttRipple (see BandValueFault).
+  std::vector<bool> BandValuesRead(const TBandFilterRecordArray& B) const;
   // The Beta the window designs take: the classic Blackman alpha in place of a Beta that gives no
   // Blackman window, else Beta.
   double WindowBeta() const;
