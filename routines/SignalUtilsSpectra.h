@@ -113,12 +113,13 @@ void BandFlip(TVec* X);
 // CplxCepstrum and CplxCepstrumInv, the real-cepstrum method of TSpectrumAnalyzer, the cepstrum of
 // TSignalAnalyzer): ln |X| is floored at CepstrumLogFloor(ln of the largest finite |X|), the log of a
 // magnitude CepstrumFloorRatio (1E-10, -200 dB) times the largest. A magnitude of 0 and any other
-// below that floor take the floor; NaN and infinite magnitudes stay NaN and infinite. The floor lies
-// far below what recordings hold (-144 dB at 24 bits) and far above the rounding of an FFT in doubles
-// (about 1E-16 of the largest term), so it meets exact zeros (silence, a block of zero sum, a
-// constant) and rounding, never a signal; a spectrum without a magnitude above 0 is floored at
-// CepstrumLnOfZero, whose exponential is 0 in doubles. CplxCepstrumInv reads the rule back: a log
-// magnitude within CepstrumFloorTolerance of the floor (of the largest one it holds) is a 0.
+// below that floor take the floor; NaN and infinite magnitudes stay NaN and infinite (they flow
+// through, as everywhere). The floor lies far below what recordings hold (-144 dB at 24 bits) and far
+// above the rounding of an FFT in doubles (about 1E-16 of the largest term), so in practice it meets
+// exact zeros (silence, a block of zero sum, a constant) and rounding only, at a level that follows
+// the signal's. A spectrum without a magnitude above 0 is floored at CepstrumLnOfZero, whose
+// exponential is 0 in doubles. CplxCepstrumInv reads the rule back: a log magnitude at most
+// CepstrumFloorTolerance above the floor (of the largest log magnitude it holds) stands for a 0.
 inline constexpr double CepstrumFloorRatio = 1e-10;
 inline constexpr double CepstrumLnOfZero = -750;
 inline constexpr double CepstrumFloorTolerance = 1e-6;
@@ -161,8 +162,8 @@ double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding);
 // CplxCepstrumInv(CplxCepstrum(x, signs), Length(x), lag, signs) gives x back for every real x whose
 // spectrum terms are 0 or above CepstrumFloorRatio (1 + CepstrumFloorTolerance) times the largest
 // (silence, blocks of zero sum and constants among them), to the rounding of the transforms; a term
-// between comes back as 0, an error of at most that much times the largest term. Raises "Src.Complex = True!", "Length < 0",
-// and the FFT's order message.
+// between comes back as 0, an error of at most that much times the largest term. Raises
+// "Src.Complex = True!", "Length < 0", and the FFT's order message.
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag, const TCepstrumSigns& Signs);
 // The same with a positive 0 Hz term and the half-rate term of the phase -Lag pi.
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag);
