@@ -1,5 +1,6 @@
 #include "components/SignalProcessing.h"
 #include "tests/components/FirwinReference.h"
+#include "tests/components/SavedFilterTemplates.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
@@ -170,20 +171,32 @@ TEST_F(SignalFilterTest, WindowMethodLowPassMatchesTheReferenceTaps) {
   ExpectNear(std::vector<double>(y.begin(), y.begin() + 31), firwin, 1e-15);
 }
 
-// Reference: scipy.signal.butter(4, 0.2) (cutoff End0 = 0.2 of Nyquist without AutoFilterOrder); the
-// output is checked against the textbook direct form I difference equation on the designed taps.
 namespace {
 
+// scipy.signal.butter(4, 0.2): numerator and denominator.
 const std::vector<double> Butter4B = {0.0048243433577162308, 0.019297373430864923, 0.028946060146297387,
                                       0.019297373430864923, 0.0048243433577162308};
 const std::vector<double> Butter4A = {1, -2.3695130071820376, 2.31398841441588, -1.0546654058785676,
                                       0.18737949236818488};
 
+// The taps of an IIR design (numerator, then denominator) divided by a0, checked against
+// scipy.signal.butter(4, 0.2).
+std::vector<double> ExpectButter4(const TVec& Taps) {
+  std::vector<double> taps = RealOf(Taps);
+  EXPECT_EQ(taps.size(), 10u);
+  if (taps.size() != 10u) return taps;
+  const double a0 = taps[5];
+  for (double& t : taps) t /= a0;
+  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), Butter4B, 1e-12);
+  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), Butter4A, 1e-12);
+  return taps;
+}
+
 }  // namespace
 
+// Reference: scipy.signal.butter(4, 0.2) (cutoff End0 = 0.2 of Nyquist without AutoFilterOrder); the
+// output is checked against the textbook direct form I difference equation on the designed taps.
 TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
-  const std::vector<double>& b = Butter4B;
-  const std::vector<double>& a = Butter4A;
   SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
   Filter.SetResponse(rstIIR);
   Filter.SetAutoFilterOrder(false);
@@ -192,12 +205,8 @@ TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
   const std::vector<double> y = Run(x);
   ASSERT_TRUE(Filter.Prepared());
 
-  std::vector<double> taps = RealOf(*Filter.Taps());
+  const std::vector<double> taps = ExpectButter4(*Filter.Taps());
   ASSERT_EQ(taps.size(), 10u);
-  const double a0 = taps[5];
-  for (double& t : taps) t /= a0;
-  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), b, 1e-12);
-  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-12);
 
   std::vector<double> expected(x.size(), 0.0);
   for (size_t n = 0; n < x.size(); ++n) {
@@ -1129,61 +1138,11 @@ TEST_F(SignalFilterTest, AStoredTemplateAskingTooMuchLoadsAndItsDesignIsRefused)
 
 // Band values a design does not read are not checked against what a design can meet: templates
 // saved before that check came in design the taps they designed then. Bytes as the library saved
-// them then: a fixed 101-tap Hamming low pass with a pass ripple of 0 dB and a stop band of 320 dB,
+// them then (SavedFilterTemplates.h): a fixed 101-tap Hamming low pass with a pass ripple of 0 dB and a stop band of 320 dB,
 // and a Butterworth low pass of order 4 (AutoFilterOrder off) with a stop band of 320 dB (bands
 // [0, 0.2] and [0.3, 1]). Both were refused with "Gain or att./ripple of filter band 1 (2) is out
 // of range!". Where the design reads the value (the Kaiser and Chebyshev windows, the equiripple
 // weights, the automatic order, the Rs of Chebyshev II) it is still refused, naming band and value.
-namespace {
-
-const std::string HammingTemplate(
-    "\x0d\x00\x00\x00TSignalFilterTPF0\x0dTSignalFilter\x00\x19"
-    "Filters.Templates.Strings\x01\x06\x02lp\x00\x22"
-    "Filters.Templates.StreamBinaryData\x0a\x7f\x00\x00\x00{\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00@\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x9a\x99\x99\x99\x99\x99\xc9\x3f\x00\x00"
-    "\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01"
-    "333333\xd3\x3f\x00\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00t@\x00\x00\x00\x00\x00\x00\x00\x00\x01\x15"
-    "Filters.TemplateIndex\x02\x00\x14"
-    "Filters.TemplateName\x06\x02lp\x08UpSample\x02\x01\x07UpDelay\x02\x00\x0a"
-    "DownSample\x02\x01\x09"
-    "DownDelay\x02\x00\x0c"
-    "ExternalTaps\x08\x09"
-    "FirMethod\x07\x09"
-    "fimWindow\x09IirMethod\x07\x09"
-    "fimButter\x06Window\x07\x09wtHamming\x08Response\x07\x06rstFIR\x0bGridDensity\x02\x10\x16UseNorma"
-    "lizedFrequency\x09\x0f"
-    "AutoFilterOrder\x09\x09"
-    "FirLength\x02"
-    "e\x09IgnoreAtt\x08\x07Wavelet\x07\x06wtHaar\x09WaveletP1\x02\x00\x09WaveletP2\x02\x00\x0dWaveletD"
-    "ecomp\x07\x0fwtApproximation\x00\x00",
-    572);
-const std::string ButterworthTemplate(
-    "\x0d\x00\x00\x00TSignalFilterTPF0\x0dTSignalFilter\x00\x19"
-    "Filters.Templates.Strings\x01\x06\x02lp\x00\x22"
-    "Filters.Templates.StreamBinaryData\x0a\x7f\x00\x00\x00{\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00@\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x9a\x99\x99\x99\x99\x99\xc9\x3f\x00\x00"
-    "\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x01"
-    "333333\xd3\x3f\x00\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-    "\x00t@\x00\x00\x00\x00\x00\x00\x00\x00\x01\x15"
-    "Filters.TemplateIndex\x02\x00\x14"
-    "Filters.TemplateName\x06\x02lp\x08UpSample\x02\x01\x07UpDelay\x02\x00\x0a"
-    "DownSample\x02\x01\x09"
-    "DownDelay\x02\x00\x0c"
-    "ExternalTaps\x08\x09"
-    "FirMethod\x07\x09"
-    "fimWindow\x09IirMethod\x07\x09"
-    "fimButter\x06Window\x07\x0dwtRectangular\x08Response\x07\x06rstIIR\x0bGridDensity\x02\x10\x05Orde"
-    "r\x02\x04\x16UseNormalizedFrequency\x09\x0f"
-    "AutoFilterOrder\x08\x09"
-    "FirLength\x02\x01\x09IgnoreAtt\x08\x07Wavelet\x07\x06wtHaar\x09WaveletP1\x02\x00\x09WaveletP2\x02"
-    "\x00\x0dWaveletDecomp\x07\x0fwtApproximation\x00\x00",
-    584);
-
-}  // namespace
-
 TEST_F(SignalFilterTest, TemplatesSavedBeforeTheValueLimitsDesignTheTapsTheyDesigned) {
   auto load = [this](const std::string& Bytes) {
     TMemoryStream stream;
@@ -1202,47 +1161,47 @@ TEST_F(SignalFilterTest, TemplatesSavedBeforeTheValueLimitsDesignTheTapsTheyDesi
   std::vector<double> firwin = HammingFirwin101Half;
   firwin.insert(firwin.end(), HammingFirwin101Half.rbegin() + 1, HammingFirwin101Half.rend());
   ExpectNear(RealOf(*Filter.Taps()), firwin, 1e-15);
-  const std::string ripple0 = "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 0 dB "
-                              "is outside what a pass band takes, 1E-15 dB up to 1 dB.";
-  const std::vector<std::pair<std::string, std::function<void()>>> reading = {
-      {"Kaiser", [this] { Filter.SetWindow(wtKaiser); }},
-      {"Chebyshev window", [this] { Filter.SetWindow(wtChebyshev); }},
-      {"equiripple", [this] { Filter.SetFirMethod(fimParksMcClellan); }}};
-  for (const auto& [name, change] : reading) {
-    SCOPED_TRACE(name);
-    load(HammingTemplate);
-    change();
-    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), ripple0);
-    EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferGainRipple);
-  }
-
-  // Reference: scipy.signal.butter(4, 0.2); Chebyshev I reads only the pass band's ripple (1 dB).
-  for (TIirFilterMethod method : {fimButter, fimBessel, fimChebyshevI}) {
+  // Reference: scipy.signal.butter(4, 0.2); Bessel reads no band value, Chebyshev I only the pass
+  // band's ripple (1 dB).
+  for (TIirFilterMethod method : {fimBessel, fimChebyshevI, fimButter}) {
     SCOPED_TRACE(method);
     load(ButterworthTemplate);
     Filter.SetIirMethod(method);
     EXPECT_EQ(MessageOf([&] { Filter.Update(); }), "");
     EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
   }
-  load(ButterworthTemplate);
-  ASSERT_EQ(MessageOf([&] { Filter.Update(); }), "");
-  std::vector<double> taps = RealOf(*Filter.Taps());
-  ASSERT_EQ(taps.size(), 10u);
-  const double a0 = taps[5];
-  for (double& t : taps) t /= a0;
-  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), Butter4B, 1e-12);
-  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), Butter4A, 1e-12);
+  ExpectButter4(*Filter.Taps());
+
+  // Designs that read the values refuse them.
+  const std::string ripple0 = "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 0 dB "
+                              "is outside what a pass band takes, 1E-15 dB up to 1 dB.";
   const std::string att320 = "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation "
                              "320 dB is outside what a stop band takes, above 1 dB up to 300 dB.";
-  const std::vector<std::pair<std::string, std::function<void()>>> readingRs = {
-      {"automatic order", [this] { Filter.SetAutoFilterOrder(true); }},
-      {"Chebyshev II", [this] { Filter.SetIirMethod(fimChebyshevII); }},
-      {"elliptic", [this] { Filter.SetIirMethod(fimElliptic); }}};
-  for (const auto& [name, change] : readingRs) {
-    SCOPED_TRACE(name);
-    load(ButterworthTemplate);
-    change();
-    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), att320);
+  struct TReading {
+    const char* Name;
+    const std::string& Bytes;
+    std::function<void()> Change;
+    const std::string& Refusal;
+  };
+  const TReading reading[] = {
+      {"Kaiser", HammingTemplate, [this] { Filter.SetWindow(wtKaiser); }, ripple0},
+      {"Kaiser of a fixed length", HammingTemplate,
+       [this] {
+         Filter.SetWindow(wtKaiser);
+         Filter.SetAutoFilterOrder(false);
+       },
+       ripple0},
+      {"Chebyshev window", HammingTemplate, [this] { Filter.SetWindow(wtChebyshev); }, ripple0},
+      {"equiripple", HammingTemplate, [this] { Filter.SetFirMethod(fimParksMcClellan); }, ripple0},
+      {"automatic order", ButterworthTemplate, [this] { Filter.SetAutoFilterOrder(true); }, att320},
+      {"Chebyshev II", ButterworthTemplate, [this] { Filter.SetIirMethod(fimChebyshevII); }, att320},
+      {"elliptic", ButterworthTemplate, [this] { Filter.SetIirMethod(fimElliptic); }, att320}};
+  for (const TReading& r : reading) {
+    SCOPED_TRACE(r.Name);
+    load(r.Bytes);
+    r.Change();
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), r.Refusal);
+    EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferGainRipple);
   }
 }
 
