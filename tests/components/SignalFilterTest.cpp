@@ -1150,6 +1150,7 @@ TEST_F(SignalFilterTest, TemplatesSavedBeforeTheValueLimitsDesignTheTapsTheyDesi
     stream.SetPosition(0);
     Filter.LoadTemplateFromStream(stream);
     Filter.SetInput(&Source);
+    Filter.SetPrepared(false);  // the next block designs
   };
   // Reference: scipy.signal.firwin(101, 0.25, window='hamming', scale=False).
   load(HammingTemplate);
