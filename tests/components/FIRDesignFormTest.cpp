@@ -394,6 +394,11 @@ TEST_F(FIRDesignFormTest, ATemplateSavedBeforeTheValueLimitsPassesTheCheckWhereN
   EXPECT_EQ(Filter->Taps()->Length(), 101);
   Choose(w->WindowEdit, wtKaiser);
   EXPECT_EQ(w->FilterLabel->text().toStdString(), "Gain or att./ripple of filter band 1 is out of range!");
+  w->adjustSize();
+  w->PageControl->setCurrentIndex(1);  // the bands and the check's message
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(w->grab().toImage(), "fir_design_form_saved_template_" + scale + ".png")));
   EXPECT_EQ(Filter->Taps()->Length(), 101) << "the design in force stays";
   Choose(w->WindowEdit, wtHamming);
   EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
