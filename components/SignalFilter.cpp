@@ -104,17 +104,20 @@ constexpr double MinRipple = 1e-15;
 std::string BandValueFault(const TBandFilterRecord& Band, bool Read) {
   const double g = Band.Gain, a = Band.AttRipple;
   if (!std::isfinite(g)) return "its gain " + SampleToStr(g, 0) + " is not finite";
+  // What tells a stop band from a pass band holds for every band; what a design can meet only where
+  // the design reads the value.
   if (g == 0) {
-    if (a > 1 && (Read ? a <= MaxAttenuation : std::isfinite(a))) return "";
+    const bool stops = std::isfinite(a) && a > 1;
+    if (stops && (!Read || a <= MaxAttenuation)) return "";
     return "its attenuation " + SampleToStr(a, 0) + " dB is outside what a stop band takes, above 1 dB" +
            (Read ? " up to " + SampleToStr(MaxAttenuation, 0) + " dB" : "");
   }
   const bool full = g >= 1;
-  if (Read ? a >= MinRipple && (!full || a <= 1) : std::isfinite(a) && (!full || a <= 1)) return "";
-  if (!Read) return "its ripple " + SampleToStr(a, 0) + " dB is outside what a pass band takes, " +
-                    (full ? "up to 1 dB" : "a finite number");
-  return "its ripple " + SampleToStr(a, 0) + " dB is outside what a pass band takes, " + SampleToStr(MinRipple, 0) +
-         (full ? " dB up to 1 dB" : " dB or more");
+  const bool passes = std::isfinite(a) && (!full || a <= 1);
+  if (passes && (!Read || a >= MinRipple)) return "";
+  const std::string ripple = "its ripple " + SampleToStr(a, 0) + " dB is outside what a pass band takes, ";
+  if (!Read) return ripple + (full ? "up to 1 dB" : "a finite number");
+  return ripple + SampleToStr(MinRipple, 0) + (full ? " dB up to 1 dB" : " dB or more");
 }
 
 namespace {
