@@ -75,7 +75,8 @@
 //   the covariance methods limit it to the input length div 2). Its spectrum includes the model's
 //   error power Err: sqrt(N Err) / |A(f)| for a block of N samples, with the ratio R = n / N of the
 //   FFT method, so that all four methods read a noise at the level the FFT method shows for the same
-//   block with the rectangular window (2 sqrt(Err / N) / |A(f)| for a real input).
+//   block with the rectangular window (2 sqrt(Err / N) / |A(f)| for a real input). With AROrder 0
+//   (which a stored negative order loads as) each of them raises "AROrder < 1".
 // - The estimates at a frequency (ComplexEst, AmpltEst, PhaseEst) take it on the spectrum's axis:
 //   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
@@ -355,6 +356,10 @@ public:
   double PaddingRatio() const override;
   // DCDump (the cepstrum aside): the lobe at 0 Hz is what the mean's removal left, not noise.
   bool DCRemoved() const override { return FDCDump && FMethod != smRealCepstrum; }
+  // The SpectrumType the result in Amplt was made with (a later change of SpectrumType acts at the
+  // next update), and whether the decibel step has run on it.
+  TSpectrumType AmpltType() const override { return FAmpltType; }
+  bool AmpltInDecibels() const override { return FInDecibels; }
   // The sampling frequency and HzRes of the last update (read by the order tracking).
   double LastSamplingFrequency() const { return FLastFs; }
   double LastHzRes() const { return FLastHzRes; }
@@ -423,8 +428,11 @@ protected:
   void IntegrateSpectrum();
   // The decibel step when Logarithmic (square roots first for spPower; never twice on one result).
   void ApplyDecibels();
-  // Amplt holds fresh linear values again.
-  void MarkLinear() { FInDecibels = false; }
+  // Amplt holds fresh linear values of SpectrumType again.
+  void MarkLinear() {
+    FInDecibels = false;
+    FAmpltType = FSpectrumType;
+  }
   // The sampling frequency and HzRes of the result, for the peak analysis.
   void RememberResolution() {
     FLastFs = SamplingFrequency();
@@ -589,6 +597,7 @@ private:
   std::unique_ptr<TSpectrum> FStdDev;
   double FRefMax = 0;
   bool FInDecibels = false;
+  TSpectrumType FAmpltType = spAmplt;
   double FLastFs = 0;
   double FLastHzRes = 0;
   std::unique_ptr<TSignal> FPrivateInput;
