@@ -140,6 +140,44 @@ TEST_F(DistortionMeasures, EveryTypeReadsAsTheAmplitudeSpectrum) {
   }
 }
 
+// Averaged amplitude spectra read the noise low: a noise bin's mean magnitude is sqrt(pi)/2 of its
+// RMS, so the noise power reads pi/4 of its own and SNR 10 log10(4/pi) = 1.05 dB high (closed form,
+// for many blocks; (pi/4 + (1 - pi/4)/32) of it over 32 blocks, 1.01 dB). Averaged powers read the
+// truth; the complex modes average the noise itself away, 10 log10(32) = 15.05 dB over 32 blocks.
+// NF, the mean magnitude of the noise bins, reads as one block does with averaged amplitudes and
+// the RMS of the bins (1.05 dB more) with averaged powers. The truth: 10 log10(1 / (2 s^2)), s^2
+// the noise's power over the blocks read.
+TEST_F(DistortionMeasures, AveragedPowersReadTheTruthAveragedAmplitudesReadItHigh) {
+  analyzer.SetDCDump(true);
+  analyzer.SetWindowType(wtHanning);
+  peaks.SetTraceMethod(ptLargest);
+  const int n = 4096, blocks = 32;
+  struct Case {
+    TSpectrumType Type;
+    TAveraging Mode;
+    double Snr, Nf;  // the reading less the truth, the NF less one block's (dB)
+  };
+  double blockNf = 0;
+  for (const Case& c : {Case{spAmplt, avNone, 0, 0}, Case{spAmplt, avLinearInf, 1.01, 0},
+                        Case{spPower, avLinearInf, 0, 1.05}, Case{spPower, avExponentInf, 0, 1.05},
+                        Case{spAmplt, avCplxLinearInf, 15.05, -15.05}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.Type << ", averaging " << c.Mode);
+    analyzer.SetSpectrumType(c.Type);
+    analyzer.SetAveraging(c.Mode);
+    analyzer.ResetAveraging();
+    double power = 0;
+    for (int b = 0; b < blocks; ++b) {
+      const auto noise = WhiteNoise(n, 1e-3, 100 + b);
+      power = c.Mode == avNone ? Power(noise) : power + Power(noise) / blocks;
+      Analyze(Sine(n, 1, 996.09375, Fs) + noise, Fs);
+    }
+    ASSERT_EQ(Marks().Count(), 1);
+    EXPECT_NEAR(analyzer.SNR() - 10 * std::log10(1 / (2 * power)), c.Snr, 0.2);
+    if (c.Mode == avNone) blockNf = analyzer.NF();
+    EXPECT_NEAR(analyzer.NF() - blockNf, c.Nf, 0.2);
+  }
+}
+
 // Real and imaginary parts and decibels hold no amplitudes: every measure refuses them, naming why.
 TEST_F(DistortionMeasures, MeasuresRefuseSpectraWithoutAmplitudes) {
   peaks.SetTraceMethod(ptLargest);

@@ -158,13 +158,17 @@ TEST_F(OffGridMeasures, OnlyALowLeakageWindowReadsTheNoise) {
     EXPECT_NEAR(analyzer.THDN(), 100 * std::sqrt(H2 * H2 + H3 * H3 + 2 * power), 1e-3);
   }
   EXPECT_NEAR(analyzer.SINAD(), -20 * std::log10(std::sqrt(H2 * H2 + H3 * H3 + 2 * power)), 0.01);  // 39.6
-  // The leakage of the clean tone (numpy, above) with the noise's power added: SINAD 34.6 and 38.7 dB.
+  // The leakage of the clean tone (numpy, above) with the noise's power added: SINAD 34.6 and 38.7 dB
+  // (34.1 dB and 38.7 dB with the default DCDump on).
   struct Case {
     TSignalWindowType Window;
     double Thdn, Snr;
+    bool DCDump = false;
   };
-  for (const Case& c : {Case{wtHanning, 1.8615, 36.26}, Case{wtBlackmanHarris, 1.1563, 46.25}}) {
-    SCOPED_TRACE(c.Window);
+  for (const Case& c : {Case{wtHanning, 1.8615, 36.26}, Case{wtBlackmanHarris, 1.1563, 46.25},
+                        Case{wtHanning, 1.9775, 35.51, true}, Case{wtBlackmanHarris, 1.1563, 46.25, true}}) {
+    SCOPED_TRACE(testing::Message() << "window " << c.Window << ", DCDump " << c.DCDump);
+    analyzer.SetDCDump(c.DCDump);
     analyzer.SetWindowType(c.Window);
     MarkTheLines(Tone(1000) + noise, 1000);
     EXPECT_NEAR(analyzer.SNR(), c.Snr, 0.2);
