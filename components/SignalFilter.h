@@ -303,6 +303,10 @@ public:
   void SetFilters(TFilterList* Value) { (void)Value; }
   TVec* Taps() const { return FTaps.get(); }
   void SetTaps(TVec* Value);
+  // The FIR kinds up-sample by putting UpSample - 1 zeros after every sample and filtering at the
+  // new rate, as scipy.signal.upfirdn does: taps of gain 1 give 1/UpSample of the level (scipy's
+  // resample_poly scales its taps by the factor instead). To keep the level, design the pass band
+  // with a Gain of UpSample (or scale external taps by it).
   int UpSample() const { return FUpSample; }
   // Stores max(Value, 0) and lowers UpDelay to at most the new factor - 1.
   void SetUpSample(int Value);

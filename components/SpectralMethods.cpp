@@ -157,6 +157,9 @@ void TSpectrumAnalyzer::FftMethod(TVec* V, int TargetLength) {
 // values are sqrt(N Err) / |A| and the ratio is n / N, and the amplitude scale then reads a noise
 // level as the FFT method's spectrum of the same block does (rectangular window).
 void TSpectrumAnalyzer::ArMethod(TVec* V) {
+  // An order of 0 is a setting (the stored negative orders of older streams load as 0), not a fault
+  // of the block: say which.
+  if (FAROrder < 1) ERaise("AROrder < 1");
   TVec* x = FScratch.get();
   x->Copy(Source()->Data());
   if (FDCDump) RemoveDC(x, 0, -1);

@@ -301,7 +301,7 @@ void TSpectrumAnalyzer::SetLogarithmic(bool Value) {
   FLogarithmic = Value;
   if (FAverage) {
     Copy(FAverage.get());
-    FInDecibels = false;
+    MarkLinear();
   }
   HookOr(OnPeaksUpdate, this, [this] { FPeaks->Adjust(); });
   if (Value && !ComponentState().Contains(csDesigning)) ApplyDecibels();
@@ -542,7 +542,7 @@ void TSpectrumAnalyzer::AverageComplex() {
 }
 
 void TSpectrumAnalyzer::ApplySpectrumType() {
-  FInDecibels = false;
+  MarkLinear();
   const double s = FAmpltScale;
   switch (FSpectrumType) {
     case spAmplt:

@@ -422,6 +422,36 @@ TEST_F(SignalFilterTest, EachResponseSetsItsRealOutputRate) {
   EXPECT_EQ(Filter.Length(), 96);
 }
 
+// Up-sampling puts UpSample - 1 zeros between the samples, so taps of gain 1 give 1/UpSample of the
+// level, and a pass-band Gain of UpSample keeps it. scipy.signal.upfirdn([0.25, 0.5, 0.25],
+// np.ones(8), up=2)[:16] = [0.25, 0.5, 0.5, ..., 0.5]; resample_poly, which scales the taps by up,
+// gives 1.
+TEST_F(SignalFilterTest, UpSamplingGivesOneUpSampleOfTheLevel) {
+  Filter.SetResponse(rstFIR);
+  Filter.SetExternalTaps(true);
+  Filter.SetUpSample(2);
+  Filter.Taps()->SetIt(false, {0.25, 0.5, 0.25});
+  std::vector<double> expected(16, 0.5);
+  expected[0] = 0.25;
+  ExpectNear(Run(std::vector<double>(8, 1)), expected, 1e-15);
+  // A designed low pass with UpSample 3: a 20 Hz tone of amplitude 1 at 1000 Hz comes out at 1/3
+  // with the pass-band Gain 1, and at 1 with the Gain 3.
+  Filter.SetExternalTaps(false);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetUpSample(3);
+  Filter.SetUseNormalizedFrequency(false);
+  std::vector<double> tone(600);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = std::sin(2 * M_PI * 20 * static_cast<double>(i) / 1000);
+  for (double gain : {1.0, 3.0}) {
+    SCOPED_TRACE(gain);
+    SetBands({{0, 100, gain, 0.01, 0, true}, Stop(200, 1500)});
+    const std::vector<double> y = Run(tone);
+    ASSERT_EQ(y.size(), 1800u);
+    const double peak = *std::max_element(y.begin() + 600, y.end());
+    EXPECT_NEAR(peak, gain / 3, 0.01);
+  }
+}
+
 TEST_F(SignalFilterTest, DefaultFirLengthGivesTheShortestWindowDesign) {
   SetBands({Pass(0, 0.2), Stop(0.3, 1)});
   Filter.SetResponse(rstFIR);
