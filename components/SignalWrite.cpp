@@ -238,9 +238,9 @@ void TSignalWrite::CreateWave() {
       !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk)) {
     const std::string reason = FileErrorMessage("Cannot write file", FileName(), riff->LastError());
     riff.reset();
-    // A header cut short is no ".wav" file: one this writer made is removed again.
-    std::error_code ec;
-    if (replacement->NewFile()) std::filesystem::remove(replacement->Target(), ec);
+    // A header cut short is no ".wav" file: one this writer made is removed again, while the name
+    // still names it.
+    replacement->Discard();
     ERaise("Error creating wave file! " + reason);
   }
   FRiff = std::move(riff);
@@ -299,6 +299,8 @@ void TSignalWrite::SaveRecord() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, 0);
   if (!FileIsOpen()) SaveFile();
+  // A record of no values is no record: nothing is written, and the version counts no value.
+  if (!FHeaderOnly && in->Length() == 0) return;
   const int64_t start = WrittenEnd();
   FRecordOpen = true;
   FDt = in->Dt();
@@ -373,6 +375,8 @@ void TSignalWrite::SaveBlock() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, FTotal);
   if (!FileIsOpen()) SaveFile();
+  // An empty block (a buffer of Length 0 upstream) adds nothing: no record is started for it.
+  if (in->Length() == 0) return;
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();
   const int64_t end = WrittenEnd();
@@ -460,12 +464,23 @@ void TSignalWrite::InitRecord() {
 }
 
 void TSignalWrite::CloseRecord() {
+  DropEmptyRecord();
   PatchHeader();
   if (FileFormat() == ffSfs && FLines.Count() >= 2) {
     FLines.Put(0, std::to_string(FTotal));
     FLines.Put(1, FullText(FTotal * FDt));
   }
   FRecordOpen = false;
+}
+
+// A record started without values (InitRecord) that none reached leaves no header behind when it
+// ends the file: a header of 0 values would read as a record, at 0 Hz for ".bin" and ".dbn".
+void TSignalWrite::DropEmptyRecord() {
+  if (!FRecordOpen || FTotal != 0 || !FStream || FPipe || FileFormat() == ffAsc) return;
+  if (FStream->Size() != FValuePosition) return;  // a record written over, inside the file
+  FRecordOpen = false;
+  TruncateTo(FHeaderPosition);
+  FStream->Seek(FHeaderPosition, soBeginning);
 }
 
 // The counts of the record (and the ".wav" sizes) as they stand, the file position kept.
@@ -601,13 +616,19 @@ void TSignalWrite::CommitVersion() {
 
 // ".sgl" and ".sfs": the file written anew beside itself and renamed over the old one, or the
 // records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
-// back to what it held.
-void TSignalWrite::WriteLines() {
+// back to what it held. Placed turns true once the lines are in a file whole (under the name, or
+// kept beside it by a refused rename).
+void TSignalWrite::WriteLines(bool& Placed) {
   // A version no value reached is not written (an inactive writer's AppendRecord, a SaveFile closed
   // before any record, a record started without values, a first record that failed).
   if (!FValuesWritten || FLines.Count() == 0) return;
   if (!AppendsLines()) {
-    ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
+    TMemoryStream text;
+    FLines.SaveToStream(text);
+    TFileReplacement file(FileName(), vkWhole);
+    file.WriteWhole(text.Memory(), text.Size());
+    Placed = true;
+    file.Commit();
     return;
   }
   TFileStream stream(FileName(), fmOpenReadWrite);
@@ -626,6 +647,13 @@ void TSignalWrite::WriteLines() {
     }
     throw;
   }
+  Placed = true;
+}
+
+// The lines could not be written: the writer stays open with them, so that a CloseFile with room
+// writes them. The message says so.
+std::string TSignalWrite::LinesKept(const std::string& Message) const {
+  return Message + "; \"" + FileName() + "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
 }
 
 void TSignalWrite::CloseFile() {
@@ -634,6 +662,7 @@ void TSignalWrite::CloseFile() {
   struct TClosed {
     TSignalWrite* W;
     ~TClosed() {
+      if (!W) return;  // the lines wait for the next CloseFile
       W->FStream.reset();
       W->FRiff.reset();
       W->FReplacement.reset();
@@ -648,10 +677,22 @@ void TSignalWrite::CloseFile() {
   } closed{this};
   switch (FileFormat()) {
     case ffSgl:
-    case ffSfs:
+    case ffSfs: {
       if (FRecordOpen) CloseRecord();
-      WriteLines();
+      bool placed = false;
+      try {
+        WriteLines(placed);
+      } catch (const EFCreateError& e) {
+        if (placed) throw;
+        closed.W = nullptr;
+        throw EFCreateError(LinesKept(e.Message()));
+      } catch (const EWriteError& e) {
+        if (placed) throw;
+        closed.W = nullptr;
+        throw EWriteError(LinesKept(e.Message()));
+      }
       break;
+    }
     case ffWav:
       if (FRiff) FinishWave();
       break;

@@ -194,12 +194,14 @@ private:
   void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
   [[noreturn]] void RethrowNamingTheVersion() const;
-  void WriteLines();
+  void WriteLines(bool& Placed);
+  std::string LinesKept(const std::string& Message) const;
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
   void WriteWaveSamples(TSignal* In);
   void WriteAscLines();
   void AddValueLines(TSignal* In);
+  void DropEmptyRecord();
   void PatchHeader();
   void PatchWaveSizes();
   void PatchCount(int Total);
