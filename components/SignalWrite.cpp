@@ -199,10 +199,13 @@ void TSignalWrite::OpenStream() {
 // its contents; a file whose last record is cut short is refused before anything is collected.
 void TSignalWrite::OpenLines() {
   FLines.Clear();
-  if (AppendsLines())
+  if (AppendsLines()) {
     FileSignal::FindAppendPoint(FileName(), ffSgl);  // a damaged file is refused now
-  else
+  } else {
     TFileReplacement::CheckWritable(FileName());  // so is a file written anew that cannot be written
+    // The version written at CloseFile replaces this file only (another writer's since is kept).
+    FFound = std::make_unique<TFoundFile>(TFileReplacement::Look(FileName()));
+  }
 }
 
 // ".sgl" records go behind the records of an existing regular file. A device or a FIFO is written
@@ -623,9 +626,12 @@ void TSignalWrite::WriteLines(bool& Placed) {
   // before any record, a record started without values, a first record that failed).
   if (!FValuesWritten || FLines.Count() == 0) return;
   if (!AppendsLines()) {
+    // A device or a FIFO keeps what reached it: there is nothing to write again.
+    std::error_code ec;
+    Placed = std::filesystem::exists(FileName(), ec) && !std::filesystem::is_regular_file(FileName(), ec);
     TMemoryStream text;
     FLines.SaveToStream(text);
-    TFileReplacement file(FileName(), vkWhole);
+    TFileReplacement file(FileName(), vkWhole, FFound.get());
     file.WriteWhole(text.Memory(), text.Size());
     Placed = true;
     file.Commit();
@@ -656,7 +662,10 @@ std::string TSignalWrite::LinesKept(const std::string& Message) const {
   return Message + "; \"" + FileName() + "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
 }
 
-void TSignalWrite::CloseFile() {
+void TSignalWrite::CloseFile() { Close(true); }
+
+// KeepLines: ".sgl" and ".sfs" lines that cannot be written stay with the open writer.
+void TSignalWrite::Close(bool KeepLines) {
   if (!FileIsOpen()) return;
   // Whatever fails below, the writer ends closed.
   struct TClosed {
@@ -666,6 +675,7 @@ void TSignalWrite::CloseFile() {
       W->FStream.reset();
       W->FRiff.reset();
       W->FReplacement.reset();
+      W->FFound.reset();
       W->FLines.Clear();
       W->FWriteFailed = false;
       W->FPipe = false;
@@ -683,11 +693,11 @@ void TSignalWrite::CloseFile() {
       try {
         WriteLines(placed);
       } catch (const EFCreateError& e) {
-        if (placed) throw;
+        if (placed || !KeepLines) throw;
         closed.W = nullptr;
         throw EFCreateError(LinesKept(e.Message()));
       } catch (const EWriteError& e) {
-        if (placed) throw;
+        if (placed || !KeepLines) throw;
         closed.W = nullptr;
         throw EWriteError(LinesKept(e.Message()));
       }
@@ -735,7 +745,9 @@ void TSignalWrite::AppendRecord() {
   try {
     SaveFile();
     SaveRecord();
-    CloseFile();
+    // A record that cannot be written is not kept for a later CloseFile: the caller, told of the
+    // failure, still holds it and may append it again.
+    Close(false);
   } catch (...) {
     FAppendFile = append;
     AbandonFile();

@@ -148,8 +148,9 @@ bool SameFile(int Handle, const std::string& Name) {
 
 }  // namespace
 
-TFileReplacement::TFileReplacement(const std::string& FileName, TVersionKind Kind)
+TFileReplacement::TFileReplacement(const std::string& FileName, TVersionKind Kind, const TFoundFile* Found)
     : FFileName(FileName), FTarget(Resolved(FileName)) {
+  if (Found) FFound = *Found;
   // A file made under the name between the look and the creation is looked at again.
   for (int attempt = 0; FHandle < 0; ++attempt) {
     struct stat st {};
@@ -179,14 +180,19 @@ TFileReplacement::TFileReplacement(const std::string& FileName, TVersionKind Kin
       OpenInPlace(O_WRONLY);
       ::close(FHandle);
       FHandle = -1;
-      FSeen = st;
-      FSeenFile = true;
+      if (!Found) FFound = {true, st};
       CreateTemporary(0600);
     } else {
       // A device, a FIFO or a socket; a folder raises "Is a directory".
       OpenInPlace(O_WRONLY | O_NOCTTY);
     }
   }
+}
+
+TFoundFile TFileReplacement::Look(const std::string& FileName) {
+  TFoundFile found;
+  found.Exists = ::stat(Resolved(FileName).c_str(), &found.Stat) == 0 && S_ISREG(found.Stat.st_mode);
+  return found;
 }
 
 void TFileReplacement::CheckWritable(const std::string& FileName) {
@@ -366,12 +372,12 @@ void TFileReplacement::Commit() {
   if (error == 0) {
     // The name must still name the file this version replaces, as it was: a version written over it
     // meanwhile (another writer's, or one made under a name that was free) is not replaced unseen.
-    const bool changed = named ? S_ISREG(now.st_mode) && !(FSeenFile && Unchanged(FSeen, now)) : false;
+    const bool changed = named ? S_ISREG(now.st_mode) && !(FFound.Exists && Unchanged(FFound.Stat, now)) : false;
     if (changed) error = EEXIST;
     else if (named) error = ::rename(FTempName.c_str(), FTarget.c_str()) == 0 ? 0 : errno;
     else error = RenameNoReplace(FTempName, FTarget);
     if (error == EEXIST)
-      reason = FSeenFile ? "It changed while the new version was written"
+      reason = FFound.Exists ? "It changed while the new version was written"
                          : "Another file took its name while the new version was written";
   }
   if (error != 0) {

@@ -61,13 +61,25 @@
 // through a temporary file).
 enum TVersionKind { vkGrowing, vkWhole };
 
+// The regular file a name named when a writer began (Exists false: none): Commit replaces only
+// that file, unchanged.
+struct TFoundFile {
+  bool Exists = false;
+  struct stat Stat {};
+};
+
 // The file a writer writes for FileName: a temporary file beside an existing regular file, or the
 // file itself (see the header comment).
 class TFileReplacement {
 public:
   // Opens what is to be written. Raises EFCreateError "Cannot create file \"<FileName>\". <system
   // message>" when the target may not be opened for writing or its folder takes no temporary file.
-  explicit TFileReplacement(const std::string& FileName, TVersionKind Kind = vkGrowing);
+  // Found: what the name named when the writer began, for a writer that opens the file later
+  // (TFileReplacement::Look then); by default what it names now.
+  explicit TFileReplacement(const std::string& FileName, TVersionKind Kind = vkGrowing,
+                            const TFoundFile* Found = nullptr);
+  // What FileName (a link followed) names now.
+  static TFoundFile Look(const std::string& FileName);
   // Closes the handle; a temporary file neither committed nor kept is removed (callers that
   // wrote acknowledged values Commit or Keep first).
   ~TFileReplacement();
@@ -124,8 +136,7 @@ private:
   std::string FTarget;
   std::string FTempName;
   bool FNewFile = false;
-  bool FSeenFile = false;  // a regular file was under the name when the replacement began: FSeen
-  struct stat FSeen {};
+  TFoundFile FFound;  // what the name named when the writer began
   bool FPending = false;  // a temporary file that Commit has not renamed
   int FHandle = -1;
 };
