@@ -659,7 +659,8 @@ void TSignalWrite::WriteLines(bool& Placed) {
 // The lines could not be written: the writer stays open with them, so that a CloseFile with room
 // writes them. The message says so.
 std::string TSignalWrite::LinesKept(const std::string& Message) const {
-  return Message + "; \"" + FileName() + "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
+  return Message + "; \"" + FileName() +
+         "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
 }
 
 void TSignalWrite::CloseFile() { Close(true); }

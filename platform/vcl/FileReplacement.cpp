@@ -322,7 +322,8 @@ std::string TFileReplacement::KeepElsewhere() {
     CreateTemporary(static_cast<int>(NewFileMode()));
   } catch (const EFCreateError& e) {
     ::close(from);
-    throw EWriteError(e.Message() + "; it was replaced or removed while it was written, and its values could not be kept");
+    throw EWriteError(e.Message() +
+                      "; it was replaced or removed while it was written, and its values could not be kept");
   }
   std::vector<uint8_t> buffer(1 << 20);
   for (int64_t at = 0; error == 0 && at < st.st_size; at += static_cast<int64_t>(buffer.size())) {

@@ -41,7 +41,7 @@
 // - A version held whole before it is written (vkWhole: ReplaceFile) is made in memory first, and
 //   goes through a temporary file also when the file is new, so a failure or a kill leaves no file
 //   cut short under the name.
-// - "Changed" is seen by the file's identity, size and time of last change: a writer that rewrites
+// - "Changed" is seen by the file's identity, size and time of last modification: a writer that rewrites
 //   the same bytes within one tick of the clock is not told apart.
 // - A folder that takes no new file refuses the replacement of a file in it ("Cannot create file"
 //   with the system's reason), even when the file itself could be written: written in place, the
@@ -113,8 +113,8 @@ public:
   // \"<FileName>\". <system message>" when the flush of a file written in place fails.
   void Commit();
   // A version that failed part way: the temporary file is flushed and left where it is, with the
-  // old file's mode (a new file's when it went); the target stays as it was. Answers where the version is (the file itself when
-  // written in place, which is just closed).
+  // old file's mode (a new file's when it went); the target stays as it was. Answers where the
+  // version is (the file itself when written in place, which is just closed).
   std::string Keep();
   // A version that received nothing: a temporary file is removed, and so is a new file this
   // object created in place (still the same file); the target stays as it was.

@@ -311,9 +311,9 @@ TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
     // Room for a ".wav" header (44 bytes), not for the samples. ".sgl" and ".sfs" keep their lines
     // for a CloseFile with room.
     const bool lines = FormatOf(file) == ffSgl || FormatOf(file) == ffSfs;
-    const std::string tooLarge =
-        "Cannot write file \"" + name + "\". File too large" +
-        (lines ? "; \"" + name + "\" stays as it was, and the writer keeps the values until a CloseFile writes them" : "");
+    const std::string kept =
+        "; \"" + name + "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
+    const std::string tooLarge = "Cannot write file \"" + name + "\". File too large" + (lines ? kept : "");
     EXPECT_EQ(WithFileSizeLimit(
                   500, [&] { WriteThousand(name, true); },
                   [&](const std::string& Message) { return IsMessage(Message, tooLarge); }),

@@ -313,7 +313,8 @@ TEST_F(SignalWriteVersionsTest, TwoWritersOnOneNewName) {
       if (!bFirst) messageB = MessageOf([&] { b.Writer.CloseFile(); });
       EXPECT_EQ(messageA, "");
       EXPECT_EQ(ReadBack(name, 200), Ramp(200, 1));
-      const std::string kept = keptIn(messageB, "Cannot replace file \"" + name + "\". It changed while the new version was written");
+      const std::string kept =
+          keptIn(messageB, "Cannot replace file \"" + name + "\". It changed while the new version was written");
       EXPECT_EQ(kept, VersionBeside(name));
       EXPECT_EQ(ReadBack(kept, 30), Ramp(30, 5001));
       std::filesystem::remove(kept);
@@ -350,16 +351,18 @@ TEST_F(SignalWriteVersionsTest, ASessionOfNoValuesLeavesTheFileAsItWas) {
   buffer.SetLength(0);
   TSignal empty(nullptr);
   Fill(empty, {}, 8000);
+  const auto pull = [&](TSignalWrite& W) { W.SetInput(&buffer), W.Pull(), W.CloseFile(); };
   const struct {
     const char* Session;
     bool Append;
     std::function<void(TSignalWrite&)> Run;
   } sessions[] = {
-      {"a pull of an empty block", false, [&](TSignalWrite& W) { W.SetInput(&buffer), W.Pull(), W.CloseFile(); }},
-      {"a pull of an empty block, AppendFile", true, [&](TSignalWrite& W) { W.SetInput(&buffer), W.Pull(), W.CloseFile(); }},
+      {"a pull of an empty block", false, pull},
+      {"a pull of an empty block, AppendFile", true, pull},
       {"SaveRecord of no values", false, [&](TSignalWrite& W) { W.SetInput(&empty), W.SaveRecord(), W.CloseFile(); }},
       {"AppendRecord of no values", false, [&](TSignalWrite& W) { W.SetInput(&empty), W.AppendRecord(); }},
-      {"InitRecord, AppendFile", true, [&](TSignalWrite& W) { W.SetInput(&empty), W.SaveFile(), W.InitRecord(), W.CloseFile(); }},
+      {"InitRecord, AppendFile", true,
+       [&](TSignalWrite& W) { W.SetInput(&empty), W.SaveFile(), W.InitRecord(), W.CloseFile(); }},
   };
   for (const char* ext : Extensions) {
     const std::string name = Temp.File(std::string("good") + ext);

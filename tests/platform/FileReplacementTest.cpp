@@ -433,29 +433,26 @@ TEST_F(FileReplacementTest, AFileThatWentMeanwhileIsMadeWithTheModeOfANewFile) {
 // name to another version, or lost it altogether, is copied beside the name. Either version is
 // kept under its temporary name, the message says where, and what holds the name stays.
 TEST_F(FileReplacementTest, AVersionIsKeptWhenTheNameNoLongerNamesTheFileFound) {
+  // Another file renamed over the name, as a writer's replacement is.
+  const auto replaced = [](const std::string& N) {
+    Spit(N + ".other", "other");
+    std::filesystem::rename(N + ".other", N);
+  };
   const struct {
     const char* Case;
-    bool Exists;                        // a file is under the name when the writer begins
+    bool Exists;  // a file is under the name when the writer begins
     TVersionKind Kind;
     std::function<void(const std::string&)> Meanwhile;
     const char* Reason;
-    const char* StaysUnderTheName;      // nullptr: no file
+    const char* StaysUnderTheName;  // nullptr: no file
   } cases[] = {
       {"a replaced file grew", true, vkGrowing, [](const std::string& N) { std::ofstream(N, std::ios::app) << "+"; },
        "Cannot replace file \"%\". It changed while the new version was written", "old+"},
-      {"a replaced file was replaced", true, vkGrowing,
-       [](const std::string& N) {
-         Spit(N + ".other", "other");
-         std::filesystem::rename(N + ".other", N);
-       },
+      {"a replaced file was replaced", true, vkGrowing, replaced,
        "Cannot replace file \"%\". It changed while the new version was written", "other"},
       {"a free name was taken", false, vkWhole, [](const std::string& N) { Spit(N, "other"); },
        "Cannot replace file \"%\". Another file took its name while the new version was written", "other"},
-      {"a new file was replaced", false, vkGrowing,
-       [](const std::string& N) {
-         Spit(N + ".other", "other");
-         std::filesystem::rename(N + ".other", N);
-       },
+      {"a new file was replaced", false, vkGrowing, replaced,
        "Cannot write file \"%\". It was replaced or removed while it was written", "other"},
       {"a new file was removed", false, vkGrowing, [](const std::string& N) { std::filesystem::remove(N); },
        "Cannot write file \"%\". It was replaced or removed while it was written", nullptr},
