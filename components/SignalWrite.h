@@ -65,18 +65,26 @@
 //   0 until its first block. A header, and a count with its record time, go to the file in one
 //   write each, so a kill never separates them.
 // - Appending (AppendFile, so also AppendRecord and a writer started again that appends blocks)
-//   first finds the file's last whole record as the reader does, and never writes behind damage
+//   follows the append rule of FileReplacement.h: the lock, the last whole record, the refusal of
+//   damage ("Cannot append to a damaged file: " + what the reader finds). What each format adds
 //   (FileSignal::FindAppendPoint):
-//   - ".dat", ".bin", ".dbn" are cut back: a last record cut short (a writer killed inside it) keeps
-//     the whole samples it holds, and its count (and record time) is patched to them, so the reader
-//     reads it as before and the new record follows it whole; a tail shorter than a header goes.
-//     A whole header the reader refuses (damage no stopped writer leaves, with maybe records behind
-//     it), and a file the reader refuses from its first record on, are refused: "Cannot append to a
-//     damaged file: " + what the reader finds; the file is left as it is.
-//   - ".sgl" and ".asc" are refused when their last line has no line break (a value that may be cut
-//     inside its digits, which cutting the line away would lose and keeping would make permanent)
-//     or their last record is cut short: "Cannot append to a damaged file: " + what the reader
-//     finds; the file is left as it is. Blank lines behind the last record go (they are no record).
+//   - ".dat", ".bin", ".dbn" and ".asc" hold the lock from SaveFile to CloseFile (a recorder's
+//     whole session); ".sgl" while it writes its lines at CloseFile. On a name with no file,
+//     ".sgl" makes the file empty to hold the lock and still writes its lines through a temporary
+//     file: a kill leaves that empty file, which the next append takes.
+//   - ".dat", ".bin", ".dbn": a last record cut short (a writer killed inside it) keeps the whole
+//     samples it holds, and its count (and record time) is patched to them, so the reader reads it
+//     as before and the new record follows it whole; a tail shorter than a header goes. Refused
+//     besides what the reader refuses: a whole header the reader cannot read behind whole records,
+//     and records that begin at a sample boundary inside a last record cut short, or inside the
+//     whole record before it, and run to the end of the file (a count raised over them; a killed
+//     writer's shortfall holds values only): "<FileName>: record 0 counts 1000000 values, but
+//     whole records follow the first 64 of them".
+//   - ".sgl" and ".asc": every line is read as the reader reads it (values parsed, not kept), so a
+//     record or line the reader refuses anywhere is refused; so is a last line without its line
+//     break (a value that may be cut inside its digits, which cutting the line away would lose and
+//     keeping would make permanent) and a last record cut short. An ".asc" file of fewer than two
+//     values takes an append (its reader needs two times for the sampling frequency).
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
 //   its records behind the last whole record the file holds then (records another writer appended
 //   since SaveFile stay; a file made since is appended to, one removed since is written anew), and
@@ -117,7 +125,7 @@
 //   precision's range first. Rounding rnTrunc (the default) truncates toward zero; values beyond
 //   the range saturate. A floating Precision (prDouble, the default, or prSingle) is refused when
 //   the file opens: "Wav format error: ..."; raised through a pull, the message starts with the
-//   writer's Name and ": " (a writer without a name gives just ": " before it), so name writers.
+//   writer's Name and ": " (a writer without a name gives the message alone), so name writers.
 // - A ".wav" file holds its rate in whole hertz: the writer stores the input's sampling frequency
 //   rounded to the nearest (ties to even), and the file reads back at that rate. 5512.5 Hz (44.1 kHz
 //   decimated by 8) is written as 5512 Hz, so every duration read back is 91 ppm long; resample to a
@@ -134,11 +142,9 @@
 #include "platform/mm/Riff.h"
 #include "platform/vcl/UnitRegistration.h"
 
+class TFileAppend;
 class TFileReplacement;
 struct TFoundFile;
-namespace FileSignal {
-struct TAppendPoint;
-}  // namespace FileSignal
 
 #include <memory>
 #include <vector>
@@ -218,6 +224,7 @@ private:
   [[noreturn]] void RethrowNamingTheVersion() const;
   void Close(bool KeepLines);
   void WriteLines(bool& Placed);
+  void ReplaceLines(const TFoundFile* Found, bool& Placed);
   std::string LinesKept(const std::string& Message) const;
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
@@ -232,13 +239,13 @@ private:
   void DropRecordHeader();
   int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
-  void CutBackTo(const FileSignal::TAppendPoint& Point);
   void WriteCount(int64_t Position, int32_t Count, double RecordTime);
   void SeekRecordNumber(int Index);
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;
   std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
+  std::unique_ptr<TFileAppend> FAppend;            // the file appended to, locked until CloseFile
   std::unique_ptr<TFoundFile> FFound;              // ".sgl", ".sfs": what the name named at SaveFile
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a file a user keeps: the one rule of the library's writers (signal files, settings,
-// templates, lists, vectors, FFT wisdom), with the one place where a writer cuts a file (below).
+// templates, lists, vectors, FFT wisdom), and the one case where an old version is cut before its
+// new one is whole (a growing version written in place, below).
 // - A regular file that exists stays whole until its new version is complete: the new version is
 //   written beside it under a temporary name and renamed over it by Commit, with the old file's
 //   mode (and owner and group where the process may set them), flushed to the disk before the
@@ -29,6 +30,17 @@
 //   back, so the file is then as it was. A growing version (vkGrowing: a recorder) cuts such a file
 //   when it opens, as a plain open does: the one case where an old version does not outlive its
 //   writer. A regular file written in place is flushed by Commit, a new one with its folder.
+// - An append (FileAppend.h) adds behind the last whole record of the file as it is then, and never
+//   behind damage. It holds an exclusive lock on the file from finding that point to the end of
+//   its writes: an appender of another process waits for it (one of the same process is refused),
+//   so a live writer's record is never taken for a stopped writer's. Damage the file's own reader
+//   finds, at its end or in its middle (a record or line it refuses, a last line without its line
+//   break), is refused ("Cannot append to a damaged file: " + what the reader finds) and the file
+//   left as it is. All an append cuts is what a stopped writer leaves: the part of a last record
+//   that holds no whole sample (the record then counts the samples it holds), a tail shorter than
+//   a record header, and blank lines behind the last record of a text file. A name with no file
+//   under it is written as a new file; a device or a FIFO is written where it stands, neither read
+//   nor locked.
 // - A symbolic link is followed to its target (the link stays a link).
 // - A target the process may not open for writing is refused as a plain open refuses it.
 // - Messages name the file the user gave; a temporary file is named only where it holds a version.
