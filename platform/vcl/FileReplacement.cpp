@@ -1,9 +1,10 @@
 #include "platform/vcl/FileReplacement.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -87,12 +88,12 @@ int Flush(int Handle) {
 }
 
 // The mode a new file gets: 0666 less the process's umask, read where the system shows it (changing
-// the umask to read it would race with other threads creating files).
+// the umask to read it races with other threads creating files: the last resort only).
 mode_t NewFileMode() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return 0666 & ~mask;
@@ -124,7 +125,7 @@ int ReadIn(int Handle, uint8_t* Data, int64_t Size, int64_t Offset) {
   return 0;
 }
 
-// The same regular file with the same contents as far as its size and its last change show.
+// The same regular file with the same contents as far as its size and its last modification show.
 bool Unchanged(const struct stat& Seen, const struct stat& Now) {
   return Seen.st_dev == Now.st_dev && Seen.st_ino == Now.st_ino && Seen.st_size == Now.st_size &&
          Seen.st_mtim.tv_sec == Now.st_mtim.tv_sec && Seen.st_mtim.tv_nsec == Now.st_mtim.tv_nsec;
@@ -373,13 +374,17 @@ void TFileReplacement::Commit() {
   if (error == 0) {
     // The name must still name the file this version replaces, as it was: a version written over it
     // meanwhile (another writer's, or one made under a name that was free) is not replaced unseen.
-    const bool changed = named ? S_ISREG(now.st_mode) && !(FFound.Exists && Unchanged(FFound.Stat, now)) : false;
-    if (changed) error = EEXIST;
-    else if (named) error = ::rename(FTempName.c_str(), FTarget.c_str()) == 0 ? 0 : errno;
-    else error = RenameNoReplace(FTempName, FTarget);
-    if (error == EEXIST)
+    bool taken = named && S_ISREG(now.st_mode) && !(FFound.Exists && Unchanged(FFound.Stat, now));
+    if (!taken && named) error = ::rename(FTempName.c_str(), FTarget.c_str()) == 0 ? 0 : errno;
+    if (!taken && !named) {
+      error = RenameNoReplace(FTempName, FTarget);
+      taken = error == EEXIST;
+    }
+    if (taken) {
+      error = EEXIST;
       reason = FFound.Exists ? "It changed while the new version was written"
-                         : "Another file took its name while the new version was written";
+                             : "Another file took its name while the new version was written";
+    }
   }
   if (error != 0) {
     // The target stays as it was; the new version stays beside it, named by the message.
