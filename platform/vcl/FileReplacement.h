@@ -15,11 +15,11 @@
 //   values it acknowledged are kept. A rename that Commit could not make keeps the new version
 //   the same way, and its message names where it is. No path of Commit, Keep or Discard removes a
 //   version that holds acknowledged values.
-// - At Commit the name must still name the file the writer found: a replacement is not renamed
-//   over a file that changed or appeared since it began (another writer's values), and a file
-//   written in place whose name another writer's version took, or that lost its name, is copied
-//   beside the name; either version is kept under its temporary name and the message says where,
-//   as for a refused rename.
+// - At Commit the name must still name the file the writer found when it began (TFoundFile, for a
+//   writer that opens the file later): a replacement is not renamed over a file that changed or
+//   appeared since (another writer's values), and a file written in place whose name another
+//   writer's version took, or that lost its name, is copied beside the name; either version is
+//   kept under its temporary name and the message says where, as for a refused rename.
 // - Written in place, as a plain open writes: a new file (whose values stay under the name
 //   whatever stops the writer), anything that is not a regular file (a character or block device,
 //   a FIFO: their errors come as the writes meet them, and what reached them stays), and a file a
@@ -27,7 +27,8 @@
 //   which all keep seeing the one file), a mount point, and another user's file in a folder with
 //   the sticky bit. A version held whole (vkWhole) writes such a file over its old contents and
 //   cuts it to the new length only when all of it is written; a failed write puts the old contents
-//   back, so the file is then as it was. A growing version (vkGrowing: a recorder) cuts such a file
+//   back, so the file is then as it was (one the process may write but not read is left as the
+//   failed write left it). A growing version (vkGrowing: a recorder) cuts such a file
 //   when it opens, as a plain open does: the one case where an old version does not outlive its
 //   writer. A regular file written in place is flushed by Commit, a new one with its folder.
 // - An append (FileAppend.h) adds behind the last whole record of the file as it is then, and never
@@ -53,8 +54,9 @@
 // - A version held whole before it is written (vkWhole: ReplaceFile) is made in memory first, and
 //   goes through a temporary file also when the file is new, so a failure or a kill leaves no file
 //   cut short under the name.
-// - "Changed" is seen by the file's identity, size and time of last modification: a writer that rewrites
-//   the same bytes within one tick of the clock is not told apart.
+// - "Changed" is seen by the file's identity, size and time of last modification: a writer that
+//   rewrites the same bytes within one tick of the clock is not told apart. A replacement replaces
+//   the file as it found it, also one another writer was still writing then.
 // - A folder that takes no new file refuses the replacement of a file in it ("Cannot create file"
 //   with the system's reason), even when the file itself could be written: written in place, the
 //   old file would be cut before the new one is complete.
