@@ -218,9 +218,7 @@ void TSpectrumAnalyzer::CepstrumMethod(TVec* V, int TargetLength) {
   V->FFT();
   TVec* logs = FScratch.get();
   logs->Mag(V);
-  logs->Ln();
-  logs->Replace(NAN, 0, 0);
-  logs->Replace(INF, 0, 0);
+  CepstrumLn(logs);
   const int count = logs->Length();
   const int m = PaddedLength(count, ZeroPadding());
   logs->Rotate(count / 3);

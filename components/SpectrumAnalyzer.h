@@ -102,6 +102,8 @@
 #include <optional>
 #include <string>
 
+// smRealCepstrum transforms the log magnitude spectrum, the log floored by the rule of every
+// cepstrum (CepstrumLn, routines/SignalUtilsSpectra.h).
 ZUNDRA_ENUM(TSpectrumMethod, smFFT, smYuleWalker, smBurg, smCov, smMCov, smCZT, smRealCepstrum)
 ZUNDRA_ENUM(TAveraging, avNone, avLinearInf, avExponentInf, avLinear, avPeakHold, avPeakHoldInf, avCplxLinear,
             avCplxLinearInf, avCplxExponentInf)
