@@ -87,10 +87,7 @@ public:
   int Harmonics() const { return FHarmonics; }
   // Raises "Harmonics < 0": a count of marks. A stream being read stores 0 for a negative count,
   // so that settings stored before the check load.
-  void SetHarmonics(int Value) {
-    if (Value < 0 && !ReadingStream()) ERaise("Harmonics < 0");
-    FHarmonics = std::max(Value, 0);
-  }
+  void SetHarmonics(int Value) { FHarmonics = InRange(Value, 0, INT32_MAX, "Harmonics < 0"); }
   bool Complex() const { return FComplex; }
   // Keeps the sampling frequency.
   void SetComplex(bool Value);
