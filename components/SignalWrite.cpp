@@ -203,10 +203,13 @@ void TSignalWrite::OpenStream() {
 // its contents; a damaged file is refused before anything is collected.
 void TSignalWrite::OpenLines() {
   FLines.Clear();
-  if (AppendsLines())
+  if (AppendsLines()) {
     FileSignal::FindAppendPoint(FileName(), ffSgl);  // a damaged file is refused now
-  else
+  } else {
     TFileReplacement::CheckWritable(FileName());  // so is a file written anew that cannot be written
+    // The version written at CloseFile replaces this file only (another writer's since is kept).
+    FFound = std::make_unique<TFoundFile>(TFileReplacement::Look(FileName()));
+  }
 }
 
 // ".sgl" records go behind the records of an existing regular file. A device or a FIFO is written
@@ -234,9 +237,9 @@ void TSignalWrite::CreateWave() {
       !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk)) {
     const std::string reason = FileErrorMessage("Cannot write file", FileName(), riff->LastError());
     riff.reset();
-    // A header cut short is no ".wav" file: one this writer made is removed again.
-    std::error_code ec;
-    if (replacement->NewFile()) std::filesystem::remove(replacement->Target(), ec);
+    // A header cut short is no ".wav" file: one this writer made is removed again, while the name
+    // still names it.
+    replacement->Discard();
     ERaise("Error creating wave file! " + reason);
   }
   FRiff = std::move(riff);
@@ -295,6 +298,8 @@ void TSignalWrite::SaveRecord() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, 0);
   if (!FileIsOpen()) SaveFile();
+  // A record of no values is no record: nothing is written, and the version counts no value.
+  if (!FHeaderOnly && in->Length() == 0) return;
   const int64_t start = WrittenEnd();
   FRecordOpen = true;
   FDt = in->Dt();
@@ -369,6 +374,8 @@ void TSignalWrite::SaveBlock() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, FTotal);
   if (!FileIsOpen()) SaveFile();
+  // An empty block (a buffer of Length 0 upstream) adds nothing: no record is started for it.
+  if (in->Length() == 0) return;
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();
   const int64_t end = WrittenEnd();
@@ -456,12 +463,23 @@ void TSignalWrite::InitRecord() {
 }
 
 void TSignalWrite::CloseRecord() {
+  DropEmptyRecord();
   PatchHeader();
   if (FileFormat() == ffSfs && FLines.Count() >= 2) {
     FLines.Put(0, std::to_string(FTotal));
     FLines.Put(1, FullText(FTotal * FDt));
   }
   FRecordOpen = false;
+}
+
+// A record started without values (InitRecord) that none reached leaves no header behind when it
+// ends the file: a header of 0 values would read as a record, at 0 Hz for ".bin" and ".dbn".
+void TSignalWrite::DropEmptyRecord() {
+  if (!FRecordOpen || FTotal != 0 || !FStream || FPipe || FileFormat() == ffAsc) return;
+  if (FStream->Size() != FValuePosition) return;  // a record written over, inside the file
+  FRecordOpen = false;
+  TruncateTo(FHeaderPosition);
+  FStream->Seek(FHeaderPosition, soBeginning);
 }
 
 // The counts of the record (and the ".wav" sizes) as they stand, the file position kept.
@@ -604,25 +622,28 @@ void TSignalWrite::CommitVersion() {
 
 // ".sgl" and ".sfs": the file written anew beside itself and renamed over the old one, or the
 // records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
-// back to what it held.
-void TSignalWrite::WriteLines() {
+// back to what it held. Placed turns true once the lines are in a file whole (under the name, or
+// kept beside it by a refused rename).
+void TSignalWrite::WriteLines(bool& Placed) {
   // A version no value reached is not written (an inactive writer's AppendRecord, a SaveFile closed
   // before any record, a record started without values, a first record that failed).
   if (!FValuesWritten || FLines.Count() == 0) return;
-  const auto replace = [this] { ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); }); };
   // Appended records go behind those of a regular file, or into a new file made under the lock.
   const TFileKind kind = FileKindOf(FileName());
+  // A device or a FIFO keeps what reached it: there is nothing to write again.
+  std::error_code ec;
+  Placed = kind == fkPipe || (kind == fkOther && !std::filesystem::is_directory(FileName(), ec));
   std::unique_ptr<TFileAppend> file =
       FAppendFile && (kind == fkRegular || kind == fkNone) ? TFileAppend::Open(FileName()) : nullptr;
   if (!file || !file->Regular()) {
-    replace();
+    ReplaceLines(FFound.get(), Placed);
     return;
   }
   if (file->NewFile()) {
     // Held whole, as a file written anew: a kill leaves the empty file made for the lock, never a
-    // record cut short; a failure leaves no file.
+    // record cut short; a failure leaves no file. That empty file is the one replaced.
     try {
-      replace();
+      ReplaceLines(nullptr, Placed);
     } catch (...) {
       file->Discard();
       throw;
@@ -647,18 +668,42 @@ void TSignalWrite::WriteLines() {
     }
     throw;
   }
+  Placed = true;
 }
 
-void TSignalWrite::CloseFile() {
+// The lines as the file's new version, replacing the file the name named when the writer began
+// (Found; what it names now when null). Placed turns true once they are written whole.
+void TSignalWrite::ReplaceLines(const TFoundFile* Found, bool& Placed) {
+  TMemoryStream text;
+  FLines.SaveToStream(text);
+  TFileReplacement file(FileName(), vkWhole, Found);
+  file.WriteWhole(text.Memory(), text.Size());
+  Placed = true;
+  file.Commit();
+}
+
+// The lines could not be written: the writer stays open with them, so that a CloseFile with room
+// writes them. The message says so.
+std::string TSignalWrite::LinesKept(const std::string& Message) const {
+  return Message + "; \"" + FileName() +
+         "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
+}
+
+void TSignalWrite::CloseFile() { Close(true); }
+
+// KeepLines: ".sgl" and ".sfs" lines that cannot be written stay with the open writer.
+void TSignalWrite::Close(bool KeepLines) {
   if (!FileIsOpen()) return;
   // Whatever fails below, the writer ends closed.
   struct TClosed {
     TSignalWrite* W;
     ~TClosed() {
+      if (!W) return;  // the lines wait for the next CloseFile
       W->FStream.reset();
       W->FAppend.reset();
       W->FRiff.reset();
       W->FReplacement.reset();
+      W->FFound.reset();
       W->FLines.Clear();
       W->FWriteFailed = false;
       W->FPipe = false;
@@ -670,10 +715,22 @@ void TSignalWrite::CloseFile() {
   } closed{this};
   switch (FileFormat()) {
     case ffSgl:
-    case ffSfs:
+    case ffSfs: {
       if (FRecordOpen) CloseRecord();
-      WriteLines();
+      bool placed = false;
+      try {
+        WriteLines(placed);
+      } catch (const EFCreateError& e) {
+        if (placed || !KeepLines) throw;
+        closed.W = nullptr;
+        throw EFCreateError(LinesKept(e.Message()));
+      } catch (const EWriteError& e) {
+        if (placed || !KeepLines) throw;
+        closed.W = nullptr;
+        throw EWriteError(LinesKept(e.Message()));
+      }
       break;
+    }
     case ffWav:
       if (FRiff) FinishWave();
       break;
@@ -716,7 +773,9 @@ void TSignalWrite::AppendRecord() {
   try {
     SaveFile();
     SaveRecord();
-    CloseFile();
+    // A record that cannot be written is not kept for a later CloseFile: the caller, told of the
+    // failure, still holds it and may append it again.
+    Close(false);
   } catch (...) {
     FAppendFile = append;
     AbandonFile();

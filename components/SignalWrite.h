@@ -19,8 +19,27 @@
 // - ".dat", ".bin", ".dbn", ".asc" and ".wav" grow block by block: a new file is written in place, so
 //   a writer killed or failing leaves under the name a file the reader opens with the values that
 //   reached it. SaveFile then CloseFile with no value leaves the old file, or no file.
+// - A block or record of 0 values (a pull through a buffer of Length 0, SaveBlock, SaveRecord,
+//   AppendRecord) writes nothing and starts no record, and a record started without values
+//   (InitRecord) that none reached is taken back at its end when it ends the file: no record of 0
+//   values is written, and a session that received no value leaves the file as it was.
 // - ".sgl" and ".sfs" are held whole until CloseFile and written through a temporary file even when
-//   new: a failure or a kill leaves the old file, or no file, never one cut short.
+//   new: a failure or a kill leaves the old file, or no file, never one cut short. A CloseFile that
+//   cannot write them raises "<file error>; \"<FileName>\" stays as it was, and the writer keeps the
+//   values until a CloseFile writes them" and leaves the writer open with its lines, so the next
+//   CloseFile (the application's, SaveFile's, a new FileName's or the destructor's) writes them. A
+//   writer destroyed while they still cannot be written loses them (a destructor cannot report).
+//   AppendRecord keeps no record it could not write (its caller, told so, still holds it), and a
+//   device or a FIFO keeps what reached it.
+// - Two writers on one name (FileReplacement.h): a replacement is not renamed over a file that
+//   changed since the writer found it, and a file written in place whose name another writer's
+//   version took is copied beside the name. CloseFile then raises "Cannot replace file
+//   \"<FileName>\". It changed while the new version was written; the new version is kept in
+//   \"<file>\"", or "Cannot write file \"<FileName>\". It was replaced or removed while it was
+//   written; the new version is kept in \"<file>\"". A writer that makes a new file and writes on
+//   after another writer began a replacement of it keeps the name, whichever closes first; when the
+//   other's rename took the name while the first was idle, the first's CloseFile says where its
+//   values are.
 // - A version that failed part way in place of an existing file: the failed write's message ends
 //   "; \"<FileName>\" stays as it was, and the values written are kept in \"<folder>/.<name>.partial-
 //   <pid>-<n>\"", and CloseFile raises "Cannot replace file \"<FileName>\". A write failed: the file is
@@ -115,7 +134,8 @@
 // - A ".wav" file holds at most 4 GiB (its sizes are 32-bit fields): a block that would pass that
 //   raises "Cannot write file \"<FileName>\". File too large: a \".wav\" file holds at most 4 GiB" and is
 //   not written; the blocks before it are kept.
-// - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
+// - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed,
+//   but for ".sgl" and ".sfs" lines it could not write (above).
 
 #include "components/FileStorage.h"
 #include "components/Wavoras.h"
@@ -124,6 +144,7 @@
 
 class TFileAppend;
 class TFileReplacement;
+struct TFoundFile;
 
 #include <memory>
 #include <vector>
@@ -175,8 +196,9 @@ public:
   void CloseRecord();
   // Finishes and closes the file (nothing when it is not open); a file written beside its name
   // takes its name now. Raises "Error closing wav file! <file error>", the write errors, "Cannot
-  // replace file \"<FileName>\". <system message>; the new version is kept in \"<file>\"" and the
-  // message of a version that failed part way; the old file is then as it was.
+  // replace file \"<FileName>\". <reason>; the new version is kept in \"<file>\"", the message of a
+  // version that failed part way and that of lines kept (see the class comment); the old file is
+  // then as it was.
   void CloseFile() override;
   // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
   void AppendRecord();
@@ -200,12 +222,16 @@ private:
   void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
   [[noreturn]] void RethrowNamingTheVersion() const;
-  void WriteLines();
+  void Close(bool KeepLines);
+  void WriteLines(bool& Placed);
+  void ReplaceLines(const TFoundFile* Found, bool& Placed);
+  std::string LinesKept(const std::string& Message) const;
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
   void WriteWaveSamples(TSignal* In);
   void WriteAscLines();
   void AddValueLines(TSignal* In);
+  void DropEmptyRecord();
   void PatchHeader();
   void PatchWaveSizes();
   void PatchCount(int Total);
@@ -220,6 +246,7 @@ private:
   std::unique_ptr<TRiffFile> FRiff;
   std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
   std::unique_ptr<TFileAppend> FAppend;            // the file appended to, locked until CloseFile
+  std::unique_ptr<TFoundFile> FFound;              // ".sgl", ".sfs": what the name named at SaveFile
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
   int64_t FFormatOffset = 0;  // of the ".wav" format chunk's contents
