@@ -16,8 +16,9 @@
 //   The message line keeps its one line of room while it is empty, so nothing above it moves. A
 //   change of a tool-bar list (a new view) clears it before the demo handles the change.
 // - The description takes the height its text needs, up to two fifths of the window, and less where
-//   that lets the charts fit without scrolling (down to two lines, scrolling its text); a splitter
-//   between it and the charts lets the user give either more room.
+//   that lets the charts fit without scrolling (down to two lines, scrolling its text), and ends
+//   between two lines of its text; a splitter between it and the charts lets the user give either
+//   more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it
 //   recomputes the spectrum from the data the analyzer already holds (Update). Each demo names the
 //   analyzer it edits (the dialog's Source) in its own source.
@@ -128,6 +129,8 @@ private:
   // Gives the description the height its text needs, up to two fifths of the window, until the
   // user moves the splitter.
   void FitDescription();
+  // The height of the description's text lines that end within Height pixels of its view's top.
+  int WholeLinesHeight(int Height) const;
   QHBoxLayout* FToolBar;
   bool FDescriptionSized = false;  // the user moved the splitter
 };
