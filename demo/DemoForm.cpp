@@ -372,6 +372,8 @@ void TDemoForm::FitDescription() {
   // A box that shows part of its text ends between two lines.
   if (height < needed) height = std::max(WholeLinesHeight(height - frame) + frame, std::min(least, height));
   DescriptionSplitter->setSizes({height, total - height - DescriptionSplitter->handleWidth()});
+  // The text shows from its start, so that the box ends between two lines.
+  RichEdit1->verticalScrollBar()->setValue(0);
 }
 
 int TDemoForm::WholeLinesHeight(int Height) const {

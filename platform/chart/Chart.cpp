@@ -537,8 +537,10 @@ int TChart::LegendColumnCount() const {
 }
 
 int TChart::LegendColumnWidth() const {
+  // As wide as the widest entry of all, shown or not, so that a legend keeps its width as it scrolls.
   int w = 0;
-  for (const TLegendRow& row : FLegendRows) w = std::max(w, TextWidth(FLegend.Font, LegendText(row)));
+  for (int i = 0; i < SeriesCount(); ++i)
+    for (int k = 0; k < Series(i)->LegendItemCount(); ++k) w = std::max(w, TextWidth(FLegend.Font, LegendText({i, k})));
   return (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + w;
 }
 
@@ -597,8 +599,11 @@ QSize TChart::minimumSizeHint() const {
     int text = -1;
     for (int i = 0; i < SeriesCount(); ++i)
       for (int k = 0; k < Series(i)->LegendItemCount(); ++k) text = std::max(text, TextWidth(FLegend.Font, LegendText({i, k})));
+    // A list of several series may scroll: room for its arrows.
+    const int arrows = SeriesCount() > 1 ? LegendArrow : 0;
     if (text >= 0)
-      w += LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + text + LegendPadding + Margin;
+      w += LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + text + LegendPadding +
+           arrows + Margin;
   }
   return {w, h};
 }

@@ -428,7 +428,8 @@ private:
   void ScrollLegend(int Lines);
   void DrawLegendArrows(QPainter& Painter);
   int LegendColumnCount() const;
-  // One column's width inside the legend's padding: check box, symbol, gap and the widest text.
+  // One column's width inside the legend's padding: check box, symbol, gap and the widest text of
+  // every entry.
   int LegendColumnWidth() const;
   int LegendWidth() const;
   int LegendLineHeight() const;

@@ -738,7 +738,7 @@ TEST(ChartLegend, ALegendOfManySeriesNamesEverySeriesInColumns) {
 TEST(ChartLegend, ALegendTooLongForItsChartScrollsToEverySeries) {
   TComponent owner(nullptr);
   auto* chart = new TChart(&owner);
-  MakePlain(*chart, 340, 150);
+  MakePlain(*chart, 420, 150);
   chart->Legend().Visible = true;
   chart->Legend().CheckBoxes = true;
   std::vector<std::string> titles;

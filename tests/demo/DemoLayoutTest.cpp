@@ -125,7 +125,7 @@ void ExpectDescriptionLinesWhole(QTextEdit& Description) {
       const QRectF line = layout.lineAt(i).rect().translated(at);
       EXPECT_FALSE(line.top() + 1 < bottom && line.bottom() - 1 > bottom)
           << "line " << i << " of " << block.text().left(30).toStdString() << ": " << line.top() << " .. "
-          << line.bottom() << ", the box ends at " << bottom;
+          << line.bottom() << ", the box ends at " << bottom << " (scrolled " << top << ")";
     }
   }
 }
@@ -207,8 +207,9 @@ TEST_F(TDemoTest, ScopesAreSquareAndShowBothAxes) {
 
 // At full size on a 1920 x 1080 screen at scale 2 (960 x 540) the Filter editor shows both charts
 // whole without scrolling (so the taps' "Tap value" title reads whole), the demo tree its names whole
-// beside its scroll bar, and the Phase scope its polar plots over the whole view, with their angle
-// labels inside the outer circle. Pictures go to the build folder.
+// beside its scroll bar, and the Phase scope its polar plots over the view's height, with their
+// angle labels inside the outer circle, and its time signal beside them. Pictures go to the build
+// folder.
 TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
   const TFakeSoundScope sound;
   auto& filters = OpenDemo<TDemoForm>("TFiltersDemoForm");
@@ -227,9 +228,9 @@ TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
   auto& scope = OpenDemo<TPhaseScopeForm>("TPhaseScopeForm");
   FeedLiveDemo(scope);
   ShowAt(*Main, QSize(960, 540), "fullsize_PhaseScope");
-  // Too low for both rows: the polar plots take the whole view, the time signal is scrolled to.
-  const QWidget& view = *scope.findChild<QScrollArea*>("ChartScroller")->viewport();
-  EXPECT_GE(scope.TopPanel->height(), view.height());
+  // Too low for both rows: the time signal stands beside the polar plots, all of them in the view.
+  ExpectEveryChartWhole(scope);
+  EXPECT_EQ(scope.SignalChart1->parentWidget(), scope.TopPanel);
   for (TChart* chart : {scope.LeftPhaseChart, scope.RightPhaseChart}) {
     SCOPED_TRACE(chart->Name());
     chart->ToImage();
@@ -295,11 +296,14 @@ TEST_F(TDemoTest, SeriesLegendsNameEverySeries) {
     std::vector<std::string> titles;
     for (int i = 0; i < chart->SeriesCount(); ++i) titles.push_back(chart->Series(i)->Title());
     ASSERT_EQ(titles.size(), 11u);
+    Main->show();  // drawn once, the charts give their least sizes
+    QApplication::processEvents();
     for (const QSize size : {Main->minimumSizeHint(), QSize(960, 540)}) {
       SCOPED_TRACE(size.height());
       ShowAt(*Main, size, std::string("legend_") + demo);
       chart->ToImage();
-      EXPECT_FALSE(chart->Compact());
+      EXPECT_FALSE(chart->Compact()) << chart->width() << " x " << chart->height() << ", least "
+                                     << chart->minimumSizeHint().width() << " x " << chart->minimumSizeHint().height();
       EXPECT_TRUE(chart->rect().contains(chart->LegendRect()));
       std::set<std::string> named;
       const QPoint inside = chart->LegendRect().center();
