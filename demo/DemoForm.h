@@ -16,7 +16,7 @@
 //   The message line keeps its one line of room while it is empty, so nothing above it moves. A
 //   change of a tool-bar list (a new view) clears it before the demo handles the change.
 // - The description takes the height its text needs, up to two fifths of the window, and less where
-//   that lets the charts fit without scrolling (down to two lines, scrolling its text), and ends
+//   that lets the charts fit without scrolling (down to one line, scrolling its text), and ends
 //   between two lines of its text; a splitter between it and the charts lets the user give either
 //   more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it

@@ -28,8 +28,7 @@ TRichEdit::TRichEdit(QWidget* Parent) : QTextEdit(Parent) {
 
 QSize TRichEdit::minimumSizeHint() const {
   const std::vector<int> bottoms = LineBottoms();
-  const int lines = bottoms.size() >= 2 ? bottoms[1]
-                                        : 2 * fontMetrics().lineSpacing() + static_cast<int>(document()->documentMargin());
+  const int lines = !bottoms.empty() ? bottoms[0] : fontMetrics().lineSpacing() + static_cast<int>(document()->documentMargin());
   return {QTextEdit::minimumSizeHint().width(), lines + 2 * frameWidth()};
 }
 
