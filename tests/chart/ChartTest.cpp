@@ -695,25 +695,34 @@ std::vector<QPoint> CheckBoxCorners(const QImage& Image, const QRect& Legend, in
   return corners;
 }
 
+// A chart Width x 150 with a legend with check boxes and eleven series titled Prefix 0, Prefix 1, ...
+struct TElevenSeries {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  std::vector<std::string> Titles;
+  TElevenSeries(int Width, const std::string& Prefix) {
+    MakePlain(*Chart, Width, 150);
+    Chart->Legend().Visible = true;
+    Chart->Legend().CheckBoxes = true;
+    for (int i = 0; i < 11; ++i) {
+      auto* series = new TFastLineSeries(&Owner);
+      Titles.push_back(Prefix + std::to_string(i));
+      series->SetTitle(Titles.back());
+      series->SetParentChart(Chart);
+      for (int x = 0; x < 10; ++x) series->AddXY(x, std::sin(x * 0.5 + i));
+    }
+  }
+};
+
 }  // namespace
 
 // A legend of more series than its height holds names every one of them, in columns, each series
 // with its check box, at scale 1 and 2; the last one's box switches the last series. A single
 // series' long scale keeps its evenly spaced entries (GridSeriesTest).
 TEST(ChartLegend, ALegendOfManySeriesNamesEverySeriesInColumns) {
-  TComponent owner(nullptr);
-  auto* chart = new TChart(&owner);
-  MakePlain(*chart, 560, 150);
-  chart->Legend().Visible = true;
-  chart->Legend().CheckBoxes = true;
-  std::vector<std::string> titles;
-  for (int i = 0; i < 11; ++i) {
-    auto* series = new TFastLineSeries(&owner);
-    titles.push_back("Window " + std::to_string(i));
-    series->SetTitle(titles.back());
-    series->SetParentChart(chart);
-    for (int x = 0; x < 10; ++x) series->AddXY(x, std::sin(x * 0.5 + i));
-  }
+  TElevenSeries f(560, "Window ");
+  TChart* chart = f.Chart;
+  const std::vector<std::string>& titles = f.Titles;
   for (const int scale : {1, 2}) {
     SCOPED_TRACE(scale);
     const QImage image = DrawAtScale(*chart, scale);
@@ -736,20 +745,9 @@ TEST(ChartLegend, ALegendOfManySeriesNamesEverySeriesInColumns) {
 // Where columns would leave the plot too narrow, the legend shows one column that scrolls: the
 // wheel over it and its arrows bring every series into view, at scale 1 and 2.
 TEST(ChartLegend, ALegendTooLongForItsChartScrollsToEverySeries) {
-  TComponent owner(nullptr);
-  auto* chart = new TChart(&owner);
-  MakePlain(*chart, 420, 150);
-  chart->Legend().Visible = true;
-  chart->Legend().CheckBoxes = true;
-  std::vector<std::string> titles;
-  for (int i = 0; i < 11; ++i) {
-    auto* series = new TFastLineSeries(&owner);
-    titles.push_back("Blackman-Harris " + std::to_string(i));
-    series->SetTitle(titles.back());
-    series->SetParentChart(chart);
-    series->AddXY(0, i);
-    series->AddXY(1, i + 1);
-  }
+  TElevenSeries f(420, "Blackman-Harris ");
+  TChart* chart = f.Chart;
+  const std::vector<std::string>& titles = f.Titles;
   const QImage first = DrawAtScale(*chart, 2);
   SaveTestPicture(first, "legend_scroll_x2.png");
   EXPECT_FALSE(chart->Compact());
