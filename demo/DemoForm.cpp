@@ -54,6 +54,8 @@ bool HoldsChart(const QWidget* W) {
 class TChartScroller : public QScrollArea {
 public:
   using QScrollArea::QScrollArea;
+  // The column's least height changed (a line came or went, a chart needs more room).
+  std::function<void()> OnLeastChanged;
   QSize minimumSizeHint() const override {
     const QSize least = QScrollArea::minimumSizeHint();
     const QWidget* column = widget();
@@ -86,9 +88,19 @@ public:
 protected:
   // A line that comes or goes in the column (the device notice) changes the least size.
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Watched == widget() && Event->type() == QEvent::LayoutRequest) updateGeometry();
+    if (Watched == widget() && Event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+      const int least = widget()->minimumSizeHint().height();
+      if (least != FLeast && OnLeastChanged) {
+        FLeast = least;
+        OnLeastChanged();
+      }
+    }
     return QScrollArea::eventFilter(Watched, Event);
   }
+
+private:
+  int FLeast = -1;  // the column's least height when OnLeastChanged last ran
 };
 
 // Shows Text in a window's message line; an empty text hides the line.
@@ -197,6 +209,7 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   ChartArea->setContentsMargins(0, 0, 0, 0);
   ChartArea->setSpacing(0);
   chartScroller->setWidget(charts);
+  chartScroller->OnLeastChanged = [this] { FitDescription(); };
   DescriptionSplitter->addWidget(chartScroller);
   DescriptionSplitter->setStretchFactor(0, 0);
   DescriptionSplitter->setStretchFactor(1, 1);
@@ -367,8 +380,22 @@ void TDemoForm::FitDescription() {
   const auto* scroller = static_cast<const QScrollArea*>(DescriptionSplitter->widget(1));
   const int charts = scroller->widget()->minimumSizeHint().height() + 2 * scroller->frameWidth();
   const int room = total - DescriptionSplitter->handleWidth() - charts;
-  if (room < height && room >= RichEdit1->minimumSizeHint().height()) height = room;
+  const int least = RichEdit1->minimumSizeHint().height();
+  if (room < height) height = std::max(room, least);
+  // A box that shows part of its text ends between two lines.
+  if (height < needed) height = std::max(WholeLinesHeight(height - frame) + frame, std::min(least, height));
   DescriptionSplitter->setSizes({height, total - height - DescriptionSplitter->handleWidth()});
+  // The text shows from its start, so that the box ends between two lines.
+  RichEdit1->verticalScrollBar()->setValue(0);
+}
+
+int TDemoForm::WholeLinesHeight(int Height) const {
+  int whole = 0;
+  for (const int bottom : RichEdit1->LineBottoms()) {
+    if (bottom > Height) break;
+    whole = bottom;
+  }
+  return whole;
 }
 
 void TDemoForm::resizeEvent(QResizeEvent* Event) {

@@ -17,8 +17,9 @@
 //   moves. A new view clears it before the demo handles it: a change of a tool-bar list or check
 //   box, and a change made in a chart editor's window.
 // - The description takes the height its text needs, up to two fifths of the window, and less where
-//   that lets the charts fit without scrolling (down to two lines, scrolling its text); a splitter
-//   between it and the charts lets the user give either more room.
+//   that lets the charts fit without scrolling (down to one line, scrolling its text), and ends
+//   between two lines of its text; a splitter between it and the charts lets the user give either
+//   more room.
 // - The analyzer's editor window opens modeless, without a parent control; every change made in it
 //   recomputes the spectrum from the data the analyzer already holds (Update). Each demo names the
 //   analyzer it edits (the dialog's Source) in its own source.
@@ -132,6 +133,8 @@ private:
   // Gives the description the height its text needs, up to two fifths of the window, until the
   // user moves the splitter.
   void FitDescription();
+  // The height of the description's text lines that end within Height pixels of its view's top.
+  int WholeLinesHeight(int Height) const;
   QHBoxLayout* FToolBar;
   bool FDescriptionSized = false;  // the user moved the splitter
 };

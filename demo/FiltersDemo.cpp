@@ -10,6 +10,7 @@
 #include "components/SignalFilter.h"
 #include "components/SpectrumAnalyzer.h"
 #include "components/WavorasDialogs.h"
+#include "core/QuorbelPooled.h"
 #include "core/ScalarMath.h"
 #include "demo/DemoCharts.h"
 #include "platform/gui/Gui.h"
@@ -195,8 +196,32 @@ void TFiltersDemoForm::TemplateChosen(TFIRDesignForm& Window) {
 
 void TFiltersDemoForm::SignalFilter1ParameterUpdate() { SpectrumAnalyzer->Pull(); }
 
+namespace {
+
+// Why a response filters without taps; empty for the responses that have taps.
+std::string NoTapsReason(TResponseType Response) {
+  switch (Response) {
+    case rstMedian: return "No taps: the median filter outputs the median of its last samples.";
+    case rstEnvelope: return "No taps: the envelope detector outputs the mean magnitude of each frame.";
+    case rstWavelet: return "No taps: the wavelet response keeps a wavelet state and writes no output.";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+// The unit response copies its input: its taps are a single 1, which the filter does not need to
+// hold. The responses without taps leave the chart empty and say why.
 void TFiltersDemoForm::SignalFilter1AfterUpdate() {
-  Signal2->SetData(SignalFilter1->Taps());
+  if (SignalFilter1->Response() == rstUnit) {
+    TPooled<TVec> unit;
+    unit->Size(1, false);
+    unit->SetVal(1.0);
+    Signal2->SetData(unit.Get());
+  } else {
+    Signal2->SetData(SignalFilter1->Taps());
+  }
+  SignalChart->SetEmptyText(NoTapsReason(SignalFilter1->Response()));
   Signal2->UpdateNotify();
 }
 

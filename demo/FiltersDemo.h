@@ -13,6 +13,8 @@
 // - The spectrum chart is titled "Frequency response".
 // - The taps are not stored with the window: the filter starts unprepared, so its first block designs
 //   the taps of the selected template.
+// - The taps chart shows the unit response's taps as a single 1 (the filter copies without holding
+//   any); for the median, envelope and wavelet responses, which have no taps, it says so in the plot.
 // - The description is written before the first computation, so that a failing design leaves it
 //   in place.
 

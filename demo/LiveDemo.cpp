@@ -44,7 +44,7 @@ protected:
 TLiveDemoForm::TLiveDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoForm(AOwner, Parent) {
   DeviceLabel = new TDeviceNotice(this);
   DeviceLabel->setObjectName("DeviceLabel");
-  DeviceLabel->setContentsMargins(6, 3, 6, 3);
+  DeviceLabel->setContentsMargins(6, 2, 6, 2);  // a line of text with little around it: the charts need the room
   DeviceLabel->setStyleSheet("QLabel { color: rgb(160, 0, 0); background: rgb(255, 240, 240); }");
   DeviceLabel->hide();
   ChartArea->addWidget(DeviceLabel);

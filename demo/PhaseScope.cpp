@@ -92,16 +92,32 @@ QWidget* TPhaseScopeForm::ChartView() const {
   return scroller ? scroller->viewport() : nullptr;
 }
 
-// Where the view is too low for both rows (the chart column scrolls), the polar plots take the
-// whole view rather than their least height, and the time signal is scrolled to below them.
+// Where the view is too low for the polar plots above the time signal but wide enough, the time
+// signal joins their row, on the right, so that every chart shows whole; where it is too narrow as
+// well (the column scrolls), the polar plots take the whole view rather than their least height,
+// and the time signal is scrolled to below them.
 void TPhaseScopeForm::FitPolarRow() {
   const QWidget* view = ChartView();
-  if (!view) return;
+  if (!view || FFitting) return;
+  FFitting = true;
   const int room = view->height() - (DeviceLabel->isVisible() ? DeviceLabel->height() : 0);
-  const int least = TopPanel->minimumSizeHint().height();
-  const bool scrolls = room < least + SignalChart1->minimumSizeHint().height();
-  const int height = scrolls ? std::max(least, room) : 0;
+  const QSize polar = LeftPhaseChart->minimumSizeHint().expandedTo(RightPhaseChart->minimumSizeHint());
+  const QSize time = SignalChart1->minimumSizeHint();
+  const bool low = room < polar.height() + time.height();
+  const bool beside = low && view->width() >= 2 * polar.width() + time.width() && room >= polar.height();
+  auto* row = static_cast<QBoxLayout*>(TopPanel->layout());
+  if (beside && SignalChart1->parentWidget() != TopPanel) {
+    ChartArea->removeWidget(SignalChart1);
+    row->addWidget(SignalChart1, 1);
+  } else if (!beside && SignalChart1->parentWidget() == TopPanel) {
+    row->removeWidget(SignalChart1);
+    SignalChart1->setParent(ChartArea->parentWidget());
+    ChartArea->addWidget(SignalChart1, 1);
+    SignalChart1->show();
+  }
+  const int height = low && !beside ? std::max(polar.height(), room) : 0;
   if (TopPanel->minimumHeight() != height) TopPanel->setMinimumHeight(height);
+  FFitting = false;
 }
 
 void TPhaseScopeForm::Tick() {

@@ -34,8 +34,10 @@ protected:
 private:
   // The chart column's view, whose resizes FitPolarRow follows (and the device notice's).
   QWidget* ChartView() const;
-  // The polar plots' row: two thirds of the chart column, or the whole view where the column scrolls.
+  // The polar plots' row: two thirds of the chart column above the time signal; the time signal
+  // beside them where the view is too low for both rows; the whole view where the column scrolls.
   void FitPolarRow();
+  bool FFitting = false;  // FitPolarRow moves widgets, which resizes the view
   // The time chart shows the channel of ChannelBox.
   void ShowTimeSignal();
 };

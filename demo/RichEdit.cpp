@@ -2,10 +2,14 @@
 
 #include "demo/RichText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+
+#include <cmath>
 
 namespace {
 
@@ -16,13 +20,28 @@ qreal PointsToPixels(int Points) { return Points * 4.0 / 3.0; }
 
 TRichEdit::TRichEdit(QWidget* Parent) : QTextEdit(Parent) {
   setReadOnly(true);
+  // The least height follows the text's lines.
+  QObject::connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 QSize TRichEdit::minimumSizeHint() const {
-  const int lines = 2 * fontMetrics().lineSpacing() + 2 * static_cast<int>(document()->documentMargin());
+  const std::vector<int> bottoms = LineBottoms();
+  const int lines = !bottoms.empty() ? bottoms[0] : fontMetrics().lineSpacing() + static_cast<int>(document()->documentMargin());
   return {QTextEdit::minimumSizeHint().width(), lines + 2 * frameWidth()};
+}
+
+std::vector<int> TRichEdit::LineBottoms() const {
+  std::vector<int> bottoms;
+  const QTextDocument& doc = *document();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const double top = doc.documentLayout()->blockBoundingRect(block).top();
+    const QTextLayout& lines = *block.layout();
+    for (int i = 0; i < lines.lineCount(); ++i)
+      bottoms.push_back(static_cast<int>(std::ceil(top + lines.lineAt(i).rect().bottom())));
+  }
+  return bottoms;
 }
 
 void TRichEdit::Clear() {

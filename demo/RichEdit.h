@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include <string>
+#include <vector>
 
 class QTextList;
 
@@ -18,9 +19,12 @@ class TRichEdit : public QTextEdit {
 public:
   explicit TRichEdit(QWidget* Parent = nullptr);
 
-  // Two lines of text high at the least (the text scrolls), so that a small window keeps its room
-  // for what lies beside.
+  // One line of text high at the least (the text scrolls), so that a small window keeps its room
+  // for what lies beside; the box then ends at the bottom of the first line.
   QSize minimumSizeHint() const override;
+  // Where each line of the text ends, in pixels below the top of the view scrolled to the start
+  // (the text's top margin included), in order; lines are laid out at the view's present width.
+  std::vector<int> LineBottoms() const;
 
   // Empties the control; the paragraph and insertion formats stay.
   void Clear();

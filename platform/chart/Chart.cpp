@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ constexpr int LegendPadding = 8;
 constexpr int LegendBox = 14;
 constexpr int LegendSymbol = 20;
 constexpr int LegendGap = 6;
+constexpr int LegendArrow = 12;  // the column of a scrolling legend's arrows
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 
@@ -306,6 +308,10 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
 void TChart::mousePressEvent(QMouseEvent* Event) {
   const QPoint p = Event->position().toPoint();
   ToolsMouse(cmeDown, ButtonOf(Event->button()), ShiftStateOf(Event->buttons(), Event->modifiers()), p.x(), p.y());
+  if (FLegendScrolls && (FLegendUp.contains(p) || FLegendDown.contains(p))) {
+    ScrollLegend(FLegendUp.contains(p) ? -1 : 1);
+    return;
+  }
   if (FLegend.CheckBoxes && FLegendRect.contains(p)) {
     LegendClick(p);
     return;
@@ -358,6 +364,13 @@ void TChart::mouseReleaseEvent(QMouseEvent* Event) {
     Invalidate();
   }
   if (Event->button() == Qt::RightButton) FPanning = false;
+}
+
+void TChart::wheelEvent(QWheelEvent* Event) {
+  if (!FLegendScrolls || !FLegendRect.contains(Event->position().toPoint())) return QWidget::wheelEvent(Event);
+  const int steps = Event->angleDelta().y() / 120;
+  ScrollLegend(steps != 0 ? -steps : (Event->angleDelta().y() > 0 ? -1 : 1));
+  Event->accept();
 }
 
 void TChart::leaveEvent(QEvent* Event) {
@@ -423,12 +436,19 @@ void TChart::Draw(QPainter& Painter, const QRect& Rect) {
     }
   for (TChartSeries* s : FSeries)
     if (s->Active() && s->Marks().Visible) s->DrawMarks(Painter);
+  DrawEmptyText(Painter);
   Painter.restore();
   DrawAxes(Painter, Rect);
   DrawZoomRubber(Painter);
   Painter.restore();
   ToolsEvent(cteAfterDraw);
   Fire(OnAfterDraw, this);
+  // What the chart draws changes its least size (a mark tool keeps a row for its labels under the
+  // axis, a title grows): the layout it sits in hears of it.
+  if (!nested && minimumSizeHint() != FLeastAnnounced) {
+    FLeastAnnounced = minimumSizeHint();
+    updateGeometry();
+  }
 }
 
 namespace {
@@ -465,28 +485,70 @@ std::string TChart::LegendText(const TLegendRow& Row) const {
 
 int TChart::LegendLineHeight() const { return QFontMetrics(MakeFont(FLegend.Font)).height() + 2; }
 
-void TChart::CollectLegendRows(int Height) {
+void TChart::CollectLegendRows(int Height, int Width) {
   FLegendRows.clear();
+  FLegendColumnRows = 0;
+  FLegendScrolls = false;
   if (!FLegend.Visible || FCompact) return;
   std::vector<TLegendRow> all;
   for (int i = 0; i < SeriesCount(); ++i)
     for (int k = 0; k < Series(i)->LegendItemCount(); ++k) all.push_back({i, k});
   const int64_t fit = std::max(0, (Height - 8) / LegendLineHeight());
   const int64_t n = static_cast<int64_t>(all.size());
-  if (n <= fit) {
+  if (n <= fit || (fit > 0 && all.front().Series != all.back().Series)) {
+    // Every entry: in columns of as many lines as fit where a list of series is longer than that.
+    const int64_t columns = n <= fit ? 1 : (n + fit - 1) / fit;
+    FLegendColumnRows = static_cast<int>((n + columns - 1) / columns);
     FLegendRows = std::move(all);
+    if (columns == 1 || LegendWidth() <= Width) return;
+    // Columns too wide beside a readable plot: one column of as many lines as fit, which scrolls.
+    FLegendScrolls = true;
+    FLegendFirst = static_cast<int>(std::clamp<int64_t>(FLegendFirst, 0, n - fit));
+    FLegendRows.erase(FLegendRows.begin() + FLegendFirst + fit, FLegendRows.end());
+    FLegendRows.erase(FLegendRows.begin(), FLegendRows.begin() + FLegendFirst);
+    FLegendColumnRows = static_cast<int>(fit);
+    FLegendMore = static_cast<int>(n - fit - FLegendFirst);
     return;
   }
-  // Evenly spaced entries from the first to the last, so that a long scale keeps both ends.
+  // One series' scale: evenly spaced entries from the first to the last, so that both ends show.
   for (int64_t k = 0; k < fit; ++k)
     FLegendRows.push_back(all[static_cast<size_t>(fit == 1 ? 0 : (k * (n - 1) + (fit - 1) / 2) / (fit - 1))]);
+  FLegendColumnRows = static_cast<int>(fit);
+}
+
+void TChart::ScrollLegend(int Lines) {
+  if (!FLegendScrolls) return;
+  const int first = std::clamp(FLegendFirst + Lines, 0, FLegendFirst + FLegendMore);
+  if (first == FLegendFirst) return;
+  FLegendFirst = first;
+  update();
+}
+
+std::vector<std::string> TChart::LegendTexts() const {
+  std::vector<std::string> texts;
+  for (const TLegendRow& row : FLegendRows) texts.push_back(LegendText(row));
+  return texts;
+}
+
+int TChart::LegendColumnCount() const {
+  if (FLegendColumnRows <= 0) return 0;
+  const int n = static_cast<int>(FLegendRows.size());
+  return (n + FLegendColumnRows - 1) / FLegendColumnRows;
+}
+
+int TChart::LegendColumnWidth() const {
+  // As wide as the widest entry of all, shown or not, so that a legend keeps its width as it scrolls.
+  int w = 0;
+  for (int i = 0; i < SeriesCount(); ++i)
+    for (int k = 0; k < Series(i)->LegendItemCount(); ++k) w = std::max(w, TextWidth(FLegend.Font, LegendText({i, k})));
+  return (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + w;
 }
 
 int TChart::LegendWidth() const {
   if (FLegendRows.empty()) return 0;
-  int w = 0;
-  for (const TLegendRow& row : FLegendRows) w = std::max(w, TextWidth(FLegend.Font, LegendText(row)));
-  return LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + w + LegendPadding;
+  const int columns = LegendColumnCount();
+  return LegendPadding + columns * LegendColumnWidth() + (columns - 1) * LegendPadding + LegendPadding +
+         (FLegendScrolls ? LegendArrow : 0);
 }
 
 int TChart::LabelHeight() const { return QFontMetrics(MakeFont(FAxes[0].LabelsFont())).height(); }
@@ -537,8 +599,11 @@ QSize TChart::minimumSizeHint() const {
     int text = -1;
     for (int i = 0; i < SeriesCount(); ++i)
       for (int k = 0; k < Series(i)->LegendItemCount(); ++k) text = std::max(text, TextWidth(FLegend.Font, LegendText({i, k})));
+    // A list of several series may scroll: room for its arrows.
+    const int arrows = SeriesCount() > 1 ? LegendArrow : 0;
     if (text >= 0)
-      w += LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + text + LegendPadding + Margin;
+      w += LegendPadding + (FLegend.CheckBoxes ? LegendBox : 0) + LegendSymbol + LegendGap + text + LegendPadding +
+           arrows + Margin;
   }
   return {w, h};
 }
@@ -554,11 +619,13 @@ void TChart::LayoutOnce(const QRect& Rect) {
     FTitleRect = QRect(Rect.left(), t, Rect.width(), h);
     t += h + 6;
   }
-  CollectLegendRows(b - t + 1);
+  // Beside the legend the plot keeps a readable width, with room for the labels and the left axis.
+  const int plotRoom = (MinPlotColumns + 4) * labelH + AxisDepth(left, 0, false);
+  CollectLegendRows(b - t + 1, r - l + 1 - Margin - plotRoom);
   const int lw = LegendWidth();
   FLegendRect = QRect();
   if (lw > 0) {
-    FLegendRect = QRect(r - lw + 1, t, lw, static_cast<int>(FLegendRows.size()) * LegendLineHeight() + 8);
+    FLegendRect = QRect(r - lw + 1, t, lw, FLegendColumnRows * LegendLineHeight() + 8);
     r -= lw + Margin;
   }
   // Which edge each axis sits on: the bottom axis on the other side is drawn at the top.
@@ -638,17 +705,23 @@ void TChart::DrawTitle(QPainter& Painter) {
 
 void TChart::DrawLegend(QPainter& Painter) {
   FLegendBoxes.clear();
+  FLegendUp = FLegendDown = QRect();
   if (FLegendRect.isNull()) return;
   Painter.setPen(QColor(128, 128, 128));
   Painter.setBrush(Qt::white);
   Painter.drawRect(FLegendRect);
+  if (FLegendScrolls) DrawLegendArrows(Painter);
   Painter.setFont(MakeFont(FLegend.Font));
   const int lineH = LegendLineHeight();
-  int y = FLegendRect.top() + 4;
+  const int columnStep = LegendColumnWidth() + LegendPadding;
   int boxed = -1;  // the series whose check box is drawn last
-  for (const TLegendRow& row : FLegendRows) {
+  for (size_t i = 0; i < FLegendRows.size(); ++i) {
+    const TLegendRow& row = FLegendRows[i];
     const TChartSeries* s = Series(row.Series);
-    int x = FLegendRect.left() + LegendPadding;
+    const int column = static_cast<int>(i) / FLegendColumnRows, line = static_cast<int>(i) % FLegendColumnRows;
+    const int y = FLegendRect.top() + 4 + line * lineH;
+    const int left = FLegendRect.left() + LegendPadding + column * columnStep;
+    int x = left;
     const int mid = y + lineH / 2;
     if (FLegend.CheckBoxes) {
       if (row.Series != boxed) {  // one box per series, on its first line
@@ -670,10 +743,29 @@ void TChart::DrawLegend(QPainter& Painter) {
     Painter.restore();
     Painter.setPen(ToQColor(FLegend.Font.Color));
     const int text = x + LegendSymbol + LegendGap;
-    Painter.drawText(QRect(text, y, FLegendRect.right() + 1 - LegendPadding - text, lineH),
-                     Qt::AlignLeft | Qt::AlignVCenter, Q(LegendText(row)));
-    y += lineH;
+    Painter.drawText(QRect(text, y, left + columnStep - LegendPadding - text, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                     Q(LegendText(row)));
   }
+}
+
+void TChart::DrawLegendArrows(QPainter& Painter) {
+  // A triangle pointing up in the top right corner while entries lie above, one pointing down in
+  // the bottom right corner while entries lie below; a click on either scrolls a line.
+  const int x = FLegendRect.right() - LegendArrow;
+  FLegendUp = QRect(x, FLegendRect.top() + 2, LegendArrow - 2, LegendArrow);
+  FLegendDown = QRect(x, FLegendRect.bottom() - LegendArrow - 1, LegendArrow - 2, LegendArrow);
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, true);
+  Painter.setPen(Qt::NoPen);
+  for (const bool up : {true, false}) {
+    const bool more = up ? FLegendFirst > 0 : FLegendMore > 0;
+    Painter.setBrush(more ? QColor(64, 64, 64) : QColor(200, 200, 200));
+    const QRectF r = QRectF(up ? FLegendUp : FLegendDown).adjusted(1, 2, -1, -2);
+    const QPointF tip(r.center().x(), up ? r.top() : r.bottom());
+    const double base = up ? r.bottom() : r.top();
+    Painter.drawPolygon(QPolygonF({tip, QPointF(r.left(), base), QPointF(r.right(), base)}));
+  }
+  Painter.restore();
 }
 
 void TChart::DrawGrid(QPainter& Painter) {
@@ -771,6 +863,23 @@ void TChart::DrawPointLabels(QPainter& Painter, const TChartAxis& Axis, bool Far
     for (int k = 0; k < lines.size(); ++k)
       Painter.drawText(p - fm.horizontalAdvance(lines[k]) / 2, first + sign * (label.Row + k) * fm.height(), lines[k]);
   }
+}
+
+void TChart::SetEmptyText(const std::string& Value) {
+  if (Value == FEmptyText) return;
+  FEmptyText = Value;
+  Invalidate();
+}
+
+void TChart::DrawEmptyText(QPainter& Painter) {
+  if (FEmptyText.empty()) return;
+  for (const TChartSeries* s : FSeries)
+    if (s->Active() && s->Count() > 0) return;
+  Painter.setFont(MakeFont(FAxes[0].LabelsFont()));
+  Painter.setPen(ToQColor(FAxes[0].LabelsFont().Color));
+  const int inset = LabelHeight() / 2;
+  Painter.drawText(FChartRect.adjusted(inset, inset, -inset, -inset), Qt::AlignCenter | Qt::TextWordWrap,
+                   Q(FEmptyText));
 }
 
 void TChart::DrawZoomRubber(QPainter& Painter) {

@@ -321,6 +321,10 @@ public:
   TChartTitle& Title() { return FTitle; }
   TChartLegend& Legend() { return FLegend; }
   TChartZoom& Zoom() { return FZoom; }
+  // A note drawn across the middle of the plot while no active series holds a point: why the chart
+  // is empty (lines wrap at the plot's width). Empty: none.
+  const std::string& EmptyText() const { return FEmptyText; }
+  void SetEmptyText(const std::string& Value);
   bool View3D() const { return FView3D; }
   void SetView3D(bool Value) { FView3D = Value; }
   TBevelCut BevelOuter() const { return FBevelOuter; }
@@ -345,6 +349,10 @@ public:
   QRect ChartRect() const { return FChartRect; }
   // The legend's frame of the last layout (empty without legend).
   QRect LegendRect() const { return FLegendRect; }
+  // The texts of the legend's entries of the last layout, in the order shown (column by column).
+  std::vector<std::string> LegendTexts() const;
+  // Whether the last layout left out the titles and the legend for want of room.
+  bool Compact() const { return FCompact; }
   // The least size that shows the plot readably with the titles: a few label heights of plot
   // beside and above the axes, and the chart's title whole. Smaller charts draw the plot without titles and legend, with fewer
   // ticks; they never turn an axis round.
@@ -368,6 +376,8 @@ protected:
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  // Over a legend that scrolls, the wheel scrolls it.
+  void wheelEvent(QWheelEvent* Event) override;
   // The tools hear that the mouse left the chart.
   void leaveEvent(QEvent* Event) override;
 
@@ -402,14 +412,25 @@ private:
   // The point labels of a horizontal axis, row by row away from the plot (Far: above it).
   void DrawPointLabels(QPainter& Painter, const TChartAxis& Axis, bool Far);
   void DrawZoomRubber(QPainter& Painter);
+  void DrawEmptyText(QPainter& Painter);
   // One line of the legend: entry Item of series Series.
   struct TLegendRow {
     int Series;
     int Item;
   };
-  // The legend's lines: every entry of every series, or, when they do not all fit in Height pixels,
-  // as many as fit, evenly spaced from the first entry to the last.
-  void CollectLegendRows(int Height);
+  // The legend's entries: every entry of every series, in columns of as many lines as fit in Height
+  // pixels where they come from several series (each series named, each check box shown); where
+  // those columns are wider than Width, one column of as many lines as fit that scrolls (the mouse
+  // wheel over the legend, or its arrows). The entries of a single series (a colour scale) that do
+  // not all fit: as many as fit, evenly spaced from the first entry to the last, in one column.
+  void CollectLegendRows(int Height, int Width);
+  // Moves a scrolling legend by Lines entries (negative: up), within its entries.
+  void ScrollLegend(int Lines);
+  void DrawLegendArrows(QPainter& Painter);
+  int LegendColumnCount() const;
+  // One column's width inside the legend's padding: check box, symbol, gap and the widest text of
+  // every entry.
+  int LegendColumnWidth() const;
   int LegendWidth() const;
   int LegendLineHeight() const;
   // The legend's text of a row: the series' text of the entry, else "Series<index>".
@@ -427,6 +448,7 @@ private:
   TChartTitle FTitle;
   TChartLegend FLegend;
   TChartZoom FZoom;
+  std::string FEmptyText;
   bool FView3D = true;
   TBevelCut FBevelOuter = bvRaised;
   TColor FColor = 0xF0F0F0;
@@ -434,11 +456,18 @@ private:
   QRect FTitleRect;
   QRect FLegendRect;
   std::vector<TLegendRow> FLegendRows;
+  int FLegendColumnRows = 0;  // the lines of a legend column (the last column may hold fewer)
+  bool FLegendScrolls = false;  // the last layout's legend shows FLegendColumnRows entries from FLegendFirst
+  int FLegendFirst = 0;
+  int FLegendMore = 0;  // the entries below those a scrolling legend shows
+  QRect FLegendUp;      // a scrolling legend's arrows, as last drawn
+  QRect FLegendDown;
   // The check boxes drawn, one per series (on its first line shown), with the series' index.
   std::vector<std::pair<QRect, int>> FLegendBoxes;
   bool FZoomed = false;
   bool FDrawing = false;
   bool FCompact = false;  // the last layout left out the titles and the legend
+  QSize FLeastAnnounced;  // the least size when a drawing last told the layout
   TSavedAxis FSavedAxes[4]{};
   // Mouse state of zoom and scroll.
   bool FDragging = false;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -668,6 +669,129 @@ TEST(ChartLegend, EverySeriesHasItsOwnColourAndTheLegendAMargin) {
     ASSERT_GE(inkRight, 0);
     EXPECT_GE(legend.right() * scale - inkRight, 6 * scale) << scale;
   }
+}
+
+namespace {
+
+// The chart drawn into an image of Scale device pixels per pixel (the layout stays in pixels).
+QImage DrawAtScale(TChart& Chart, int Scale) {
+  QImage image(Chart.size() * Scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(Scale);
+  QPainter painter(&image);
+  Chart.Draw(painter, Chart.rect());
+  return image;
+}
+
+// The top-left corners (pixels) of the legend's check boxes: 11 x 11 black frames.
+std::vector<QPoint> CheckBoxCorners(const QImage& Image, const QRect& Legend, int Scale) {
+  std::vector<QPoint> corners;
+  const auto black = [&](int X, int Y) { return IsColor(Image, X * Scale, Y * Scale, clBlack); };
+  for (int x = Legend.left() + 1; x < Legend.right(); ++x)
+    for (int y = Legend.top() + 1; y + 10 < Legend.bottom(); ++y) {
+      bool frame = !black(x, y - 1) && !black(x - 1, y + 5);
+      for (int k = 0; k <= 10 && frame; ++k) frame = black(x, y + k) && black(x + 10, y + k) && black(x + k, y);
+      if (frame) corners.emplace_back(x, y);
+    }
+  return corners;
+}
+
+// A chart Width x 150 with a legend with check boxes and eleven series titled Prefix 0, Prefix 1, ...
+struct TElevenSeries {
+  TComponent Owner{nullptr};
+  TChart* Chart = new TChart(&Owner);
+  std::vector<std::string> Titles;
+  TElevenSeries(int Width, const std::string& Prefix) {
+    MakePlain(*Chart, Width, 150);
+    Chart->Legend().Visible = true;
+    Chart->Legend().CheckBoxes = true;
+    for (int i = 0; i < 11; ++i) {
+      auto* series = new TFastLineSeries(&Owner);
+      Titles.push_back(Prefix + std::to_string(i));
+      series->SetTitle(Titles.back());
+      series->SetParentChart(Chart);
+      for (int x = 0; x < 10; ++x) series->AddXY(x, std::sin(x * 0.5 + i));
+    }
+  }
+};
+
+}  // namespace
+
+// A legend of more series than its height holds names every one of them, in columns, each series
+// with its check box, at scale 1 and 2; the last one's box switches the last series. A single
+// series' long scale keeps its evenly spaced entries (GridSeriesTest).
+TEST(ChartLegend, ALegendOfManySeriesNamesEverySeriesInColumns) {
+  TElevenSeries f(560, "Window ");
+  TChart* chart = f.Chart;
+  const std::vector<std::string>& titles = f.Titles;
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const QImage image = DrawAtScale(*chart, scale);
+    SaveTestPicture(image, "legend_columns_x" + std::to_string(scale) + ".png");
+    EXPECT_FALSE(chart->Compact());
+    EXPECT_EQ(chart->LegendTexts(), titles);
+    const QRect legend = chart->LegendRect();
+    EXPECT_TRUE(chart->rect().contains(legend));
+    EXPECT_GT(legend.left(), chart->ChartRect().right());
+    const std::vector<QPoint> boxes = CheckBoxCorners(image, legend, scale);
+    ASSERT_EQ(boxes.size(), 11u);
+    EXPECT_GT(boxes.back().x(), boxes.front().x());  // a second column
+  }
+  const QPoint last = CheckBoxCorners(DrawAtScale(*chart, 1), chart->LegendRect(), 1).back();
+  QTest::mouseClick(chart, Qt::LeftButton, {}, last + QPoint(5, 5));
+  EXPECT_FALSE(chart->Series(10)->Active());
+  EXPECT_TRUE(chart->Series(9)->Active());
+}
+
+// Where columns would leave the plot too narrow, the legend shows one column that scrolls: the
+// wheel over it and its arrows bring every series into view, at scale 1 and 2.
+TEST(ChartLegend, ALegendTooLongForItsChartScrollsToEverySeries) {
+  TElevenSeries f(420, "Blackman-Harris ");
+  TChart* chart = f.Chart;
+  const std::vector<std::string>& titles = f.Titles;
+  const QImage first = DrawAtScale(*chart, 2);
+  SaveTestPicture(first, "legend_scroll_x2.png");
+  EXPECT_FALSE(chart->Compact());
+  const std::vector<std::string> shown = chart->LegendTexts();
+  ASSERT_GE(shown.size(), 3u);
+  ASSERT_LT(shown.size(), titles.size());
+  EXPECT_EQ(shown, std::vector<std::string>(titles.begin(), titles.begin() + shown.size()));
+  const QPoint inside = chart->LegendRect().center();
+  QWheelEvent down(inside, chart->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  for (size_t k = 0; k < titles.size(); ++k) QApplication::sendEvent(chart, &down);
+  DrawAtScale(*chart, 1);
+  const std::vector<std::string> last = chart->LegendTexts();
+  EXPECT_EQ(last, std::vector<std::string>(titles.end() - last.size(), titles.end()));
+  // The up arrow in the legend's top right corner scrolls back a line.
+  const QRect legend = chart->LegendRect();
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(legend.right() - 6, legend.top() + 8));
+  DrawAtScale(*chart, 1);
+  EXPECT_EQ(chart->LegendTexts().front(), *(titles.end() - last.size() - 1));
+}
+
+// A chart whose series hold no point shows its empty text across the plot; a point takes it away.
+TEST(ChartSeries, AnEmptyChartSaysWhy) {
+  TOneSeries<TFastLineSeries> f;
+  f.Chart->SetEmptyText("No taps: nothing to draw.");
+  for (const int scale : {1, 2}) {
+    const QImage image = DrawAtScale(*f.Chart, scale);
+    const QRect plot = f.Chart->ChartRect();
+    int ink = 0;
+    for (int y = plot.center().y() - 8; y <= plot.center().y() + 8; ++y)
+      for (int x = plot.left() + 2; x < plot.right() - 1; ++x) ink += qGray(image.pixel(x * scale, y * scale)) < 128;
+    EXPECT_GT(ink, 20 * scale) << scale;
+  }
+  f.Series->AddXY(0, 0);
+  f.Series->SetActive(false);
+  const QImage off = f.Chart->ToImage();
+  f.Series->SetActive(true);
+  const QImage drawn = f.Chart->ToImage();
+  const QRect plot = f.Chart->ChartRect();
+  int ink = 0;
+  for (int y = plot.center().y() - 8; y <= plot.center().y() + 8; ++y)
+    for (int x = plot.left() + 2; x < plot.right() - 1; ++x)
+      ink += qGray(drawn.pixel(x, y)) < 128 && !IsColor(drawn, x, y, clRed, 60);
+  EXPECT_EQ(ink, 0);
+  EXPECT_NE(off, drawn);
 }
 
 // A chart too small for its titles and axes draws its plot with less around it (no titles, no

@@ -12,6 +12,7 @@
 #include "demo/LissajousScope.h"
 #include "demo/PeakMarkingBasic.h"
 #include "demo/PhaseScope.h"
+#include "demo/RichEdit.h"
 #include "components/SpectrumEditorForm.h"
 #include "platform/chart/PolarSeries.h"
 #include "tests/support/GuiTestHelpers.h"
@@ -25,12 +26,19 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -74,6 +82,51 @@ void ExpectBannerAndNamesWhole(TfrmMain& Main) {
     EXPECT_LE(row.right(), tree.viewport()->rect().right());
     EXPECT_LE(tree.fontMetrics().horizontalAdvance(item->text(0)), row.width() - 2 * margin)
         << item->text(0).toStdString();
+  }
+}
+
+// Every chart the demo shows lies whole in the chart area's view, without scrolling, and draws its
+// title and its axes' titles (not the compact form that leaves them out for want of room).
+void ExpectEveryChartWhole(TDemoForm& Form) {
+  auto* scroller = Form.findChild<QScrollArea*>("ChartScroller");
+  ASSERT_NE(scroller, nullptr);
+  const QRect view = scroller->viewport()->rect();
+  for (TChart* chart : ChartsOf(Form)) {
+    if (!chart->isVisibleTo(&Form)) continue;
+    SCOPED_TRACE(chart->Name());
+    chart->ToImage();
+    const QRect shown(chart->mapTo(scroller->viewport(), QPoint(0, 0)), chart->size());
+    EXPECT_TRUE(view.contains(shown)) << shown.y() << " + " << shown.height() << " in " << view.height();
+    EXPECT_FALSE(chart->Compact());
+    const QRect plot = chart->ChartRect();
+    EXPECT_GE(plot.height(), ReadableHeight(*chart));
+    // The titles are drawn where they fit: the horizontal axis's along the plot, the vertical one's
+    // along the chart's height.
+    const auto width = [](const TChartFont& Font, const std::string& Text) {
+      return QFontMetrics(MakeFont(Font)).horizontalAdvance(QString::fromStdString(Text));
+    };
+    EXPECT_LE(width(chart->Title().Font, chart->Title().Text), chart->width()) << chart->Title().Text;
+    const TAxisTitle& bottom = chart->BottomAxis().Title();
+    EXPECT_LE(width(bottom.Font, bottom.Caption), plot.width()) << bottom.Caption;
+    const TAxisTitle& left = chart->LeftAxis().Title();
+    EXPECT_LE(width(left.Font, left.Caption), chart->height() - 16) << left.Caption;
+  }
+}
+
+// The description's box ends between two of its lines or below its text: no line is cut through.
+void ExpectDescriptionLinesWhole(QTextEdit& Description) {
+  const double top = Description.verticalScrollBar()->value();
+  const double bottom = top + Description.viewport()->height();
+  const QTextDocument& doc = *Description.document();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const QPointF at = doc.documentLayout()->blockBoundingRect(block).topLeft();
+    const QTextLayout& layout = *block.layout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QRectF line = layout.lineAt(i).rect().translated(at);
+      EXPECT_FALSE(line.top() + 1 < bottom && line.bottom() - 1 > bottom)
+          << "line " << i << " of " << block.text().left(30).toStdString() << ": " << line.top() << " .. "
+          << line.bottom() << ", the box ends at " << bottom << " (scrolled " << top << ")";
+    }
   }
 }
 
@@ -154,8 +207,9 @@ TEST_F(TDemoTest, ScopesAreSquareAndShowBothAxes) {
 
 // At full size on a 1920 x 1080 screen at scale 2 (960 x 540) the Filter editor shows both charts
 // whole without scrolling (so the taps' "Tap value" title reads whole), the demo tree its names whole
-// beside its scroll bar, and the Phase scope its polar plots over the whole view, with their angle
-// labels inside the outer circle. Pictures go to the build folder.
+// beside its scroll bar, and the Phase scope its polar plots over the view's height, with their
+// angle labels inside the outer circle, and its time signal beside them. Pictures go to the build
+// folder.
 TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
   const TFakeSoundScope sound;
   auto& filters = OpenDemo<TDemoForm>("TFiltersDemoForm");
@@ -174,9 +228,9 @@ TEST_F(TDemoTest, AtFullSizeTitlesAndNamesReadWhole) {
   auto& scope = OpenDemo<TPhaseScopeForm>("TPhaseScopeForm");
   FeedLiveDemo(scope);
   ShowAt(*Main, QSize(960, 540), "fullsize_PhaseScope");
-  // Too low for both rows: the polar plots take the whole view, the time signal is scrolled to.
-  const QWidget& view = *scope.findChild<QScrollArea*>("ChartScroller")->viewport();
-  EXPECT_GE(scope.TopPanel->height(), view.height());
+  // Too low for both rows: the time signal stands beside the polar plots, all of them in the view.
+  ExpectEveryChartWhole(scope);
+  EXPECT_EQ(scope.SignalChart1->parentWidget(), scope.TopPanel);
   for (TChart* chart : {scope.LeftPhaseChart, scope.RightPhaseChart}) {
     SCOPED_TRACE(chart->Name());
     chart->ToImage();
@@ -228,6 +282,41 @@ TEST_F(TDemoTest, MarkedPeaksShowTheirValuesAndEverySeriesItsColour) {
           << spectra->Series(i)->Title() << " and " << spectra->Series(j)->Title();
   ShowAt(*Main, QSize(750, 469), "Windows");
   Main->hide();
+}
+
+// At the least size and at full size the legends of the windows' spectra name every window: in
+// columns where they fit, else in a column that scrolls (the wheel over it); each window's check box
+// switches its curve. Pictures of both.
+TEST_F(TDemoTest, SeriesLegendsNameEverySeries) {
+  for (const char* demo : {"TWindowsDemoForm", "TWindowFiltersForm"}) {
+    SCOPED_TRACE(demo);
+    auto& form = OpenDemo<TDemoForm>(demo);
+    auto* chart = form.findChild<TChart*>("SpectrumChart");
+    ASSERT_NE(chart, nullptr);
+    std::vector<std::string> titles;
+    for (int i = 0; i < chart->SeriesCount(); ++i) titles.push_back(chart->Series(i)->Title());
+    ASSERT_EQ(titles.size(), 11u);
+    Main->show();  // drawn once, the charts give their least sizes
+    QApplication::processEvents();
+    for (const QSize size : {Main->minimumSizeHint(), QSize(960, 540)}) {
+      SCOPED_TRACE(size.height());
+      ShowAt(*Main, size, std::string("legend_") + demo);
+      chart->ToImage();
+      EXPECT_FALSE(chart->Compact()) << chart->width() << " x " << chart->height() << ", least "
+                                     << chart->minimumSizeHint().width() << " x " << chart->minimumSizeHint().height();
+      EXPECT_TRUE(chart->rect().contains(chart->LegendRect()));
+      std::set<std::string> named;
+      const QPoint inside = chart->LegendRect().center();
+      QWheelEvent down(inside, chart->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+      for (size_t k = 0; k < titles.size(); ++k) {
+        for (const std::string& t : chart->LegendTexts()) named.insert(t);
+        QApplication::sendEvent(chart, &down);
+        chart->ToImage();
+      }
+      EXPECT_EQ(named, std::set<std::string>(titles.begin(), titles.end()));
+    }
+    Main->hide();
+  }
 }
 
 // Every axis says its quantity and unit: linear or dB, a phase in degrees, a quefrency in seconds.
@@ -284,12 +373,14 @@ TEST_F(TDemoTest, SpectrumAxisFollowsTheAnalyzer) {
 }
 
 // At the main window's least size every demo shows a chart whole, with a plot of a readable height,
-// without scrolling to it; the least size fits a 960 x 540 screen (1920 x 1080 at scale 2). The live
-// demos run once on the fake device and once without any sound device, where the notice that says
-// so shows whole above the chart. The banner's motto, every name of the demo tree (all nodes open,
-// beside the tree's scroll bar) and every chart's title read whole. Pictures of each demo at that
-// size go to the build folder.
-TEST_F(TDemoTest, AtTheLeastSizeEveryDemoShowsAChartWhole) {
+// without scrolling to it; the least size fits a 960 x 540 screen (1920 x 1080 at scale 2). At full
+// size on that screen every chart a demo shows lies whole in the view with its titles (the
+// description gives way first). The live demos run once on the fake device and once without any
+// sound device, where the notice that says so shows whole above the charts. At both sizes the
+// description's box cuts none of its lines, and the banner's motto, every name of the demo tree (all
+// nodes open, beside the tree's scroll bar) and every chart's title read whole. Pictures of each
+// demo at both sizes go to the build folder.
+TEST_F(TDemoTest, AtTheLeastSizeAndAtFullSizeEveryDemoShowsItsCharts) {
   std::ofstream(Folder() + "/empty.conf") << "# no devices\n";
   for (const bool device : {true, false}) {
     SCOPED_TRACE(device ? "fake sound device" : "no sound device");
@@ -344,7 +435,21 @@ TEST_F(TDemoTest, AtTheLeastSizeEveryDemoShowsAChartWhole) {
         EXPECT_LE(QFontMetrics(MakeFont(chart->Title().Font)).horizontalAdvance(QString::fromStdString(chart->Title().Text)),
                   chart->width())
             << chart->Title().Text;
+      ExpectDescriptionLinesWhole(*form->RichEdit1);
       ExpectBannerAndNamesWhole(main);
+      {
+        SCOPED_TRACE("full size");
+        ShowAt(main, QSize(960, 540),
+               std::string(device ? "full_" : "full_nodevice_") +
+                   QString::fromStdString(name).replace('/', '_').replace(' ', '_').toStdString());
+        ExpectEveryChartWhole(*form);
+        ExpectDescriptionLinesWhole(*form->RichEdit1);
+        if (live && live->DeviceLabel->isVisible()) {
+          QLabel& notice = *live->DeviceLabel;
+          EXPECT_TRUE(scroller->viewport()->rect().contains(
+              QRect(notice.mapTo(scroller->viewport(), QPoint(0, 0)), notice.size())));
+        }
+      }
       main.hide();
     }
     EXPECT_EQ(notices, device ? 0 : 6);  // every live demo but playback, which waits for a file

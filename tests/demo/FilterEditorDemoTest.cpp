@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -285,6 +286,58 @@ TEST_F(FilterEditorDemoTest, FlatResponseIsDrawnOnADecibel) {
   SaveTestPicture(Form->grab().toImage(), "filter_editor_lowpass_dpr" + std::to_string(qRound(Form->devicePixelRatioF())) + ".png");
   Form->SpectrumChart->ToImage();
   EXPECT_LT(left.Min(), -65);
+}
+
+// The taps chart shows what each response filters with: the unit response a single tap of 1 (a
+// copy), the responses without taps an empty plot that says why, and a FIR design its taps again.
+// The chart is drawn at scale 1 and 2; pictures of the window at the scale the test runs with.
+TEST_F(FilterEditorDemoTest, TapsChartShowsTheUnitTapOrWhyThereAreNone) {
+  Form->resize(700, 500);
+  Form->show();
+  TFIRDesignForm& window = OpenDesignWindow();
+  TSignalChart& chart = *Form->SignalChart;
+  // Dark pixels (the note's text) in the middle rows of the plot, at Scale device pixels per pixel.
+  const auto noteInk = [&](int Scale) {
+    QImage image(chart.size() * Scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(Scale);
+    {
+      QPainter painter(&image);
+      chart.Draw(painter, chart.rect());
+    }
+    const QRect plot = chart.ChartRect();
+    int ink = 0;
+    for (int y = (plot.center().y() - 10) * Scale; y <= (plot.center().y() + 10) * Scale; ++y)
+      for (int x = (plot.left() + 2) * Scale; x < (plot.right() - 1) * Scale; ++x) ink += qGray(image.pixel(x, y)) < 100;
+    return ink;
+  };
+  const std::string scale = std::to_string(RoundToInt(Form->devicePixelRatioF() * 100));
+  ChooseResponse(window, rstUnit);
+  window.ToolButton1->click();
+  SaveTestPicture(Form->grab().toImage(), "filter_editor_unit_" + scale + ".png");
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+  EXPECT_EQ(Points(*Form->TapsSeries), (TPoints{{0, 1}}));
+  EXPECT_EQ(chart.EmptyText(), "");
+  chart.ToImage();
+  EXPECT_LE(chart.LeftAxis().Min(), 0);  // the stem from 0 up to 1 inside the plot
+  EXPECT_GE(chart.LeftAxis().Max(), 1);
+  // Frames of 16 samples divide the impulse's 4096 for the envelope; the Haar wavelet takes order 1.
+  Form->SignalFilter1->SetWaveletP1(1);
+  for (const TResponseType response : {rstMedian, rstEnvelope, rstWavelet}) {
+    SCOPED_TRACE(response);
+    ChooseResponse(window, response);
+    Form->SignalFilter1->SetFirLength(16);
+    window.ToolButton1->click();
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    EXPECT_EQ(Form->TapsSeries->Count(), 0);
+    EXPECT_EQ(chart.EmptyText().rfind("No taps: ", 0), 0u) << chart.EmptyText();
+    for (const int s : {1, 2}) EXPECT_GT(noteInk(s), 40 * s * s) << s;
+  }
+  SaveTestPicture(Form->grab().toImage(), "filter_editor_no_taps_" + scale + ".png");
+  ChooseResponse(window, rstFIR);
+  window.ToolButton1->click();
+  ExpectDesign(*Form, Lowpass);
+  ExpectTapsDrawn(*Form);
+  EXPECT_EQ(chart.EmptyText(), "");
 }
 
 // The tool bar: the analyzer's window, the chart editors of both charts, the design window.
