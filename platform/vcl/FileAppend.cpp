@@ -58,8 +58,15 @@ std::unique_ptr<TFileAppend> TFileAppend::Open(const std::string& FileName) {
     bool made = false;
     int handle = OpenReadWrite(FileName, 0);
     if (handle < 0 && errno == ENOENT) {
-      // O_CREAT follows a link to nothing and makes its target.
-      handle = OpenReadWrite(FileName, O_CREAT);
+      // Made here only when no other appender made it first (both would take it for new, and the
+      // second would replace the first's records).
+      handle = OpenReadWrite(FileName, O_CREAT | O_EXCL);
+      if (handle < 0 && errno == EEXIST) {
+        struct stat named {};
+        if (::lstat(FileName.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) continue;  // made meanwhile
+        // O_EXCL refuses a link; O_CREAT follows a link to nothing and makes its target.
+        handle = OpenReadWrite(FileName, O_CREAT);
+      }
       if (handle < 0) throw EFCreateError(FileErrorMessage("Cannot create file", FileName, errno));
       made = true;
     }
