@@ -1,6 +1,7 @@
 #include "platform/chart/PolarSeries.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -133,14 +134,15 @@ void TPolarSeries::DrawPoints(QPainter& Painter, const TMapping& M) {
   const TSmoothDrawing smooth(Painter);
   QPen pen = MakePen(Pen(), SeriesColor());
   pen.setCapStyle(Qt::RoundCap);
-  Painter.setPen(pen);
-  QPolygonF points;
-  points.reserve(Count());
+  FPoints.clear();
+  FPoints.reserve(Count());
   const double* angle = XValues().Data().data();
   const double* radius = YValues().Data().data();
   for (int i = 0; i < Count(); ++i)
-    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) points.append(ToPixel(M, angle[i], radius[i]));
-  Painter.drawPoints(points);
+    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) FPoints.append(ToPixel(M, angle[i], radius[i]));
+  if (pen.style() == Qt::NoPen || FDots.Draw(Painter, pen, FPoints)) return;
+  Painter.setPen(pen);
+  Painter.drawPoints(FPoints);
 }
 
 void TPolarSeries::Draw(QPainter& Painter) {
@@ -148,4 +150,57 @@ void TPolarSeries::Draw(QPainter& Painter) {
   DrawGrid(Painter, m);
   DrawAngleLabels(Painter, m);
   DrawPoints(Painter, m);
+}
+
+// ---- Dot stamps ----
+
+void TDotStamps::Prepare(const QColor& Color, double Width) {
+  if (Color == FColor && Width == FWidth) return;
+  FColor = Color;
+  FWidth = Width;
+  const int side = static_cast<int>(std::ceil(Width)) + 4;
+  FCentre = side / 2;
+  QPen pen(Color, Width);
+  pen.setCapStyle(Qt::RoundCap);
+  FStamps.clear();
+  for (int y = 0; y < Phases; ++y)
+    for (int x = 0; x < Phases; ++x) {
+      QImage& stamp = FStamps.emplace_back(side, side, QImage::Format_ARGB32_Premultiplied);
+      stamp.fill(Qt::transparent);
+      QPainter p(&stamp);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(pen);
+      p.drawPoint(QPointF(FCentre + static_cast<double>(x) / Phases, FCentre + static_cast<double>(y) / Phases));
+    }
+}
+
+bool TDotStamps::Draw(QPainter& Painter, const QPen& Pen, const QPolygonF& Points) {
+  const QPaintEngine* engine = Painter.paintEngine();
+  const QTransform t = Painter.deviceTransform();
+  if (!engine || engine->type() != QPaintEngine::Raster || t.type() > QTransform::TxScale || t.m11() != t.m22() ||
+      !(t.m11() > 0) || Pen.brush().style() != Qt::SolidPattern)
+    return false;
+  const double width = Pen.widthF() > 0 ? Pen.widthF() : 1;
+  Prepare(Pen.color(), Pen.isCosmetic() ? width : width * t.m11());
+  // Where a stamp goes: the whole device pixel and the phase of its top left corner.
+  auto place = [](double At, int& Pixel, int& Phase) {
+    const double corner = std::floor(At);
+    Phase = static_cast<int>(std::lround((At - corner) * Phases));
+    Pixel = static_cast<int>(corner) + Phase / Phases;
+    Phase %= Phases;
+  };
+  Painter.save();
+  Painter.setWorldTransform(t.inverted() * Painter.worldTransform());  // device pixels from here on
+  const QRectF device(0, 0, Painter.device()->width() * Painter.device()->devicePixelRatioF(),
+                      Painter.device()->height() * Painter.device()->devicePixelRatioF());
+  for (const QPointF& p : Points) {
+    const QPointF d = t.map(p) - QPointF(FCentre, FCentre);
+    if (!device.adjusted(-FWidth - 4, -FWidth - 4, 0, 0).contains(d)) continue;  // (nothing of it shows)
+    int x, y, px, py;
+    place(d.x(), x, px);
+    place(d.y(), y, py);
+    Painter.drawImage(QPoint(x, y), FStamps[static_cast<size_t>(py * Phases + px)]);
+  }
+  Painter.restore();
+  return true;
 }
