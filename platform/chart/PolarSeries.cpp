@@ -72,15 +72,60 @@ double TPolarSeries::GridRadius() const {
   return std::max(0.0, std::min({h->Max(), -h->Min(), v->Max(), -v->Min()}));
 }
 
+namespace {
+
+// The dashes of Pen's pattern along a curve of Length pixels whose point at arc length s is At(s),
+// laid as Qt lays them (a square cap adds half the width at both ends of a dash), appended to Out
+// as segments for a solid pen of Pen's width with flat caps.
+template <class Curve>
+void AppendDashes(const QPen& Pen, double Length, Curve At, std::vector<QLineF>& Out) {
+  const double width = Pen.widthF() > 0 ? Pen.widthF() : 1;
+  const double cap = Pen.capStyle() == Qt::SquareCap ? width / 2 : 0;
+  const QList<qreal> pattern = Pen.dashPattern();
+  double period = 0;
+  for (qreal v : pattern) period += v * width;
+  if (pattern.size() < 2 || !(period > 0) || !(Length > 0) || !std::isfinite(Length)) return;
+  double s = 0;
+  for (qsizetype k = 0; s < Length; k = (k + 1) % pattern.size()) {
+    const double next = s + pattern[k] * width;
+    if (k % 2 == 0) Out.emplace_back(At(s - cap), At(std::min(next, Length) + cap));
+    s = next;
+  }
+}
+
+}  // namespace
+
+// The dotted rings and spokes: where their pen is wider than a device pixel, their dashes are
+// stroked as plain segments, which Qt fills directly, instead of dashing the curves through its
+// general stroker.
 void TPolarSeries::DrawGrid(QPainter& Painter, const TMapping& M) {
   const double r = GridRadius();
   if (!(r > 0)) return;
   const QPointF centre(M.Cx, M.Cy);
   Painter.setBrush(Qt::NoBrush);
-  Painter.setPen(QPen(ToQColor(GridColor), 1, Qt::DotLine));
-  for (int k = 1; k < GridCircles; ++k)
-    Painter.drawEllipse(centre, r * k / GridCircles * M.Px, r * k / GridCircles * M.Py);
-  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) Painter.drawLine(centre, ToPixel(M, a, r));
+  QPen dotted(ToQColor(GridColor), 1, Qt::DotLine);
+  if (OneDevicePixel(Painter, dotted) || M.Px != M.Py) {
+    Painter.setPen(dotted);
+    for (int k = 1; k < GridCircles; ++k)
+      Painter.drawEllipse(centre, r * k / GridCircles * M.Px, r * k / GridCircles * M.Py);
+    for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) Painter.drawLine(centre, ToPixel(M, a, r));
+  } else {
+    FDashes.clear();
+    for (int k = 1; k < GridCircles; ++k) {
+      const double ring = r * k / GridCircles * M.Px;
+      AppendDashes(dotted, 2 * std::numbers::pi * ring, [&](double s) {
+        return centre + ring * QPointF(std::cos(s / ring), -std::sin(s / ring));
+      }, FDashes);
+    }
+    for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) {
+      const QLineF spoke(centre, ToPixel(M, a, r));
+      AppendDashes(dotted, spoke.length(), [&](double s) { return spoke.pointAt(s / spoke.length()); }, FDashes);
+    }
+    dotted.setStyle(Qt::SolidLine);
+    dotted.setCapStyle(Qt::FlatCap);
+    Painter.setPen(dotted);
+    Painter.drawLines(FDashes.data(), static_cast<int>(FDashes.size()));
+  }
   Painter.setPen(MakePen(FCirclePen, FCirclePen.Color));
   Painter.drawEllipse(centre, r * M.Px, r * M.Py);
 }

@@ -102,7 +102,8 @@ private:
   QRectF LabelBox(const TMapping& M, const QFontMetrics& Metrics, double Angle) const;
 
   TDotStamps FDots;
-  QPolygonF FPoints;  // the points' pixels, kept between drawings
+  QPolygonF FPoints;           // the points' pixels, kept between drawings
+  std::vector<QLineF> FDashes;  // the grid's dashes, likewise
   bool FCircled = false;
   double FAngleIncrement = 45;
   TChartPen FCirclePen{clGray, 1, psSolid, true};

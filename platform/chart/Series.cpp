@@ -198,17 +198,14 @@ bool HairlinePen(const QPen& Pen) {
   return Pen.style() == Qt::SolidLine && Pen.widthF() <= 1 && Pen.brush().style() == Qt::SolidPattern;
 }
 
-// Whether Pen inks at most one device pixel across on Painter's device. Qt strokes such a pen along
-// its one-pixel path; a wider one (a one-pixel pen at device-pixel ratio 2) goes through its general
-// stroker, whose joins cost tens of times as much over a long polyline.
+}  // namespace
+
 bool OneDevicePixel(const QPainter& Painter, const QPen& Pen) {
   const double width = Pen.widthF() > 0 ? Pen.widthF() : 1;
   if (Pen.isCosmetic()) return width <= 1;
   const QTransform t = Painter.deviceTransform();
   return width * std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())) <= 1;
 }
-
-}  // namespace
 
 void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
   const QPen pen = Painter.pen();

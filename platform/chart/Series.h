@@ -102,6 +102,11 @@ struct TLineScratch {
 // a device pixel (ratio 2), the stretches are stroked as separate segments, at the same width.
 void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch);
 
+// Whether Pen inks at most one device pixel across on Painter's device. Qt strokes such a pen along
+// its one-pixel path; a wider one (a one-pixel pen at device-pixel ratio 2) goes through its general
+// stroker, which costs tens of times as much over a long polyline or a dotted curve.
+bool OneDevicePixel(const QPainter& Painter, const QPen& Pen);
+
 enum THorizAxis { aBottomAxis, aTopAxis };
 enum TVertAxis { aLeftAxis, aRightAxis };
 
