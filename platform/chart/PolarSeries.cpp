@@ -236,11 +236,10 @@ bool TDotStamps::Draw(QPainter& Painter, const QPen& Pen, const QPolygonF& Point
   };
   Painter.save();
   Painter.setWorldTransform(t.inverted() * Painter.worldTransform());  // device pixels from here on
-  const QRectF device(0, 0, Painter.device()->width() * Painter.device()->devicePixelRatioF(),
-                      Painter.device()->height() * Painter.device()->devicePixelRatioF());
+  constexpr double Far = 1e7;  // device pixels: no stamp this far off shows, and its place fits an int
   for (const QPointF& p : Points) {
     const QPointF d = t.map(p) - QPointF(FCentre, FCentre);
-    if (!device.adjusted(-FWidth - 4, -FWidth - 4, 0, 0).contains(d)) continue;  // (nothing of it shows)
+    if (!(std::abs(d.x()) < Far && std::abs(d.y()) < Far)) continue;
     int x, y, px, py;
     place(d.x(), x, px);
     place(d.y(), y, py);

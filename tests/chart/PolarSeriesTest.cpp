@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 
@@ -140,5 +141,18 @@ TEST(PolarSeries, StampedDotsInkWhatRoundCapsInk) {
         apart += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 64;
       }
     EXPECT_LE(apart, dots / 50);
+
+    // Inside a window, away from its corner, the dots land where they do in the chart's own picture.
+    QWidget window;
+    window.resize(f.Chart->width() + 60, f.Chart->height() + 40);
+    f.Chart->setParent(&window);
+    f.Chart->move(37, 21);
+    f.Chart->show();
+    QImage framed(window.size() * scale, QImage::Format_RGB32);
+    framed.setDevicePixelRatio(scale);
+    window.render(&framed);
+    f.Chart->setParent(nullptr);  // the chart's owner frees it
+    const QImage inWindow = framed.copy(QRect(QPoint(37, 21) * scale, f.Chart->size() * scale));
+    EXPECT_NEAR(ink(inWindow), ink(ours), 0.01 * dots);
   }
 }
