@@ -1,7 +1,10 @@
 // Signal files: reading a 16-bit stereo ".wav" of 2^22 frames as frames of 4096 through TSignalRead,
 // against libsndfile's sf_readf_double on the same file (unnormalised, so both give the same numbers)
 // and against fread plus a scalar int16 -> double loop; writing the same file through TSignalWrite
-// against sf_writef_double.
+// against sf_writef_double. Appending: 1,500 sessions of one record of 64 values each
+// (AppendRecord) per format, with the time of the first 100 sessions and of the last 100 as
+// counters, and their ratio: what a recorder that appends one record a measurement pays as its
+// file grows.
 
 #include "components/SignalRead.h"
 #include "components/SignalWrite.h"
@@ -9,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -136,6 +140,49 @@ void BM_WriteSndfile(benchmark::State& State) {
   Done(State);
 }
 
+constexpr int kSessions = 1500;
+constexpr int kTimedSessions = 100;  // at the start and at the end
+constexpr int kRecordLength = 64;
+
+const char* const kAppendFormats[] = {".dat", ".bin", ".dbn", ".asc", ".sgl"};
+
+// One session: a record of kRecordLength values appended to Name by AppendRecord.
+void AppendSession(const std::string& Name, TSignal& Source, int Index) {
+  for (int i = 0; i < kRecordLength; ++i) Source.Data()->Values()[i] = Index * 1000 + i;
+  TSignalWrite writer(nullptr);
+  writer.SetInput(&Source);
+  writer.SetFileName(Name);
+  writer.AppendRecord();
+}
+
+// The file is made by a session of its own first, so that the first 100 timed sessions append to
+// an existing file as the last 100 do.
+void BM_AppendSessions(benchmark::State& State) {
+  const std::string name = BenchFile((std::string("append") + kAppendFormats[State.range(0)]).c_str());
+  TSignal source(nullptr);
+  source.SetUsesInputs(false);
+  source.SetLength(kRecordLength);
+  source.SetSamplingFrequency(1000);
+  using Clock = std::chrono::steady_clock;
+  double first = 0, last = 0;
+  for (auto _ : State) {
+    std::filesystem::remove(name);
+    AppendSession(name, source, 0);
+    for (int k = 0; k < kSessions; ++k) {
+      const Clock::time_point start = Clock::now();
+      AppendSession(name, source, k + 1);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      if (k < kTimedSessions) first += seconds;
+      if (k >= kSessions - kTimedSessions) last += seconds;
+    }
+  }
+  std::filesystem::remove(name);
+  State.SetLabel(kAppendFormats[State.range(0)]);
+  State.counters["first100_ms"] = benchmark::Counter(first * 1e3, benchmark::Counter::kAvgIterations);
+  State.counters["last100_ms"] = benchmark::Counter(last * 1e3, benchmark::Counter::kAvgIterations);
+  State.counters["last/first"] = last / first;
+}
+
 // The read file goes when the program ends.
 struct TCleanUp {
   ~TCleanUp() {
@@ -151,3 +198,4 @@ BENCHMARK(BM_ReadSndfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFreadScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSignalWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSndfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendSessions)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);

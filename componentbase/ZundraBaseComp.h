@@ -27,6 +27,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Streams.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,8 +61,10 @@ public:
   // class name is not this class's; stream errors pass on. The component is as it was after a failure.
   virtual void LoadFromStream(TStream& Stream);
   // Writes the file's new version by the library's rule for files (platform/vcl/FileReplacement.h):
-  // an existing file stays whole until the new one is complete. Raises EFCreateError when the file
-  // cannot be made and the write errors; the file is then as it was.
+  // the version is made in memory, and an existing file stays whole until the new one is complete
+  // (one with several names is written over, and cut, only then). Raises EFCreateError when the
+  // file cannot be made and the write errors; a file is then as it was (a file written over has its
+  // old contents put back; a device keeps what reached it).
   virtual void SaveToFile(const std::string& FileName);
   // A missing file is no error: nothing happens. A path that exists but cannot be opened for
   // reading (a folder, no right to read) raises EFOpenError; a failed load names the file
@@ -91,6 +94,14 @@ protected:
   // was narrowed after settings were stored take a stored value outside it as the nearest value they
   // can use while this holds, so that those settings load; called from code they refuse it.
   bool ReadingStream() const { return ComponentState().Contains(csReading); }
+  // Value when it lies in [Low, High]; outside it, raises Message (ERaise), or, while a stream is
+  // read, answers the nearest value inside.
+  template <class T>
+  T InRange(T Value, T Low, T High, const std::string& Message) const {
+    if (Value >= Low && Value <= High) return Value;
+    if (!ReadingStream()) ERaise(Message);
+    return std::clamp(Value, Low, High);
+  }
 
   // Runs Load as one step: when it raises, the component is put back as it was before the exception
   // passes on. Inside a running load (an override calling its base) it only runs Load.

@@ -12,24 +12,12 @@
 
 namespace {
 
-// The cepstrum's log spectrum is floored this far below the log of its largest power: e^-15, a
-// power 3.1e-7 times the largest (-65 dB).
-constexpr double CepstrumLogSpan = 15;
-
-// Dst := ln Src, floored at the log of Src's largest value less CepstrumLogSpan; every value at
-// -CepstrumLogSpan when no value is above 0 (a block without power). NaN stays NaN.
-void FlooredLn(TVec* Src, TVec* Dst) {
-  Dst->Copy(Src);
-  double* v = Dst->Values();
-  const int n = Dst->Length();
-  double top = 0;
-  for (int i = 0; i < n; ++i)
-    if (v[i] > top) top = v[i];
-  const double floor = top > 0 ? std::log(top) - CepstrumLogSpan : -CepstrumLogSpan;
-  for (int i = 0; i < n; ++i) {
-    const double y = top > 0 ? std::log(v[i]) : floor;
-    v[i] = y < floor ? floor : y;
-  }
+// Dst := ln Src of the power spectrum Src by the floor rule of every cepstrum (CepstrumLn of
+// SignalUtilsSpectra.h) on its magnitudes: ln P = 2 ln sqrt(P).
+void PowerLn(TVec* Src, TVec* Dst) {
+  Dst->Sqrt(Src);
+  CepstrumLn(Dst);
+  Dst->Scale(2.0);
 }
 
 // Values (complex values of complex data) zeroed at the start of the copy by diffOnce and diffTwice.
@@ -212,7 +200,7 @@ void TSignalAnalyzer::CheckCrossLags(int N, int M) const {
            " and " + std::to_string(M) + " samples has " + std::to_string(whole));
 }
 
-// The DCT of the natural logarithm of the power spectrum, floored 15 below that of its maximum.
+// The DCT of the natural logarithm of the power spectrum, floored as every cepstrum is.
 void TSignalAnalyzer::CepstrumTransform() {
   TSignal* input = MainInput();
   if (input->Length() == 0) ERaise("Inputs[0].Length = 0");
@@ -231,7 +219,7 @@ void TSignalAnalyzer::CepstrumTransform() {
   FAverages = static_cast<int>(std::min<uint32_t>(p.Averages(), INT32_MAX));
   // The log goes to a work vector: the analyzer keeps its average in Amplt, and a frozen average
   // (avLinear after Averages blocks) is not computed again.
-  FlooredLn(p.Amplt(), FLogSpectrum.get());
+  PowerLn(p.Amplt(), FLogSpectrum.get());
   Data()->DCT(FLogSpectrum.get());
   Data()->SetZero(0, std::min(2, Data()->Length()));
 }

@@ -22,8 +22,8 @@
 // - ttRealCepstrum: the DCT (scipy.fft.dct(.., norm='ortho')) of the natural logarithm, in double,
 //   of x's power spectrum as a private spectrum analyzer gives it (this component's Window,
 //   SidelobeAtt and Averaging, DC removed, no zero padding: LargestExp2(length) / 2 bins), floored
-//   at the logarithm of its largest value minus 15 (e^-15: a power 3.1e-7 times the largest,
-//   -65 dB); the first two values (c[0], the mean log level, and c[1]) are set to 0. The spectra
+//   by the rule of every cepstrum (CepstrumLn, routines/SignalUtilsSpectra.h) at a power 1E-20
+//   times the largest (-200 dB), a block without power throughout; the first two values (c[0], the mean log level, and c[1]) are set to 0. The spectra
 //   are averaged by Averaging over the blocks, as the spectrum analyzer averages them (avLinear
 //   stops after Averages blocks and then shows the cepstrum of that average);
 //   ResetAveraging starts the average anew. An empty block raises "Inputs[0].Length = 0".

@@ -101,24 +101,30 @@ constexpr double MinRipple = 1e-15;
 
 }  // namespace
 
-std::string BandValueFault(const TBandFilterRecord& Band) {
+std::string BandValueFault(const TBandFilterRecord& Band, bool Read) {
   const double g = Band.Gain, a = Band.AttRipple;
   if (!std::isfinite(g)) return "its gain " + SampleToStr(g, 0) + " is not finite";
+  // What tells a stop band from a pass band holds for every band; what a design can meet only where
+  // the design reads the value.
   if (g == 0) {
-    if (a > 1 && a <= MaxAttenuation) return "";
-    return "its attenuation " + SampleToStr(a, 0) + " dB is outside what a stop band takes, above 1 dB up to " +
-           SampleToStr(MaxAttenuation, 0) + " dB";
+    const bool stops = std::isfinite(a) && a > 1;
+    if (stops && (!Read || a <= MaxAttenuation)) return "";
+    return "its attenuation " + SampleToStr(a, 0) + " dB is outside what a stop band takes, above 1 dB" +
+           (Read ? " up to " + SampleToStr(MaxAttenuation, 0) + " dB" : "");
   }
   const bool full = g >= 1;
-  if (a >= MinRipple && (!full || a <= 1)) return "";
-  return "its ripple " + SampleToStr(a, 0) + " dB is outside what a pass band takes, " + SampleToStr(MinRipple, 0) +
-         (full ? " dB up to 1 dB" : " dB or more");
+  const bool passes = std::isfinite(a) && (!full || a <= 1);
+  if (passes && (!Read || a >= MinRipple)) return "";
+  const std::string ripple = "its ripple " + SampleToStr(a, 0) + " dB is outside what a pass band takes, ";
+  if (!Read) return ripple + (full ? "up to 1 dB" : "a finite number");
+  return ripple + SampleToStr(MinRipple, 0) + (full ? " dB up to 1 dB" : " dB or more");
 }
 
 namespace {
 
-// The rules of CheckFilter on sorted bands, in their order; Fn is half the design frequency.
-TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandIndex) {
+// The rules of CheckFilter on sorted bands, in their order; Fn is half the design frequency. Read
+// tells for each band whether the design reads its Gain and AttRipple (BandValueFault).
+TFilterError CheckBands(const TBandFilterRecordArray& B, const std::vector<bool>& Read, double Fn, int& BandIndex) {
   const int n = static_cast<int>(B.size());
   auto fail = [&BandIndex](int Index, TFilterError Error) {
     BandIndex = Index;
@@ -136,7 +142,7 @@ TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandInd
     }
   }
   for (int i = 0; i < n; ++i)
-    if (!BandValueFault(B[i]).empty()) return fail(i, ferGainRipple);
+    if (!BandValueFault(B[i], Read[i]).empty()) return fail(i, ferGainRipple);
   for (int i = 0; i < n - 1; ++i)
     if (B[i].End < 0) return fail(i, ferRangeError);
   for (int i = 0; i < n; ++i)
@@ -145,15 +151,34 @@ TFilterError CheckBands(const TBandFilterRecordArray& B, double Fn, int& BandInd
   return remembered;
 }
 
-TBandFilterRecordArray Sorted(TBandFilterRecordArray Bands) {
-  std::stable_sort(Bands.begin(), Bands.end(),
-                   [](const TBandFilterRecord& a, const TBandFilterRecord& b) { return StartsBefore(a.Start, b.Start); });
-  return Bands;
+// The positions of Bands in Start order (stable, a NaN Start last).
+std::vector<size_t> StartOrder(const TBandFilterRecordArray& Bands) {
+  std::vector<size_t> order(Bands.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&Bands](size_t a, size_t b) { return StartsBefore(Bands[a].Start, Bands[b].Start); });
+  return order;
 }
 
-// The rules of CheckFilter on Bands taken in Start order.
-TFilterError CheckInOrder(const TBandFilterRecordArray& Bands, double Fn, int& BandIndex) {
-  return CheckBands(Sorted(Bands), Fn, BandIndex);
+TBandFilterRecordArray Sorted(const TBandFilterRecordArray& Bands) {
+  TBandFilterRecordArray sorted;
+  for (size_t i : StartOrder(Bands)) sorted.push_back(Bands[i]);
+  return sorted;
+}
+
+// Bands in Start order with whether the design reads each one's values, as CheckBands takes them.
+struct TCheckedBands {
+  TBandFilterRecordArray Bands;
+  std::vector<bool> Read;
+};
+
+TCheckedBands InStartOrder(const TBandFilterRecordArray& Bands, const std::vector<bool>& Read) {
+  TCheckedBands sorted;
+  for (size_t i : StartOrder(Bands)) {
+    sorted.Bands.push_back(Bands[i]);
+    sorted.Read.push_back(Read[i]);
+  }
+  return sorted;
 }
 
 // ---- Design helpers ----
@@ -441,15 +466,20 @@ TFilterError TBandFilterList::CheckFilter(int& BandIndex) {
   const int index = filters.TemplateIndex();
   if (index < 0) return ferNone;
   // Bands made non-finite in place would not load back: check them as they stand.
-  if (!AllFinite(*filters.Template()))
-    return CheckInOrder(ToArray(*filters.Template()), FFilter->DesignFrequency() / 2, BandIndex);
+  const double fn = FFilter->DesignFrequency() / 2;
+  if (!AllFinite(*filters.Template())) {
+    const TBandFilterRecordArray bands = ToArray(*filters.Template());
+    const TCheckedBands sorted = InStartOrder(bands, FFilter->BandValuesRead(bands));
+    return CheckBands(sorted.Bands, sorted.Read, fn, BandIndex);
+  }
   filters.Consolidate();
   TMemoryStream& stream = filters.Templates()->Streams(index);
   stream.SetPosition(0);
   const TBandFilterRecordArray saved = ReadBands(stream);
   stream.SetPosition(0);
-  const TFilterError error = CheckInOrder(saved, FFilter->DesignFrequency() / 2, BandIndex);
-  return error != ferNone ? error : FFilter->WindowReachError(Sorted(saved), BandIndex);
+  const TCheckedBands sorted = InStartOrder(saved, FFilter->BandValuesRead(saved));
+  const TFilterError error = CheckBands(sorted.Bands, sorted.Read, fn, BandIndex);
+  return error != ferNone ? error : FFilter->WindowReachError(sorted.Bands, BandIndex);
 }
 
 void TBandFilterList::SaveToStream(TStream& Stream) {
@@ -616,13 +646,63 @@ void TSignalFilter::ApplyChanges() {
 
 void TSignalFilter::CheckDesignBands() const {
   int index = -1;
-  const TBandFilterRecordArray sorted = Sorted(ToArray(Bands()));
-  TFilterError error = CheckBands(sorted, DesignFrequency() / 2, index);
-  if (error == ferNone) error = WindowReachError(sorted, index);
-  if (error == ferGainRipple)
+  const TBandFilterRecordArray bands = ToArray(Bands());
+  const TCheckedBands sorted = InStartOrder(bands, BandValuesRead(bands));
+  TFilterError error = CheckBands(sorted.Bands, sorted.Read, DesignFrequency() / 2, index);
+  if (error == ferNone) error = WindowReachError(sorted.Bands, index);
+  if (error == ferGainRipple) {
+    const size_t i = static_cast<size_t>(index);
     ERaise(FilterErrorMessage(error, index) + " Filter band " + std::to_string(index + 1) + ": " +
-           BandValueFault(sorted[static_cast<size_t>(index)]) + ".");
+           BandValueFault(sorted.Bands[i], sorted.Read[i]) + ".");
+  }
   if (error != ferNone) ERaise(FilterErrorMessage(error, index));
+}
+
+std::vector<bool> TSignalFilter::BandValuesRead(const TBandFilterRecordArray& B) const {
+  std::vector<bool> read(B.size(), true);
+  auto only = [&read](std::initializer_list<size_t> Bands) {
+    std::fill(read.begin(), read.end(), false);
+    for (size_t i : Bands)
+      if (i < read.size()) read[i] = true;
+  };
+  const bool automatic = FAutoFilterOrder && AutoLengthApplies();
+  const bool kaiserFromBands = ByWindow() && FWindow == wtKaiser && !FIgnoreAtt;
+  switch (FResponse) {
+    case rstFIR:
+      // Equiripple weights and lengths, automatic window lengths, Kaiser and Chebyshev parameters.
+      if (FFirMethod == fimWindow && !automatic && !kaiserFromBands && FWindow != wtChebyshev) only({});
+      break;
+    case rstDifferentiator:
+    case rstDoubleDifferentiator:
+    case rstIntegrator:
+    case rstDoubleIntegrator:
+    case rstHilbert: automatic || kaiserFromBands ? only({0}) : only({}); break;
+    case rstIIR: {
+      if (B.size() < 2) break;  // the design refuses the template
+      const bool three = B.size() == 3, firstPasses = B[0].Gain != 0;
+      // The bands of Rp and Rs: a low or high pass, a band stop, a band pass.
+      std::vector<size_t> rp, rs;
+      if (!three) {
+        rp = {firstPasses ? 0u : 1u};
+        rs = {firstPasses ? 1u : 0u};
+      } else if (firstPasses) {
+        rp = {0, 2};
+        rs = {1};
+      } else {
+        rp = {1};
+        rs = {0, 2};
+      }
+      const bool estimated = FAutoFilterOrder && FIirMethod != fimDC && FIirMethod != fimNotch;
+      const bool readsRp = estimated || FIirMethod == fimChebyshevI || FIirMethod == fimElliptic;
+      const bool readsRs = estimated || FIirMethod == fimChebyshevII || FIirMethod == fimElliptic;
+      only({});
+      for (size_t i : rp) read[i] = readsRp;
+      for (size_t i : rs) read[i] = read[i] || readsRs;
+      break;
+    }
+    default: break;
+  }
+  return read;
 }
 
 TFilterError TSignalFilter::WindowReachError(const TBandFilterRecordArray& B, int& BandIndex) const {

@@ -20,8 +20,15 @@
 // 1), and a design adds the band and its value (BandValueFault). A ripple of 1 dB is a deviation
 // of 5.4 % each way, more than a filter meant to pass a band unchanged has; a larger value in a pass
 // band is taken for an attenuation typed into the wrong band. 1E-15 dB (a deviation of 6E-17) and
-// 300 dB (1E-15) are what taps of Doubles can meet; a negative or zero ripple none can. The design
-// window's ripple edit keeps to 1E-15 .. 1 dB. A design whose taps come out infinite or NaN (an
+// 300 dB (1E-15) are what taps of Doubles can meet; a negative or zero ripple none can. These two
+// limits hold only for the bands whose values the chosen design reads (BandValuesRead): all bands
+// for the equiripple weights, an automatic length or order, the Kaiser window without IgnoreAtt and
+// the Chebyshev window; band 0 of a one-band response with an automatic length or the Kaiser window;
+// the bands of Rp (Chebyshev I), of Rs (Chebyshev II), of both (elliptic, any automatic order) in an
+// IIR design. A fixed window of a fixed length, a fixed-order Butterworth or Bessel design, DC and
+// notch filters read none, and design whatever those values are, as before the limits came in; the
+// other rules (non-finite values, a stop band of 1 dB or less, a full pass band above 1 dB) hold for
+// every band. The design window's ripple edit keeps to 1E-15 .. 1 dB. A design whose taps come out infinite or NaN (an
 // edge of 5.6E-307 Hz in an elliptic design) raises "Filter design: the template gives taps that
 // are not finite!" and keeps the design in force.
 //
@@ -46,7 +53,8 @@
 //   others and for an unprepared filter's copy.
 // - A design that raises leaves Taps, FirLength and Order as they were; a successful one replaces them.
 // - The designs from the band template (rstFIR to rstIIR) first run the rules of CheckFilter on the
-//   current bands and raise FilterErrorMessage of the first fault. CheckFilter also reports a
+//   current bands (the value limits where the design reads the values, see Band limits) and raise
+//   FilterErrorMessage of the first fault. CheckFilter also reports a
 //   non-finite Gain or AttRipple (ferGainRipple) and a non-finite edge (ferRangeError). Add,
 //   AddPointer and the band stream refuse a non-finite Start, End, Gain or AttRipple.
 // - The window method clamps FirLength to 4 .. 10000 (the shortest design it makes). With a fixed
@@ -178,7 +186,10 @@ bool IsBlackmanBeta(double Beta);
 std::string FilterErrorMessage(TFilterError Error, int BandIndex);
 // Why a band's Gain or AttRipple is outside what a design can meet ("its attenuation 126976 dB is
 // outside what a stop band takes, above 1 dB up to 300 dB"), or "" for a band CheckFilter takes.
-std::string BandValueFault(const TBandFilterRecord& Band);
+// Read false (a design that does not read the band's values) keeps only the finite values and the
+// rules that tell a stop band from a pass band (an attenuation above 1 dB, a ripple of a full pass
+// band up to 1 dB).
+std::string BandValueFault(const TBandFilterRecord& Band, bool Read = true);
 
 // The bands of one template, in list order. Owns the copies Add makes, not the records AddPointer
 // keeps.
@@ -207,7 +218,8 @@ public:
   // Sorts, then from the second-to-last band down deletes the next band wherever a band's End is not
   // below the next band's Start. Answers whether any band was deleted.
   bool DeleteOverlapingBands();
-  // Checks the filter's current template as stored (Filters consolidated first); ferNone when no
+  // Checks the filter's current template as stored (Filters consolidated first), the value limits
+  // where the filter's current design reads the values (Band limits); ferNone when no
   // template is current (bands made non-finite in place are checked as they stand). BandIndex
   // receives the band at fault. Raises "Filter = nil" without a filter.
   TFilterError CheckFilter(int& BandIndex);
@@ -291,6 +303,10 @@ public:
   void SetFilters(TFilterList* Value) { (void)Value; }
   TVec* Taps() const { return FTaps.get(); }
   void SetTaps(TVec* Value);
+  // The FIR kinds up-sample by putting UpSample - 1 zeros after every sample and filtering at the
+  // new rate, as scipy.signal.upfirdn does: taps of gain 1 give 1/UpSample of the level (scipy's
+  // resample_poly scales its taps by the factor instead). To keep the level, design the pass band
+  // with a Gain of UpSample (or scale external taps by it).
   int UpSample() const { return FUpSample; }
   // Stores max(Value, 0) and lowers UpDelay to at most the new factor - 1.
   void SetUpSample(int Value);
@@ -417,6 +433,9 @@ private:
   TDesign Design(TVec* H, TVec* Sections);
   // Raises FilterErrorMessage when the current bands fail CheckFilter's rules.
   void CheckDesignBands() const;
+  // For each band of B (in list order) whether the design of the current settings reads its Gain and
+  // AttRipple (see BandValueFault).
+  std::vector<bool> BandValuesRead(const TBandFilterRecordArray& B) const;
   // The Beta the window designs take: the classic Blackman alpha in place of a Beta that gives no
   // Blackman window, else Beta.
   double WindowBeta() const;

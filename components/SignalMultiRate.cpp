@@ -62,10 +62,7 @@ void TSignalMultiRate::SetFactor(int Value) {
 
 void TSignalMultiRate::SetRipple(double Value) {
   FiniteCheck(Value, "Ripple");
-  if (!(Value >= MinRipple && Value < MaxRipple)) {
-    if (!ReadingStream()) ERaise("Ripple must be >= 1e-13 and < 0.5");
-    Value = std::clamp(Value, MinRipple, std::nextafter(MaxRipple, 0.0));  // stored before the range
-  }
+  Value = InRange(Value, MinRipple, std::nextafter(MaxRipple, 0.0), "Ripple must be >= 1e-13 and < 0.5");
   if (Value == FRipple) return;
   FRipple = Value;
   FInitialized = false;
@@ -273,10 +270,7 @@ void TSignalDemodulator::SetSubBandWidth(double Value) {
   if (v == FSubBandWidth) return;
   // A narrower band would need a factor above 2^30: refused before anything changes, or, stored
   // before the check, read as the narrowest band a factor of 2^30 cuts.
-  if (v > 0 && 0.5 / v > MaxFactor / 2) {
-    if (!ReadingStream()) ERaise("SubBandWidth < 2^-30 not supported");
-    v = 0.5 / (MaxFactor / 2);
-  }
+  if (v > 0) v = InRange(v, 0.5 / (MaxFactor / 2), 0.5, "SubBandWidth < 2^-30 not supported");
   FSubBandWidth = v;
   ComputeFactor();
 }

@@ -47,7 +47,7 @@ TSignalRead::~TSignalRead() { CloseFile(); }
 void TSignalRead::OpenFile() {
   if (!IsFile(FileName())) ERaise("File not found: " + FileName());
   auto reader = FileSignal::OpenFormatReader(FileName(), FileFormat());
-  if (reader->RecordCount() < 1) ERaise("Record number: 0 not found!");
+  if (reader->RecordCount() < 1) ERaise(FileName() + ": Record number: 0 not found!");
   const FileSignal::TRecordInfo info = reader->SeekRecord(0);
   CloseFile();
   FReader = std::move(reader);

@@ -150,7 +150,8 @@ public:
   TNotifyEvent OnRecordPositionChange;
 
   // Scans the file and positions record 0. Raises "File not found: " + FileName, the format's errors
-  // and "Record number: 0 not found!" for a file without records; the reader is unchanged then.
+  // and FileName + ": Record number: 0 not found!" for a file without records; the reader is
+  // unchanged then.
   virtual void OpenFile();
   // What the file last opened lacks, empty when it is whole: ".dat", ".bin", ".dbn", ".sgl", ".asc"
   // and ".wav" files cut short (a writer killed, a full disk) open with every whole record, and this

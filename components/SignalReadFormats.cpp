@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace FileSignal {
@@ -58,33 +59,43 @@ double ParseNumber(const std::string& FileName, const std::string& Text, const s
 }
 
 // The duration of a record of Count values: finite, not negative, above 0 when there are values.
+bool GoodRecordTime(double Time, int Count) { return std::isfinite(Time) && Time >= 0 && (Count == 0 || Time != 0); }
+
 void CheckRecordTime(const std::string& FileName, double Time, int Count, const std::string& Where) {
-  if (!std::isfinite(Time) || Time < 0 || (Count > 0 && Time == 0))
-    BadFile(FileName, Where + " has a bad record time");
+  if (!GoodRecordTime(Time, Count)) BadFile(FileName, Where + " has a bad record time");
 }
 
 double Frequency(int Count, double Time) { return Time > 0 ? Count / Time : 0; }
 
-// The sampling frequency of Count values in Time seconds (0 for a record without values): a
-// frequency that is not finite and positive (a record time too small for its count) raises.
+// The sampling frequency of Count values: finite and positive (a record time too small for its
+// count is not), or 0 for a record without values.
+bool GoodFrequency(double Frequency, int Count) { return Count == 0 || (Frequency > 0 && std::isfinite(Frequency)); }
+
+// The sampling frequency of Count values in Time seconds: one that is not good raises.
 double CheckedFrequency(const std::string& FileName, int Count, double Time, const std::string& Where) {
   const double fs = Frequency(Count, Time);
-  if (Count > 0 && !(fs > 0 && std::isfinite(fs))) BadFile(FileName, Where + " has a bad sampling frequency");
+  if (!GoodFrequency(fs, Count)) BadFile(FileName, Where + " has a bad sampling frequency");
   return fs;
 }
 
 // ---- Values of a text record ----------------------------------------------------------------------
 
+// A value of a text record: real, or complex.
+TCplx ParseValue(const std::string& FileName, const std::string& Field) {
+  TCplx z = C_ZERO;
+  try {
+    StrToCplx(Trimmed(Field), z);
+  } catch (const Exception&) {
+    BadFile(FileName, "'" + Trimmed(Field) + "' is not a number");
+  }
+  return z;
+}
+
 // The values of one text record: real, or complex pairs once any value has an imaginary part.
 class TTextValues {
 public:
-  void Add(const std::string& FileName, const std::string& Field) {
-    TCplx z = C_ZERO;
-    try {
-      StrToCplx(Trimmed(Field), z);
-    } catch (const Exception&) {
-      BadFile(FileName, "'" + Trimmed(Field) + "' is not a number");
-    }
+  void Add(const std::string& FileName, std::string_view Field) {
+    const TCplx z = ParseValue(FileName, std::string(Field));
     FValues.push_back(z);
     FComplex = FComplex || z.Im != 0;
   }
@@ -109,6 +120,46 @@ public:
 private:
   std::vector<TCplx> FValues;
   bool FComplex = false;
+};
+
+// A number as the text formats write it: [sign] digits ["." digits] [e [sign] digits] with a
+// digit before the exponent, blanks around it. StrToCplx reads every such text.
+bool IsPlainNumber(std::string_view Text) {
+  size_t i = 0, n = Text.size();
+  while (i < n && IsBlank(Text[i])) ++i;
+  while (n > i && IsBlank(Text[n - 1])) --n;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < n && Text[i] >= '0' && Text[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
+  bool mantissa = digits();
+  if (i < n && Text[i] == '.') {
+    ++i;
+    mantissa = digits() || mantissa;
+  }
+  if (!mantissa) return false;
+  if (i < n && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    if (i < n && (Text[i] == '+' || Text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == n;
+}
+
+// The values of a text record checked and counted, not kept: what checking a file needs.
+class TTextCount {
+public:
+  void Add(const std::string& FileName, std::string_view Field) {
+    if (!IsPlainNumber(Field)) ParseValue(FileName, std::string(Field));  // "NAN", "3+4i", "1,5"
+    ++FCount;
+  }
+  int Count() const { return FCount; }
+  bool Complex() const { return false; }
+
+private:
+  int FCount = 0;
 };
 
 // Text lines of a file read block by block; a line ends at CR LF, LF or CR, and a final line break
@@ -175,7 +226,7 @@ private:
   bool FUnterminated = false;
 };
 
-bool IsEmptyLine(const std::string& Line) { return std::all_of(Line.begin(), Line.end(), IsBlank); }
+bool IsEmptyLine(std::string_view Line) { return std::all_of(Line.begin(), Line.end(), IsBlank); }
 
 // A text format of one record held in memory.
 class TSingleTextReader : public TFormatReader {
@@ -218,12 +269,13 @@ public:
 
 // One ".asc" line, line Number, not empty: its time before the first white space, its value
 // behind it, added to Values; the times of the first two lines go into Times. Raises what is wrong.
-void AddAscLine(const std::string& FileName, const std::string& Line, int Number, TTextValues& Values, double* Times) {
+template <class TValues>
+void AddAscLine(const std::string& FileName, const std::string& Line, int Number, TValues& Values, double* Times) {
   const std::string text = Trimmed(Line);
   const size_t blank = static_cast<size_t>(std::find_if(text.begin(), text.end(), IsBlank) - text.begin());
   if (blank == text.size()) BadFile(FileName, "line " + std::to_string(Number) + " has no value");
   const double time = Values.Count() < 2 ? ParseNumber(FileName, text.substr(0, blank), "a time") : 0;
-  Values.Add(FileName, text.substr(blank));
+  Values.Add(FileName, std::string_view(text).substr(blank));
   if (Values.Count() <= 2) Times[Values.Count() - 1] = time;
 }
 
@@ -248,6 +300,15 @@ std::string AscUnterminatedLine(const std::string& FileName, const std::string& 
   return FileName + ": the last line has no line break: its value may be cut short";
 }
 
+// The sampling frequency of an ".asc" file of Count values whose first two times are Times.
+double AscSamplingFrequency(const std::string& FileName, int Count, const double* Times) {
+  const double dt = Times[1] - Times[0];
+  if (Count < 2 || !(dt > 0 && std::isfinite(dt))) BadFile(FileName, "the first two times give no sampling frequency");
+  const double fs = 1 / dt;
+  if (!std::isfinite(fs)) BadFile(FileName, "the first two times give a bad sampling frequency");
+  return fs;
+}
+
 // ".asc": a line a sample, its time before the first white space and its value behind it. A last
 // line without its line break is read when it reads, with Damage() saying its value may be cut
 // short, and left out when it does not, with Damage() saying so.
@@ -265,14 +326,36 @@ public:
       else
         AddAscLine(FileName, line, number, FValues, times);
     }
-    const double dt = times[1] - times[0];
-    if (FValues.Count() < 2 || !(dt > 0 && std::isfinite(dt)))
-      BadFile(FileName, "the first two times give no sampling frequency");
-    const double fs = 1 / dt;
-    if (!std::isfinite(fs)) BadFile(FileName, "the first two times give a bad sampling frequency");
+    const double fs = AscSamplingFrequency(FileName, FValues.Count(), times);
     Describe(fs, FValues.Count() / fs);
   }
 };
+
+// The ".sgl" record whose three lines are Count, Time and Values, Where naming it; its values go
+// into Parsed. Raises what is wrong.
+template <class TValues>
+TRecordInfo ParseSglRecord(const std::string& FileName, const std::string& Count, const std::string& Time,
+                           const std::string& Values, const std::string& Where, TValues& Parsed) {
+  const int n = ParseCount(FileName, Count, Where);
+  const double t = ParseNumber(FileName, Time, Where);
+  CheckRecordTime(FileName, t, n, Where);
+  size_t start = 0;
+  while (start <= Values.size()) {
+    size_t stop = Values.find(';', start);
+    if (stop == std::string::npos) stop = Values.size();
+    const std::string_view field = std::string_view(Values).substr(start, stop - start);
+    if (!IsEmptyLine(field)) Parsed.Add(FileName, field);
+    start = stop + 1;
+  }
+  if (Parsed.Count() != n)
+    BadFile(FileName, Where + " holds " + std::to_string(Parsed.Count()) + " values, not " + std::to_string(n));
+  TRecordInfo info;
+  info.Length = n;
+  info.RecordTime = t;
+  info.SamplingFrequency = CheckedFrequency(FileName, n, t, Where);
+  info.Complex = Parsed.Complex();
+  return info;
+}
 
 // ".sgl": three lines a record; only the offsets of the records are kept, a record is parsed when
 // it is positioned.
@@ -285,10 +368,15 @@ public:
 // record (a file edited by hand) are no record and no damage, however many there are.
 class TSglReader final : public TFormatReader {
 public:
-  explicit TSglReader(const std::string& FileName) : FFileName(FileName), FLines(FileName) {
+  // CheckEveryRecord: every record is parsed as the file is scanned (values parsed, not kept), and
+  // the first one that does not parse raises what positioning it would raise.
+  explicit TSglReader(const std::string& FileName, bool CheckEveryRecord = false)
+      : FFileName(FileName), FLines(FileName) {
     std::string line;
+    std::string record[3];
     int64_t lineCount = 0;
     int64_t contentLines = 0;  // up to the last line that is not blank
+    int64_t firstBlank = -1;   // the first record of blank lines only: a record when content follows
     for (;; ++lineCount) {
       const int64_t offset = FLines.Offset();
       if (!FLines.Next(line)) break;
@@ -296,7 +384,19 @@ public:
       if (!IsEmptyLine(line)) contentLines = lineCount + 1;
       // The end of a record with a line that is not blank in it or behind it.
       if (lineCount % 3 == 2 && contentLines > lineCount - 2) FWholeEnd = FLines.Offset();
+      if (!CheckEveryRecord) continue;
+      record[lineCount % 3].swap(line);
+      // A last line without its line break is judged with the last record (CheckLastRecord).
+      if (lineCount % 3 != 2 || FLines.Unterminated()) continue;
+      if (contentLines <= lineCount - 2) {
+        if (firstBlank < 0) firstBlank = lineCount / 3;
+        continue;
+      }
+      if (firstBlank >= 0) break;  // content behind blank lines: that record is refused below
+      TTextCount values;
+      ParseSglRecord(FFileName, record[0], record[1], record[2], RecordText(static_cast<int>(lineCount / 3)), values);
     }
+    if (firstBlank >= 0 && firstBlank * 3 < contentLines) SeekRecord(static_cast<int>(firstBlank));
     // Blank lines behind the last record are no record; a record needs its three lines.
     const int64_t records = (contentLines + 2) / 3;
     const int64_t rest = lineCount >= 3 * records ? 0 : lineCount - 3 * (records - 1);
@@ -321,32 +421,14 @@ public:
   int64_t WholeEnd() const { return FWholeEnd; }
 
   TRecordInfo SeekRecord(int Index) override {
-    const std::string where = RecordText(Index);
     FLines.Restart(FOffsets.at(static_cast<size_t>(Index)));
     std::string count, time, values;
     FLines.Next(count);
     FLines.Next(time);
     FLines.Next(values);
-    const int n = ParseCount(FFileName, count, where);
-    const double t = ParseNumber(FFileName, time, where);
-    CheckRecordTime(FFileName, t, n, where);
     TTextValues parsed;
-    size_t start = 0;
-    while (start <= values.size()) {
-      size_t stop = values.find(';', start);
-      if (stop == std::string::npos) stop = values.size();
-      const std::string field = values.substr(start, stop - start);
-      if (!IsEmptyLine(field)) parsed.Add(FFileName, field);
-      start = stop + 1;
-    }
-    if (parsed.Count() != n)
-      BadFile(FFileName, where + " holds " + std::to_string(parsed.Count()) + " values, not " + std::to_string(n));
+    const TRecordInfo info = ParseSglRecord(FFileName, count, time, values, RecordText(Index), parsed);
     FValues = std::move(parsed);
-    TRecordInfo info;
-    info.Length = n;
-    info.RecordTime = t;
-    info.SamplingFrequency = CheckedFrequency(FFileName, n, t, where);
-    info.Complex = FValues.Complex();
     return info;
   }
   void ReadSamples(int Pos, int Count, double* Dst) override { FValues.Read(Pos, Count, Dst); }
@@ -390,6 +472,49 @@ struct TBinaryRecord {
   int64_t Whole = 0;       // the bytes of the whole samples among them
 };
 
+int BinaryHeaderSize(TFileFormat Format) { return Format == ffDat ? 24 : 12; }
+
+// The record whose header Bytes stand at Offset of a file of Size bytes, into R: nullptr, or what
+// is wrong with the header (" has a bad precision") when the reader refuses it.
+const char* ParseBinaryHeader(TFileFormat Format, const uint8_t* Bytes, int64_t Offset, int64_t Size, TBinaryRecord& R) {
+  int32_t n = 0;
+  double x = 0;
+  std::memcpy(&n, Bytes, 4);
+  std::memcpy(&x, Bytes + 4, 8);
+  if (n < 0) return " has a negative value count";
+  R.Values = n;
+  TRecordInfo& info = R.Info;
+  if (Format == ffDat) {
+    int32_t precision = 0, complex = 0, channels = 0;
+    std::memcpy(&precision, Bytes + 12, 4);
+    std::memcpy(&complex, Bytes + 16, 4);
+    std::memcpy(&channels, Bytes + 20, 4);
+    if (!(x > 0 && std::isfinite(x))) return " has a bad sampling frequency";
+    if (precision < prDouble || precision > prALaw) return " has a bad precision";
+    if (complex != 0 && complex != 1) return " has a bad complex flag";
+    // The values are whole samples of every channel.
+    if (channels < 1 || n % channels != 0) return " has a bad channel count";
+    info.Precision = static_cast<TPrecision>(precision);
+    info.Complex = complex == 1;
+    info.Channels = channels;
+    info.SamplingFrequency = x;
+  } else {
+    if (!GoodRecordTime(x, n)) return " has a bad record time";
+    const double fs = Frequency(n, x);
+    if (!GoodFrequency(fs, n)) return " has a bad sampling frequency";
+    info.Precision = Format == ffBin ? prSingle : prDouble;
+    info.SamplingFrequency = fs;
+  }
+  const int64_t sampleBytes = int64_t{info.Channels} * SizeOfPrecision(info.Precision, info.Complex);
+  R.ValueBytes = int64_t{n} / info.Channels * sampleBytes;
+  R.Present = std::min(R.ValueBytes, std::max<int64_t>(Size - Offset - BinaryHeaderSize(Format), 0));
+  // A record cut short has the whole samples that are there.
+  info.Length = static_cast<int>(R.Present / sampleBytes);
+  R.Whole = info.Length * sampleBytes;
+  info.RecordTime = Format == ffDat ? info.Length / x : (n > 0 ? x * info.Length / n : x);
+  return nullptr;
+}
+
 // Reads the records of a file stream: the offsets of all record headers are found when the file
 // opens, a header is read again when its record is positioned.
 //
@@ -417,29 +542,17 @@ public:
           if (Format != ffDat)
             FDamage += ", and its sampling frequency of " + ShortText(record.Info.SamplingFrequency) +
                        " Hz comes from that count of " + std::to_string(record.Values) + " values, which the file does not hold";
-          FAppend = {pos + HeaderSize() + record.Whole, pos,
-                     static_cast<int32_t>(int64_t{record.Info.Length} * record.Info.Channels), record.Info.RecordTime};
           return;
         }
         pos += HeaderSize() + record.ValueBytes;
       } catch (const Exception& e) {
         if (FOffsets.empty()) throw;
         FDamage = e.Message() + " (the records before it are whole)";
-        // A header goes to the file in one write: a stopped writer leaves fewer bytes than a
-        // header, never a whole header the reader refuses.
-        FBadHeader = FSize - pos >= HeaderSize();
         break;
       }
     }
-    FAppend.End = pos;
   }
   int RecordCount() const override { return static_cast<int>(FOffsets.size()); }
-  // Where appended records go: behind the whole records, and behind the whole samples of a last
-  // record cut short, whose count then says what the reader reads of it.
-  const TAppendPoint& AppendPoint() const { return FAppend; }
-  // Behind the whole records is a whole header the reader refuses: damage that no stopped writer
-  // leaves, and whatever follows it may be records.
-  bool BadHeader() const { return FBadHeader; }
 
   TRecordInfo SeekRecord(int Index) override {
     const int64_t offset = FOffsets.at(static_cast<size_t>(Index));
@@ -461,46 +574,14 @@ public:
   }
 
 private:
-  int HeaderSize() const { return FFormat == ffDat ? 24 : 12; }
+  int HeaderSize() const { return BinaryHeaderSize(FFormat); }
 
   TBinaryRecord ReadHeader(int64_t Offset, const std::string& Where) {
     uint8_t bytes[24] = {};
     FStream.Seek(Offset, soBeginning);
     if (FStream.Read(bytes, HeaderSize()) != HeaderSize()) BadFile(FFileName, Where + " is truncated");
-    int32_t n = 0;
-    double x = 0;
-    std::memcpy(&n, bytes, 4);
-    std::memcpy(&x, bytes + 4, 8);
-    if (n < 0) BadFile(FFileName, Where + " has a negative value count");
     TBinaryRecord r;
-    r.Values = n;
-    TRecordInfo& info = r.Info;
-    if (FFormat == ffDat) {
-      int32_t precision = 0, complex = 0, channels = 0;
-      std::memcpy(&precision, bytes + 12, 4);
-      std::memcpy(&complex, bytes + 16, 4);
-      std::memcpy(&channels, bytes + 20, 4);
-      if (!(x > 0 && std::isfinite(x))) BadFile(FFileName, Where + " has a bad sampling frequency");
-      if (precision < prDouble || precision > prALaw) BadFile(FFileName, Where + " has a bad precision");
-      if (complex != 0 && complex != 1) BadFile(FFileName, Where + " has a bad complex flag");
-      // The values are whole samples of every channel.
-      if (channels < 1 || n % channels != 0) BadFile(FFileName, Where + " has a bad channel count");
-      info.Precision = static_cast<TPrecision>(precision);
-      info.Complex = complex == 1;
-      info.Channels = channels;
-      info.SamplingFrequency = x;
-    } else {
-      CheckRecordTime(FFileName, x, n, Where);
-      info.Precision = FFormat == ffBin ? prSingle : prDouble;
-      info.SamplingFrequency = CheckedFrequency(FFileName, n, x, Where);
-    }
-    const int64_t sampleBytes = int64_t{info.Channels} * SizeOfPrecision(info.Precision, info.Complex);
-    r.ValueBytes = int64_t{n} / info.Channels * sampleBytes;
-    r.Present = std::min(r.ValueBytes, std::max<int64_t>(FSize - Offset - HeaderSize(), 0));
-    // A record cut short has the whole samples that are there.
-    info.Length = static_cast<int>(r.Present / sampleBytes);
-    r.Whole = info.Length * sampleBytes;
-    info.RecordTime = FFormat == ffDat ? info.Length / x : (n > 0 ? x * info.Length / n : x);
+    if (const char* fault = ParseBinaryHeader(FFormat, bytes, Offset, FSize, r)) BadFile(FFileName, Where + fault);
     return r;
   }
 
@@ -511,8 +592,6 @@ private:
   std::vector<int64_t> FOffsets;
   TBinaryRecord FCurrent;
   int64_t FValueOffset = 0;
-  TAppendPoint FAppend;
-  bool FBadHeader = false;
 };
 
 // ---- ".wav" ------------------------------------------------------------------------------------------
@@ -676,20 +755,135 @@ private:
 
 namespace {
 
-// ".asc": behind the last line, or before blanks that end the file without a line break. A last
-// line with characters but no line break is what the reader reads as damage.
+// ".asc": behind the last line, or before blanks that end the file without a line break. Every
+// line is read as the reader reads it, its value parsed but not kept: what the reader refuses is
+// refused, and so is a last line with characters but no line break. A file of fewer than two
+// values takes an append: the lines appended give it its sampling frequency.
 TAppendPoint AscAppendPoint(const std::string& FileName) {
   TLineReader lines(FileName);
   std::string line;
+  TTextCount values;
+  double times[2] = {0, 0};
   TAppendPoint point;
   for (;;) {
     point.End = lines.Offset();
     if (!lines.Next(line)) break;
-    if (!lines.Unterminated()) continue;
-    if (IsEmptyLine(line)) break;
-    ERaise(TAscReader(FileName).Damage());  // what the reader says of that line
+    if (IsEmptyLine(line)) {
+      if (lines.Unterminated()) break;
+      continue;
+    }
+    if (lines.Unterminated()) ERaise(TAscReader(FileName).Damage());  // what the reader says of that line
+    AddAscLine(FileName, line, values.Count() + 1, values, times);
   }
+  if (values.Count() >= 2) AscSamplingFrequency(FileName, values.Count(), times);
   return point;
+}
+
+// The bytes of a file read through a window of large blocks: a walk over small records costs a
+// system call a block, not one a header.
+class TBlockBytes {
+public:
+  explicit TBlockBytes(const std::string& FileName) : FStream(FileName, fmOpenRead), FSize(FStream.Size()) {}
+  int64_t Size() const { return FSize; }
+  // The Count bytes at Offset, which the file holds.
+  const uint8_t* At(int64_t Offset, int Count) {
+    if (Offset < FAt || Offset + Count > FAt + FHave) {
+      const int want = static_cast<int>(std::min<int64_t>(std::max(Block, Count), FSize - Offset));
+      if (FBuffer.size() < static_cast<size_t>(want)) FBuffer.resize(static_cast<size_t>(want));
+      FHave = 0;
+      FStream.Seek(Offset, soBeginning);
+      FStream.ReadBuffer(FBuffer.data(), want);
+      FAt = Offset;
+      FHave = want;
+    }
+    return FBuffer.data() + (Offset - FAt);
+  }
+
+private:
+  static constexpr int Block = 1 << 18;
+
+  TFileStream FStream;
+  int64_t FSize = 0;
+  std::vector<uint8_t> FBuffer;
+  int64_t FAt = 0;    // file offset of FBuffer's first byte
+  int64_t FHave = 0;  // bytes of FBuffer read from there
+};
+
+// True when the bytes from Offset to the end of the file are records at record boundaries: the
+// first whole and holding values, every header one the reader takes, the last maybe cut short or
+// followed by fewer bytes than a header (what a stopped writer leaves).
+bool RecordsFrom(TBlockBytes& Bytes, TFileFormat Format, int64_t Offset) {
+  const int header = BinaryHeaderSize(Format);
+  for (bool first = true; Offset < Bytes.Size(); first = false) {
+    if (Bytes.Size() - Offset < header) return !first;
+    TBinaryRecord r;
+    if (ParseBinaryHeader(Format, Bytes.At(Offset, header), Offset, Bytes.Size(), r)) return false;
+    const bool whole = r.Present == r.ValueBytes;
+    if (first && (r.Values == 0 || !whole)) return false;
+    if (!whole) return true;
+    Offset += header + r.ValueBytes;
+  }
+  return true;
+}
+
+// The record whose header stands at Offset, from one of whose sample boundaries before Limit on
+// the bytes are records to the end of the file (RecordsFrom). Answers the whole samples before
+// them, or -1 when there is no such boundary.
+int64_t SamplesBeforeRecords(TBlockBytes& Bytes, TFileFormat Format, int64_t Offset, const TBinaryRecord& R,
+                             int64_t Limit) {
+  const int64_t values = Offset + BinaryHeaderSize(Format);
+  const int64_t sampleBytes = int64_t{R.Info.Channels} * SizeOfPrecision(R.Info.Precision, R.Info.Complex);
+  for (int64_t at = values; at < Limit && at + BinaryHeaderSize(Format) <= Bytes.Size(); at += sampleBytes)
+    if (RecordsFrom(Bytes, Format, at)) return (at - values) / sampleBytes;
+  return -1;
+}
+
+// A writer killed inside its record leaves values behind the header and nothing else, and the
+// record before it ends where its header begins. Raises, naming the record, when records follow
+// a sample boundary inside the last record (cut short, its header at Offset) or inside the whole
+// one before it (at Before; -1: none): a count that was raised over them.
+void CheckCountsOfCutRecord(const std::string& FileName, TBlockBytes& Bytes, TFileFormat Format, int64_t Records,
+                            int64_t Before, const TBinaryRecord& BeforeRecord, int64_t Offset, const TBinaryRecord& R) {
+  const auto check = [&](int64_t Index, int64_t At, const TBinaryRecord& Record, int64_t Limit) {
+    const int64_t samples = SamplesBeforeRecords(Bytes, Format, At, Record, Limit);
+    if (samples >= 0)
+      BadFile(FileName, RecordText(static_cast<int>(Index)) + " counts " + std::to_string(Record.Values) +
+                            " values, but whole records follow the first " +
+                            std::to_string(samples * Record.Info.Channels) + " of them");
+  };
+  if (Before >= 0) check(Records - 1, Before, BeforeRecord, Offset);
+  check(Records, Offset, R, Bytes.Size());
+}
+
+// ".dat", ".bin", ".dbn": one walk over the record headers, read in large blocks. What the reader
+// refuses, a whole header it cannot read and a count that was raised over records behind it are
+// refused with what the reader finds; a last record cut short keeps its whole samples.
+TAppendPoint BinaryAppendPoint(const std::string& FileName, TFileFormat Format) {
+  TBlockBytes bytes(FileName);
+  const int header = BinaryHeaderSize(Format);
+  int64_t pos = 0;
+  int64_t before = -1;  // the header of the record before, and that record
+  TBinaryRecord beforeRecord;
+  for (int64_t records = 0; pos < bytes.Size(); ++records) {
+    // A tail shorter than a header is what a stopped writer leaves (a header goes to the file in
+    // one write): it goes.
+    if (bytes.Size() - pos < header && records > 0) break;
+    TBinaryRecord r;
+    if (bytes.Size() - pos < header || records >= INT_MAX ||
+        ParseBinaryHeader(Format, bytes.At(pos, header), pos, bytes.Size(), r)) {
+      const TBinaryReader reader(FileName, Format);  // raises when the first record is refused
+      ERaise(reader.Damage());
+    }
+    if (r.Present < r.ValueBytes) {
+      CheckCountsOfCutRecord(FileName, bytes, Format, records, before, beforeRecord, pos, r);
+      return {pos + header + r.Whole, pos, static_cast<int32_t>(int64_t{r.Info.Length} * r.Info.Channels),
+              r.Info.RecordTime};
+    }
+    before = pos;
+    beforeRecord = r;
+    pos += header + r.ValueBytes;
+  }
+  return {pos};
 }
 
 }  // namespace
@@ -699,13 +893,9 @@ TAppendPoint FindAppendPoint(const std::string& FileName, TFileFormat Format) {
     switch (Format) {
       case ffDat:
       case ffBin:
-      case ffDbn: {
-        const TBinaryReader reader(FileName, Format);
-        if (reader.BadHeader()) ERaise(reader.Damage());
-        return reader.AppendPoint();
-      }
+      case ffDbn: return BinaryAppendPoint(FileName, Format);
       case ffSgl: {
-        const TSglReader reader(FileName);
+        const TSglReader reader(FileName, true);
         if (!reader.Damage().empty()) ERaise(reader.Damage());
         return {reader.WholeEnd()};
       }

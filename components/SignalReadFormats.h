@@ -60,12 +60,17 @@ struct TAppendPoint {
 };
 
 // The append point of the existing file FileName of Format (".dat", ".bin", ".dbn", ".sgl" or
-// ".asc"). A binary record cut short keeps its whole samples; a tail shorter than a header (what a
-// stopped writer leaves, a header going to the file in one write) is cut away. A whole binary
-// header the reader refuses, a text file whose last record is cut short or whose last line has no
-// line break (a value that may be cut short), and a file whose first record the reader refuses are
-// refused: "Cannot append to a damaged file: " + what the reader finds. Blank lines behind the last
-// record of a text file are cut away. Raises the platform's errors of a file that cannot be read.
+// ".asc"), found in one pass: the binary formats walk their record headers, read in large blocks;
+// the text formats read every line, parsing its values without keeping them. A binary record cut
+// short keeps its whole samples; a tail shorter than a header (what a stopped writer leaves, a
+// header going to the file in one write) is cut away. Refused with "Cannot append to a damaged
+// file: " + what the reader finds: a file whose first record the reader refuses, a whole binary
+// header the reader refuses, binary records that begin at a sample boundary inside a last record
+// cut short, or inside the whole record before it, and run to the end (a count raised over them;
+// the first holds values and is whole, the last may be cut short), a text record or line the
+// reader refuses anywhere, and a text file whose last record is cut short or whose last line has
+// no line break (a value that may be cut short). Blank lines behind the last record of a text file
+// are cut away. Raises the platform's errors of a file that cannot be read.
 TAppendPoint FindAppendPoint(const std::string& FileName, TFileFormat Format);
 
 }  // namespace FileSignal

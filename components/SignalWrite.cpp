@@ -5,6 +5,7 @@
 #include "components/SignalReadFormats.h"
 #include "core/ScalarMath.h"
 #include "platform/pellan/Pellan.h"
+#include "platform/vcl/FileAppend.h"
 #include "platform/vcl/FileReplacement.h"
 #include "platform/vcl/FloatText.h"
 
@@ -14,8 +15,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -37,12 +36,6 @@ std::string FullText(double X) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, X);
   return std::string(buffer, result.ptr);
-}
-
-// A FIFO, also through a link (as "/dev/stdout" is when the output goes into a pipe).
-bool IsPipe(const std::string& FileName) {
-  struct stat st {};
-  return ::stat(FileName.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 // The formats that write their file from start to end: ".asc" line after line, ".sgl" and ".sfs"
@@ -79,6 +72,18 @@ private:
   uint8_t FBytes[24] = {};
   int FCount = 0;
 };
+
+// The append point of a format's scan as the bytes that make it: the file cut back to its end, and
+// a last record cut short counting the whole samples it holds (".bin", ".dbn": and their time).
+TAppendEnd AppendEndOf(const FileSignal::TAppendPoint& Point, TFileFormat Format) {
+  TAppendEnd end;
+  end.End = Point.End;
+  if (Point.CountAt < 0) return end;
+  end.PatchAt = Point.CountAt;
+  end.Patch.append(reinterpret_cast<const char*>(&Point.Count), sizeof Point.Count);
+  if (Format != ffDat) end.Patch.append(reinterpret_cast<const char*>(&Point.RecordTime), sizeof Point.RecordTime);
+  return end;
+}
 
 }  // namespace
 
@@ -165,7 +170,8 @@ void TSignalWrite::SaveFile() {
   if (FileName().empty()) ERaise("FileName = '' !");
   if (FAppendFile && FileFormat() == ffWav)
     ERaise("AppendFile: a \".wav\" file holds one record, so nothing can be appended to " + FileName());
-  FPipe = IsPipe(FileName());
+  // A FIFO, also through a link (as "/dev/stdout" is when the output goes into a pipe).
+  FPipe = FileKindOf(FileName()) == fkPipe;
   if (FPipe && !WritesToPipe(FileFormat()))
     ERaise(FileName() + ": a \"" + FileFormatExtension(FileFormat()) +
            "\" file cannot be written to a pipe: its header is completed once its values are written, and a pipe "
@@ -180,15 +186,13 @@ void TSignalWrite::SaveFile() {
 }
 
 void TSignalWrite::OpenStream() {
-  std::error_code ec;
   // A FIFO has no end to go to: it is written as a new file is.
-  if (FAppendFile && !FPipe && std::filesystem::exists(FileName(), ec)) {
-    const bool scan = std::filesystem::is_regular_file(FileName(), ec);  // not a device or a FIFO
-    const FileSignal::TAppendPoint point = scan ? FileSignal::FindAppendPoint(FileName(), FileFormat()) : FileSignal::TAppendPoint{};
+  if (FAppendFile && !FPipe) {
+    std::unique_ptr<TFileAppend> file = TFileAppend::Open(FileName());
+    file->Prepare([this] { return AppendEndOf(FileSignal::FindAppendPoint(FileName(), FileFormat()), FileFormat()); });
     // Read as well: positioning a record walks the records already there.
-    FStream = std::make_unique<TFileStream>(FileName(), fmOpenReadWrite);
-    if (scan) CutBackTo(point);
-    FStream->Seek(0, soEnd);
+    FStream = file->Stream();
+    FAppend = std::move(file);
   } else {
     FReplacement = std::make_unique<TFileReplacement>(FileName());
     FStream = FReplacement->Stream();
@@ -196,27 +200,22 @@ void TSignalWrite::OpenStream() {
 }
 
 // The lines are collected until CloseFile. Records appended to an existing ".sgl" file go behind
-// its contents; a file whose last record is cut short is refused before anything is collected.
+// its contents; a damaged file is refused before anything is collected.
 void TSignalWrite::OpenLines() {
   FLines.Clear();
-  if (AppendsLines())
+  if (AppendsLines()) {
     FileSignal::FindAppendPoint(FileName(), ffSgl);  // a damaged file is refused now
-  else
+  } else {
     TFileReplacement::CheckWritable(FileName());  // so is a file written anew that cannot be written
+    // The version written at CloseFile replaces this file only (another writer's since is kept).
+    FFound = std::make_unique<TFoundFile>(TFileReplacement::Look(FileName()));
+  }
 }
 
 // ".sgl" records go behind the records of an existing regular file. A device or a FIFO is written
 // in place without being read: reading it would not end, or would not find records.
 bool TSignalWrite::AppendsLines() const {
-  std::error_code ec;
-  return FAppendFile && FileFormat() == ffSgl && std::filesystem::is_regular_file(FileName(), ec);
-}
-
-// The file ends behind its last whole record, and a last record cut short counts the whole samples
-// it holds, as the reader reads it (FileSignal::FindAppendPoint).
-void TSignalWrite::CutBackTo(const FileSignal::TAppendPoint& Point) {
-  if (FStream->Size() > Point.End) FStream->SetSize(Point.End);
-  if (Point.CountAt >= 0) WriteCount(Point.CountAt, Point.Count, Point.RecordTime);
+  return FAppendFile && FileFormat() == ffSgl && FileKindOf(FileName()) == fkRegular;
 }
 
 void TSignalWrite::CreateWave() {
@@ -238,9 +237,9 @@ void TSignalWrite::CreateWave() {
       !riff->CreateChunk(FDataChunk) || !riff->PatchSize(FRiffChunk)) {
     const std::string reason = FileErrorMessage("Cannot write file", FileName(), riff->LastError());
     riff.reset();
-    // A header cut short is no ".wav" file: one this writer made is removed again.
-    std::error_code ec;
-    if (replacement->NewFile()) std::filesystem::remove(replacement->Target(), ec);
+    // A header cut short is no ".wav" file: one this writer made is removed again, while the name
+    // still names it.
+    replacement->Discard();
     ERaise("Error creating wave file! " + reason);
   }
   FRiff = std::move(riff);
@@ -299,6 +298,8 @@ void TSignalWrite::SaveRecord() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, 0);
   if (!FileIsOpen()) SaveFile();
+  // A record of no values is no record: nothing is written, and the version counts no value.
+  if (!FHeaderOnly && in->Length() == 0) return;
   const int64_t start = WrittenEnd();
   FRecordOpen = true;
   FDt = in->Dt();
@@ -373,6 +374,8 @@ void TSignalWrite::SaveBlock() {
   CheckChannels(FileFormat(), in);
   CheckFinite(FileName(), FileFormat(), in, FTotal);
   if (!FileIsOpen()) SaveFile();
+  // An empty block (a buffer of Length 0 upstream) adds nothing: no record is started for it.
+  if (in->Length() == 0) return;
   if (!FRecordOpen) InitRecord();
   FDt = in->Dt();
   const int64_t end = WrittenEnd();
@@ -460,12 +463,23 @@ void TSignalWrite::InitRecord() {
 }
 
 void TSignalWrite::CloseRecord() {
+  DropEmptyRecord();
   PatchHeader();
   if (FileFormat() == ffSfs && FLines.Count() >= 2) {
     FLines.Put(0, std::to_string(FTotal));
     FLines.Put(1, FullText(FTotal * FDt));
   }
   FRecordOpen = false;
+}
+
+// A record started without values (InitRecord) that none reached leaves no header behind when it
+// ends the file: a header of 0 values would read as a record, at 0 Hz for ".bin" and ".dbn".
+void TSignalWrite::DropEmptyRecord() {
+  if (!FRecordOpen || FTotal != 0 || !FStream || FPipe || FileFormat() == ffAsc) return;
+  if (FStream->Size() != FValuePosition) return;  // a record written over, inside the file
+  FRecordOpen = false;
+  TruncateTo(FHeaderPosition);
+  FStream->Seek(FHeaderPosition, soBeginning);
 }
 
 // The counts of the record (and the ".wav" sizes) as they stand, the file position kept.
@@ -587,6 +601,13 @@ void TSignalWrite::FinishWave() {
 // The file written takes its name. A version no value reached is dropped (the old file, or no
 // file, stays); one that failed part way is kept beside the old file, and the message says where.
 void TSignalWrite::CommitVersion() {
+  if (FAppend) {
+    if (FValuesWritten)
+      FAppend->Commit();
+    else
+      FAppend->Discard();
+    return;
+  }
   if (!FReplacement) return;
   if (!FValuesWritten) {
     FReplacement->Discard();
@@ -601,42 +622,88 @@ void TSignalWrite::CommitVersion() {
 
 // ".sgl" and ".sfs": the file written anew beside itself and renamed over the old one, or the
 // records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
-// back to what it held.
-void TSignalWrite::WriteLines() {
+// back to what it held. Placed turns true once the lines are in a file whole (under the name, or
+// kept beside it by a refused rename).
+void TSignalWrite::WriteLines(bool& Placed) {
   // A version no value reached is not written (an inactive writer's AppendRecord, a SaveFile closed
   // before any record, a record started without values, a first record that failed).
   if (!FValuesWritten || FLines.Count() == 0) return;
-  if (!AppendsLines()) {
-    ReplaceFile(FileName(), [this](TStream& Stream) { FLines.SaveToStream(Stream); });
+  // Appended records go behind those of a regular file, or into a new file made under the lock.
+  const TFileKind kind = FileKindOf(FileName());
+  // A device or a FIFO keeps what reached it: there is nothing to write again.
+  std::error_code ec;
+  Placed = kind == fkPipe || (kind == fkOther && !std::filesystem::is_directory(FileName(), ec));
+  std::unique_ptr<TFileAppend> file =
+      FAppendFile && (kind == fkRegular || kind == fkNone) ? TFileAppend::Open(FileName()) : nullptr;
+  if (!file || !file->Regular()) {
+    ReplaceLines(FFound.get(), Placed);
     return;
   }
-  TFileStream stream(FileName(), fmOpenReadWrite);
+  if (file->NewFile()) {
+    // Held whole, as a file written anew: a kill leaves the empty file made for the lock, never a
+    // record cut short; a failure leaves no file. That empty file is the one replaced.
+    try {
+      ReplaceLines(nullptr, Placed);
+    } catch (...) {
+      file->Discard();
+      throw;
+    }
+    return;
+  }
   // The file as it is now: records appended since SaveFile (by another writer) stay before the new
   // ones. Blank lines behind the last record go.
-  const int64_t end = FileSignal::FindAppendPoint(FileName(), ffSgl).End;
+  const int64_t end = file->Prepare([this] {
+    TAppendEnd point;
+    point.End = FileSignal::FindAppendPoint(FileName(), ffSgl).End;
+    return point;
+  });
+  const std::unique_ptr<TFileStream> stream = file->Stream();
   try {
-    stream.SetSize(end);
-    stream.Seek(end, soBeginning);
-    FLines.SaveToStream(stream);
+    FLines.SaveToStream(*stream);
   } catch (...) {
     try {
-      stream.SetSize(end);
+      stream->SetSize(end);
     } catch (const Exception&) {
       // The reader leaves the record cut short out and says so.
     }
     throw;
   }
+  Placed = true;
 }
 
-void TSignalWrite::CloseFile() {
+// The lines as the file's new version, replacing the file the name named when the writer began
+// (Found; what it names now when null). Placed turns true once they are written whole.
+void TSignalWrite::ReplaceLines(const TFoundFile* Found, bool& Placed) {
+  TMemoryStream text;
+  FLines.SaveToStream(text);
+  TFileReplacement file(FileName(), vkWhole, Found);
+  file.WriteWhole(text.Memory(), text.Size());
+  Placed = true;
+  file.Commit();
+}
+
+// The lines could not be written: the writer stays open with them, so that a CloseFile with room
+// writes them. The message says so.
+std::string TSignalWrite::LinesKept(const std::string& Message) const {
+  return Message + "; \"" + FileName() +
+         "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
+}
+
+void TSignalWrite::CloseFile() { Close(true); }
+
+// KeepLines: ".sgl" and ".sfs" lines that cannot be written stay with the open writer.
+void TSignalWrite::Close(bool KeepLines) {
   if (!FileIsOpen()) return;
   // Whatever fails below, the writer ends closed.
   struct TClosed {
     TSignalWrite* W;
     ~TClosed() {
+      if (!W) return;  // the lines wait for the next CloseFile
       W->FStream.reset();
+      W->FAppend.reset();
       W->FRiff.reset();
       W->FReplacement.reset();
+      W->FFound.reset();
       W->FLines.Clear();
       W->FWriteFailed = false;
       W->FPipe = false;
@@ -648,10 +715,22 @@ void TSignalWrite::CloseFile() {
   } closed{this};
   switch (FileFormat()) {
     case ffSgl:
-    case ffSfs:
+    case ffSfs: {
       if (FRecordOpen) CloseRecord();
-      WriteLines();
+      bool placed = false;
+      try {
+        WriteLines(placed);
+      } catch (const EFCreateError& e) {
+        if (placed || !KeepLines) throw;
+        closed.W = nullptr;
+        throw EFCreateError(LinesKept(e.Message()));
+      } catch (const EWriteError& e) {
+        if (placed || !KeepLines) throw;
+        closed.W = nullptr;
+        throw EWriteError(LinesKept(e.Message()));
+      }
       break;
+    }
     case ffWav:
       if (FRiff) FinishWave();
       break;
@@ -694,7 +773,9 @@ void TSignalWrite::AppendRecord() {
   try {
     SaveFile();
     SaveRecord();
-    CloseFile();
+    // A record that cannot be written is not kept for a later CloseFile: the caller, told of the
+    // failure, still holds it and may append it again.
+    Close(false);
   } catch (...) {
     FAppendFile = append;
     AbandonFile();

@@ -19,8 +19,27 @@
 // - ".dat", ".bin", ".dbn", ".asc" and ".wav" grow block by block: a new file is written in place, so
 //   a writer killed or failing leaves under the name a file the reader opens with the values that
 //   reached it. SaveFile then CloseFile with no value leaves the old file, or no file.
+// - A block or record of 0 values (a pull through a buffer of Length 0, SaveBlock, SaveRecord,
+//   AppendRecord) writes nothing and starts no record, and a record started without values
+//   (InitRecord) that none reached is taken back at its end when it ends the file: no record of 0
+//   values is written, and a session that received no value leaves the file as it was.
 // - ".sgl" and ".sfs" are held whole until CloseFile and written through a temporary file even when
-//   new: a failure or a kill leaves the old file, or no file, never one cut short.
+//   new: a failure or a kill leaves the old file, or no file, never one cut short. A CloseFile that
+//   cannot write them raises "<file error>; \"<FileName>\" stays as it was, and the writer keeps the
+//   values until a CloseFile writes them" and leaves the writer open with its lines, so the next
+//   CloseFile (the application's, SaveFile's, a new FileName's or the destructor's) writes them. A
+//   writer destroyed while they still cannot be written loses them (a destructor cannot report).
+//   AppendRecord keeps no record it could not write (its caller, told so, still holds it), and a
+//   device or a FIFO keeps what reached it.
+// - Two writers on one name (FileReplacement.h): a replacement is not renamed over a file that
+//   changed since the writer found it, and a file written in place whose name another writer's
+//   version took is copied beside the name. CloseFile then raises "Cannot replace file
+//   \"<FileName>\". It changed while the new version was written; the new version is kept in
+//   \"<file>\"", or "Cannot write file \"<FileName>\". It was replaced or removed while it was
+//   written; the new version is kept in \"<file>\"". A writer that makes a new file and writes on
+//   after another writer began a replacement of it keeps the name, whichever closes first; when the
+//   other's rename took the name while the first was idle, the first's CloseFile says where its
+//   values are.
 // - A version that failed part way in place of an existing file: the failed write's message ends
 //   "; \"<FileName>\" stays as it was, and the values written are kept in \"<folder>/.<name>.partial-
 //   <pid>-<n>\"", and CloseFile raises "Cannot replace file \"<FileName>\". A write failed: the file is
@@ -46,18 +65,26 @@
 //   0 until its first block. A header, and a count with its record time, go to the file in one
 //   write each, so a kill never separates them.
 // - Appending (AppendFile, so also AppendRecord and a writer started again that appends blocks)
-//   first finds the file's last whole record as the reader does, and never writes behind damage
+//   follows the append rule of FileReplacement.h: the lock, the last whole record, the refusal of
+//   damage ("Cannot append to a damaged file: " + what the reader finds). What each format adds
 //   (FileSignal::FindAppendPoint):
-//   - ".dat", ".bin", ".dbn" are cut back: a last record cut short (a writer killed inside it) keeps
-//     the whole samples it holds, and its count (and record time) is patched to them, so the reader
-//     reads it as before and the new record follows it whole; a tail shorter than a header goes.
-//     A whole header the reader refuses (damage no stopped writer leaves, with maybe records behind
-//     it), and a file the reader refuses from its first record on, are refused: "Cannot append to a
-//     damaged file: " + what the reader finds; the file is left as it is.
-//   - ".sgl" and ".asc" are refused when their last line has no line break (a value that may be cut
-//     inside its digits, which cutting the line away would lose and keeping would make permanent)
-//     or their last record is cut short: "Cannot append to a damaged file: " + what the reader
-//     finds; the file is left as it is. Blank lines behind the last record go (they are no record).
+//   - ".dat", ".bin", ".dbn" and ".asc" hold the lock from SaveFile to CloseFile (a recorder's
+//     whole session); ".sgl" while it writes its lines at CloseFile. On a name with no file,
+//     ".sgl" makes the file empty to hold the lock and still writes its lines through a temporary
+//     file: a kill leaves that empty file, which the next append takes.
+//   - ".dat", ".bin", ".dbn": a last record cut short (a writer killed inside it) keeps the whole
+//     samples it holds, and its count (and record time) is patched to them, so the reader reads it
+//     as before and the new record follows it whole; a tail shorter than a header goes. Refused
+//     besides what the reader refuses: a whole header the reader cannot read behind whole records,
+//     and records that begin at a sample boundary inside a last record cut short, or inside the
+//     whole record before it, and run to the end of the file (a count raised over them; a killed
+//     writer's shortfall holds values only): "<FileName>: record 0 counts 1000000 values, but
+//     whole records follow the first 64 of them".
+//   - ".sgl" and ".asc": every line is read as the reader reads it (values parsed, not kept), so a
+//     record or line the reader refuses anywhere is refused; so is a last line without its line
+//     break (a value that may be cut inside its digits, which cutting the line away would lose and
+//     keeping would make permanent) and a last record cut short. An ".asc" file of fewer than two
+//     values takes an append (its reader needs two times for the sampling frequency).
 // - ".sgl" and ".sfs" collect their lines and write them at CloseFile. ".sgl" with AppendFile puts
 //   its records behind the last whole record the file holds then (records another writer appended
 //   since SaveFile stay; a file made since is appended to, one removed since is written anew), and
@@ -98,7 +125,7 @@
 //   precision's range first. Rounding rnTrunc (the default) truncates toward zero; values beyond
 //   the range saturate. A floating Precision (prDouble, the default, or prSingle) is refused when
 //   the file opens: "Wav format error: ..."; raised through a pull, the message starts with the
-//   writer's Name and ": " (a writer without a name gives just ": " before it), so name writers.
+//   writer's Name and ": " (a writer without a name gives the message alone), so name writers.
 // - A ".wav" file holds its rate in whole hertz: the writer stores the input's sampling frequency
 //   rounded to the nearest (ties to even), and the file reads back at that rate. 5512.5 Hz (44.1 kHz
 //   decimated by 8) is written as 5512 Hz, so every duration read back is 91 ppm long; resample to a
@@ -107,17 +134,17 @@
 // - A ".wav" file holds at most 4 GiB (its sizes are 32-bit fields): a block that would pass that
 //   raises "Cannot write file \"<FileName>\". File too large: a \".wav\" file holds at most 4 GiB" and is
 //   not written; the blocks before it are kept.
-// - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed.
+// - CloseFile of a closed writer does nothing; a failing CloseFile still leaves the writer closed,
+//   but for ".sgl" and ".sfs" lines it could not write (above).
 
 #include "components/FileStorage.h"
 #include "components/Wavoras.h"
 #include "platform/mm/Riff.h"
 #include "platform/vcl/UnitRegistration.h"
 
+class TFileAppend;
 class TFileReplacement;
-namespace FileSignal {
-struct TAppendPoint;
-}  // namespace FileSignal
+struct TFoundFile;
 
 #include <memory>
 #include <vector>
@@ -169,8 +196,9 @@ public:
   void CloseRecord();
   // Finishes and closes the file (nothing when it is not open); a file written beside its name
   // takes its name now. Raises "Error closing wav file! <file error>", the write errors, "Cannot
-  // replace file \"<FileName>\". <system message>; the new version is kept in \"<file>\"" and the
-  // message of a version that failed part way; the old file is then as it was.
+  // replace file \"<FileName>\". <reason>; the new version is kept in \"<file>\"", the message of a
+  // version that failed part way and that of lines kept (see the class comment); the old file is
+  // then as it was.
   void CloseFile() override;
   // SaveFile with AppendFile set, SaveRecord, CloseFile; AppendFile is kept.
   void AppendRecord();
@@ -194,12 +222,16 @@ private:
   void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
   [[noreturn]] void RethrowNamingTheVersion() const;
-  void WriteLines();
+  void Close(bool KeepLines);
+  void WriteLines(bool& Placed);
+  void ReplaceLines(const TFoundFile* Found, bool& Placed);
+  std::string LinesKept(const std::string& Message) const;
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);
   void WriteWaveSamples(TSignal* In);
   void WriteAscLines();
   void AddValueLines(TSignal* In);
+  void DropEmptyRecord();
   void PatchHeader();
   void PatchWaveSizes();
   void PatchCount(int Total);
@@ -207,13 +239,14 @@ private:
   void DropRecordHeader();
   int64_t WrittenEnd() const;
   void TruncateTo(int64_t End);
-  void CutBackTo(const FileSignal::TAppendPoint& Point);
   void WriteCount(int64_t Position, int32_t Count, double RecordTime);
   void SeekRecordNumber(int Index);
 
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TRiffFile> FRiff;
   std::unique_ptr<TFileReplacement> FReplacement;  // the file written, when not appended to
+  std::unique_ptr<TFileAppend> FAppend;            // the file appended to, locked until CloseFile
+  std::unique_ptr<TFoundFile> FFound;              // ".sgl", ".sfs": what the name named at SaveFile
   TRiffChunk FRiffChunk;
   TRiffChunk FDataChunk;
   int64_t FFormatOffset = 0;  // of the ".wav" format chunk's contents

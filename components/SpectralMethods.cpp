@@ -157,6 +157,9 @@ void TSpectrumAnalyzer::FftMethod(TVec* V, int TargetLength) {
 // values are sqrt(N Err) / |A| and the ratio is n / N, and the amplitude scale then reads a noise
 // level as the FFT method's spectrum of the same block does (rectangular window).
 void TSpectrumAnalyzer::ArMethod(TVec* V) {
+  // An order of 0 is a setting (the stored negative orders of older streams load as 0), not a fault
+  // of the block: say which.
+  if (FAROrder < 1) ERaise("AROrder < 1");
   TVec* x = FScratch.get();
   x->Copy(Source()->Data());
   if (FDCDump) RemoveDC(x, 0, -1);
@@ -218,9 +221,7 @@ void TSpectrumAnalyzer::CepstrumMethod(TVec* V, int TargetLength) {
   V->FFT();
   TVec* logs = FScratch.get();
   logs->Mag(V);
-  logs->Ln();
-  logs->Replace(NAN, 0, 0);
-  logs->Replace(INF, 0, 0);
+  CepstrumLn(logs);
   const int count = logs->Length();
   const int m = PaddedLength(count, ZeroPadding());
   logs->Rotate(count / 3);

@@ -242,12 +242,10 @@ void TSpectrumAnalyzer::SetDCDump(bool Value) { ApplySetting(FDCDump, Value, tru
 void TSpectrumAnalyzer::SetSpectrumType(TSpectrumType Value) { ApplySetting(FSpectrumType, Value, true, true); }
 void TSpectrumAnalyzer::SetScaleFactor(double Value) {
   FiniteCheck(Value, "ScaleFactor");
-  const double magnitude = std::fabs(Value);
-  if (!(magnitude >= MinScaleFactor && magnitude <= MaxScaleFactor)) {
-    if (!ReadingStream()) ERaise("ScaleFactor must be between 1e-30 and 1e30 in magnitude");
-    // Stored before the range: the nearest factor in it, of the same sign (0 gives 1e-30).
-    Value = std::copysign(std::clamp(magnitude, MinScaleFactor, MaxScaleFactor), Value);
-  }
+  // Stored before the range: the nearest factor in it, of the same sign (0 gives 1e-30).
+  Value = std::copysign(InRange(std::fabs(Value), MinScaleFactor, MaxScaleFactor,
+                                "ScaleFactor must be between 1e-30 and 1e30 in magnitude"),
+                        Value);
   ApplySetting(FScaleFactor, Value, false, true);
 }
 void TSpectrumAnalyzer::SetLogType(TLogType Value) { ApplySetting(FLogType, Value, false, true); }
@@ -255,14 +253,10 @@ void TSpectrumAnalyzer::SetLogSpan(TLogSpan Value) { ApplySetting(FLogSpan, Valu
 void TSpectrumAnalyzer::SetIntegration(TIntegration Value) { ApplySetting(FIntegration, Value, true, false); }
 void TSpectrumAnalyzer::SetAveraging(TAveraging Value) { ApplySetting(FAveraging, Value, true, false); }
 
-void TSpectrumAnalyzer::SetAROrder(int Value) {
-  if (Value < 0 && !ReadingStream()) ERaise("AROrder < 0");
-  FAROrder = std::max(Value, 0);
-}
+void TSpectrumAnalyzer::SetAROrder(int Value) { FAROrder = InRange(Value, 0, INT32_MAX, "AROrder < 0"); }
 
 void TSpectrumAnalyzer::SetAverages(uint32_t Value) {
-  if (Value > uint32_t{INT32_MAX} && !ReadingStream()) ERaise("Averages > MaxInt");
-  FAverages = std::min(Value, uint32_t{INT32_MAX});
+  FAverages = InRange(Value, uint32_t{0}, uint32_t{INT32_MAX}, "Averages > MaxInt");
 }
 
 void TSpectrumAnalyzer::SetAveraged(uint32_t Value) {
@@ -301,7 +295,7 @@ void TSpectrumAnalyzer::SetLogarithmic(bool Value) {
   FLogarithmic = Value;
   if (FAverage) {
     Copy(FAverage.get());
-    FInDecibels = false;
+    MarkLinear();
   }
   HookOr(OnPeaksUpdate, this, [this] { FPeaks->Adjust(); });
   if (Value && !ComponentState().Contains(csDesigning)) ApplyDecibels();
@@ -542,7 +536,7 @@ void TSpectrumAnalyzer::AverageComplex() {
 }
 
 void TSpectrumAnalyzer::ApplySpectrumType() {
-  FInDecibels = false;
+  MarkLinear();
   const double s = FAmpltScale;
   switch (FSpectrumType) {
     case spAmplt:

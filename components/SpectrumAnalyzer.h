@@ -75,7 +75,8 @@
 //   the covariance methods limit it to the input length div 2). Its spectrum includes the model's
 //   error power Err: sqrt(N Err) / |A(f)| for a block of N samples, with the ratio R = n / N of the
 //   FFT method, so that all four methods read a noise at the level the FFT method shows for the same
-//   block with the rectangular window (2 sqrt(Err / N) / |A(f)| for a real input).
+//   block with the rectangular window (2 sqrt(Err / N) / |A(f)| for a real input). With AROrder 0
+//   (which a stored negative order loads as) each of them raises "AROrder < 1".
 // - The estimates at a frequency (ComplexEst, AmpltEst, PhaseEst) take it on the spectrum's axis:
 //   in orders while the peak analysis' order tracking has put the axis in orders.
 // - PhaseEst refers the Goertzel term (the plain DFT term of the prepared block) to the block's
@@ -102,6 +103,8 @@
 #include <optional>
 #include <string>
 
+// smRealCepstrum transforms the log magnitude spectrum, the log floored by the rule of every
+// cepstrum (CepstrumLn, routines/SignalUtilsSpectra.h).
 ZUNDRA_ENUM(TSpectrumMethod, smFFT, smYuleWalker, smBurg, smCov, smMCov, smCZT, smRealCepstrum)
 ZUNDRA_ENUM(TAveraging, avNone, avLinearInf, avExponentInf, avLinear, avPeakHold, avPeakHoldInf, avCplxLinear,
             avCplxLinearInf, avCplxExponentInf)
@@ -238,6 +241,15 @@ public:
   // imNumeric and the formulas that fall back to it) are of one block and hold with avNone only:
   // with every other mode the marks stay at bin frequencies and read the averaged bins (see
   // TSpectrum::THD).
+  // The noise the measures read depends on what is averaged. Averaged amplitudes (avLinearInf,
+  // avLinear, avExponentInf with spAmplt, spRMS or spPeakPeak) hold the mean magnitude of a noise
+  // bin, sqrt(pi)/2 of its RMS: the noise power reads pi/4 of its own, so SNR, SINAD and THD+N read
+  // about 1 dB high (10 log10 (4/pi) = 1.05 dB; measured over 32 blocks of a tone in white noise
+  // +1.03 dB, against -0.2 .. +0.3 dB for single blocks). Averaged powers (the same modes with
+  // spPower) read the truth (+0.03 dB linear, +0.04 dB exponential). The complex modes average the
+  // noise itself away: SNR rises by 10 log10 of the blocks averaged (+15 dB over 32). NF, the mean
+  // magnitude of the noise bins, reads as one block does with averaged amplitudes and about 1 dB
+  // higher (the RMS of the bins) with averaged powers.
   void SetAveraging(TAveraging Value);
   uint32_t Averages() const { return FAverages; }
   void SetAverages(uint32_t Value);
@@ -320,31 +332,33 @@ public:
   // many bins wide, noise divided by NoiseBandwidth()).
   // Leakage: whatever of a tone lies outside its main lobe (MainlobeWidth bins, which the peak
   // analysis sets on every update: 6, wider only for the Kaiser and Chebyshev windows) counts as
-  // noise in THD+N, SNR and NF, and SINAD = -20 log10 (THD+N / 100) follows THD+N. With DCDump on
-  // (the default) the main lobe at 0 Hz is not noise either: off the grid a tone's block has a
-  // mean, and its removal leaves the window's main lobe there (DCRemoved), whose side lobes are all
-  // that stays: the figures below hold with DCDump on as off (Kaiser off the grid: SNR 124.8 dB).
-  // On the grid (a
+  // noise in THD+N, SNR and NF, and SINAD = -20 log10 (THD+N / 100) follows THD+N. On the grid (a
   // whole number of periods in the block, no padding) the windows leak almost nothing; a tone
   // between bins (most real tones), or the side lobes a padded spectrum shows between the block's
-  // lines, leaks by the window. Measured on a 1 kHz tone at 48 kHz with harmonics at -40 and
-  // -50 dB (THD+N 1.0488 %), marks at the lines, in 4096 samples: THD+N (SNR of the clean tone)
-  //   window                       on a bin (996.09 Hz)    off the grid (1 kHz, 85.33 bins)
-  //   rectangular                  1.0488 % (> 200 dB)     23.24 % (12.7 dB)
-  //   Hanning                      1.0488 % (88.9 dB)      1.86 % (36.3 dB)
-  //   Blackman-Harris              1.0488 % (102.9 dB)     1.156 % (46.3 dB)
-  //   Kaiser, SidelobeAtt 120      1.0488 % (126.4 dB)     1.0488 % (124.9 dB)
-  // With white noise for a true SNR of 77.0 dB the tone off the grid reads 36.3 dB (Hanning),
-  // 46.3 dB (Blackman-Harris) and 77.0 dB (Kaiser or Chebyshev, SidelobeAtt 120); SINAD 34.6 dB and
+  // lines, leaks by the window. DCDump (on by default) removes the block's mean, which a tone off
+  // the grid has: the main lobe the removal leaves at 0 Hz is not noise (DCRemoved), but its side
+  // lobes are, and so is the edge bin of the lowest line's lobe, which then lies between two lobes
+  // (the edge bins between lobes count as noise, the bins below the first lobe stop short of its
+  // edge). Measured with the defaults (DCDump on) on a 1 kHz tone at 48 kHz with harmonics at -40
+  // and -50 dB (THD+N 1.0488 %), marks at the lines, in 4096 samples: THD+N (SNR of the clean
+  // tone), and off the grid with DCDump off:
+  //   window                   on a bin (996.09 Hz)   off the grid (1 kHz, 85.33 bins)   DCDump off
+  //   rectangular              1.0488 % (> 200 dB)    24.68 % (12.2 dB)                  23.24 % (12.7 dB)
+  //   Hanning                  1.0488 % (87.2 dB)     1.978 % (35.5 dB)                  1.862 % (36.3 dB)
+  //   Blackman-Harris          1.0488 % (102.9 dB)    1.156 % (46.3 dB)                  1.156 % (46.3 dB)
+  //   Kaiser, SidelobeAtt 120  1.0488 % (125.3 dB)    1.0488 % (124.8 dB)                1.0488 % (124.9 dB)
+  // With white noise for a true SNR of 76.9 dB the tone off the grid reads 35.5 dB (Hanning),
+  // 46.3 dB (Blackman-Harris) and 77.0 dB (Kaiser or Chebyshev, SidelobeAtt 120); SINAD 34.1 dB and
   // 38.7 dB against the true 39.6 dB. Padded (4800 samples, the tone on a line of the block):
-  // Hanning 1.30 %, Blackman-Harris 1.053 %, rectangular 18.3 %. So a power-of-two block is no cure
-  // off the grid: for THD+N, SNR and SINAD of real tones choose the Kaiser window with SidelobeAtt
-  // 120 to 150 dB, whose main lobe (12 to 16 bins) holds a tone between bins and whose side lobes
-  // lie that far down and keep falling (97 dB of noise reads 97 dB at 4096 and at 65536 samples),
-  // and read the lines at their frequencies (Peaks.Interpolation Method imNumeric, see
-  // TSpectrum::THD). The Chebyshev window holds all its side lobes at SidelobeAtt, so its leakage
-  // grows with the block: at 120 dB the clean tone above reads an SNR of 97.9 dB at 4096 samples
-  // and 85.9 dB at 65536 (Kaiser: 124.9 and 124.8 dB), a floor for any noise below it.
+  // Hanning 1.55 %, Blackman-Harris 1.078 %, rectangular 19.4 % (DCDump off: 1.30 %, 1.053 %,
+  // 18.3 %). So a power-of-two block is no cure off the grid: for THD+N, SNR and SINAD of real
+  // tones choose the Kaiser window with SidelobeAtt 120 to 150 dB, whose main lobe (12 to 16 bins)
+  // holds a tone between bins and whose side lobes lie that far down and keep falling (97 dB of
+  // noise reads 97 dB at 4096 and at 65536 samples), and read the lines at their frequencies
+  // (Peaks.Interpolation Method imNumeric, see TSpectrum::THD). The Chebyshev window holds all its
+  // side lobes at SidelobeAtt, so its leakage grows with the block: at 120 dB the clean tone above
+  // reads an SNR of 97.9 dB at 4096 samples and 85.9 dB at 65536 (Kaiser: 124.8 and 124.7 dB), a
+  // floor for any noise below it.
   double TransformRatio() const { return FRatio; }
   double AmpltScale() const { return FAmpltScale; }
   // The distortion measures' scales: R times the window's equivalent noise bandwidth under its
@@ -355,6 +369,10 @@ public:
   double PaddingRatio() const override;
   // DCDump (the cepstrum aside): the lobe at 0 Hz is what the mean's removal left, not noise.
   bool DCRemoved() const override { return FDCDump && FMethod != smRealCepstrum; }
+  // The SpectrumType the result in Amplt was made with (a later change of SpectrumType acts at the
+  // next update), and whether the decibel step has run on it.
+  TSpectrumType AmpltType() const override { return FAmpltType; }
+  bool AmpltInDecibels() const override { return FInDecibels; }
   // The sampling frequency and HzRes of the last update (read by the order tracking).
   double LastSamplingFrequency() const { return FLastFs; }
   double LastHzRes() const { return FLastHzRes; }
@@ -423,8 +441,11 @@ protected:
   void IntegrateSpectrum();
   // The decibel step when Logarithmic (square roots first for spPower; never twice on one result).
   void ApplyDecibels();
-  // Amplt holds fresh linear values again.
-  void MarkLinear() { FInDecibels = false; }
+  // Amplt holds fresh linear values of SpectrumType again.
+  void MarkLinear() {
+    FInDecibels = false;
+    FAmpltType = FSpectrumType;
+  }
   // The sampling frequency and HzRes of the result, for the peak analysis.
   void RememberResolution() {
     FLastFs = SamplingFrequency();
@@ -589,6 +610,7 @@ private:
   std::unique_ptr<TSpectrum> FStdDev;
   double FRefMax = 0;
   bool FInDecibels = false;
+  TSpectrumType FAmpltType = spAmplt;
   double FLastFs = 0;
   double FLastHzRes = 0;
   std::unique_ptr<TSignal> FPrivateInput;

@@ -458,17 +458,41 @@ int64_t TSpectrum::LobeRight(double F) const {
   return BinOf((F - FBandWidthL + FMainlobeWidth * PaddingRatio() * FHzRes / 2) / FHzRes);
 }
 
+void TSpectrum::CheckAmplitudes() const {
+  if (AmpltType() == spComplex) ERaise("SpectrumType spComplex: the measures read amplitudes, not real and imaginary parts");
+  if (AmpltInDecibels()) ERaise("Logarithmic: the measures read linear amplitudes, not decibels");
+}
+
+double TSpectrum::AmplitudeOf(double V) const {
+  switch (AmpltType()) {
+    case spRMS: return V * std::sqrt(2.0);
+    case spPower: return std::sqrt(std::abs(V));
+    case spPeakPeak: return V / 2;
+    default: return V;
+  }
+}
+
+// A power spectrum holds the squared amplitudes; the other types a fixed multiple of them.
 double TSpectrum::BandSum(int64_t From, int64_t To, bool Squares) const {
   if (From > To) return 0;
   if (FAmplt->Complex()) ERaise("Complex = True");
   if (From < 0 || To >= FAmplt->Length()) ERaise("Mark outside the spectrum");
   const double* a = FAmplt->Values();
   double sum = 0;
-  if (Squares)
+  if (AmpltType() == spPower) {
+    if (Squares)
+      for (int64_t i = From; i <= To; ++i) sum += std::abs(a[i]);
+    else
+      for (int64_t i = From; i <= To; ++i) sum += std::sqrt(std::abs(a[i]));
+    return sum;
+  }
+  const double k = AmplitudeOf(1);
+  if (Squares) {
     for (int64_t i = From; i <= To; ++i) sum += a[i] * a[i];
-  else
-    for (int64_t i = From; i <= To; ++i) sum += std::abs(a[i]);
-  return sum;
+    return sum * k * k;
+  }
+  for (int64_t i = From; i <= To; ++i) sum += std::abs(a[i]);
+  return sum * k;
 }
 
 // The bins below the first lobe, between neighbouring lobes (from R to L inclusive) and above the
@@ -489,21 +513,23 @@ std::pair<double, double> TSpectrum::NoiseAndDistortion() {
   double sum = NoisePower();
   FMarks->SortAmplt();
   const int count = FMarks->Count();
-  for (int k = 0; k + 1 < count; ++k) sum += std::pow(FMarks->GetValue(k).Amplitude, 2);
-  return {sum, std::abs(FMarks->GetValue(count - 1).Amplitude)};
+  for (int k = 0; k + 1 < count; ++k) sum += std::pow(MarkAmplitude(k), 2);
+  return {sum, std::abs(MarkAmplitude(count - 1))};
 }
 
 double TSpectrum::SNR() {
+  CheckAmplitudes();
   return Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
     const double noise = NoisePower();
     double signal = 0;
-    for (int k = 0; k < FMarks->Count(); ++k) signal += std::pow(FMarks->GetValue(k).Amplitude, 2);
+    for (int k = 0; k < FMarks->Count(); ++k) signal += std::pow(MarkAmplitude(k), 2);
     return 10 * std::log10(signal / noise);
   });
 }
 
 double TSpectrum::SINAD() {
+  CheckAmplitudes();
   const double result = Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
     const auto [sum, largest] = NoiseAndDistortion();
@@ -514,17 +540,19 @@ double TSpectrum::SINAD() {
 }
 
 double TSpectrum::THD() {
+  CheckAmplitudes();
   return Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
     FMarks->SortFreq();
     const int n = std::min(FHarmonics, FMarks->Count()) - 1;
     double sum = 0;
-    for (int k = 1; k <= n; ++k) sum += std::pow(FMarks->GetValue(k).Amplitude, 2);
-    return std::sqrt(sum) * 100 / std::abs(FMarks->GetValue(0).Amplitude);
+    for (int k = 1; k <= n; ++k) sum += std::pow(MarkAmplitude(k), 2);
+    return std::sqrt(sum) * 100 / std::abs(MarkAmplitude(0));
   });
 }
 
 double TSpectrum::THDN() {
+  CheckAmplitudes();
   return Measured([&] {
     if (FMarks->Count() == 0) return 0.0;
     const auto [sum, largest] = NoiseAndDistortion();
@@ -533,17 +561,19 @@ double TSpectrum::THDN() {
 }
 
 double TSpectrum::SFDR() {
+  CheckAmplitudes();
   const double result = Measured([&] {
     const int count = FMarks->Count();
     if (count < 2) return 0.0;
     FMarks->SortAmplt();
-    return 20 * std::log10(FMarks->GetValue(count - 1).Amplitude / FMarks->GetValue(count - 2).Amplitude);
+    return 20 * std::log10(MarkAmplitude(count - 1) / MarkAmplitude(count - 2));
   });
   FMarks->SortFreq();
   return result;
 }
 
 double TSpectrum::NF() {
+  CheckAmplitudes();
   return Measured([&] {
     const int count = FMarks->Count();
     if (count == 0) return 0.0;
@@ -563,14 +593,14 @@ double TSpectrum::NF() {
     const int64_t rLast = lobes.back().second;
     noise += BandSum(rLast, n - 1, false);
     FMarks->SortAmplt();
-    const double largest = FMarks->GetValue(count - 1).Amplitude;
+    const double largest = MarkAmplitude(count - 1);
     return 20 * std::log10(noise / (largest * static_cast<double>(n + d - rLast - 1)));
   });
 }
 
 double TSpectrum::RMS() {
+  CheckAmplitudes();
   return Measured([&] {
-    if (FMarks->Count() == 0) return 0.0;
     const int n = FAmplt->Length();
     if (n == 0) return 0.0;
     const double b = NoiseBandwidth();

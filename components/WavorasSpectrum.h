@@ -4,6 +4,7 @@
 
 #include "components/WavorasAnalysis.h"
 #include "components/WavorasStores.h"
+#include "routines/SignalUtilsSpectra.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,7 +34,7 @@ ZUNDRA_ENUM(TPhaseUnits, puRad, puDeg)
 // - AmpltEst and PhaseEst raise the vector's index messages for a frequency outside the band.
 // - The distortion measures treat a mark whose main lobe reaches outside Amplt like any other
 //   failure: they answer 0 (the marks stay in the order the measure had reached).
-//   They answer 0 for a complex Amplt too. RMS, like the others, answers 0 without marks.
+//   They answer 0 for a complex Amplt too.
 // - ValuesToStrings leaves the phase column empty for bins that Phase does not hold (pmIgnore).
 // - The arithmetic raises "Spectrum = nil" for a nil operand.
 // - As for TSignal: damaged binary data changes nothing, a template never reads it, and Length
@@ -86,10 +87,7 @@ public:
   int Harmonics() const { return FHarmonics; }
   // Raises "Harmonics < 0": a count of marks. A stream being read stores 0 for a negative count,
   // so that settings stored before the check load.
-  void SetHarmonics(int Value) {
-    if (Value < 0 && !ReadingStream()) ERaise("Harmonics < 0");
-    FHarmonics = std::max(Value, 0);
-  }
+  void SetHarmonics(int Value) { FHarmonics = InRange(Value, 0, INT32_MAX, "Harmonics < 0"); }
   bool Complex() const { return FComplex; }
   // Keeps the sampling frequency.
   void SetComplex(bool Value);
@@ -170,9 +168,18 @@ public:
   // complex Amplt.
   virtual void LogAmplt(double Base, double Span, double Reference, bool Relative);
 
-  // The distortion measures; each answers 0 without marks or on any failure. They read Amplt as
-  // linear amplitudes (a sine of amplitude A reads A at its peak) and Marks as the detected lines,
-  // the largest being the fundamental. The main lobe of a mark at f spans the bins within
+  // The distortion measures; each but RMS answers 0 without marks, and each answers 0 on any
+  // failure. They read Amplt and the marks' amplitudes in the spectrum's own type (AmpltType): a
+  // sine of amplitude A reads A at its peak with spAmplt, A sqrt(2) / 2 with spRMS, A^2 with
+  // spPower and 2 A with spPeakPeak, and each is read back as A, so every type gives the measures
+  // of spAmplt. Marks are the detected lines, the largest being the fundamental. Two spectra hold no
+  // amplitudes to read, and every measure refuses them, raising (the one case where a measure
+  // raises): SpectrumType spComplex (real and imaginary parts) with "SpectrumType spComplex: the
+  // measures read amplitudes, not real and imaginary parts", and decibels (AmpltInDecibels, the
+  // analyzer's Logarithmic), whose floor at the span has lost the bins below it, with "Logarithmic:
+  // the measures read linear amplitudes, not decibels" (measure with Logarithmic off; with an
+  // average held, switching it off brings the linear average back at once).
+  // The main lobe of a mark at f spans the bins within
   // MainlobeWidth * PaddingRatio() / 2 bins of f; noise is every bin outside the lobes (and, where
   // DCRemoved, outside the lobe at 0 Hz, which the mean's removal leaves behind), and its
   // power is the sum of its squared amplitudes over NoiseBandwidth(), so that white noise of
@@ -194,16 +201,16 @@ public:
   //   not average (Averaging avNone). With every averaging mode the marks stay at the largest bins
   //   by the lines and read the averaged bins: the tone above, averaged over consecutive blocks
   //   with Hanning, reads its fundamental at bin 85 as 0.930 and THD 1.056 %. THD+N and the other
-  //   measures of tones off the grid:
-  //   TSpectrumAnalyzer::TransformRatio.
+  //   measures of tones off the grid: see TSpectrumAnalyzer::TransformRatio.
   // - THDN (percent): sqrt (noise power + the squared amplitudes of all marks but the largest)
   //   * 100 / |largest|. The marks are left sorted by amplitude.
   // - SFDR (dB): 20 log10 (largest / second largest); 0 with fewer than two marks.
   // - NF (dB): the noise floor, 20 log10 of the mean amplitude of the noise bins (here with the
   //   bins at the lobes' edges) over the largest amplitude: where the floor of single bins lies
   //   below the fundamental.
-  // - RMS: sqrt (sum of Amplt^2 / 2 / NoiseBandwidth()): the RMS of the analysed signal, of a sine
-  //   of amplitude A (A sqrt(2) / 2) and of white noise alike, for every window.
+  // - RMS: sqrt (sum of Amplt^2 / 2 / NoiseBandwidth()) over the whole spectrum, marks or none
+  //   (it reads no mark): the RMS of the analysed signal, of a sine of amplitude A (A sqrt(2) / 2)
+  //   and of white noise alike, for every window.
   double SNR();
   double SINAD();
   virtual double THD();
@@ -217,6 +224,11 @@ public:
   // The bins of one resolution line of the analysed block: 1 here; the analyzer's transform ratio
   // (zero padding and the padding to a power of two) for its FFT.
   virtual double PaddingRatio() const { return 1; }
+  // What Amplt and the marks' amplitudes hold, for the measures: spAmplt here; the analyzer's
+  // SpectrumType of its last result.
+  virtual TSpectrumType AmpltType() const { return spAmplt; }
+  // Whether Amplt holds decibels: false here; the analyzer's after its decibel step (Logarithmic).
+  virtual bool AmpltInDecibels() const { return false; }
   // Whether the spectrum was made from data whose mean was removed: what that leaves at 0 Hz (the
   // window's main lobe around it) is then no noise. False here; the analyzer's DCDump.
   virtual bool DCRemoved() const { return false; }
@@ -254,8 +266,14 @@ private:
   void PolarOf(TVec* X, bool Squared);
   template <bool Integrating>
   void ScaleByFrequency();
-  // Sum of |A| (Squares: A^2) over the bins From..To; nothing when From > To; raises for a bin
-  // outside Amplt.
+  // Raises the refusals of the measures for a spectrum that holds no amplitudes.
+  void CheckAmplitudes() const;
+  // The amplitude that a value V of Amplt (or a mark's amplitude) stands for, by AmpltType.
+  double AmplitudeOf(double V) const;
+  // The amplitude of mark K.
+  double MarkAmplitude(int K) const { return AmplitudeOf(FMarks->GetValue(K).Amplitude); }
+  // Sum of the amplitudes |a| (Squares: a^2) over the bins From..To; nothing when From > To; raises
+  // for a bin outside Amplt.
   double BandSum(int64_t From, int64_t To, bool Squares) const;
   // The first and last bin of the main lobe of a mark at F.
   int64_t LobeLeft(double F) const;

@@ -293,7 +293,8 @@ public:
   void SaveToFile(const std::string& FileName, bool Append);
   void LoadFromFile(const std::string& FileName);
   // The MatrixMarket array format, values column by column, numbers with "." whatever the
-  // DecimalSeparator; replaces an existing file.
+  // DecimalSeparator; the file's new version, by the library's rule for files
+  // (platform/vcl/FileReplacement.h). Raises the file errors; a file is then as it was.
   void SaveToMatrixMarketFile(const std::string& FileName);
   // Appends one line per row, the values formatted as the vector's and joined by Delimiter.
   void ValuesToStrings(TStrings& Strings, const std::string& Delimiter, const std::string& ReFormat,

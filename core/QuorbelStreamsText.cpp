@@ -13,6 +13,7 @@
 //   common readers expect), the date line is "%Date: " followed by the date as yyyy-mm-dd.
 
 #include "core/Quorbel.h"
+#include "platform/vcl/FileReplacement.h"
 #include "platform/vcl/FloatText.h"
 
 #include <ctime>
@@ -275,6 +276,5 @@ void TZundra1::SaveToMatrixMarketFile(const std::string& FileName) {
       else
         text += DotSample(FValues[k]) + "\n";
     }
-  TFileStream file(FileName, fmCreate);
-  file.WriteBuffer(text.data(), static_cast<int>(text.size()));
+  ReplaceFile(FileName, [&text](TStream& File) { File.WriteBuffer(text.data(), static_cast<int>(text.size())); });
 }

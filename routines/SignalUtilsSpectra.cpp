@@ -37,18 +37,13 @@ void PadAndTransform(TVec* Src, TVec* Dst, int N) {
 
 namespace {
 
-// Log values that are not numbers stand in for 0.0001, as the cepstra expect.
-void LnFinite(TVec* V) {
-  V->Ln();
-  double* v = V->Values();
-  const int64_t n = V->DoubleCount();
-  for (int64_t i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) v[i] = 0.0001;
-}
-
-double LnOrFloor(double X) {
-  const double y = std::log(X);
-  return std::isfinite(y) ? y : 0.0001;
+// The largest finite value of the real V and Extra, 0 when none is above 0.
+double LargestFinite(const TVec* V, double Extra) {
+  double top = std::isfinite(Extra) && Extra > 0 ? Extra : 0;
+  const double* v = V->Values();
+  for (int i = 0; i < V->Length(); ++i)
+    if (std::isfinite(v[i]) && v[i] > top) top = v[i];
+  return top;
 }
 
 // X[i] of a real or complex vector as a complex value.
@@ -319,6 +314,23 @@ void BandFlip(TVec* X) {
 
 // --- Cepstra ------------------------------------------------------------------------------------------
 
+double CepstrumLogFloor(double LnLargest) {
+  return std::max(LnLargest + std::log(CepstrumFloorRatio), CepstrumLnOfZero);
+}
+
+double FlooredLn(double X, double Floor) {
+  const double y = std::log(X);
+  return y < Floor ? Floor : y;  // NaN compares false and stays
+}
+
+double CepstrumLn(TVec* V, double Extra) {
+  NilCheck(V, "V = nil");
+  const double floor = CepstrumLogFloor(std::log(LargestFinite(V, Extra)));
+  double* v = V->Values();
+  for (int i = 0; i < V->Length(); ++i) v[i] = FlooredLn(v[i], floor);
+  return floor;
+}
+
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude) {
   NilCheck(Src, "Src = nil");
   NilCheck(Dst, "Dst = nil");
@@ -327,9 +339,9 @@ void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window,
   if (RemoveDC) ::RemoveDC(work.Get(), 0, -1);
   FrequencyResponse(work.Get(), nullptr, work.Get(), 1, false, Window, 40);
   // The half-rate term (in the reserve) belongs to the log spectrum of the whole circle.
-  const double halfRate = LnOrFloor(CAbs(work->CReserve()[0]));
+  const double halfRateMagnitude = CAbs(work->CReserve()[0]);
   work->Abs();
-  LnFinite(work.Get());
+  const double halfRate = FlooredLn(halfRateMagnitude, CepstrumLn(work.Get(), halfRateMagnitude));
   // The mean removed from the log spectrum leaves the half-rate term too, so that only c[0] moves.
   double mean = 0;
   if (RemoveDC) {
@@ -366,9 +378,9 @@ double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding, TCepstrumSigns& Signs
   Signs.HalfRate = nyq.Re < 0 ? -1 : 1;
   X->CartToPolar(mag.Get(), phase.Get());
   const double lag = PhaseUnwrap(phase.Get(), phase.Get(), rpIntegerLag, 1, true, 180);
-  LnFinite(mag.Get());
+  const double floor = CepstrumLn(mag.Get(), CAbs(nyq));
   X->RealToCplx(mag.Get(), phase.Get());
-  X->CReserve()[0] = TCplx{LnOrFloor(CAbs(nyq)), 0};
+  X->CReserve()[0] = TCplx{FlooredLn(CAbs(nyq), floor), 0};
   Dst->IRealFFT(X.Get(), false);
   return lag;
 }
@@ -397,7 +409,15 @@ void CplxCepstrumInvOf(TVec* Src, TVec* Dst, int Length, double Lag, const TCeps
   const int n = Y->Length();
   TCplx* y = Y->CValues();
   for (int k = 1; k < n; ++k) y[k].Im -= k * Lag * PI / n;
-  const double nyqRe = Y->CReserve()[0].Re;
+  double nyqRe = Y->CReserve()[0].Re;
+  // Log magnitudes at the floor of the largest stand for the zeros the forward transform floored.
+  double top = std::isfinite(nyqRe) ? nyqRe : -INFINITY;
+  for (int k = 0; k < n; ++k)
+    if (std::isfinite(y[k].Re) && y[k].Re > top) top = y[k].Re;
+  const double zero = CepstrumLogFloor(top) + CepstrumFloorTolerance;
+  for (int k = 0; k < n; ++k)
+    if (y[k].Re <= zero) y[k] = TCplx{CepstrumLnOfZero, 0};
+  if (nyqRe <= zero) nyqRe = CepstrumLnOfZero;
   Y->Exp();
   if (Signs)
     Y->CReserve()[0] = TCplx{Signs->HalfRate < 0 ? -std::exp(nyqRe) : std::exp(nyqRe), 0};

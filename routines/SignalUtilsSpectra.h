@@ -109,13 +109,36 @@ void BandFlip(TVec* X);
 
 // --- Cepstra ------------------------------------------------------------------------------------------
 
+// The log of a spectrum's magnitudes, one rule for every cepstrum of the library (RealCepstrum,
+// CplxCepstrum and CplxCepstrumInv, the real-cepstrum method of TSpectrumAnalyzer, the cepstrum of
+// TSignalAnalyzer): ln |X| is floored at CepstrumLogFloor(ln of the largest finite |X|), the log of a
+// magnitude CepstrumFloorRatio (1E-10, -200 dB) times the largest. A magnitude of 0 and any other
+// below that floor take the floor; NaN and infinite magnitudes stay NaN and infinite (they flow
+// through, as everywhere). The floor lies far below what recordings hold (-144 dB at 24 bits) and far
+// above the rounding of an FFT in doubles (about 1E-16 of the largest term), so in practice it meets
+// exact zeros (silence, a block of zero sum, a constant) and rounding only, at a level that follows
+// the signal's. A spectrum without a magnitude above 0 is floored at CepstrumLnOfZero, whose
+// exponential is 0 in doubles. CplxCepstrumInv reads the rule back: a log magnitude at most
+// CepstrumFloorTolerance above the floor (of the largest log magnitude it holds) stands for a 0.
+inline constexpr double CepstrumFloorRatio = 1e-10;
+inline constexpr double CepstrumLnOfZero = -750;
+inline constexpr double CepstrumFloorTolerance = 1e-6;
+// max(LnLargest + ln CepstrumFloorRatio, CepstrumLnOfZero); -infinity (no magnitude above 0) gives
+// CepstrumLnOfZero.
+double CepstrumLogFloor(double LnLargest);
+// The real V (magnitudes) becomes ln V floored by the rule above; Extra, a magnitude kept apart from
+// V (a half-rate term), counts towards the largest. Answers the floor.
+double CepstrumLn(TVec* V, double Extra = 0);
+// ln X, or Floor where that is below Floor (X = 0 too); NaN stays NaN.
+double FlooredLn(double X, double Floor);
+
 // Real cepstrum of Src zero-padded to N = LargestExp2(Src.Length) points, windowed over its own
 // values (scaled, parameter 40): with L the natural log of the magnitude of the N-point spectrum
-// (the half-rate term included), Dst := the first N/2 values of the inverse transform of L, numpy
-// ifft(log|fft(x, N)|).real[:N/2] for x the windowed Src; with RemoveDC the mean is removed from Src and the mean of L's
-// first N/2 values from all of L (only Dst[0] moves). With Magnitude, Dst := the magnitudes of the
-// forward transform of L's first N/2 values instead. Log values that are NaN or infinite become
-// 0.0001.
+// (the half-rate term included) floored by the rule above, Dst := the first N/2 values of the
+// inverse transform of L, numpy ifft(log|fft(x, N)|).real[:N/2] for x the windowed Src; with
+// RemoveDC the mean is removed from Src and the mean of L's first N/2 values from all of L (only
+// Dst[0] moves). With Magnitude, Dst := the magnitudes of the forward transform of L's first N/2
+// values instead.
 void RealCepstrum(TVec* Src, TVec* Dst, bool RemoveDC, TSignalWindowType Window, bool Magnitude);
 
 // The signs (+1 or -1) of the 0 Hz and half-rate terms of a spectrum, which its log magnitude cannot
@@ -135,8 +158,12 @@ double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding, TCepstrumSigns& Signs
 // for a positive 0 Hz term and a half-rate term of the sign (-1)^lag.
 double CplxCepstrum(TVec* Src, TVec* Dst, int ZeroPadding);
 // The signal of the complex cepstrum Src with the delay Lag and the Signs put back, resized to Length
-// values: CplxCepstrumInv(CplxCepstrum(x, signs), Length(x), lag, signs) gives x back for every real
-// x. Raises "Src.Complex = True!", "Length < 0", and the FFT's order message.
+// values; log magnitudes at the floor of the rule above come back as 0.
+// CplxCepstrumInv(CplxCepstrum(x, signs), Length(x), lag, signs) gives x back for every real x whose
+// spectrum terms are 0 or above CepstrumFloorRatio (1 + CepstrumFloorTolerance) times the largest
+// (silence, blocks of zero sum and constants among them), to the rounding of the transforms; a term
+// between comes back as 0, an error of at most that much times the largest term. Raises
+// "Src.Complex = True!", "Length < 0", and the FFT's order message.
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag, const TCepstrumSigns& Signs);
 // The same with a positive 0 Hz term and the half-rate term of the phase -Lag pi.
 void CplxCepstrumInv(TVec* Src, TVec* Dst, int Length, double Lag);

@@ -219,7 +219,8 @@ IniData Load(const std::string& fileName) {
 
 // Writes the file's new version by the library's rule for files (platform/vcl/FileReplacement.h):
 // a temporary file of its own name per writer, flushed, renamed over the target, the folder
-// flushed. Raises its EFCreateError or EWriteError; the stored file is then as it was.
+// flushed; a file with several names written over. Raises its EFCreateError or EWriteError; the
+// stored file is then as it was.
 void Save(const std::string& fileName, const IniData& data) {
   const std::string text = Format(data);
   ReplaceFile(fileName, [&](TStream& Stream) { Stream.WriteBuffer(text.data(), static_cast<int>(text.size())); });

@@ -12,8 +12,11 @@
 //   to the same Double, always with '.' whatever the locale. '%', control characters and, in names,
 //   '=' and '[' are written as %XX so that any text survives; a line the store does not understand is
 //   kept as it stands.
-// - Every change re-reads the file and replaces it through a temporary file and a rename, under a
-//   lock that serialises the writers of all processes, so a crash never leaves a half-written file.
+// - Every change re-reads the file and writes its new version by the library's rule for files
+//   (platform/vcl/FileReplacement.h), under a lock that serialises the writers of all processes:
+//   through a temporary file and a rename, or, for a file with several names, over its old contents
+//   once the new version is whole in memory, the old contents put back when a write fails. Only a
+//   crash while a file with several names is written over leaves a half-written file.
 // - With no key open, values belong to the root key.
 
 #include "platform/vcl/SysUtils.h"
@@ -60,7 +63,7 @@ public:
   double ReadFloat(const std::string& Name) const;
   bool ReadBool(const std::string& Name) const;
   // Raise ERegistryException "Failed to set data for '<name>'" on a read-only key or when the file
-  // cannot be written; the stored settings are then unchanged.
+  // cannot be written; the stored settings are then unchanged (the file as it was).
   void WriteString(const std::string& Name, const std::string& Value);
   void WriteInteger(const std::string& Name, int Value);
   void WriteFloat(const std::string& Name, double Value);

@@ -5,8 +5,10 @@
 //   true RMS   = sqrt (1/2 + ...) of a sine of amplitude 1 = sqrt(2)/2
 #include "AnalyzerFixture.h"
 
+#include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -91,6 +93,117 @@ TEST_F(DistortionMeasures, RmsIsTheSignalsForEveryWindow) {
     Marks().Add({1000, 1, 0, 0});
     EXPECT_NEAR(analyzer.RMS(), std::sqrt(Power(noise)), 0.01 * std::sqrt(Power(noise)));
   }
+}
+
+// RMS reads no mark: with the defaults (Peaks.TraceMethod ptNone, so no marks; DCDump on) it
+// reads the block's RMS, and the same with marks. numpy: x = 2 sin(2 pi 996.09375 k / 48000) +
+// 0.5 sin(2 pi 3000 k / 48000), k = 0 .. 4095 (bins 85 and 256), np.sqrt(np.mean(x**2)) =
+// 1.4577379737113252.
+TEST_F(DistortionMeasures, RmsReadsTheWholeSpectrumWithoutMarks) {
+  analyzer.SetDCDump(true);
+  Analyze(Sine(4096, 2, 996.09375, Fs) + Sine(4096, 0.5, 3000, Fs), Fs);
+  ASSERT_EQ(Marks().Count(), 0);
+  EXPECT_NEAR(analyzer.RMS(), 1.4577379737113252, 1e-9);
+  Marks().Add({3000, 0.5, 0, 0});
+  EXPECT_NEAR(analyzer.RMS(), 1.4577379737113252, 1e-9);
+}
+
+// Every measure reads a spectrum in its own type as the amplitude spectrum of the same block: a tone
+// off the grid with harmonics and noise, its marks found by the analyzer (at the largest bins, and
+// refined by the Goertzel estimate, which gives each type's value too).
+TEST_F(DistortionMeasures, EveryTypeReadsAsTheAmplitudeSpectrum) {
+  const int n = 4096;
+  const std::vector<double> x = Sine(n, 1, 1000, Fs) + Sine(n, H2, 2000, Fs) + Sine(n, H3, 3000, Fs) +
+                                WhiteNoise(n, 1e-3, 7);
+  analyzer.SetWindowType(wtHanning);
+  peaks.SetTraceMethod(ptAmpltHarmonics);
+  peaks.SetHarmonicsCount(3);
+  const auto measures = [&] {
+    return std::vector<double>{analyzer.SNR(), analyzer.SINAD(), analyzer.THD(), analyzer.THDN(),
+                               analyzer.SFDR(), analyzer.NF(),   analyzer.RMS()};
+  };
+  for (TInterpolationMethod method : {imNone, imNumeric}) {
+    peaks.Interpolation()->SetMethod(method);
+    analyzer.SetSpectrumType(spAmplt);
+    Analyze(x, Fs);
+    ASSERT_EQ(Marks().Count(), 3);
+    const std::vector<double> amplitudes = measures();
+    ASSERT_GT(amplitudes[0], 30);
+    for (TSpectrumType type : {spRMS, spPower, spPeakPeak}) {
+      SCOPED_TRACE(testing::Message() << "method " << method << ", type " << type);
+      analyzer.SetSpectrumType(type);
+      Analyze(x, Fs);
+      ASSERT_EQ(Marks().Count(), 3);
+      const std::vector<double> read = measures();
+      for (size_t k = 0; k < read.size(); ++k) EXPECT_NEAR(read[k], amplitudes[k], 1e-9 * std::abs(amplitudes[k])) << k;
+    }
+  }
+}
+
+// Averaged amplitude spectra read the noise low: a noise bin's mean magnitude is sqrt(pi)/2 of its
+// RMS, so the noise power reads pi/4 of its own and SNR 10 log10(4/pi) = 1.05 dB high (closed form,
+// for many blocks; (pi/4 + (1 - pi/4)/32) of it over 32 blocks, 1.01 dB). Averaged powers read the
+// truth; the complex modes average the noise itself away, 10 log10(32) = 15.05 dB over 32 blocks.
+// NF, the mean magnitude of the noise bins, reads as one block does with averaged amplitudes and
+// the RMS of the bins (1.05 dB more) with averaged powers. The truth: 10 log10(1 / (2 s^2)), s^2
+// the noise's power over the blocks read.
+TEST_F(DistortionMeasures, AveragedPowersReadTheTruthAveragedAmplitudesReadItHigh) {
+  analyzer.SetDCDump(true);
+  analyzer.SetWindowType(wtHanning);
+  peaks.SetTraceMethod(ptLargest);
+  const int n = 4096, blocks = 32;
+  struct Case {
+    TSpectrumType Type;
+    TAveraging Mode;
+    double Snr, Nf;  // the reading less the truth, the NF less one block's (dB)
+  };
+  double blockNf = 0;
+  for (const Case& c : {Case{spAmplt, avNone, 0, 0}, Case{spAmplt, avLinearInf, 1.01, 0},
+                        Case{spPower, avLinearInf, 0, 1.05}, Case{spPower, avExponentInf, 0, 1.05},
+                        Case{spAmplt, avCplxLinearInf, 15.05, -15.05}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.Type << ", averaging " << c.Mode);
+    analyzer.SetSpectrumType(c.Type);
+    analyzer.SetAveraging(c.Mode);
+    analyzer.ResetAveraging();
+    double power = 0;
+    for (int b = 0; b < blocks; ++b) {
+      const auto noise = WhiteNoise(n, 1e-3, 100 + b);
+      power = c.Mode == avNone ? Power(noise) : power + Power(noise) / blocks;
+      Analyze(Sine(n, 1, 996.09375, Fs) + noise, Fs);
+    }
+    ASSERT_EQ(Marks().Count(), 1);
+    EXPECT_NEAR(analyzer.SNR() - 10 * std::log10(1 / (2 * power)), c.Snr, 0.2);
+    if (c.Mode == avNone) blockNf = analyzer.NF();
+    EXPECT_NEAR(analyzer.NF() - blockNf, c.Nf, 0.2);
+  }
+}
+
+// Real and imaginary parts and decibels hold no amplitudes: every measure refuses them, naming why.
+TEST_F(DistortionMeasures, MeasuresRefuseSpectraWithoutAmplitudes) {
+  peaks.SetTraceMethod(ptLargest);
+  const std::vector<std::function<double()>> measures = {
+      [&] { return analyzer.SNR(); },  [&] { return analyzer.SINAD(); }, [&] { return analyzer.THD(); },
+      [&] { return analyzer.THDN(); }, [&] { return analyzer.SFDR(); },  [&] { return analyzer.NF(); },
+      [&] { return analyzer.RMS(); }};
+  struct Case {
+    TSpectrumType Type;
+    bool Logarithmic;
+    const char* Message;
+  };
+  for (const Case& c : {Case{spComplex, false, "SpectrumType spComplex: the measures read amplitudes, not real and imaginary parts"},
+                        Case{spAmplt, true, "Logarithmic: the measures read linear amplitudes, not decibels"},
+                        Case{spPower, true, "Logarithmic: the measures read linear amplitudes, not decibels"}}) {
+    SCOPED_TRACE(c.Message);
+    analyzer.SetSpectrumType(c.Type);
+    analyzer.SetLogarithmic(c.Logarithmic);
+    Analyze(Sine(4096, 1, 1000, Fs), Fs);
+    for (const auto& measure : measures) EXPECT_EQ(MessageOf([&] { measure(); }), c.Message);
+  }
+  // Back to linear amplitudes, the measures read again.
+  analyzer.SetSpectrumType(spAmplt);
+  analyzer.SetLogarithmic(false);
+  Analyze(Sine(4096, 1, 1000, Fs), Fs);
+  EXPECT_NEAR(analyzer.RMS(), std::sqrt(0.5), 1e-3);
 }
 
 }  // namespace

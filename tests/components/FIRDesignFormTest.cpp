@@ -8,6 +8,7 @@
 #include "platform/gui/Dialogs.h"
 #include "tests/components/EditorFormTestUtil.h"
 #include "tests/components/FirwinReference.h"
+#include "tests/components/SavedFilterTemplates.h"
 #include "tests/support/GuiTestHelpers.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
@@ -372,6 +373,37 @@ TEST_F(FIRDesignFormTest, AnInvalidBandSetShowsTheCheckMessageAndLeavesTheFilter
   EXPECT_EQ(Pushes, 1);
   EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
   w->close();
+}
+
+// A template saved before band values were held to what a design can meet (a fixed 101-tap Hamming
+// low pass with a 0 dB pass ripple and a 320 dB stop band) passes the window's check and Update
+// pushes it; the Kaiser window, which reads the ripple, is refused with the band and its value.
+TEST_F(FIRDesignFormTest, ATemplateSavedBeforeTheValueLimitsPassesTheCheckWhereNoDesignReadsThem) {
+  TMemoryStream bytes;
+  bytes.WriteBuffer(HammingTemplate.data(), static_cast<int>(HammingTemplate.size()));
+  bytes.SetPosition(0);
+  Filter->LoadTemplateFromStream(bytes);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  ASSERT_TRUE(Filter->Prepared()) << "designed on opening";
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  EXPECT_EQ(Pushes, 1);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(Filter->Taps()->Length(), 101);
+  Choose(w->WindowEdit, wtKaiser);
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "Gain or att./ripple of filter band 1 is out of range!");
+  w->adjustSize();
+  w->PageControl->setCurrentIndex(1);  // the bands and the check's message
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  EXPECT_TRUE(std::filesystem::exists(SaveTestPicture(w->grab().toImage(), "fir_design_form_saved_template_" + scale + ".png")));
+  EXPECT_EQ(Filter->Taps()->Length(), 101) << "the design in force stays";
+  Choose(w->WindowEdit, wtHamming);
+  EXPECT_EQ(w->FilterLabel->text().toStdString(), "Filter is OK!");
+  w->close();
+  EXPECT_TRUE(shown.empty());
 }
 
 // With Live off a change is not pushed, but the band check runs all the same and shows its message.

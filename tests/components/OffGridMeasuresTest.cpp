@@ -11,7 +11,13 @@
 //   Kaiser 120 dB   1.0488 (126.37 dB)           1.0488 (124.88 dB)
 // and padded (4800 samples to 8192 points, the 1000 Hz tone on a line of the block, main lobes
 // 6 x 8192 / 4800 bins): rectangular 18.2769 (14.78 dB), Hanning 1.3034 (42.23 dB), Blackman-Harris
-// 1.0527 (60.89 dB). THD off the grid, its lines read at h times the largest bin (the defaults):
+// 1.0527 (60.89 dB). With DCDump on (the analyzer's default) numpy takes the block less its mean and
+// leaves the lobe at 0 Hz (bins 0 to 2 for the lobe of 6) out of the noise:
+//   THD+N (SNR)     on a bin                     off the grid               padded
+//   rectangular     1.0488 (273 dB)              24.6804 (12.16 dB)         19.4499 (14.23 dB)
+//   Hanning         1.0488 (87.22 dB)            1.9775 (35.51 dB)          1.5475 (38.88 dB)
+//   Blackman-Harris 1.0488 (102.91 dB)           1.1563 (46.25 dB)          1.0777 (52.11 dB)
+//   Kaiser 120 dB   1.0488 (125.34 dB)           1.0488 (124.77 dB) THD off the grid, its lines read at h times the largest bin (the defaults):
 // 0.6079 rectangular, 0.8180 Hanning, 0.8620 Blackman-Harris (on a bin 1.0488); read at h 1000 Hz
 // by the DFT at that frequency (the numeric estimate): 1.2372, 1.0488, 1.0504.
 #include "AnalyzerFixture.h"
@@ -98,22 +104,32 @@ TEST_F(OffGridMeasures, DefaultsReadTheLinesAtBinFrequencies) {
 
 // Whatever of a tone leaks out of its main lobe counts as noise: off the grid the Hanning and
 // Blackman-Harris windows (and the rectangular one, on and off) read their leakage, the Kaiser
-// window of 120 dB (main lobe 12 bins) reads the truth on and off the grid (numpy, above).
+// window of 120 dB (main lobe 12 bins) reads the truth on and off the grid (numpy, above), with
+// DCDump off and with the default DCDump on, whose removed mean leaks by the window too.
 TEST_F(OffGridMeasures, LeakageCountsAsNoiseOffTheGrid) {
   struct Case {
     TSignalWindowType Window;
     double F, Thdn, Snr;
     int Block = N;
+    bool DCDump = false;
   };
   const Case cases[] = {{wtRectangular, 1000, 23.2437, 12.68},      {wtHanning, 1000, 1.8615, 36.26},
                         {wtBlackmanHarris, 1000, 1.1563, 46.25},    {wtKaiser, 1000, 1.0488, 124.88},
                         {wtRectangular, OnBin, 1.0488, 273},        {wtHanning, OnBin, 1.0488, 88.94},
                         {wtBlackmanHarris, OnBin, 1.0488, 102.93},  {wtKaiser, OnBin, 1.0488, 126.37},
                         {wtRectangular, 1000, 18.2769, 14.78, 4800}, {wtHanning, 1000, 1.3034, 42.23, 4800},
-                        {wtBlackmanHarris, 1000, 1.0527, 60.89, 4800}};
+                        {wtBlackmanHarris, 1000, 1.0527, 60.89, 4800},
+                        {wtRectangular, 1000, 24.6804, 12.16, N, true},     {wtHanning, 1000, 1.9775, 35.51, N, true},
+                        {wtBlackmanHarris, 1000, 1.1563, 46.25, N, true},   {wtKaiser, 1000, 1.0488, 124.77, N, true},
+                        {wtRectangular, OnBin, 1.0488, 273, N, true},       {wtHanning, OnBin, 1.0488, 87.22, N, true},
+                        {wtBlackmanHarris, OnBin, 1.0488, 102.91, N, true}, {wtKaiser, OnBin, 1.0488, 125.34, N, true},
+                        {wtRectangular, 1000, 19.4499, 14.23, 4800, true},  {wtHanning, 1000, 1.5475, 38.88, 4800, true},
+                        {wtBlackmanHarris, 1000, 1.0777, 52.11, 4800, true}};
   analyzer.SetSidelobeAtt(120);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "window " << c.Window << ", " << c.F << " Hz, " << c.Block << " samples");
+    SCOPED_TRACE(testing::Message() << "window " << c.Window << ", " << c.F << " Hz, " << c.Block << " samples, DCDump "
+                                    << c.DCDump);
+    analyzer.SetDCDump(c.DCDump);
     analyzer.SetWindowType(c.Window);
     MarkTheLines(Tone(c.F, c.Block), c.F);
     EXPECT_EQ(analyzer.MainlobeWidth(), c.Window == wtKaiser ? 12 : 6);
@@ -142,13 +158,17 @@ TEST_F(OffGridMeasures, OnlyALowLeakageWindowReadsTheNoise) {
     EXPECT_NEAR(analyzer.THDN(), 100 * std::sqrt(H2 * H2 + H3 * H3 + 2 * power), 1e-3);
   }
   EXPECT_NEAR(analyzer.SINAD(), -20 * std::log10(std::sqrt(H2 * H2 + H3 * H3 + 2 * power)), 0.01);  // 39.6
-  // The leakage of the clean tone (numpy, above) with the noise's power added: SINAD 34.6 and 38.7 dB.
+  // The leakage of the clean tone (numpy, above) with the noise's power added: SINAD 34.6 and 38.7 dB
+  // (34.1 dB and 38.7 dB with the default DCDump on).
   struct Case {
     TSignalWindowType Window;
     double Thdn, Snr;
+    bool DCDump = false;
   };
-  for (const Case& c : {Case{wtHanning, 1.8615, 36.26}, Case{wtBlackmanHarris, 1.1563, 46.25}}) {
-    SCOPED_TRACE(c.Window);
+  for (const Case& c : {Case{wtHanning, 1.8615, 36.26}, Case{wtBlackmanHarris, 1.1563, 46.25},
+                        Case{wtHanning, 1.9775, 35.51, true}, Case{wtBlackmanHarris, 1.1563, 46.25, true}}) {
+    SCOPED_TRACE(testing::Message() << "window " << c.Window << ", DCDump " << c.DCDump);
+    analyzer.SetDCDump(c.DCDump);
     analyzer.SetWindowType(c.Window);
     MarkTheLines(Tone(1000) + noise, 1000);
     EXPECT_NEAR(analyzer.SNR(), c.Snr, 0.2);

@@ -1,6 +1,7 @@
 // Every SaveToFile a user keeps a file with writes by the library's one rule: a save that fails
-// (a file-size limit of half the file) leaves the old file whole and nothing beside it, and a new
-// file that could not be written whole leaves no file.
+// (a file-size limit of half the file) leaves the old file whole and nothing beside it, also when
+// the file has a second name and is written in place, and a new file that could not be written
+// whole leaves no file.
 #include "components/SignalFilter.h"
 #include "components/SignalMultiRate.h"
 #include "core/Quorbel.h"
@@ -43,6 +44,7 @@ TEST(SaveToFile, AFailedSaveLeavesTheOldFileWhole) {
       {"TStrings", [&](const std::string& F) { lines.SaveToFile(F); }},
       {"TVecs", [&](const std::string& F) { vec.SaveToFile(F, false); }},
       {"TZundra", [&](const std::string& F) { matrix.SaveToFile(F, false); }},
+      {"TZundra MatrixMarket", [&](const std::string& F) { matrix.SaveToMatrixMarketFile(F); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -58,6 +60,18 @@ TEST(SaveToFile, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(message, "Cannot write file \"" + name + "\". File too large");
     EXPECT_EQ(FileBytes(name), before);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"saved"});
+
+    // A file with a second name is written in place, and cut only once the new version is whole.
+    const std::string link = dir.File("second name");
+    std::filesystem::create_hard_link(name, link);
+    {
+      const FileSizeLimit limit(before.size() / 2);
+      message = MessageOf([&] { c.Save(name); });
+    }
+    EXPECT_EQ(message, "Cannot write file \"" + name + "\". File too large");
+    EXPECT_EQ(FileBytes(name), before);
+    EXPECT_EQ(FileBytes(link), before);
+    std::filesystem::remove(link);
 
     // A new file that cannot be written whole is not left cut short.
     std::filesystem::remove(name);

@@ -308,8 +308,12 @@ TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
     std::filesystem::create_directories(folder);
     const std::string name = (folder / file).string();
     WriteBytes(name, oldBytes);
-    // Room for a ".wav" header (44 bytes), not for the samples.
-    const std::string tooLarge = "Cannot write file \"" + name + "\". File too large";
+    // Room for a ".wav" header (44 bytes), not for the samples. ".sgl" and ".sfs" keep their lines
+    // for a CloseFile with room.
+    const bool lines = FormatOf(file) == ffSgl || FormatOf(file) == ffSfs;
+    const std::string kept =
+        "; \"" + name + "\" stays as it was, and the writer keeps the values until a CloseFile writes them";
+    const std::string tooLarge = "Cannot write file \"" + name + "\". File too large" + (lines ? kept : "");
     EXPECT_EQ(WithFileSizeLimit(
                   500, [&] { WriteThousand(name, true); },
                   [&](const std::string& Message) { return IsMessage(Message, tooLarge); }),
@@ -324,7 +328,6 @@ TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
     EXPECT_EQ(FileBytes(name), oldBytes);
     const std::vector<std::string> names = Names(folder);
     // ".sgl" and ".sfs" collect their lines until CloseFile.
-    const bool lines = FormatOf(file) == ffSgl || FormatOf(file) == ffSfs;
     ASSERT_EQ(names.size(), lines ? 1u : 2u);
     if (!lines) {
       EXPECT_EQ(names[0].rfind("." + std::string(file) + ".partial-", 0), 0u) << names[0];

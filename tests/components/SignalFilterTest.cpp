@@ -1,5 +1,6 @@
 #include "components/SignalProcessing.h"
 #include "tests/components/FirwinReference.h"
+#include "tests/components/SavedFilterTemplates.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/support/TestSignals.h"
 
@@ -7,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,13 +171,32 @@ TEST_F(SignalFilterTest, WindowMethodLowPassMatchesTheReferenceTaps) {
   ExpectNear(std::vector<double>(y.begin(), y.begin() + 31), firwin, 1e-15);
 }
 
+namespace {
+
+// scipy.signal.butter(4, 0.2): numerator and denominator.
+const std::vector<double> Butter4B = {0.0048243433577162308, 0.019297373430864923, 0.028946060146297387,
+                                      0.019297373430864923, 0.0048243433577162308};
+const std::vector<double> Butter4A = {1, -2.3695130071820376, 2.31398841441588, -1.0546654058785676,
+                                      0.18737949236818488};
+
+// The taps of an IIR design (numerator, then denominator) divided by a0, checked against
+// scipy.signal.butter(4, 0.2).
+std::vector<double> ExpectButter4(const TVec& Taps) {
+  std::vector<double> taps = RealOf(Taps);
+  EXPECT_EQ(taps.size(), 10u);
+  if (taps.size() != 10u) return taps;
+  const double a0 = taps[5];
+  for (double& t : taps) t /= a0;
+  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), Butter4B, 1e-12);
+  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), Butter4A, 1e-12);
+  return taps;
+}
+
+}  // namespace
+
 // Reference: scipy.signal.butter(4, 0.2) (cutoff End0 = 0.2 of Nyquist without AutoFilterOrder); the
 // output is checked against the textbook direct form I difference equation on the designed taps.
 TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
-  const std::vector<double> b = {0.0048243433577162308, 0.019297373430864923, 0.028946060146297387,
-                                 0.019297373430864923, 0.0048243433577162308};
-  const std::vector<double> a = {1, -2.3695130071820376, 2.31398841441588, -1.0546654058785676,
-                                 0.18737949236818488};
   SetBands({Pass(0, 0.2, 1), Stop(0.3, 1, 40)});
   Filter.SetResponse(rstIIR);
   Filter.SetAutoFilterOrder(false);
@@ -183,12 +205,8 @@ TEST_F(SignalFilterTest, ButterworthOrderFourMatchesTheReferenceFilter) {
   const std::vector<double> y = Run(x);
   ASSERT_TRUE(Filter.Prepared());
 
-  std::vector<double> taps = RealOf(*Filter.Taps());
+  const std::vector<double> taps = ExpectButter4(*Filter.Taps());
   ASSERT_EQ(taps.size(), 10u);
-  const double a0 = taps[5];
-  for (double& t : taps) t /= a0;
-  ExpectNear(std::vector<double>(taps.begin(), taps.begin() + 5), b, 1e-12);
-  ExpectNear(std::vector<double>(taps.begin() + 5, taps.end()), a, 1e-12);
 
   std::vector<double> expected(x.size(), 0.0);
   for (size_t n = 0; n < x.size(); ++n) {
@@ -402,6 +420,36 @@ TEST_F(SignalFilterTest, EachResponseSetsItsRealOutputRate) {
   Run(TestSignal(64));
   EXPECT_DOUBLE_EQ(Filter.SamplingFrequency(), 1500);
   EXPECT_EQ(Filter.Length(), 96);
+}
+
+// Up-sampling puts UpSample - 1 zeros between the samples, so taps of gain 1 give 1/UpSample of the
+// level, and a pass-band Gain of UpSample keeps it. scipy.signal.upfirdn([0.25, 0.5, 0.25],
+// np.ones(8), up=2)[:16] = [0.25, 0.5, 0.5, ..., 0.5]; resample_poly, which scales the taps by up,
+// gives 1.
+TEST_F(SignalFilterTest, UpSamplingGivesOneUpSampleOfTheLevel) {
+  Filter.SetResponse(rstFIR);
+  Filter.SetExternalTaps(true);
+  Filter.SetUpSample(2);
+  Filter.Taps()->SetIt(false, {0.25, 0.5, 0.25});
+  std::vector<double> expected(16, 0.5);
+  expected[0] = 0.25;
+  ExpectNear(Run(std::vector<double>(8, 1)), expected, 1e-15);
+  // A designed low pass with UpSample 3: a 20 Hz tone of amplitude 1 at 1000 Hz comes out at 1/3
+  // with the pass-band Gain 1, and at 1 with the Gain 3.
+  Filter.SetExternalTaps(false);
+  Filter.SetFirMethod(fimParksMcClellan);
+  Filter.SetUpSample(3);
+  Filter.SetUseNormalizedFrequency(false);
+  std::vector<double> tone(600);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = std::sin(2 * M_PI * 20 * static_cast<double>(i) / 1000);
+  for (double gain : {1.0, 3.0}) {
+    SCOPED_TRACE(gain);
+    SetBands({{0, 100, gain, 0.01, 0, true}, Stop(200, 1500)});
+    const std::vector<double> y = Run(tone);
+    ASSERT_EQ(y.size(), 1800u);
+    const double peak = *std::max_element(y.begin() + 600, y.end());
+    EXPECT_NEAR(peak, gain / 3, 0.01);
+  }
 }
 
 TEST_F(SignalFilterTest, DefaultFirLengthGivesTheShortestWindowDesign) {
@@ -1004,9 +1052,12 @@ TEST_F(SignalFilterTest, DesignFromBandsThatFailTheCheckRaisesItsMessage) {
 }
 
 // Finite band values beyond what a design of Doubles can meet (found among damaged templates):
-// every design either refuses them, naming the band and the value, or filters to finite values.
-// Before, a Kaiser or Chebyshev window, Butterworth, Chebyshev II and Bessel designed NaN taps and
-// filtered every value to NaN, and a negative ripple was taken.
+// every design that reads them refuses them, naming the band and the value, and every design
+// filters to finite values. Before, a Kaiser or Chebyshev window, Butterworth, Chebyshev II and
+// Bessel designed NaN taps and filtered every value to NaN, and a negative ripple was taken. A
+// design that does not read a value designs as it would with any other (a fixed window of 31 taps
+// reads neither, a fixed order of Butterworth and Bessel neither, of Chebyshev I only the ripple, of
+// Chebyshev II only the attenuation).
 TEST_F(SignalFilterTest, ExtremeFiniteBandValuesAreRefusedOrFilterToFiniteValues) {
   struct Design {
     const char* Name;
@@ -1014,37 +1065,39 @@ TEST_F(SignalFilterTest, ExtremeFiniteBandValuesAreRefusedOrFilterToFiniteValues
     TFirFilterMethod Fir;
     TSignalWindowType Window;
     TIirFilterMethod Iir;
+    bool FixedReadsRipple, FixedReadsAttenuation, AutomaticReads;
   };
-  const Design designs[] = {{"Kaiser", rstFIR, fimWindow, wtKaiser, fimButter},
-                            {"Chebyshev window", rstFIR, fimWindow, wtChebyshev, fimButter},
-                            {"Hamming", rstFIR, fimWindow, wtHamming, fimButter},
-                            {"equiripple", rstFIR, fimParksMcClellan, wtRectangular, fimButter},
-                            {"Butterworth", rstIIR, fimWindow, wtRectangular, fimButter},
-                            {"Chebyshev I", rstIIR, fimWindow, wtRectangular, fimChebyshevI},
-                            {"Chebyshev II", rstIIR, fimWindow, wtRectangular, fimChebyshevII},
-                            {"Elliptic", rstIIR, fimWindow, wtRectangular, fimElliptic},
-                            {"Bessel", rstIIR, fimWindow, wtRectangular, fimBessel}};
+  const Design designs[] = {{"Kaiser", rstFIR, fimWindow, wtKaiser, fimButter, true, true, true},
+                            {"Chebyshev window", rstFIR, fimWindow, wtChebyshev, fimButter, true, true, true},
+                            {"Hamming", rstFIR, fimWindow, wtHamming, fimButter, false, false, false},
+                            {"equiripple", rstFIR, fimParksMcClellan, wtRectangular, fimButter, true, true, true},
+                            {"Butterworth", rstIIR, fimWindow, wtRectangular, fimButter, false, false, true},
+                            {"Chebyshev I", rstIIR, fimWindow, wtRectangular, fimChebyshevI, true, false, true},
+                            {"Chebyshev II", rstIIR, fimWindow, wtRectangular, fimChebyshevII, false, true, true},
+                            {"Elliptic", rstIIR, fimWindow, wtRectangular, fimElliptic, true, true, true},
+                            {"Bessel", rstIIR, fimWindow, wtRectangular, fimBessel, false, false, true}};
   const std::string rippleRule = " dB is outside what a pass band takes, 1E-15 dB up to 1 dB.";
   const std::string attRule = " dB is outside what a stop band takes, above 1 dB up to 300 dB.";
   struct Case {
     const char* Name;
     std::vector<TBandFilterRecord> Bands;
     std::string Refusal;  // "" where a design may go ahead (its output must then be finite)
+    bool Ripple;          // the refused value is a ripple, else an attenuation
   };
   const Case cases[] = {
       {"tiny ripple", {Pass(0, 0.2, 1e-300), Stop(0.3, 1, 40)},
-       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 1E-300" + rippleRule},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 1E-300" + rippleRule, true},
       {"negative ripple", {Pass(0, 0.2, -1.8e307), Stop(0.3, 1, 40)},
-       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple -1.8E307" + rippleRule},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple -1.8E307" + rippleRule, true},
       {"zero ripple", {Pass(0, 0.2, 0), Stop(0.3, 1, 40)},
-       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 0" + rippleRule},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 0" + rippleRule, true},
       {"huge attenuation", {Pass(0, 0.2, 1), Stop(0.3, 1, 126976)},
-       "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation 126976" + attRule},
+       "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation 126976" + attRule, false},
       {"attenuation just above the limit", {Stop(0, 0.2, 300.5), Pass(0.3, 1, 1)},
-       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its attenuation 300.5" + attRule},
-      {"the limits themselves", {Pass(0, 0.2, 1e-15), Stop(0.3, 1, 300)}, ""},
-      {"tiny edge", {Pass(0, 5.6e-307, 1), Stop(0.3, 1, 40)}, ""},
-      {"tiny stop edge", {Stop(0, 5.6e-307, 40), Pass(0.3, 1, 1)}, ""},
+       "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its attenuation 300.5" + attRule, false},
+      {"the limits themselves", {Pass(0, 0.2, 1e-15), Stop(0.3, 1, 300)}, "", true},
+      {"tiny edge", {Pass(0, 5.6e-307, 1), Stop(0.3, 1, 40)}, "", true},
+      {"tiny stop edge", {Stop(0, 5.6e-307, 40), Pass(0.3, 1, 1)}, "", true},
   };
   for (const Design& d : designs)
     for (const Case& c : cases)
@@ -1061,9 +1114,13 @@ TEST_F(SignalFilterTest, ExtremeFiniteBandValuesAreRefusedOrFilterToFiniteValues
         Filter.SetPrepared(false);
         std::vector<double> y;
         const std::string message = MessageOf([&] { y = Run(TestSignal(256)); });
-        if (!c.Refusal.empty()) {
+        const bool reads = automatic ? d.AutomaticReads : c.Ripple ? d.FixedReadsRipple : d.FixedReadsAttenuation;
+        if (!c.Refusal.empty() && reads) {
           EXPECT_EQ(message, c.Refusal);
           continue;
+        }
+        if (!c.Refusal.empty()) {
+          EXPECT_EQ(message, "");  // designs as with any value
         }
         // Refused for a reason the message names (the template is not met, the order is too high,
         // the equations are singular, the taps are not finite), or finite output.
@@ -1107,6 +1164,76 @@ TEST_F(SignalFilterTest, AStoredTemplateAskingTooMuchLoadsAndItsDesignIsRefused)
             "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation 126976 dB is "
             "outside what a stop band takes, above 1 dB up to 300 dB.");
   EXPECT_FALSE(loaded.Prepared());
+}
+
+// Band values a design does not read are not checked against what a design can meet: templates
+// saved before that check came in design the taps they designed then. Bytes as the library saved
+// them then (SavedFilterTemplates.h): a fixed 101-tap Hamming low pass with a pass ripple of 0 dB and a stop band of 320 dB,
+// and a Butterworth low pass of order 4 (AutoFilterOrder off) with a stop band of 320 dB (bands
+// [0, 0.2] and [0.3, 1]). Both were refused with "Gain or att./ripple of filter band 1 (2) is out
+// of range!". Where the design reads the value (the Kaiser and Chebyshev windows, the equiripple
+// weights, the automatic order, the Rs of Chebyshev II) it is still refused, naming band and value.
+TEST_F(SignalFilterTest, TemplatesSavedBeforeTheValueLimitsDesignTheTapsTheyDesigned) {
+  auto load = [this](const std::string& Bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
+    stream.SetPosition(0);
+    Filter.LoadTemplateFromStream(stream);
+    Filter.SetInput(&Source);
+    Filter.SetPrepared(false);  // the next block designs
+  };
+  // Reference: scipy.signal.firwin(101, 0.25, window='hamming', scale=False).
+  load(HammingTemplate);
+  ASSERT_EQ(Filter.Filters()->Template()->Items(0).AttRipple, 0);
+  ASSERT_EQ(Filter.Filters()->Template()->Items(1).AttRipple, 320);
+  int index = -1;
+  EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
+  ASSERT_EQ(MessageOf([&] { Filter.Update(); }), "");
+  std::vector<double> firwin = HammingFirwin101Half;
+  firwin.insert(firwin.end(), HammingFirwin101Half.rbegin() + 1, HammingFirwin101Half.rend());
+  ExpectNear(RealOf(*Filter.Taps()), firwin, 1e-15);
+  // Reference: scipy.signal.butter(4, 0.2); Bessel reads no band value, Chebyshev I only the pass
+  // band's ripple (1 dB).
+  for (TIirFilterMethod method : {fimBessel, fimChebyshevI, fimButter}) {
+    SCOPED_TRACE(method);
+    load(ButterworthTemplate);
+    Filter.SetIirMethod(method);
+    EXPECT_EQ(MessageOf([&] { Filter.Update(); }), "");
+    EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferNone);
+  }
+  ExpectButter4(*Filter.Taps());
+
+  // Designs that read the values refuse them.
+  const std::string ripple0 = "Gain or att./ripple of filter band 1 is out of range! Filter band 1: its ripple 0 dB "
+                              "is outside what a pass band takes, 1E-15 dB up to 1 dB.";
+  const std::string att320 = "Gain or att./ripple of filter band 2 is out of range! Filter band 2: its attenuation "
+                             "320 dB is outside what a stop band takes, above 1 dB up to 300 dB.";
+  struct TReading {
+    const char* Name;
+    const std::string& Bytes;
+    std::function<void()> Change;
+    const std::string& Refusal;
+  };
+  const TReading reading[] = {
+      {"Kaiser", HammingTemplate, [this] { Filter.SetWindow(wtKaiser); }, ripple0},
+      {"Kaiser of a fixed length", HammingTemplate,
+       [this] {
+         Filter.SetWindow(wtKaiser);
+         Filter.SetAutoFilterOrder(false);
+       },
+       ripple0},
+      {"Chebyshev window", HammingTemplate, [this] { Filter.SetWindow(wtChebyshev); }, ripple0},
+      {"equiripple", HammingTemplate, [this] { Filter.SetFirMethod(fimParksMcClellan); }, ripple0},
+      {"automatic order", ButterworthTemplate, [this] { Filter.SetAutoFilterOrder(true); }, att320},
+      {"Chebyshev II", ButterworthTemplate, [this] { Filter.SetIirMethod(fimChebyshevII); }, att320},
+      {"elliptic", ButterworthTemplate, [this] { Filter.SetIirMethod(fimElliptic); }, att320}};
+  for (const TReading& r : reading) {
+    SCOPED_TRACE(r.Name);
+    load(r.Bytes);
+    r.Change();
+    EXPECT_EQ(MessageOf([&] { Filter.ApplyChanges(); }), r.Refusal);
+    EXPECT_EQ(Filter.Filters()->Template()->CheckFilter(index), ferGainRipple);
+  }
 }
 
 // The Kaiser taps by the window method are not scipy's firwin: this library's Kaiser window is 0 at

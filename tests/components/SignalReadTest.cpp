@@ -365,7 +365,7 @@ TEST_F(SignalReadTest, BadFilesRaiseAndKeepTheReader) {
       {"rate.sgl", "1\r\n1e-320\r\n5\r\n", "record 0 has a bad sampling frequency"},
       {"rate.sfs", "1\r\n1e-320\r\n\r\n5\r\n", "the record has a bad sampling frequency"},
       {"rate.asc", "0 1\r\n1e-320 2\r\n", "the first two times give a bad sampling frequency"},
-      {"empty.dat", "", "Record number: 0 not found!"},
+      {"empty.dat", "", "empty.dat: Record number: 0 not found!"},
       {"count.sfs", "x\r\n1\r\n\r\n", "line 1: 'x' is not a value count"},
       {"short.sfs", "3\r\n1\r\n\r\n1\r\n", "holds 1 of 3 values"},
       {"one.asc", "0 1\r\n", "the first two times give no sampling frequency"},

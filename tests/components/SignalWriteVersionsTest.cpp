@@ -3,6 +3,8 @@
 // not put in place, is kept beside the old file and named by the message, and reads back by that
 // name; another user's file in a shared sticky folder is written in place.
 #include "components/FileSignal.h"
+#include "components/SignalGenerator.h"
+#include "components/SignalRouting.h"
 #include "tests/components/FileSignalTestUtil.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/OtherUser.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -103,7 +106,8 @@ TEST_F(SignalWriteVersionsTest, AVersionWithoutValuesReplacesNothing) {
 }
 
 // A new file whose first write fails raises and leaves no file: at its first byte (a file-size
-// limit of 0), or behind the header (a limit of 50 bytes, before the 100 values).
+// limit of 0), or behind the header (a limit of 50 bytes, before the 100 values). ".sgl" and
+// ".sfs", which write at CloseFile, write their values at the next CloseFile that has room.
 TEST_F(SignalWriteVersionsTest, AFirstWriteThatFailsLeavesNoNewFile) {
   for (const uint64_t room : {0, 50}) {
     for (const char* ext : Extensions) {
@@ -119,7 +123,12 @@ TEST_F(SignalWriteVersionsTest, AFirstWriteThatFailsLeavesNoNewFile) {
         });
       }
       EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+      // ".sgl" and ".sfs" keep their lines for a CloseFile with room.
       w.Writer.CloseFile();
+      if (w.Writer.FileFormat() == ffSgl || w.Writer.FileFormat() == ffSfs) {
+        EXPECT_EQ(ReadBack(name, 100), Ramp(100, 1));
+        std::filesystem::remove(name);
+      }
       EXPECT_EQ(Names(Temp.Path()), std::vector<std::string>{});
     }
   }
@@ -253,8 +262,8 @@ TEST_F(SignalWriteVersionsTest, AFileWithASecondNameIsWrittenInPlace) {
   EXPECT_EQ(Names(Temp.Path()).size(), 2 * std::size(Extensions));
 }
 
-// Two writers on one name each write a version of their own: the one closed last is the file, and
-// nothing is left beside it.
+// Two writers on one name: the name keeps the file the first to close found (or made), and the
+// other's version is kept beside it, named by its CloseFile; nothing is lost either way round.
 TEST_F(SignalWriteVersionsTest, TwoWritersOnOneName) {
   for (const char* ext : Extensions) {
     SCOPED_TRACE(ext);
@@ -267,10 +276,179 @@ TEST_F(SignalWriteVersionsTest, TwoWritersOnOneName) {
     first.Write(Ramp(10, 100));
     second.Write(Ramp(12, 200));
     second.Writer.CloseFile();
-    first.Writer.CloseFile();
-    EXPECT_EQ(ReadBack(name, 10), Ramp(10, 100));
+    const std::string message = MessageOf([&] { first.Writer.CloseFile(); });
+    EXPECT_EQ(ReadBack(name, 12), Ramp(12, 200));
+    const std::string kept = VersionBeside(name);
+    ASSERT_NE(kept, "");
+    EXPECT_EQ(message, "Cannot replace file \"" + name +
+                           "\". It changed while the new version was written; the new version is kept in \"" + kept +
+                           "\"");
+    EXPECT_EQ(ReadBack(kept, 10), Ramp(10, 100));
+    std::filesystem::remove(kept);
   }
   EXPECT_EQ(Names(Temp.Path()).size(), std::size(Extensions));
+}
+
+// Writer A makes a new file and writes it in place; writer B, on the same name, finds that file and
+// writes a replacement. When A writes after B began, B's rename would lose A's values: the name
+// keeps A's file, whichever closes first, and B's CloseFile names where its version is. When B's
+// rename took the name while A was idle, A's CloseFile copies A's file beside the name and says so.
+TEST_F(SignalWriteVersionsTest, TwoWritersOnOneNewName) {
+  const auto keptIn = [](const std::string& Message, const std::string& Prefix) {
+    EXPECT_EQ(Message.rfind(Prefix + "; the new version is kept in \"", 0), 0u) << Message;
+    return Message.size() > Prefix.size() + 31 ? Message.substr(Prefix.size() + 30, Message.size() - Prefix.size() - 31)
+                                               : std::string();
+  };
+  for (const char* ext : {".dat", ".bin", ".dbn", ".asc", ".wav"}) {
+    for (const bool bFirst : {true, false}) {
+      SCOPED_TRACE(std::string(ext) + (bFirst ? ", B closes first" : ", A closes first"));
+      const std::string name = Temp.File(std::string("new") + ext);
+      Writing a(name), b(name);
+      a.Write(Ramp(100, 1));
+      b.Write(Ramp(30, 5001));
+      a.Write(Ramp(100, 101));
+      std::string messageA, messageB;
+      if (bFirst) messageB = MessageOf([&] { b.Writer.CloseFile(); });
+      messageA = MessageOf([&] { a.Writer.CloseFile(); });
+      if (!bFirst) messageB = MessageOf([&] { b.Writer.CloseFile(); });
+      EXPECT_EQ(messageA, "");
+      EXPECT_EQ(ReadBack(name, 200), Ramp(200, 1));
+      const std::string kept =
+          keptIn(messageB, "Cannot replace file \"" + name + "\". It changed while the new version was written");
+      EXPECT_EQ(kept, VersionBeside(name));
+      EXPECT_EQ(ReadBack(kept, 30), Ramp(30, 5001));
+      std::filesystem::remove(kept);
+      std::filesystem::remove(name);
+    }
+    SCOPED_TRACE(std::string(ext) + ", B's rename while A is idle");
+    const std::string name = Temp.File(std::string("idle") + ext);
+    Writing a(name), b(name);
+    a.Write(Ramp(200, 1));
+    b.Write(Ramp(30, 5001));
+    b.Writer.CloseFile();
+    const std::string kept =
+        keptIn(MessageOf([&] { a.Writer.CloseFile(); }),
+               "Cannot write file \"" + name + "\". It was replaced or removed while it was written");
+    EXPECT_EQ(ReadBack(name, 30), Ramp(30, 5001));
+    EXPECT_EQ(kept, VersionBeside(name));
+    EXPECT_EQ(ReadBack(kept, 200), Ramp(200, 1));
+    std::filesystem::remove(kept);
+    std::filesystem::remove(name);
+  }
+  EXPECT_EQ(Names(Temp.Path()), std::vector<std::string>{});
+}
+
+// A session whose only block or record holds 0 values leaves the file as it was, on every format
+// and path: a pull through a streaming buffer of Length 0 (with and without AppendFile), SaveRecord
+// and AppendRecord of an input holding nothing, and a record started with AppendFile that no
+// value reached. No record of 0 values is written.
+TEST_F(SignalWriteVersionsTest, ASessionOfNoValuesLeavesTheFileAsItWas) {
+  TSignalGenerator generator(nullptr);
+  generator.SetSamplingFrequency(8000);
+  generator.SetLength(64);
+  TSignalBuffer buffer(nullptr);
+  buffer.SetInput(&generator);
+  buffer.SetLength(0);
+  TSignal empty(nullptr);
+  Fill(empty, {}, 8000);
+  const auto pull = [&](TSignalWrite& W) { W.SetInput(&buffer), W.Pull(), W.CloseFile(); };
+  const struct {
+    const char* Session;
+    bool Append;
+    std::function<void(TSignalWrite&)> Run;
+  } sessions[] = {
+      {"a pull of an empty block", false, pull},
+      {"a pull of an empty block, AppendFile", true, pull},
+      {"SaveRecord of no values", false, [&](TSignalWrite& W) { W.SetInput(&empty), W.SaveRecord(), W.CloseFile(); }},
+      {"AppendRecord of no values", false, [&](TSignalWrite& W) { W.SetInput(&empty), W.AppendRecord(); }},
+      {"InitRecord, AppendFile", true,
+       [&](TSignalWrite& W) { W.SetInput(&empty), W.SaveFile(), W.InitRecord(), W.CloseFile(); }},
+  };
+  for (const char* ext : Extensions) {
+    const std::string name = Temp.File(std::string("good") + ext);
+    {
+      Writing w(name);
+      w.Write(Ramp(64, 1));
+    }
+    const std::string before = FileBytes(name);
+    for (const auto& s : sessions) {
+      SCOPED_TRACE(std::string(ext) + ": " + s.Session);
+      TSignalWrite writer(nullptr);
+      writer.SetFileName(name);
+      writer.SetPrecision(prSmallInt);
+      writer.SetAppendFile(s.Append);
+      const std::string message = MessageOf([&] { s.Run(writer); });
+      const bool appends = s.Append || std::string(s.Session).rfind("AppendRecord", 0) == 0;
+      if (std::string(ext) == ".wav" && appends)
+        EXPECT_EQ(message, "AppendFile: a \".wav\" file holds one record, so nothing can be appended to " + name);
+      else if (std::string(ext) == ".sgl" && std::string(s.Session).rfind("a pull", 0) == 0)
+        EXPECT_EQ(message, "Block save not supported for this FileFormat!");
+      else
+        EXPECT_EQ(message, "");
+      EXPECT_EQ(FileBytes(name), before);
+    }
+    EXPECT_EQ(ReadBack(name, 64), Ramp(64, 1));
+  }
+  EXPECT_EQ(Names(Temp.Path()).size(), std::size(Extensions));
+}
+
+// ".sgl" and ".sfs" write their lines at CloseFile. One that fails (a file-size limit) keeps them:
+// the writer stays open, the message says so, the file is as it was and nothing is left beside
+// it; a CloseFile with room writes them, and so does the destructor.
+TEST_F(SignalWriteVersionsTest, AFailingCloseOfLinesKeepsThem) {
+  const struct {
+    const char* File;
+    bool Exists;
+    bool Append;
+    bool Destroyed;  // the writer goes instead of a second CloseFile
+  } cases[] = {
+      {"lines.sfs", false, false, false}, {"lines.sfs", true, false, false}, {"lines.sfs", true, false, true},
+      {"lines.sgl", false, false, false}, {"lines.sgl", true, false, true},  {"lines.sgl", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Exists ? ", existing" : ", new") + (c.Append ? ", AppendFile" : "") +
+                 (c.Destroyed ? ", destroyed" : ""));
+    const std::string name = Temp.File(c.File);
+    std::filesystem::remove(name);
+    if (c.Exists) Writing(name).Write({7, 8});  // closed by its destructor
+    const std::string before = c.Exists ? FileBytes(name) : "";
+    auto w = std::make_unique<Writing>(name);
+    w->Writer.SetAppendFile(c.Append);
+    for (int k = 0; k < 10; ++k) w->Write(Ramp(100, 100 * k));
+    std::string message;
+    {
+      const FileSizeLimit limit(2000);
+      message = MessageOf([&] { w->Writer.CloseFile(); });
+    }
+    EXPECT_EQ(message, "Cannot write file \"" + name + "\". File too large; \"" + name +
+                           "\" stays as it was, and the writer keeps the values until a CloseFile writes them");
+    EXPECT_TRUE(w->Writer.FileIsOpen());
+    EXPECT_EQ(std::filesystem::exists(name), c.Exists);
+    if (c.Exists) {
+      EXPECT_EQ(FileBytes(name), before);
+    }
+    EXPECT_EQ(Names(Temp.Path()).size(), c.Exists ? 1u : 0u);
+    if (c.Destroyed)
+      w.reset();
+    else
+      w->Writer.CloseFile();
+    TSignalRead reader(nullptr);
+    reader.SetFileName(name);
+    reader.OpenFile();
+    const int records = c.File == std::string("lines.sgl") ? 10 : 1;
+    ASSERT_EQ(reader.NumberOfRecords(), (c.Append ? 1 : 0) + records);
+    std::vector<double> all;
+    for (int r = c.Append ? 1 : 0; r < reader.NumberOfRecords(); ++r) {
+      reader.SetRecordNumber(r);
+      reader.SetLength(reader.RecordLength());
+      reader.FirstFrame();
+      const std::vector<double> got = DataOf(reader);
+      all.insert(all.end(), got.begin(), got.end());
+    }
+    EXPECT_EQ(all, Ramp(1000));
+    EXPECT_EQ(Names(Temp.Path()).size(), 1u);
+    std::filesystem::remove(name);
+  }
 }
 
 }  // namespace

@@ -964,6 +964,30 @@ TEST_F(AnalyzerTest, EveryMethodGivesAFiniteSpectrumOfItsLength) {
   }
 }
 
+// The real cepstrum floors the log of its spectrum by the rule of every cepstrum, relative to the
+// largest magnitude: a block of integers of sum 0 (an exact 0 at 0 Hz) and the same block 1000 times
+// louder give the same cepstrum once the mean log level is removed (DCDump). With ln 0 taken as 0 the
+// zero stood at a fixed level and the two differed.
+TEST_F(AnalyzerTest, RealCepstrumOfExactZerosDoesNotDependOnTheLevel) {
+  std::vector<double> x(256);
+  for (int n = 0; n < 128; ++n) {
+    x[n] = (n * 37) % 11 - 5;
+    x[n + 128] = -x[n];  // sum 0
+  }
+  analyzer.SetMethod(smRealCepstrum);
+  analyzer.SetWindowType(wtRectangular);
+  std::vector<double> levels[2];
+  for (int i = 0; i < 2; ++i) {
+    std::vector<double> y = x;
+    for (double& v : y) v *= i == 0 ? 1 : 1000;
+    Feed(y, 256);
+    analyzer.Update();
+    levels[i] = RealOf(*analyzer.Amplt());
+  }
+  ASSERT_EQ(levels[0].size(), 64u);
+  ExpectNear(levels[1], levels[0], 1e-9);
+}
+
 // ConjExtend: the real sine's half spectrum becomes two-sided at twice the sampling frequency, each
 // side holding half the amplitude; without ConjFlip the zero frequency moves to the middle.
 TEST_F(AnalyzerTest, ConjExtendGivesBothSides) {

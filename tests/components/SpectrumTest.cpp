@@ -408,13 +408,15 @@ TEST_F(Measures, ClosedFormsAndTheOrdersTheyLeave) {
   EXPECT_NEAR(s.THD(), 10, 1e-12);
 }
 
-TEST_F(Measures, FewOrNoMarksGiveZero) {
+// RMS reads no mark: without marks it keeps its closed form above.
+TEST_F(Measures, FewOrNoMarksGiveZeroButRms) {
   s.Marks().Delete(2);
   s.Marks().Delete(1);
   EXPECT_EQ(s.SFDR(), 0);
   EXPECT_EQ(s.THD(), 0);
   s.Marks().Clear();
-  for (double v : {s.SNR(), s.SINAD(), s.THD(), s.THDN(), s.SFDR(), s.NF(), s.RMS()}) EXPECT_EQ(v, 0);
+  for (double v : {s.SNR(), s.SINAD(), s.THD(), s.THDN(), s.SFDR(), s.NF()}) EXPECT_EQ(v, 0);
+  EXPECT_NEAR(s.RMS(), 0.7151573253487655, 1e-12);
 }
 
 // A mark whose lobe lies outside the spectrum used to send the sums outside Amplt.

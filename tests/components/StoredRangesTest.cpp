@@ -176,6 +176,14 @@ TEST_F(StoredRangesTest, SpectrumSettingsStoredOutsideTheirRangesLoadAsTheNeares
     EXPECT_EQ(a.AROrder(), 0);
     EXPECT_EQ(a.Averages(), uint32_t{INT32_MAX});
     EXPECT_EQ(a.Harmonics(), 0);
+    // The order 0 models nothing: every autoregressive method refuses it, naming AROrder.
+    a.SetInput(&Tone);
+    for (TSpectrumMethod method : {smYuleWalker, smBurg, smCov, smMCov}) {
+      a.SetMethod(method);
+      EXPECT_EQ(MessageOf([&] { a.Update(); }), "AROrder < 1") << method;
+    }
+    a.SetMethod(smFFT);
+    EXPECT_EQ(MessageOf([&] { a.Update(); }), "");
   }
 }
 

@@ -4,6 +4,7 @@
 // rename could not place is kept and named; permissions are those a plain open meets, and the new
 // file keeps the old one's mode, owner and group.
 #include "platform/vcl/FileReplacement.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "tests/platform/OtherUser.h"
 
@@ -358,6 +359,130 @@ TEST_F(FileReplacementTest, AWholeVersionThatFailsLeavesNoNewFile) {
   ReplaceFile(name, Writing("whole"));
   EXPECT_EQ(Slurp(name), "whole");
   EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{"new.sfs"});
+}
+
+// A version held whole that goes over a file with a second name (written in place) cuts it only
+// once all of it is written: a write that fails (a file-size limit) or a version that fails while
+// it is made leaves both names naming the old contents, and nothing beside them.
+TEST_F(FileReplacementTest, AWholeVersionWrittenInPlaceLeavesTheFileAsItWasWhenItFails) {
+  const std::string old(1000, 'o');
+  const struct {
+    const char* Case;
+    std::string New;
+    uint64_t Room;  // 0: no limit
+    bool Raises;    // while the version is made
+  } cases[] = {
+      {"as long, room for half", std::string(1000, 'n'), 500, false},
+      {"longer, room for more than the old", std::string(3000, 'n'), 2000, false},
+      {"longer, room for less than the old", std::string(3000, 'n'), 400, false},
+      {"fails while it is made", std::string(10, 'n'), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const std::string name = Dir.File("linked.cfg");
+    const std::string other = Dir.File("other.cfg");
+    std::filesystem::remove(name);
+    std::filesystem::remove(other);
+    Spit(name, old);
+    std::filesystem::create_hard_link(name, other);
+    std::string message;
+    try {
+      const FileSizeLimit limit(c.Room > 0 ? c.Room : RLIM_INFINITY);
+      ReplaceFile(name, [&](TStream& S) {
+        Writing(c.New)(S);
+        if (c.Raises) throw EWriteError("made part way");
+      });
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.Raises ? "made part way" : "Cannot write file \"" + name + "\". File too large");
+    EXPECT_EQ(Slurp(name), old);
+    EXPECT_EQ(Slurp(other), old);
+    EXPECT_EQ(std::filesystem::hard_link_count(name), 2u);
+    EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"linked.cfg", "other.cfg"}));
+  }
+  // One that is written whole, shorter than the old, is the file under both names.
+  ReplaceFile(Dir.File("linked.cfg"), Writing("short"));
+  EXPECT_EQ(Slurp(Dir.File("other.cfg")), "short");
+}
+
+// A replacement whose old file went before Commit makes the file anew with the mode a new file
+// gets (0666 less the umask), as Keep does with a version it keeps; neither is left at 0600.
+TEST_F(FileReplacementTest, AFileThatWentMeanwhileIsMadeWithTheModeOfANewFile) {
+  const mode_t was = umask(002);
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "Keep" : "Commit");
+    const std::string name = Dir.File(keep ? "kept.dat" : "made.dat");
+    Spit(name, "old");
+    ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+    TFileReplacement file(name);
+    ASSERT_TRUE(file.Replacing());
+    file.Stream()->WriteBuffer("new", 3);
+    std::filesystem::remove(name);
+    const std::string at = keep ? file.Keep() : (file.Commit(), name);
+    struct stat st {};
+    ASSERT_EQ(stat(at.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(Slurp(at), "new");
+  }
+  umask(was);
+}
+
+// At Commit the name must still name the file found when the writer began. A replacement is not
+// renamed over a file that changed or appeared meanwhile; a file written in place that lost its
+// name to another version, or lost it altogether, is copied beside the name. Either version is
+// kept under its temporary name, the message says where, and what holds the name stays.
+TEST_F(FileReplacementTest, AVersionIsKeptWhenTheNameNoLongerNamesTheFileFound) {
+  // Another file renamed over the name, as a writer's replacement is.
+  const auto replaced = [](const std::string& N) {
+    Spit(N + ".other", "other");
+    std::filesystem::rename(N + ".other", N);
+  };
+  const struct {
+    const char* Case;
+    bool Exists;  // a file is under the name when the writer begins
+    TVersionKind Kind;
+    std::function<void(const std::string&)> Meanwhile;
+    const char* Reason;
+    const char* StaysUnderTheName;  // nullptr: no file
+  } cases[] = {
+      {"a replaced file grew", true, vkGrowing, [](const std::string& N) { std::ofstream(N, std::ios::app) << "+"; },
+       "Cannot replace file \"%\". It changed while the new version was written", "old+"},
+      {"a replaced file was replaced", true, vkGrowing, replaced,
+       "Cannot replace file \"%\". It changed while the new version was written", "other"},
+      {"a free name was taken", false, vkWhole, [](const std::string& N) { Spit(N, "other"); },
+       "Cannot replace file \"%\". Another file took its name while the new version was written", "other"},
+      {"a new file was replaced", false, vkGrowing, replaced,
+       "Cannot write file \"%\". It was replaced or removed while it was written", "other"},
+      {"a new file was removed", false, vkGrowing, [](const std::string& N) { std::filesystem::remove(N); },
+       "Cannot write file \"%\". It was replaced or removed while it was written", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const std::string name = Dir.File("taken.dat");
+    std::filesystem::remove(name);
+    if (c.Exists) Spit(name, "old");
+    std::string message;
+    {
+      TFileReplacement file(name, c.Kind);
+      file.Stream()->WriteBuffer("mine", 4);
+      c.Meanwhile(name);
+      try {
+        file.Commit();
+      } catch (const EWriteError& e) {
+        message = e.Message();
+      }
+    }
+    const std::string prefix = std::string(c.Reason).replace(std::string(c.Reason).find('%'), 1, name);
+    ASSERT_EQ(message.rfind(prefix + "; the new version is kept in \"", 0), 0u) << message;
+    const std::string kept = message.substr(prefix.size() + 30, message.size() - prefix.size() - 31);
+    EXPECT_EQ(TemporaryFileOf(kept), name);
+    EXPECT_EQ(Slurp(kept), "mine");
+    if (c.StaysUnderTheName) EXPECT_EQ(Slurp(name), c.StaysUnderTheName);
+    else EXPECT_FALSE(std::filesystem::exists(name));
+    std::filesystem::remove(kept);
+    EXPECT_EQ(Names(Dir.Path()).size(), c.StaysUnderTheName ? 1u : 0u);
+  }
 }
 
 // The name a left-over version stands for, from which readers take its format.

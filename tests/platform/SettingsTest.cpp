@@ -201,6 +201,22 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheStoredFileWhole) {
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"registry.ini", "registry.ini.lock"}));
   reg.WriteString("b", "second");
   EXPECT_EQ(reg.ReadString("b"), "second");
+
+  // A settings file with a second name is written over in place: a write that fails puts the old
+  // contents back.
+  const std::string link = dir.File("linked.ini");
+  std::filesystem::create_hard_link(FileName(), link);
+  const std::string linked = Slurp(FileName());
+  {
+    const FileSizeLimit limit(linked.size() + 4);
+    message = MessageOf<ERegistryException>([&] { reg.WriteString("c", std::string(200, 'x')); });
+  }
+  EXPECT_EQ(message, "Failed to set data for 'c'. Cannot write file \"" + FileName() + "\". File too large");
+  EXPECT_EQ(Slurp(FileName()), linked);
+  EXPECT_EQ(Slurp(link), linked);
+  EXPECT_FALSE(reg.ValueExists("c"));
+  reg.WriteString("c", "third");
+  EXPECT_NE(Slurp(link).find("c=third"), std::string::npos);
 }
 
 // Two programs never share a temporary name: a name another program left (once the fixed

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -279,6 +280,73 @@ TEST(Cepstrum, ComplexCepstrumPairGivesEveryRealSignalBack) {
   }
 }
 
+// The one floor rule of every cepstrum's log: ln |X| floored at the largest log + ln 1e-10; a 0 and
+// any smaller magnitude take the floor, NaN stays, and a spectrum without a magnitude above 0 sits
+// at -750, whose exponential is 0 in doubles.
+TEST(Cepstrum, LogOfMagnitudesFollowsOneFloorRule) {
+  const double floorOf2 = std::log(2.0) + std::log(1e-10);  // closed form
+  TVec v;
+  v.SetIt(false, {0, 2, 1e-12, 0.5, 3e-10, NAN});
+  EXPECT_NEAR(CepstrumLn(&v), floorOf2, 1e-14);
+  const std::vector<double> logs = RealOf(v);
+  ExpectNear(std::vector<double>(logs.begin(), logs.begin() + 5),
+             {floorOf2, std::log(2.0), floorOf2, std::log(0.5), std::log(3e-10)}, 1e-14);
+  EXPECT_TRUE(std::isnan(v[5]));
+  // A magnitude kept apart (the half-rate term) counts towards the largest.
+  v.SetIt(false, {0, 2});
+  EXPECT_NEAR(CepstrumLn(&v, 8), std::log(8.0) + std::log(1e-10), 1e-14);
+  EXPECT_NEAR(v[0], std::log(8.0) + std::log(1e-10), 1e-14);
+  // Silence, and an infinity that is not the largest.
+  v.SetIt(false, {0, 0, 0});
+  EXPECT_EQ(CepstrumLn(&v), -750);
+  ExpectReal(v, {-750, -750, -750}, 0);
+  EXPECT_EQ(std::exp(-750.0), 0);
+  v.SetIt(false, {0, INFINITY, 1});
+  EXPECT_NEAR(CepstrumLn(&v), std::log(1e-10), 1e-14);
+  EXPECT_EQ(v[1], INFINITY);
+  EXPECT_EQ(FlooredLn(0, -3), -3);
+  EXPECT_NEAR(FlooredLn(1, -3), 0, 0);
+}
+
+// Spectra with exact zeros through the complex cepstrum pair: digital silence, blocks of zero sum
+// (0 at 0 Hz), constants (0 everywhere but 0 Hz), an alternating block (0 everywhere but the half
+// rate) and an impulse (no zero), at two paddings and as a long constant: each comes back to 1e-9
+// of its largest sample (silence exactly). A stand-in of 0.0001 for ln 0 gave silence back as an
+// impulse of 1.0001, the zero-sum block shifted by 0.125 and the constant 0.875 off.
+TEST(Cepstrum, ComplexCepstrumPairGivesBackSpectraWithExactZeros) {
+  struct TCase {
+    const char* Name;
+    std::vector<double> X;
+  };
+  std::vector<double> zeroSum = {0.5, -0.25, 1, -0.75, 0.25, -1.25, 0.75, -0.25};  // sum 0
+  const TCase cases[] = {
+      {"silence", std::vector<double>(8, 0.0)},
+      {"zero sum", zeroSum},
+      {"constant 0.875", std::vector<double>(8, 0.875)},
+      {"negative constant", std::vector<double>(8, -3.0)},
+      {"alternating", {1, -1, 1, -1, 1, -1, 1, -1}},
+      {"impulse", {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"delayed zero sum", {0, 0, 1, -2, 1}},
+      {"long constant", std::vector<double>(4096, 0.875)},
+      {"long silence", std::vector<double>(4096, 0.0)},
+      {"noise", Noise(64, 11)},
+  };
+  for (const TCase& t : cases) {
+    for (int padding : {1, 2}) {
+      SCOPED_TRACE(std::string(t.Name) + " padding " + std::to_string(padding));
+      TVec x, c, back;
+      x.SetIt(false, t.X);
+      TCepstrumSigns signs;
+      const double lag = CplxCepstrum(&x, &c, padding, signs);
+      for (int i = 0; i < c.Length(); ++i) ASSERT_TRUE(std::isfinite(c[i])) << i;
+      CplxCepstrumInv(&c, &back, x.Length(), lag, signs);
+      double largest = 0;
+      for (double v : t.X) largest = std::max(largest, std::fabs(v));
+      ExpectReal(back, t.X, 1e-9 * largest);
+    }
+  }
+}
+
 // 1 - 2*Phi(-1) = 0.6826894921370859 and Phi(3) - Phi(-3) = 0.9973002039367398 from scipy.stats.norm.
 // The grid spans +-3 sigma around the outer peaks: coinciding peaks cover Phi(3) - Phi(-3), peaks far
 // apart each lose one outer tail, 2*Phi(3) - 1 in all over one peak's area.
@@ -364,16 +432,23 @@ TEST(Cepstrum, RealCepstrumAgainstNumpy) {
              1e-13);
   RealCepstrum(&x, &x, false, wtRectangular, true);
   ExpectReal(x, {1.0328833097869783, 1.2421471999419436, 0.084499314122707017, 1.3092744905339191}, 1e-13);
-  // Integers of sum 0 lose nothing to RemoveDC and give an exact 0 at 0 Hz, whose log stands in as
-  // 0.0001. numpy: L = log|fft(x, 16)| with L[0] = 0.0001, m = mean(L[:8]), ifft(L - m).real[:8]:
-  // the mean leaves the half-rate term too, so only c[0] moves.
+  // Integers of sum 0 lose nothing to RemoveDC and give an exact 0 at 0 Hz, whose log takes the
+  // floor, the largest log + ln 1e-10. numpy: L = log|fft(x, 16)|, L[0] = max(L) + log(1e-10),
+  // m = mean(L[:8]), ifft(L - m).real[:8]: the mean leaves the half-rate term too, so only c[0] moves.
   x.SetIt(false, {3, -1, 4, -1, -5, 9, -2, 6, -5, 3, -5, -6});
   RealCepstrum(&x, &c, true, wtRectangular, false);
   ExpectReal(c,
-             {0.18722701709712433, -0.306851674999014, 0.012520813325241575, -0.13545479402492178,
-              -0.17422070398578438, -0.2368061452075455, -0.272438506035221, -0.0697954541570164},
-             1e-13);
-  // Removing the mean puts a zero into the spectrum; its log stands in as 0.0001, so all stays finite.
+             {1.4139886953495249, -1.5336133532514142, -1.214240864927159, -1.362216472277322,
+              -1.4009823822381846, -1.4635678234599456, -1.4992001842876213, -1.2965571324094167},
+             1e-12);
+  // The floor follows the level: 1000 times the block has the same cepstrum once the mean log is
+  // removed (with a fixed stand-in for ln 0 it did not).
+  TVec louder, cl;
+  louder.Copy(&x);
+  louder.Scale(1000.0);
+  RealCepstrum(&louder, &cl, true, wtRectangular, false);
+  ExpectReal(cl, RealOf(c), 1e-12);
+  // Removing the mean puts a zero into the spectrum; its log takes the floor, so all stays finite.
   x.SetIt(false, Noise(12, 9));
   RealCepstrum(&x, &c, true, wtHanning, false);
   ASSERT_EQ(c.Length(), 8);
