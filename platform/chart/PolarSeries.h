@@ -33,9 +33,10 @@
 // each one as a round cap goes through Qt's general stroker (its cost growing with the ratio).
 class TDotStamps {
 public:
-  // Draws a dot of Pen (its cap taken as round) at each of Points, as QPainter::drawPoints does, within
-  // a quarter of a device pixel of its place. Answers false, drawing nothing, where stamps do not
-  // serve: a painter that rotates, shears or stretches, or that draws other than into pixels.
+  // Draws a dot of Pen (its cap taken as round) at each of Points, as QPainter::drawPoints does,
+  // within an eighth of a device pixel of its place along each axis. Answers false, drawing nothing,
+  // where stamps do not serve: a painter that rotates, shears or stretches, or that draws other than
+  // into pixels (a picture, a printer).
   bool Draw(QPainter& Painter, const QPen& Pen, const QPolygonF& Points);
 
 private:

@@ -86,10 +86,10 @@ private:
 // What drawing a line needs besides its points, kept by a series between paintings so that a
 // painting allocates nothing.
 struct TLineScratch {
-  QPolygonF Line;               // the line's pixels
-  QPainterPath Joints;          // the stretches stroked anti-aliased
-  std::vector<QLineF> Segments; // the same, as segments, for a pen wider than a device pixel
-  std::vector<QRectF> Bars;     // the crowded columns' bars
+  QPolygonF Line;                // the line's pixels
+  QPainterPath Joints;           // the stretches stroked anti-aliased
+  std::vector<QLineF> Segments;  // the same, as segments, for a pen wider than a device pixel
+  std::vector<QRectF> Bars;      // the crowded columns' bars
 };
 
 // Draws Line (pixels, under a TSmoothDrawing) with the painter's pen, anti-aliased. A pixel column
