@@ -321,6 +321,10 @@ public:
   // The number-format window of this edit is open.
   bool StepEditorActive() const { return FStepEditorActive; }
   void SetStepEditorActive(bool Value) { FStepEditorActive = Value; }
+  // The text was typed (or pasted) since a value was last shown: editing is under way, and the text
+  // may be a prefix of the number meant ("1e40" on the way to "1e400"). A spin step or a value set by
+  // code is a finished value and ends it.
+  bool Typing() const { return isModified(); }
   // While set, ShowComplexValue changes nothing.
   bool FreezeDisplay() const { return FFreezeDisplay; }
   void SetFreezeDisplay(bool Value) { FFreezeDisplay = Value; }
@@ -403,6 +407,13 @@ private:
   Qt::KeyboardModifiers FPressShift;  // recorded at each mouse press
   bool FPressDouble = false;          // that press was the second of a double-click
 };
+
+// Why an edit named Name cannot take Value, read from the text Text: "<Name>: <Text> is not a finite
+// number." for a NaN or an infinity; for a Whole edit, "<Name>: <Text> is not a whole number." for a
+// value with a fraction ("1.5", "2.5E-3"; an exponent that gives a whole number is taken: "1e2" is
+// 100). Empty when the value can be taken. Every numeric edit of the editor and demo windows refuses
+// by this one rule.
+std::string EditValueRefusal(const std::string& Name, const std::string& Text, double Value, bool Whole);
 
 // Registers TZundraFloatEdit and TZundraPositionPanel by name at start-up
 // (platform/vcl/UnitRegistration.h).

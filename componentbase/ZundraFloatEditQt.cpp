@@ -403,6 +403,14 @@ void TZundraFloatEdit::Loaded() {
   LoadFromRegistry();
 }
 
+// ---- Refusals ----
+
+std::string EditValueRefusal(const std::string& Name, const std::string& Text, double Value, bool Whole) {
+  if (!std::isfinite(Value)) return Name + ": " + Text + " is not a finite number.";
+  if (Whole && Value != std::nearbyint(Value)) return Name + ": " + Text + " is not a whole number.";
+  return {};
+}
+
 // ---- Start-up registration (platform/vcl/UnitRegistration.h) ----
 
 void RegisterZundraFloatEditUnit() {

@@ -37,7 +37,10 @@
 //   a length typed there ending its automatic length. The length shown after a design arranges them
 //   again.
 // - Choosing the Blackman window while Beta gives no Blackman window (outside -0.25 .. 0.75, such as
-//   the Kaiser default 4) puts the classic -0.16 into Beta and its edit.
+//   the Kaiser default 4) puts the classic -0.16 into Beta and its edit. The Beta edit shows the Beta
+//   that designs: a Beta typed outside that range for the Blackman window is kept, designs the
+//   classic -0.16 and the edit shows -0.16 once the typing is finished, with the message line
+//   saying so, as for a value the filter clamps.
 // - The wavelet list pairs each caption with the wavelet it names; wtByFilter has no item. A window
 //   type without an item (wtExponent) shows no selection and is kept.
 // - Loading the controls, and showing the designed length and order, write nothing back into the

@@ -252,10 +252,10 @@ void TFIRDesignForm::Connect() {
   BindList(IirFrequencyTransformBox, filter, &F::IIRFrequencyTransform, &F::SetIIRFrequencyTransform, arrange);
   BindList(WindowEdit, filter, &F::Window, &F::SetWindow, [this] {
     // The Blackman window takes the classic Blackman Beta in place of one that gives no Blackman window.
-    if (Filter()->Window() == wtBlackman && !IsBlackmanBeta(Filter()->Beta())) {
-      Filter()->SetBeta(ClassicBlackmanBeta);
+    if (Filter()->Window() == wtBlackman && !IsBlackmanBeta(Filter()->Beta())) Filter()->SetBeta(ClassicBlackmanBeta);
+    {
       const TShowing showing(*this);
-      BetaEdit->SetPosition(ClassicBlackmanBeta);
+      BetaEdit->SetPosition(Filter()->WindowBeta());
     }
     ArrangeControls();
   });
@@ -269,7 +269,8 @@ void TFIRDesignForm::Connect() {
   BindText(FirLengthEdit, filter, &F::FirLength, &F::SetFirLength, arrange);
   BindEdit(PolyOrderEdit, filter, &F::Order, &F::SetOrder, arrange);
   BindText(GridDensityEdit, filter, &F::GridDensity, &F::SetGridDensity, arrange);
-  BindText(BetaEdit, filter, &F::Beta, &F::SetBeta, arrange);
+  // Beta shows the value that designs: Blackman takes its classic Beta for one outside its range.
+  BindText(BetaEdit, filter, &F::WindowBeta, &F::SetBeta, arrange);
   BindText(NormalizedFrequencyEdit, filter, &F::NormalizedFrequency, &F::SetNormalizedFrequency, arrange);
   BindEdit(WavltEdit1, filter, &F::WaveletP1, &F::SetWaveletP1, arrange);
   BindEdit(WavltEdit2, filter, &F::WaveletP2, &F::SetWaveletP2, arrange);
@@ -282,7 +283,7 @@ void TFIRDesignForm::Connect() {
   // Band edits: leaving them or Enter applies and shows the band again; a change applies while Live.
   for (TZundraFloatEdit* e : {BandStartEdit, BandEndEdit, GainEdit, AttRippleEdit}) {
     WatchRecordEdit(e, [this, e] { BandStartEditExit(e); });
-    e->OnChange = [this, e](TObject*) { RecordEditChanged([this, e] { ApplyBand(e, false); }); };
+    e->OnChange = [this, e](TObject*) { RecordEditChanged(e, [this, e] { ApplyBand(e, false); }); };
   }
   WatchRecordEdit(PassStopBox, [this] { PassStopBoxExit(); });
 
@@ -477,7 +478,8 @@ double TFIRDesignForm::Read(const TZundraFloatEdit* Edit, const TShown* Shown) c
   const std::string text = Edit->text().toStdString();
   if (Shown && text == Shown->Text) return Shown->Value;
   const double typed = StrToVal(text);
-  if (!std::isfinite(typed)) ERaise(RowName(Edit) + ": " + text + " is not a finite number.");
+  const std::string why = EditValueRefusal(RowName(Edit), text, typed, false);
+  if (!why.empty()) ERaise(why);
   return Edit->ClampValue(TCplx{typed, 0}).Re;
 }
 

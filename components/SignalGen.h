@@ -6,9 +6,11 @@
 // is TZundraEditorForm's.
 //
 // Editing a line: the type list and the "Continuous" box apply to the selected line at once; the
-// operator list, "Cplx" and the seven parameter edits apply while Live is on, and otherwise when
-// they are left or Enter is pressed. Applying writes the line's record, recomputes the line
-// (PartialUpdate) and, with Live on, pushes.
+// operator list, "Cplx" and a spin step of the seven parameter edits apply while Live is on, and
+// otherwise when they are left or Enter is pressed; a number typed into a parameter edit applies
+// when it is left, on Enter or Update. Applying writes the line's record, recomputes the line
+// (PartialUpdate) and, with Live on, pushes. A refused parameter keeps the line as it was, and the
+// edits show it again.
 //
 // Including this header registers the window class "TSignalGenForm", so that TZundraDialog finds it.
 //
@@ -63,7 +65,7 @@ public:
   void SignalBoxZundraDataIsDirty(TObject* Sender);
   // Applies the edits to the selected line: its record, PartialUpdate, the push while Live, the
   // labels and the line's caption. Nothing while the line list's updates are off or no line is
-  // selected. The edits' change (while Live), leave and Enter events lead here.
+  // selected. The edits' finished change (while Live), leave and Enter events lead here.
   void Edit0xExit();
   void SignalTypeBoxChange();
   void ContinuousBoxClick();

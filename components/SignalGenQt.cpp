@@ -200,8 +200,8 @@ void TSignalGenForm::ConnectEdits() {
   for (QWidget* w : {static_cast<QWidget*>(SignalTypeBox), static_cast<QWidget*>(OpBox), static_cast<QWidget*>(CplxCheckBox)})
     WatchRecordEdit(w, apply);
   QObject::connect(SignalTypeBox, &QComboBox::currentIndexChanged, this, [this] { SignalTypeBoxChange(); });
-  QObject::connect(OpBox, &QComboBox::currentIndexChanged, this, [this, apply] { RecordEditChanged(apply); });
-  QObject::connect(CplxCheckBox, &QCheckBox::toggled, this, [this, apply] { RecordEditChanged(apply); });
+  QObject::connect(OpBox, &QComboBox::currentIndexChanged, this, [this, apply] { RecordEditChanged(OpBox, apply); });
+  QObject::connect(CplxCheckBox, &QCheckBox::toggled, this, [this, apply] { RecordEditChanged(CplxCheckBox, apply); });
   QObject::connect(ContinuousBox, &QCheckBox::toggled, this, [this] { ContinuousBoxClick(); });
   QObject::connect(AddSignalButton, &QPushButton::clicked, this, [this] { AddSignalButtonClick(AddSignalButton); });
   QObject::connect(AddOpButton, &QPushButton::clicked, this, [this] { AddSignalButtonClick(AddOpButton); });
@@ -337,7 +337,11 @@ void TSignalGenForm::Edit0xExit() {
     try {
       CheckFunctionLine(edited, index + 1);
     } catch (const Exception& e) {
-      ShowInMessageLine(e.what());  // a refused edit keeps the line as it was
+      // A refused edit keeps the line as it was, and the edits show it again.
+      ShowInMessageLine(e.what());
+      const TUpdatesOff off(*LineList);
+      if (rec->OpType == optFunction)
+        for (int k = 0; k < 7; ++k) FEdits[k]->SetPosition(rec->Params[k]);
       return;
     }
     *rec = edited;

@@ -106,9 +106,10 @@ TSignalWrite::TSignalWrite(TComponent* AOwner) : TFileStorage(AOwner) {
 
 TSignalWrite::~TSignalWrite() {
   try {
-    CloseFile();
+    Close(false, true);
   } catch (...) {
-    // A destructor cannot report it; the writer is closed either way.
+    // A destructor cannot report it; the writer is closed either way, and a version of lines that
+    // could not be written whole stays beside the file.
   }
 }
 
@@ -624,7 +625,7 @@ void TSignalWrite::CommitVersion() {
 // records appended behind what an existing ".sgl" file holds; a write that fails cuts the file
 // back to what it held. Placed turns true once the lines are in a file whole (under the name, or
 // kept beside it by a refused rename).
-void TSignalWrite::WriteLines(bool& Placed) {
+void TSignalWrite::WriteLines(bool& Placed, bool KeepFailed) {
   // A version no value reached is not written (an inactive writer's AppendRecord, a SaveFile closed
   // before any record, a record started without values, a first record that failed).
   if (!FValuesWritten || FLines.Count() == 0) return;
@@ -636,14 +637,14 @@ void TSignalWrite::WriteLines(bool& Placed) {
   std::unique_ptr<TFileAppend> file =
       FAppendFile && (kind == fkRegular || kind == fkNone) ? TFileAppend::Open(FileName()) : nullptr;
   if (!file || !file->Regular()) {
-    ReplaceLines(FFound.get(), Placed);
+    ReplaceLines(FFound.get(), Placed, KeepFailed);
     return;
   }
   if (file->NewFile()) {
     // Held whole, as a file written anew: a kill leaves the empty file made for the lock, never a
     // record cut short; a failure leaves no file. That empty file is the one replaced.
     try {
-      ReplaceLines(nullptr, Placed);
+      ReplaceLines(nullptr, Placed, KeepFailed);
     } catch (...) {
       file->Discard();
       throw;
@@ -672,12 +673,18 @@ void TSignalWrite::WriteLines(bool& Placed) {
 }
 
 // The lines as the file's new version, replacing the file the name named when the writer began
-// (Found; what it names now when null). Placed turns true once they are written whole.
-void TSignalWrite::ReplaceLines(const TFoundFile* Found, bool& Placed) {
+// (Found; what it names now when null). Placed turns true once they are written whole. KeepFailed:
+// a version that could not be written whole stays beside the file (its lines go with the writer).
+void TSignalWrite::ReplaceLines(const TFoundFile* Found, bool& Placed, bool KeepFailed) {
   TMemoryStream text;
   FLines.SaveToStream(text);
   TFileReplacement file(FileName(), vkWhole, Found);
-  file.WriteWhole(text.Memory(), text.Size());
+  try {
+    file.WriteWhole(text.Memory(), text.Size());
+  } catch (...) {
+    if (KeepFailed && file.Replacing()) file.Keep();
+    throw;
+  }
   Placed = true;
   file.Commit();
 }
@@ -691,8 +698,9 @@ std::string TSignalWrite::LinesKept(const std::string& Message) const {
 
 void TSignalWrite::CloseFile() { Close(true); }
 
-// KeepLines: ".sgl" and ".sfs" lines that cannot be written stay with the open writer.
-void TSignalWrite::Close(bool KeepLines) {
+// KeepLines: ".sgl" and ".sfs" lines that cannot be written stay with the open writer; KeepFailed:
+// the part of them written stays beside the file (the destructor's last try).
+void TSignalWrite::Close(bool KeepLines, bool KeepFailed) {
   if (!FileIsOpen()) return;
   // Whatever fails below, the writer ends closed.
   struct TClosed {
@@ -719,7 +727,7 @@ void TSignalWrite::Close(bool KeepLines) {
       if (FRecordOpen) CloseRecord();
       bool placed = false;
       try {
-        WriteLines(placed);
+        WriteLines(placed, KeepFailed);
       } catch (const EFCreateError& e) {
         if (placed || !KeepLines) throw;
         closed.W = nullptr;

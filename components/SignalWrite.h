@@ -28,7 +28,8 @@
 //   cannot write them raises "<file error>; \"<FileName>\" stays as it was, and the writer keeps the
 //   values until a CloseFile writes them" and leaves the writer open with its lines, so the next
 //   CloseFile (the application's, SaveFile's, a new FileName's or the destructor's) writes them. A
-//   writer destroyed while they still cannot be written loses them (a destructor cannot report).
+//   destructor that still cannot write them whole keeps the part it wrote beside the file, under
+//   the temporary name of a failed version (a destructor cannot report), and removes nothing.
 //   AppendRecord keeps no record it could not write (its caller, told so, still holds it), and a
 //   device or a FIFO keeps what reached it.
 // - Two writers on one name (FileReplacement.h): a replacement is not renamed over a file that
@@ -222,9 +223,9 @@ private:
   void AbandonFile();
   [[noreturn]] void WaveWriteError() const;
   [[noreturn]] void RethrowNamingTheVersion() const;
-  void Close(bool KeepLines);
-  void WriteLines(bool& Placed);
-  void ReplaceLines(const TFoundFile* Found, bool& Placed);
+  void Close(bool KeepLines, bool KeepFailed = false);
+  void WriteLines(bool& Placed, bool KeepFailed);
+  void ReplaceLines(const TFoundFile* Found, bool& Placed, bool KeepFailed);
   std::string LinesKept(const std::string& Message) const;
   void WriteRecordHeader(TSignal* In);
   void WriteValues(TSignal* In);

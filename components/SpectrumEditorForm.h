@@ -5,14 +5,16 @@
 // analyzer, and edits the band lines of the analyzer's Bands templates. The frame (Cancel copy,
 // Live, Update, Options menu, close sequence) is TZundraEditorForm's.
 //
-// Every bound control writes its setting through the analyzer's setter as soon as it changes,
-// enables the controls that depend on it, and pushes while Live is on. A setting the analyzer
+// Every bound control writes its setting through the analyzer's setter as soon as it changes (a
+// numeric edit: when its typing is finished), enables the controls that depend on it, and pushes
+// while Live is on. A setting the analyzer
 // refuses (its setter or the push raises) is put back, its message shown through the message seam,
 // and the controls loaded again, so the window and the analyzer keep the value they had.
 //
 // Band lines: the four frequency edits, the reference list, the peak number and "Adjust for spectrum
-// type" apply to the selected line while Live is on, and always when they are left or Enter is
-// pressed; a line's check box (the band's active flag) applies at once.
+// type" apply to the selected line while Live is on (a typed number when its typing is finished),
+// and always when they are left or Enter is pressed; a line's check box (the band's active flag)
+// applies at once. The peak number takes whole numbers only.
 //
 // Choices:
 // - Loading the controls reads the analyzer and writes nothing back: opening a window neither
@@ -78,7 +80,8 @@ public:
   // Applies the band edits to the selected line (Source as in the line definition), pushes while
   // Live is on and reloads the edits; nothing while the updates are off or no line is selected.
   void StartTransEditExit(QObject* Source);
-  // The same while Live is on; the edit Source keeps the text being typed.
+  // The same while Live is on, for a finished change of Source (a numeric edit being typed into
+  // waits for the end of the typing); the edit Source keeps its text.
   void StartTransEditChange(QObject* Source);
 
   // --- Controls (nullptr where the window has none) ---

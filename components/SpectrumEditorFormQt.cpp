@@ -617,7 +617,7 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
       // The new edge k pushes the edges after it up and those before it down, so they stay in order.
       const std::string text = edits[k]->text().toStdString();
       const double edge = StrToVal(text);
-      if (RefusedAsNotFinite(edits[k], text, edge)) break;
+      if (RefusedValue(edits[k], text, edge)) break;
       *edges[k] = edge;
       for (int i = k + 1; i < 4; ++i) *edges[i] = std::max(*edges[i], *edges[i - 1]);
       for (int i = k - 1; i >= 0; --i) *edges[i] = std::min(*edges[i], *edges[i + 1]);
@@ -630,8 +630,8 @@ void TSpectrumEditorForm::BandsBoxZundraLineDefinition(QObject* Source, int Line
   if (Item) b.Active = Item->checkState(0) == Qt::Checked;
   try {
     const double peak = BandsPeakNumberEdit->Position();
-    if (!RefusedAsNotFinite(BandsPeakNumberEdit, BandsPeakNumberEdit->text().toStdString(), peak))
-      b.PeakNumber = BandsPeakNumberEdit->IntPosition();
+    if (!RefusedValue(BandsPeakNumberEdit, BandsPeakNumberEdit->text().toStdString(), peak, true))
+      b.PeakNumber = RoundToInt(peak);
   } catch (const EConvertError&) {
     // A text that is not a number keeps the peak number.
   }
@@ -706,7 +706,7 @@ void TSpectrumEditorForm::ApplyBand(QObject* Source, bool ReloadSource) {
 void TSpectrumEditorForm::StartTransEditExit(QObject* Source) { ApplyBand(Source, true); }
 
 void TSpectrumEditorForm::StartTransEditChange(QObject* Source) {
-  RecordEditChanged([this, Source] { ApplyBand(Source, false); });
+  RecordEditChanged(Source, [this, Source] { ApplyBand(Source, false); });
 }
 
 void TSpectrumEditorForm::LineCheckChanged(TListItem* Item, int Column) {

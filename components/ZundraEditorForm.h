@@ -24,7 +24,8 @@
 // dependent controls and pushes (UpdateComp); a setting the component refuses is put back. Other
 // commands go through Apply(), and the record-line edits (the controls that edit the selected line's
 // record) through WatchRecordEdit() and RecordEditChanged(): a change applies only while Live is on,
-// leaving the control or pressing Enter always.
+// leaving the control or pressing Enter always. A numeric edit's change is a finished value (a spin
+// step, a value set by code); what is typed into it applies when the typing is finished.
 //
 // In outline (the filter design window, components/FIRDesign.h, is the full example):
 //   class TFIRDesignForm : public TZundraEditorForm {
@@ -49,9 +50,11 @@
 // deletes itself.
 //
 // The message line of the bottom bar (MessageLine) says why what a user typed is not what is in
-// force: a number that is not finite (refused: nothing is stored), a value the component clamped
-// or rounded ("Sidelobe atten. takes 300 in place of 1400."), and a push that OK or the close box
-// could not make.
+// force: a text that is no number, a number that is not finite, a fraction in a whole-number edit
+// (refused by EditValueRefusal: nothing is stored), a value the component clamped or rounded
+// ("Sidelobe atten. takes 300 in place of 1400."), and a push that OK or the close box could not
+// make. An edit that succeeds (a bound control's change, a record-line edit) and writes nothing in
+// the line itself clears it: what it said belonged to an earlier edit.
 //
 // Choices:
 // - The window follows its component (free notification): when the component is destroyed the
@@ -75,10 +78,14 @@
 //   reason in the message line, and the settings stay as the user made them (Cancel puts back the
 //   copy taken at opening). A close by the program (close()) is never refused: it reports a
 //   failing push in a message box and closes.
-// - A bound numeric edit stores each number as it is typed. An edit whose text is not the value
-//   in force (a number the component clamped or rounded, a text that is no finite number) shows
-//   the value in force again when it is left, on Enter, and after Update; Update first applies
-//   the record-line edit being typed in.
+// - Typing into a numeric edit stores nothing, Live or not: the value typed is stored (and, with
+//   Live, pushed) when the typing is finished: Enter, leaving the edit, Update, OK and the close box.
+//   A spin step is finished at once. So a prefix of the number meant ("1e40" on the way to
+//   "1e400") is never in force, and a refused number leaves the value in force as it was. An edit
+//   whose text is not the value in force (a number the component clamped or rounded, a refused
+//   text) shows the value in force again when it is left, on Enter, and after Update.
+// - Whole-number settings take a number with an exponent that gives a whole number ("1e2" is 100)
+//   and refuse a fraction ("1.5", "2.5E-3") in the message line, naming the edit.
 
 #include "components/Wavoras.h"
 #include "components/ZundraGridView.h"
@@ -221,17 +228,22 @@ protected:
   virtual void AsOneChange(const std::function<void()>& Step) { Step(); }
 
   // Runs Change on an open window with a component (nothing otherwise); a failure is reported
-  // through the message seam and the controls are loaded again from the component.
-  void Apply(const std::function<void()>& Change);
+  // through the message seam and the controls are loaded again from the component. Answers
+  // whether Change ran without raising.
+  bool Apply(const std::function<void()>& Change);
+  // Runs Edit, a change the user made; when it neither failed nor wrote the message line, the line
+  // is cleared.
+  void AsAnEdit(const std::function<void()>& Edit);
   // Whether the window edits a component and is not closing.
   bool Editing() const { return FComponent && !FClosing; }
   // Whether UpdateEditor is loading the controls (the line list's rebuild included).
   bool Loading() const { return FLoading; }
   // Record-line edits. Leaving Control, or Enter in it, runs ApplyEdits; for a numeric edit, so does
-  // each change of its text while Live is on.
+  // each finished change of its value (a spin step) while Live is on.
   void WatchRecordEdit(QWidget* Control, std::function<void()> ApplyEdits);
-  // A change of a record-line edit: ApplyEdits while Live is on.
-  void RecordEditChanged(const std::function<void()>& ApplyEdits);
+  // A change of the record-line edit Source: ApplyEdits while Live is on, unless Source is a numeric
+  // edit being typed into (its value applies when the typing is finished).
+  void RecordEditChanged(QObject* Source, const std::function<void()>& ApplyEdits);
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   // The template row, for the window's layout.
   QWidget* TemplateRow() const { return FTemplateRow; }
@@ -247,9 +259,10 @@ protected:
   // The caption of Control's row without its colon and accelerator ("Sidelobe atten."); the
   // control's object name when it has no row label.
   std::string RowName(const QWidget* Control) const;
-  // For a Value that is not finite: says "<row name>: <Text> is not a finite number." in the
-  // message line and answers true (the caller stores nothing). Answers false otherwise.
-  bool RefusedAsNotFinite(const QWidget* Control, const std::string& Text, double Value);
+  // For a Value that Control cannot take (EditValueRefusal under its row name: not finite, or a
+  // fraction where Whole): says why in the message line and answers true (the caller stores
+  // nothing). Answers false otherwise.
+  bool RefusedValue(const QWidget* Control, const std::string& Text, double Value, bool Whole = false);
   // Every bound control whose text is not the value in force shows that value again, and so do the
   // line list's edits (its UpdateDisplay).
   void ShowValuesInForce();
@@ -328,15 +341,15 @@ protected:
     if (Box)
       ListBinding(Box, [Of, Get] { return int((Of()->*Get)()); }, [Of, Set](int V) { (Of()->*Set)(E(V)); }, std::move(Then));
   }
-  // A numeric edit: its value (a text that is not a number yet stores nothing), rounded for an
-  // integer setting.
+  // A numeric edit: its value (a text that is not a number stores nothing); an integer setting
+  // takes only a whole number.
   template <class O, class V>
   void BindEdit(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),
                 std::function<void()> Then = {}, bool Pushes = true) {
     if (Edit) EditBinding(Edit, Getter(Of, Get), Setter<O, V>(Of, Set), std::is_integral_v<V>, false, std::move(Then), Pushes);
   }
-  // A numeric edit read from its text as typed: an integer setting takes only an integer text;
-  // a text that does not convert stores nothing.
+  // A numeric edit read from its text as typed (a real number): an integer setting takes only a
+  // whole number; a text that does not convert stores nothing.
   template <class O, class V>
   void BindText(TZundraFloatEdit* Edit, std::function<O*()> Of, V (O::*Get)() const, void (O::*Set)(V),
                 std::function<void()> Then = {}) {
@@ -397,8 +410,8 @@ private:
   // After Edit stored Typed (its text Text): notes whether the component holds In force, and says
   // so in the message line when it does not.
   void NoteInForce(TZundraFloatEdit* Edit, double Typed, double InForce);
-  // The edits of the line list's selected line apply what is typed in the one that has the focus.
-  void ApplyFocusedRecordEdit();
+  // Every numeric edit being typed into finishes its typing (stores or refuses the value typed).
+  void FinishTyping();
   void Follow(TAnalysis* Component);
   // Runs Step, reporting its failure through the message seam; the close goes on.
   static void Reported(const std::function<void()>& Step);
@@ -415,6 +428,12 @@ private:
   std::map<QObject*, TBinding> FBindings;
   std::vector<QObject*> FBindingOrder;
   std::set<QObject*> FNotInForce;  // bound edits whose text is not the value in force
+  // Per numeric edit (bound or record-line), in the order they were bound or watched: what ends
+  // its typing.
+  std::vector<std::pair<TZundraFloatEdit*, std::function<void()>>> FFinishTyping;
+  void WhenTypingEnds(TZundraFloatEdit* Edit, std::function<void()> Finish);
+  unsigned FMessages = 0;          // texts given to the message line so far
+  unsigned FFailures = 0;          // changes Apply reported as failed so far
   bool FUserClose = false;         // the close under way comes from OK or Escape
   std::map<QWidget*, std::vector<QWidget*>> FLabelsOf;
 };

@@ -229,33 +229,52 @@ void TZundraEditorForm::UpdateComp() {
   if (allowed && Live() && LineList->UpdatesEnabled()) Push();
 }
 
-void TZundraEditorForm::Apply(const std::function<void()>& Change) {
-  if (!Editing()) return;
+bool TZundraEditorForm::Apply(const std::function<void()>& Change) {
+  if (!Editing()) return false;
   try {
     AsOneChange(Change);
+    return true;
   } catch (const std::exception& e) {
+    ++FFailures;
     ShowException(e);
     if (Editing()) RunGuarded([this] { UpdateEditor(false); });
+    return false;
   }
+}
+
+void TZundraEditorForm::AsAnEdit(const std::function<void()>& Edit) {
+  const unsigned said = FMessages, failed = FFailures;
+  Edit();
+  if (Editing() && said == FMessages && failed == FFailures) ShowInMessageLine("");
 }
 
 // ---- Record-line edits ----
 
 void TZundraEditorForm::WatchRecordEdit(QWidget* Control, std::function<void()> ApplyEdits) {
   if (auto* edit = dynamic_cast<TZundraFloatEdit*>(Control)) {
-    edit->OnChange = [this, ApplyEdits](TObject*) { RecordEditChanged(ApplyEdits); };
-    edit->OnExit = [ApplyEdits](TObject*) { ApplyEdits(); };
-    edit->OnKeyDown = [ApplyEdits](TObject*, int& Key, Qt::KeyboardModifiers) {
-      if (IsEnter(Key)) ApplyEdits();
+    edit->OnChange = [this, edit, ApplyEdits](TObject*) { RecordEditChanged(edit, ApplyEdits); };
+    // A typed value is an edit; leaving or Enter without typing applies the line as it shows.
+    const auto finish = [this, edit, ApplyEdits] {
+      if (!edit->Typing()) return ApplyEdits();
+      edit->setModified(false);
+      AsAnEdit(ApplyEdits);
     };
+    edit->OnExit = [finish](TObject*) { finish(); };
+    edit->OnKeyDown = [finish](TObject*, int& Key, Qt::KeyboardModifiers) {
+      if (IsEnter(Key)) finish();
+    };
+    WhenTypingEnds(edit, finish);
   } else {
     Control->installEventFilter(this);
   }
   FRecordEdits[Control] = std::move(ApplyEdits);
 }
 
-void TZundraEditorForm::RecordEditChanged(const std::function<void()>& ApplyEdits) {
-  if (Live()) ApplyEdits();
+void TZundraEditorForm::RecordEditChanged(QObject* Source, const std::function<void()>& ApplyEdits) {
+  if (Showing() || !LineList->UpdatesEnabled()) return;  // the window is showing values
+  const auto* edit = dynamic_cast<const TZundraFloatEdit*>(Source);
+  if (edit && edit->Typing()) return;  // applied when the typing is finished
+  if (Live()) AsAnEdit(ApplyEdits);
 }
 
 bool TZundraEditorForm::eventFilter(QObject* Watched, QEvent* Event) {
@@ -323,7 +342,7 @@ void TZundraEditorForm::Load1Click() {
 }
 
 void TZundraEditorForm::ToolButton1Click() {
-  ApplyFocusedRecordEdit();
+  FinishTyping();
   Apply([this] { Push(); });
   if (Editing()) ShowValuesInForce();
 }
@@ -378,10 +397,13 @@ void TZundraEditorForm::Reported(const std::function<void()>& Step) {
 bool TZundraEditorForm::FormClose(bool Refusable) {
   if (!Editing()) return true;
   TAnalysis& component = *FComponent;
-  if (FCancelled)
+  if (FCancelled) {
     Reported([&] { component.Assign(FBackup); });
-  else
+  } else {
+    FinishTyping();
+    if (!Editing()) return true;
     Reported([this] { LineList->DoComboChange(nullptr); });
+  }
   bool pushed = false;
   if (!FCancelled && Refusable) {
     // The changes are kept only as far as the component takes them.
@@ -564,15 +586,13 @@ void TZundraEditorForm::EditBinding(TZundraFloatEdit* Edit, std::function<double
         const std::string text = Edit->text().toStdString();
         double value = 0;
         try {
-          if (!Strict)
-            value = Edit->Position();
-          else
-            value = Integer ? double(StrToInt(text)) : StrToVal(text);
+          value = Strict ? StrToVal(text) : Edit->Position();
         } catch (const EConvertError&) {
+          ShowInMessageLine(RowName(Edit) + ": " + text + " is not a number.");
           FNotInForce.insert(Edit);
-          return std::nullopt;  // not a number yet
+          return std::nullopt;
         }
-        if (RefusedAsNotFinite(Edit, text, value)) {
+        if (RefusedValue(Edit, text, value, Integer)) {
           FNotInForce.insert(Edit);
           return std::nullopt;
         }
@@ -585,18 +605,27 @@ void TZundraEditorForm::EditBinding(TZundraFloatEdit* Edit, std::function<double
           Edit->SetPosition(X);
       },
       std::move(Then), Pushes);
-  Edit->OnChange = [this, Edit](TObject*) { Changed(Edit); };
-  // Leaving the edit, or Enter, shows the value in force.
-  const auto showInForce = [this, Edit] {
+  // Typing stores nothing: a text on its way ("1e40" before "1e400") is never in force. A spin
+  // step is a finished value and stores at once.
+  Edit->OnChange = [this, Edit](TObject*) {
+    if (!Edit->Typing()) Changed(Edit);
+  };
+  // Leaving the edit, or Enter, stores what was typed, then shows the value in force.
+  const auto finish = [this, Edit] {
+    if (Edit->Typing()) {
+      Edit->setModified(false);
+      Changed(Edit);
+    }
     if (!FNotInForce.count(Edit) || !Editing()) return;
     FNotInForce.erase(Edit);
     const TShowing showing(*this);
     FBindings[Edit].Load();
   };
-  Edit->OnExit = [showInForce](TObject*) { showInForce(); };
-  Edit->OnKeyDown = [showInForce](TObject*, int& Key, Qt::KeyboardModifiers) {
-    if (IsEnter(Key)) showInForce();
+  Edit->OnExit = [finish](TObject*) { finish(); };
+  Edit->OnKeyDown = [finish](TObject*, int& Key, Qt::KeyboardModifiers) {
+    if (IsEnter(Key)) finish();
   };
+  WhenTypingEnds(Edit, finish);
 }
 
 void TZundraEditorForm::CheckBinding(QCheckBox* Box, std::function<bool()> Get, std::function<void(bool)> Set,
@@ -614,7 +643,10 @@ void TZundraEditorForm::LoadBindings() {
 
 // ---- Message line and values in force ----
 
-void TZundraEditorForm::ShowInMessageLine(const std::string& Text) { MessageLine->Say(Text); }
+void TZundraEditorForm::ShowInMessageLine(const std::string& Text) {
+  ++FMessages;
+  MessageLine->Say(Text);
+}
 
 std::string TZundraEditorForm::RowName(const QWidget* Control) const {
   const auto it = FLabelsOf.find(const_cast<QWidget*>(Control));
@@ -625,9 +657,10 @@ std::string TZundraEditorForm::RowName(const QWidget* Control) const {
   return name;
 }
 
-bool TZundraEditorForm::RefusedAsNotFinite(const QWidget* Control, const std::string& Text, double Value) {
-  if (std::isfinite(Value)) return false;
-  ShowInMessageLine(RowName(Control) + ": " + Text + " is not a finite number.");
+bool TZundraEditorForm::RefusedValue(const QWidget* Control, const std::string& Text, double Value, bool Whole) {
+  const std::string why = EditValueRefusal(RowName(Control), Text, Value, Whole);
+  if (why.empty()) return false;
+  ShowInMessageLine(why);
   return true;
 }
 
@@ -649,16 +682,26 @@ void TZundraEditorForm::ShowValuesInForce() {
   if (LineList->UpdatesEnabled()) LineList->UpdateDisplay();
 }
 
-void TZundraEditorForm::ApplyFocusedRecordEdit() {
-  const auto it = FRecordEdits.find(focusWidget());
-  if (it == FRecordEdits.end()) return;
-  const std::function<void()> apply = it->second;  // the map may change inside
-  RunGuarded(apply);
+void TZundraEditorForm::WhenTypingEnds(TZundraFloatEdit* Edit, std::function<void()> Finish) {
+  const auto it = std::find_if(FFinishTyping.begin(), FFinishTyping.end(), [Edit](const auto& E) { return E.first == Edit; });
+  if (it != FFinishTyping.end())
+    it->second = std::move(Finish);
+  else
+    FFinishTyping.emplace_back(Edit, std::move(Finish));
+}
+
+void TZundraEditorForm::FinishTyping() {
+  std::vector<std::function<void()>> typed;  // the handlers may change the map
+  for (const auto& [edit, finish] : FFinishTyping)
+    if (edit->Typing()) typed.push_back(finish);
+  for (const auto& finish : typed)
+    if (Editing()) RunGuarded(finish);
 }
 
 void TZundraEditorForm::Changed(QObject* Control) {
   if (Showing() || !Editing()) return;
   const auto it = FBindings.find(Control);
   if (it == FBindings.end()) return;
-  Apply(it->second.Write);
+  const std::function<void()> write = it->second.Write;
+  AsAnEdit([this, &write] { Apply(write); });
 }

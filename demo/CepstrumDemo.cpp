@@ -70,8 +70,7 @@ TCepstrumDemoForm::TCepstrumDemoForm(TComponent* AOwner, QWidget* Parent) : TDem
   SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer1);  // the analyzer the "Spectrum" button edits
   SpectrumAnalyzerDialog->SetShowLive(false);
   ChartEditor->SetChart(SignalChart1);  // "Chart" edits the cepstrum chart
-  SpectrumChartEditor = new TChartEditor(this);
-  SpectrumChartEditor->SetChart(SpectrumChart2);
+  SpectrumChartEditor = AddChartEditor("SpectrumChartEditor", SpectrumChart2);
   SpectrumChartButton = AddToolButton("SpectrumChartButton", "Spectrum chart", [this] { SpectrumChartEditor->Execute(); });
   CepstrumBox = AddComboBox("CepstrumBox", "Cepstrum:", {"Real", "Complex"}, [this] { Compute(); });
 

@@ -107,7 +107,7 @@ public:
   // A change of the text: typing waits for the end of the editing; a step or a value set by code
   // is a finished value.
   void Changed() {
-    if (!FEdit.isModified()) Apply(false);
+    if (!FEdit.Typing()) Apply(false);
   }
   // Return: the typed value, or a message why it is not used.
   void Finished() { Apply(false); }
@@ -118,7 +118,7 @@ private:
   void Apply(bool RestoreRefused) {
     if (FApplying) return;
     const std::string text = FEdit.Value();
-    if (text == FInForce && !FEdit.isModified()) return;
+    if (text == FInForce && !FEdit.Typing()) return;
     std::string why = Check(text);
     if (why.empty()) {
       FApplying = true;
@@ -136,10 +136,11 @@ private:
       return;
     }
     ShowInLine(*FForm.MessageLine, why + " " + FName + " stays " + FInForce + ".");
-    if (RestoreRefused || !FEdit.isModified()) Restore();
+    if (RestoreRefused || !FEdit.Typing()) Restore();
   }
 
-  // Why Text cannot be used, or nothing. The limits are the edit's own (equal limits: none).
+  // Why Text cannot be used, or nothing: the rule of every numeric edit (EditValueRefusal; an
+  // integer edit takes whole numbers only), then the limits, the edit's own (equal limits: none).
   std::string Check(const std::string& Text) const {
     if (Text.find_first_not_of(' ') == std::string::npos) return FName + " needs a number.";
     TCplx z, lo, hi;
@@ -150,7 +151,9 @@ private:
     } catch (const std::exception&) {
       return FName + ": " + Text + " is not a number.";
     }
-    if (!std::isfinite(z.Re) || !std::isfinite(z.Im)) return FName + ": " + Text + " is not a finite number.";
+    // An imaginary part that is not finite refuses the number as well.
+    const std::string why = EditValueRefusal(FName, Text, std::isfinite(z.Im) ? z.Re : z.Im, FEdit.IntegerIncrement());
+    if (!why.empty()) return why;
     if (lo.Re != hi.Re && !(z.Re >= lo.Re && z.Re <= hi.Re))
       return FName + " must lie between " + SampleToStr(lo.Re, 0) + " and " + SampleToStr(hi.Re, 0) + ".";
     return {};
@@ -212,8 +215,7 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
   SpectrumEditButton = AddToolButton("SpectrumEditButton", "Spectrum", [this] { SpectrumEditButtonClick(); });
   ChartEditButton = AddToolButton("ChartEditButton", "Chart", [this] { ChartEditButtonClick(); });
 
-  ChartEditor = new TChartEditor(this);
-  ChartEditor->SetName("ChartEditor");
+  ChartEditor = AddChartEditor("ChartEditor", nullptr);
   SpectrumAnalyzerDialog = new TSpectrumAnalyzerDialog(this);
   SpectrumAnalyzerDialog->SetName("SpectrumAnalyzerDialog");
   SpectrumAnalyzerDialog->SetRegistryPath(EditRegistryPath);
@@ -223,6 +225,14 @@ TDemoForm::TDemoForm(TComponent* AOwner, QWidget* Parent) : TBasicForm3(AOwner, 
 void TDemoForm::SpectrumEditButtonClick() { SpectrumAnalyzerDialog->Execute(false); }
 
 void TDemoForm::ChartEditButtonClick() { ChartEditor->Execute(); }
+
+TChartEditor* TDemoForm::AddChartEditor(const char* Name, TChart* Chart) {
+  auto* editor = new TChartEditor(this);
+  editor->SetName(Name);
+  if (Chart) editor->SetChart(Chart);
+  editor->OnChange = [this](TObject*) { ShowMessage(""); };  // what the chart shows now is the user's
+  return editor;
+}
 
 namespace {
 // The name of Axis on Chart, for the message line.
@@ -316,6 +326,9 @@ QCheckBox* TDemoForm::AddCheckBox(const char* Name, const std::string& Caption, 
   auto* box = new QCheckBox(QString::fromStdString(Caption), BottomPanel);
   box->setObjectName(Name);
   box->setCheckState(State);
+  // A new view starts without the message of the one before; connected first, the demo's own
+  // handler runs after it and may give its own.
+  QObject::connect(box, &QCheckBox::toggled, this, [this] { ShowMessage(""); });
   FToolBar->insertWidget(FToolBar->count() - 1, box);
   return box;
 }

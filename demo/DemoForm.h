@@ -10,11 +10,12 @@
 // - The numeric edits of the tool bar carry the registry path of the numeric core's dialogs but do
 //   not store their values. A value typed into one acts when editing is finished (Return, the focus
 //   leaving, a spin step); a step or a value set by code acts at once. An empty text, a text that is
-//   no number, a number that is not finite (1e400), a value outside the edit's limits or a value
-//   the demo refuses is not applied: the
-//   message line under the tool bar says why, and leaving the edit shows the value in force again.
-//   The message line keeps its one line of room while it is empty, so nothing above it moves. A
-//   change of a tool-bar list (a new view) clears it before the demo handles the change.
+//   no number, a number that is not finite (1e400), a fraction in an integer edit (1.5; "1e2" is
+//   the whole number 100), a value outside the edit's limits or a value the demo refuses is not
+//   applied: the message line under the tool bar says why, and leaving the edit shows the value in
+//   force again. The message line keeps its one line of room while it is empty, so nothing above it
+//   moves. A new view clears it before the demo handles it: a change of a tool-bar list or check
+//   box, and a change made in a chart editor's window.
 // - The description takes the height its text needs, up to two fifths of the window, and less where
 //   that lets the charts fit without scrolling (down to two lines, scrolling its text); a splitter
 //   between it and the charts lets the user give either more room.
@@ -93,6 +94,9 @@ public:
   void AddChart(TAnalysisChart* Chart);
 
 protected:
+  // A chart editor named Name for Chart (nullptr: set later); a change made in its window clears
+  // the message line.
+  TChartEditor* AddChartEditor(const char* Name, TChart* Chart);
   // A signal chart titled Title in the chart area.
   TSignalChart* AddSignalChart(const char* Name, const std::string& Title);
 

@@ -65,9 +65,7 @@ TDemodulatorForm::TDemodulatorForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SpectrumAnalyzerDialog->SetShowLive(false);
   SpectrumAnalyzer1->OnParameterUpdate = [this](TObject*) { SpectrumAnalyzerParameterUpdate(); };
   SpectrumAnalyzer3->OnParameterUpdate = SpectrumAnalyzer1->OnParameterUpdate;
-  SpectrumChartEditor = new TChartEditor(this);
-  SpectrumChartEditor->SetName("SpectrumChartEditor");
-  SpectrumChartEditor->SetChart(SpectrumChart3);
+  SpectrumChartEditor = AddChartEditor("SpectrumChartEditor", SpectrumChart3);
   AddToolButton("SpectrumChartButton", "Spectrum chart", [this] { SpectrumChartEditor->Execute(); });
 
   // The demodulator clamps both to 0 .. 0.5; a band that does not fit below 0.5 is not zoomed.

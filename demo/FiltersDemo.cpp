@@ -150,9 +150,7 @@ TFiltersDemoForm::TFiltersDemoForm(TComponent* AOwner, QWidget* Parent) : TDemoF
   SignalFilterDialog1->SetSource(SignalFilter1);
   SignalFilterDialog1->SetShowLive(false);
 
-  SignalChartEditor = new TChartEditor(this);
-  SignalChartEditor->SetName("SignalChartEditor");
-  SignalChartEditor->SetChart(SignalChart);
+  SignalChartEditor = AddChartEditor("SignalChartEditor", SignalChart);
   ChartEditButton->setText("Spectrum chart");
   SignalChartButton = AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
   FilterEditButton = AddToolButton("FilterEditButton", "Filter editor", [this] { FilterEditButtonClick(); });

@@ -81,9 +81,7 @@ TGeneratorDemoForm::TGeneratorDemoForm(TComponent* AOwner, QWidget* Parent) : TD
   SignalGeneratorDialog1->SetShowLive(true);
   SignalGeneratorDialog1->SetContinuous(true);
 
-  SignalChartEditor = new TChartEditor(this);
-  SignalChartEditor->SetName("SignalChartEditor");
-  SignalChartEditor->SetChart(SignalChart);
+  SignalChartEditor = AddChartEditor("SignalChartEditor", SignalChart);
   ChartEditButton->setText("Spectrum chart");
   AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
   AddToolButton("GeneratorButton", "Generator", [this] { GeneratorButtonClick(); });

@@ -56,8 +56,7 @@ TPeakInterpolateForm::TPeakInterpolateForm(TComponent* AOwner, QWidget* Parent) 
   SpectrumAnalyzerDialog->SetSource(SpectrumAnalyzer);  // the analyzer the "Spectrum" button edits
   SpectrumAnalyzerDialog->SetShowLive(true);
 
-  SignalChartEditor = new TChartEditor(this);
-  SignalChartEditor->SetChart(SignalChart);
+  SignalChartEditor = AddChartEditor("SignalChartEditor", SignalChart);
   ChartEditButton->setText("Spectrum chart");
   SignalChartButton = AddToolButton("SignalChartButton", "Signal chart", [this] { SignalChartEditor->Execute(); });
   FreqEdit = AddFloatEdit("FreqEdit", "Freq:", {.Value = 0.01, .Step = 0.0002}, [this] { EditChange(); });

@@ -3,6 +3,7 @@
 #include "platform/chart/Series.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/MessageLine.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -46,11 +47,11 @@ QString AxisText(const TChartAxis& Axis, double V) {
   return text;
 }
 
-// The number in Edit, or nothing when it does not hold a finite number.
+// The number in Edit: nothing when its text is not a number; an infinity for one too large.
 std::optional<double> EditNumber(const QLineEdit& Edit) {
   bool ok = false;
   const double v = Edit.text().trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
+  if (!ok && !std::isinf(v)) return std::nullopt;
   return v;
 }
 
@@ -66,8 +67,9 @@ TChartEditorForm::TChartEditorForm(TComponent* AOwner, TChart* Chart, QWidget* P
   layout->addWidget(pages);
   CloseButton = new QPushButton("Close", this);
   CloseButton->setObjectName("CloseButton");
+  MessageLine = new TMessageLine(this);
   auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
+  bottom->addWidget(MessageLine, 1);
   bottom->addWidget(CloseButton);
   layout->addLayout(bottom);
   QObject::connect(CloseButton, &QPushButton::clicked, this, Guarded([this] { SetModalResult(mrOk); close(); }));
@@ -115,13 +117,16 @@ QWidget* TChartEditorForm::BuildSeriesPage() {
     TChartSeries* s = SelectedSeries();
     if (!s) return;
     uint32_t color = s->SeriesColor();
-    if (SelectColor(color)) s->SetSeriesColor(color);
+    if (!SelectColor(color)) return;
+    s->SetSeriesColor(color);
+    Changed();
   }));
   QObject::connect(SeriesList, &QListWidget::currentRowChanged, this, Guarded([this] { SeriesSelected(); }));
   QObject::connect(SeriesList, &QListWidget::itemChanged, this, Guarded([this](QListWidgetItem* Item) {
     if (FReading) return;
     TChartSeries* s = FChart->Series(SeriesList->row(Item));
     s->SetActive(Item->checkState() == Qt::Checked);
+    Changed();
   }));
   QObject::connect(SeriesTitleEdit, &QLineEdit::textEdited, this, Guarded([this](const QString& Text) {
     TChartSeries* s = SelectedSeries();
@@ -130,6 +135,7 @@ QWidget* TChartEditorForm::BuildSeriesPage() {
     FReading = true;
     SeriesList->currentItem()->setText(SeriesCaption(*s, SeriesList->currentRow()));
     FReading = false;
+    Changed();
   }));
   return page;
 }
@@ -145,6 +151,7 @@ QWidget* TChartEditorForm::BuildChartPage() {
   QObject::connect(ChartTitleEdit, &QLineEdit::textEdited, this, Guarded([this](const QString& Text) {
     FChart->Title().Text = Text.toStdString();
     FChart->Invalidate();
+    Changed();
   }));
   const char* captions[2] = {"Left axis", "Bottom axis"};
   for (int i = 0; i < 2; ++i) {
@@ -181,23 +188,40 @@ void TChartEditorForm::ReadAxis(int Index) {
   FReading = false;
 }
 
+std::string TChartEditorForm::LimitRefusal(int Index, const QLineEdit& Edit, const char* Name) const {
+  const std::string edit = std::string(Index == 0 ? "Left" : "Bottom") + " axis " + Name + ": ";
+  const std::string text = Edit.text().trimmed().toStdString();
+  const auto v = EditNumber(Edit);
+  if (!v) return edit + text + " is not a number.";
+  if (!std::isfinite(*v)) return edit + text + " is not a finite number.";
+  return {};
+}
+
+void TChartEditorForm::Changed() {
+  MessageLine->Say("");
+  Fire(OnChartChanged, this);
+}
+
 // A range typed or kept with "Automatic" off is the user's (TChartAxis::UserRange): tools that scale
-// the axis leave it as it is. A range whose minimum is not below its maximum, or that is not a
-// number, is refused and the edits show the axis again.
+// the axis leave it as it is. A limit that is not a finite number, or a minimum not below the
+// maximum, is refused in the message line and the edits show the axis again.
 void TChartEditorForm::WriteAxis(int Index) {
   if (FReading) return;
   TChartAxis& axis = EditedAxis(Index);
+  std::string refusal;
   if (AutomaticBox[Index]->isChecked()) {
     axis.SetAutomatic(true);
   } else {
-    const auto lo = EditNumber(*MinimumEdit[Index]);
-    const auto hi = EditNumber(*MaximumEdit[Index]);
-    if (lo && hi && *lo < *hi) {
-      axis.SetMinMax(*lo, *hi);
+    refusal = LimitRefusal(Index, *MinimumEdit[Index], "Minimum");
+    if (refusal.empty()) refusal = LimitRefusal(Index, *MaximumEdit[Index], "Maximum");
+    const double lo = EditNumber(*MinimumEdit[Index]).value_or(0), hi = EditNumber(*MaximumEdit[Index]).value_or(0);
+    if (refusal.empty() && !(lo < hi)) refusal = "The minimum must be a number below the maximum";
+    if (refusal.empty()) {
+      axis.SetMinMax(lo, hi);
       axis.SetUserRange(true);
-    } else if (!axis.Automatic()) {
-      ShowMessage("The minimum must be a number below the maximum");
-    } else {
+    } else if (axis.Automatic()) {
+      // "Automatic" just cleared: the range in force becomes the user's.
+      refusal.clear();
       axis.SetMinMax(axis.Min(), axis.Max());
       axis.SetUserRange(true);
     }
@@ -205,6 +229,10 @@ void TChartEditorForm::WriteAxis(int Index) {
   FChart->AdjustAxes();
   FChart->Invalidate();
   ReadAxis(Index);
+  if (refusal.empty())
+    Changed();
+  else
+    MessageLine->Say(refusal);
 }
 
 TChartSeries* TChartEditorForm::SelectedSeries() const {
@@ -256,6 +284,7 @@ void TChartEditorForm::MoveSeries(int From, int To) {
   FChart->Invalidate();
   ReadSeries();
   SeriesList->setCurrentRow(To);
+  Changed();
 }
 
 std::string ChartEditorCaption(TChart& Chart) {
@@ -280,5 +309,6 @@ void TChartEditor::Execute() {
   if (!FChart) ERaise("Chart = nil");
   TChartEditorForm form(nullptr, FChart);
   form.SetCaption(FTitle.empty() ? ChartEditorCaption(*FChart) : FTitle);
+  form.OnChartChanged = [this](TObject*) { Fire(OnChange, this); };
   form.ShowModal();
 }

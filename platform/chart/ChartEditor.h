@@ -10,13 +10,16 @@
 // - the left and bottom axes: automatic scaling, or the minimum and maximum typed in (applied with
 //   Return, when an edit loses the focus, and when the window closes). A range set here is the
 //   user's: tools that scale axes leave it. The edits show the range in force.
-// There is no Cancel: as the chart's own editor it edits the chart in place.
+// There is no Cancel: as the chart's own editor it edits the chart in place. A limit the window
+// cannot use is refused in its message line (beside Close), which names the edit ("Left axis
+// Maximum: 1e400 is not a finite number."); the next change that succeeds clears the line.
 
 #include "platform/chart/Chart.h"
 #include "platform/gui/Forms.h"
 
 class QCheckBox;
 class QLineEdit;
+class TMessageLine;
 class QListWidget;
 class QPushButton;
 
@@ -41,6 +44,10 @@ public:
   QLineEdit* MinimumEdit[2];
   QLineEdit* MaximumEdit[2];
   QPushButton* CloseButton;
+  TMessageLine* MessageLine;
+
+  // Runs after each change the window made to the chart.
+  TNotifyEvent OnChartChanged;
 
   // Moves series From to place To of the chart's list (the others keep their order) and selects it.
   void MoveSeries(int From, int To);
@@ -59,6 +66,10 @@ private:
   void ReadAxis(int Index);
   void WriteAxis(int Index);
   void ApplyEditedAxes();
+  // Why the limit typed in Edit of axis Index cannot be used, or nothing.
+  std::string LimitRefusal(int Index, const QLineEdit& Edit, const char* Name) const;
+  // A change made: the message line is cleared and OnChartChanged runs.
+  void Changed();
   TChartAxis& EditedAxis(int Index);
 
   TChart* FChart;
@@ -83,6 +94,9 @@ public:
   // Opens the editor window modally (through the ShowModal seam). Raises "Chart = nil" without a
   // chart.
   void Execute();
+
+  // Runs after each change the editor window makes to the chart.
+  TNotifyEvent OnChange;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -93,14 +94,43 @@ TEST_F(TEditorFixture, EditsTheTitleAndTheAxisRanges) {
   EXPECT_FALSE(Chart->LeftAxis().Automatic());
   EXPECT_EQ(Chart->LeftAxis().Minimum(), -120);
   EXPECT_EQ(Chart->LeftAxis().Maximum(), 10);
-  // A range that is not one is refused and the axis stays.
-  form.MinimumEdit[0]->setText("20");
-  Q_EMIT form.MinimumEdit[0]->editingFinished();
-  EXPECT_EQ(Chart->LeftAxis().Minimum(), -120);
-  EXPECT_EQ(form.MinimumEdit[0]->text(), "-120");
-  EXPECT_EQ(messages, std::vector<std::string>{"The minimum must be a number below the maximum"});
+  // A limit that cannot be used is refused in the message line, naming the edit and why, and the
+  // axis stays; the next change that succeeds clears the line.
+  struct TCase {
+    QLineEdit* Edit;
+    const char* Text;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {form.MinimumEdit[0], "20", "The minimum must be a number below the maximum"},
+      {form.MaximumEdit[0], "1e400", "Left axis Maximum: 1e400 is not a finite number."},
+      {form.MinimumEdit[0], "-1E999", "Left axis Minimum: -1E999 is not a finite number."},
+      {form.MaximumEdit[0], "ten", "Left axis Maximum: ten is not a number."},
+  };
+  const QLabel* line = form.findChild<QLabel*>("MessageLine");
+  ASSERT_NE(line, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    c.Edit->setText(c.Text);
+    Q_EMIT c.Edit->editingFinished();
+    EXPECT_EQ(Chart->LeftAxis().Minimum(), -120);
+    EXPECT_EQ(Chart->LeftAxis().Maximum(), 10);
+    EXPECT_EQ(form.MinimumEdit[0]->text(), "-120");
+    EXPECT_EQ(form.MaximumEdit[0]->text(), "10");
+    EXPECT_EQ(line->text().toStdString(), c.Message);
+    EXPECT_FALSE(line->isHidden());
+    if (c.Text == std::string("1e400")) {
+      form.findChild<QTabWidget*>()->setCurrentIndex(1);
+      form.show();
+      QApplication::processEvents();
+      const std::string scale = std::to_string(static_cast<int>(std::lround(form.devicePixelRatioF() * 100)));
+      SaveTestPicture(form.grab().toImage(), "chart_editor_refused_" + scale + ".png");
+    }
+  }
+  EXPECT_EQ(messages, std::vector<std::string>{}) << "no message box";
   form.AutomaticBox[0]->setChecked(true);
   EXPECT_TRUE(Chart->LeftAxis().Automatic());
+  EXPECT_TRUE(line->isHidden());
 }
 
 TEST_F(TEditorFixture, ExecuteOpensTheWindowModallyAndNeedsAChart) {

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@
 inline void Type(TZundraFloatEdit* Edit, const std::string& Text) {
   Edit->selectAll();
   QTest::keyClicks(Edit, QString::fromStdString(Text));
+}
+
+// Replaces Edit's text by typing Text key by key; after each key Check runs with the text so far.
+inline void TypeKeys(TZundraFloatEdit* Edit, const std::string& Text,
+                     const std::function<void(const std::string&)>& Check) {
+  Edit->selectAll();
+  for (char c : Text) {
+    QTest::keyClicks(Edit, QString(QChar(c)));
+    Check(Edit->text().toStdString());
+  }
 }
 
 // Types Text, then Enter.

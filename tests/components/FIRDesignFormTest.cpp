@@ -140,7 +140,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstFIR);
          Choose(W.WindowEdit, wtHamming);
-         Type(W.FirLengthEdit, "31");
+         Enter(W.FirLengthEdit, "31");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
@@ -160,9 +160,9 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstFIR);
          Choose(W.WindowEdit, wtBlackman);
-         Type(W.BetaEdit, "0.2");
+         Enter(W.BetaEdit, "0.2");
          Check(W.AutoLengthBox, false);
-         Type(W.FirLengthEdit, "41");
+         Enter(W.FirLengthEdit, "41");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
@@ -176,8 +176,8 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
          Choose(W.ResponseBox, rstFIR);
          Choose(W.FirMethodEdit, fimParksMcClellan);
          Check(W.AutoLengthBox, false);
-         Type(W.FirLengthEdit, "25");
-         Type(W.GridDensityEdit, "20");
+         Enter(W.FirLengthEdit, "25");
+         Enter(W.GridDensityEdit, "20");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstFIR);
@@ -191,7 +191,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstDifferentiator);
          Choose(W.WindowEdit, wtHanning);
-         Type(W.FirLengthEdit, "20");
+         Enter(W.FirLengthEdit, "20");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstDifferentiator);
@@ -223,7 +223,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
          Iir(fimBessel)(W);
          Choose(W.IirFrequencyTransformBox, ftZeroPoleDiscrete);
          Check(W.AutoOrderbox, false);
-         Type(W.PolyOrderEdit, "5");
+         Enter(W.PolyOrderEdit, "5");
        },
        [](TSignalFilter& F) {
          IirDirect(fimBessel)(F);
@@ -234,8 +234,8 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
       {"Savitzky-Golay, 11 taps, order 3", {},
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstSavGolay);
-         Type(W.FirLengthEdit, "11");
-         Type(W.PolyOrderEdit, "3");
+         Enter(W.FirLengthEdit, "11");
+         Enter(W.PolyOrderEdit, "3");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstSavGolay);
@@ -245,7 +245,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
       {"moving average, 5 taps", {},
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstMovingAverage);
-         Type(W.FirLengthEdit, "5");
+         Enter(W.FirLengthEdit, "5");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstMovingAverage);
@@ -254,7 +254,7 @@ TEST_F(FIRDesignFormTest, TheControlsDesignWhatTheFilterDesignsWithTheSameSettin
       {"median, 7 samples", {},
        [](TFIRDesignForm& W) {
          Choose(W.ResponseBox, rstMedian);
-         Type(W.FirLengthEdit, "7");
+         Enter(W.FirLengthEdit, "7");
        },
        [](TSignalFilter& F) {
          F.SetResponse(rstMedian);
@@ -304,8 +304,8 @@ TEST_F(FIRDesignFormTest, AKaiserDesignThroughTheWindowMatchesScipyFirwin) {
   EXPECT_TRUE(w->BetaEdit->isEnabled());
   EXPECT_TRUE(w->IgnoreAttBox->isEnabled());
   Check(w->IgnoreAttBox, true);
-  Type(w->BetaEdit, "5");
-  Type(w->FirLengthEdit, "21");
+  Enter(w->BetaEdit, "5");
+  Enter(w->FirLengthEdit, "21");
   QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
   const std::vector<double> taps = RealOf(*Filter->Taps());
   ASSERT_EQ(taps.size(), 21u);
@@ -932,6 +932,108 @@ TEST_F(FIRDesignFormTest, ChoosingBlackmanGivesTheClassicBetaForOneOutsideItsRan
   EXPECT_EQ(shown, std::vector<std::string>{});
   EXPECT_DOUBLE_EQ(Filter->Beta(), 3);
   EXPECT_EQ(RealOf(*Filter->Taps()), classic);
+  w->close();
+}
+
+// ---- Typed numbers ----
+
+// Typing stores nothing before Update: no prefix of the number meant is in force ("1", the first key
+// of "1e2", would switch a fixed window to its automatic length; "1e40" on the way to "1e400" would
+// design). A number that is not finite is refused and Update designs with the value in force.
+TEST_F(FIRDesignFormTest, ATypedNumberActsOnUpdateAndNoPrefixOfItIsInForce) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(37);
+  Filter->SetNormalizedFrequency(2);
+  TFIRDesignForm* w = Open();
+  ASSERT_FALSE(Filter->AutoLengthApplies());
+  TypeKeys(w->FirLengthEdit, "1e2", [&](const std::string& Typed) {
+    EXPECT_EQ(Filter->FirLength(), 37) << Typed;
+    EXPECT_FALSE(Filter->AutoLengthApplies()) << Typed;
+  });
+  TypeKeys(w->NormalizedFrequencyEdit, "1e400",
+           [&](const std::string& Typed) { EXPECT_EQ(Filter->NormalizedFrequency(), 2) << Typed; });
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  EXPECT_EQ(Filter->FirLength(), 100);
+  EXPECT_EQ(Filter->Taps()->Length(), 100);
+  EXPECT_EQ(w->FirLengthEdit->IntPosition(), 100);
+  EXPECT_EQ(Filter->NormalizedFrequency(), 2);
+  EXPECT_EQ(w->NormalizedFrequencyEdit->Position(), 2) << "the edit shows the value in force again";
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Normalized frequency: 1e400 is not a finite number.");
+  TSignalFilter direct(nullptr);
+  direct.SetInput(Source);
+  SetBands(direct, LowPass);
+  direct.SetResponse(rstFIR);
+  direct.SetWindow(wtHamming);
+  direct.SetFirLength(100);
+  direct.SetNormalizedFrequency(2);
+  direct.ApplyChanges();
+  EXPECT_EQ(RealOf(*Filter->Taps()), RealOf(*direct.Taps()));
+  w->close();
+}
+
+// Every whole-number edit of the window takes an exponent that gives a whole number and refuses
+// anything else in the message line, naming the edit, with the value in force kept; a value that
+// succeeds afterwards clears the line.
+TEST_F(FIRDesignFormTest, WholeNumberEditsTakeAnExponentAndRefuseFractions) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(37);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TFIRDesignForm* w = Open();
+  struct TCase {
+    TZundraFloatEdit* Edit;
+    const char* Text;
+    std::function<int()> Setting;
+    int InForce;
+    const char* Message;  // nullptr: none
+  };
+  const auto length = [&] { return Filter->FirLength(); };
+  const auto up = [&] { return Filter->UpSample(); };
+  const TCase cases[] = {
+      {w->FirLengthEdit, "1.5", length, 37, "Length: 1.5 is not a whole number."},
+      {w->FirLengthEdit, "2.5E-3", length, 37, "Length: 2.5E-3 is not a whole number."},
+      {w->FirLengthEdit, "1e400", length, 37, "Length: 1e400 is not a finite number."},
+      {w->FirLengthEdit, "4.1e1", length, 41, nullptr},
+      {w->UpFactorEdit, "2.5", up, 1, "Up factor: 2.5 is not a whole number."},
+      {w->UpFactorEdit, "2e0", up, 2, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Enter(c.Edit, c.Text);
+    EXPECT_EQ(c.Setting(), c.InForce);
+    EXPECT_EQ(c.Edit->IntPosition(), c.InForce) << "the edit shows the value in force";
+    const std::string message = c.Message ? c.Message : "";
+    EXPECT_EQ(w->MessageLine->text().toStdString(), message);
+    EXPECT_EQ(w->MessageLine->isHidden(), message.empty());
+    if (c.Text == std::string("1.5")) {
+      w->adjustSize();
+      QCoreApplication::processEvents();
+      const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+      SaveTestPicture(w->grab().toImage(), "fir_design_form_whole_" + scale + ".png");
+    }
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  w->close();
+}
+
+// After Update the Beta edit of the Blackman window shows the Beta that designs: the classic -0.16
+// for a Beta outside the Blackman range, as an edit the filter clamps does.
+TEST_F(FIRDesignFormTest, BlackmansBetaEditShowsTheBetaThatDesigns) {
+  SetBands(*Filter, LowPass);
+  Filter->SetResponse(rstFIR);
+  Filter->SetFirLength(41);
+  TFIRDesignForm* w = Open();
+  Choose(w->WindowEdit, wtBlackman);
+  Type(w->BetaEdit, "5");
+  QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+  EXPECT_EQ(w->BetaEdit->text().toStdString(), "-0.16");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Beta takes -0.16 in place of 5.");
+  const std::vector<double> designed = RealOf(*Filter->Taps());
+  Filter->SetBeta(ClassicBlackmanBeta);
+  Filter->ApplyChanges();
+  EXPECT_EQ(designed, RealOf(*Filter->Taps()));
   w->close();
 }
 

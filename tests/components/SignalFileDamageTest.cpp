@@ -297,7 +297,7 @@ void WriteThousand(const std::string& Name, bool Close) {
 bool IsMessage(const std::string& Message, const std::string& Expected) { return Message == Expected; }
 
 // Every format written anew over a file that exists keeps that file whole until the new version is
-// complete: a write that fails at once leaves the old file and nothing beside it (the message names
+// complete: a write that fails at once leaves the old file (the message names
 // the file asked for), a writer killed after its first block leaves the old file and its samples in
 // the hidden ".<name>.partial-<pid>-<n>", and a writer that closes the file replaces it.
 TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
@@ -319,6 +319,13 @@ TEST_F(SignalFileDamageTest, RewrittenFilesStayOldUntilTheNewOneIsWhole) {
                   [&](const std::string& Message) { return IsMessage(Message, tooLarge); }),
               0);
     EXPECT_EQ(FileBytes(name), oldBytes);
+    if (lines) {
+      // The writer's destructor, still under the limit, keeps the part of the lines it wrote.
+      const std::vector<std::string> beside = Names(folder);
+      ASSERT_EQ(beside.size(), 2u);
+      EXPECT_EQ(beside[0].rfind("." + std::string(file) + ".partial-", 0), 0u) << beside[0];
+      std::filesystem::remove(folder / beside[0]);
+    }
     EXPECT_EQ(Names(folder), std::vector<std::string>{file});
     EXPECT_EQ(ExitCode(Child([&] {
                 WriteThousand(name, false);

@@ -145,10 +145,15 @@ TEST_F(SignalGenFormTest, LiveOnPushesEveryChangeAndHidesUpdate) {
   EXPECT_TRUE(w->Live());
   EXPECT_TRUE(w->ToolButton1->isHidden());
   Type(w->FEdits[0], "250");
-  EXPECT_EQ(Pushes, 3) << "one push per change of the text";
+  EXPECT_EQ(Pushes, 0) << "typing is not finished";
+  QTest::keyClick(w->FEdits[0], Qt::Key_Return);
+  EXPECT_EQ(Pushes, 1) << "one push for the number typed";
   EXPECT_DOUBLE_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 250);
+  w->FEdits[0]->StepUp();
+  EXPECT_EQ(Pushes, 2) << "a spin step is a finished value";
+  EXPECT_DOUBLE_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 251);
   w->SignalTypeBox->setCurrentIndex(funConstant);
-  EXPECT_EQ(Pushes, 4);
+  EXPECT_EQ(Pushes, 3);
   EXPECT_EQ(Gen->Sounds()->Template()->Items(0).FuncType, funConstant);
 }
 
@@ -461,7 +466,7 @@ TEST_F(SignalGenFormTest, TwoWindowsOnTwoGeneratorsKeepTheirOwnState) {
   b->LineList->SelectLine(2);
   a->SignalTypeBox->setCurrentIndex(funTriangle);
   EXPECT_EQ(b->SignalTypeBox->currentIndex(), int(funSine));
-  Type(b->FEdits[0], "5");
+  Enter(b->FEdits[0], "5");
   EXPECT_EQ(Pushes, 0);
   EXPECT_EQ(pushes2, 1);
   EXPECT_DOUBLE_EQ(gen2->Sounds()->Template()->Items(2).Params[0], 5);
@@ -524,6 +529,33 @@ TEST_F(SignalGenFormTest, AnEditedParameterThatIsNotFiniteIsRefusedByLineAndName
   EXPECT_EQ(Gen->Sounds()->Template()->Items(1).Params[0], 1000);
   EXPECT_TRUE(w->MessageLine->isHidden()) << "a value in force clears the message";
   w->close();
+}
+
+// With Live on, typing a number stores and pushes nothing until it is finished: no prefix of it is
+// in force ("1e40" on the way to "1e400"). Refused, it leaves the line, the generator and the edit at
+// the value from before, which OK keeps.
+TEST_F(SignalGenFormTest, WithLiveARefusalAfterAValidPrefixLeavesTheValueFromBefore) {
+  SetFormula(*Gen, {Fn(funSine, {10, 0, 1})});
+  Dialog->SetShowLive(true);
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSignalGenForm* w = Open();
+  TZundraFloatEdit* freq = w->FEdits[0];
+  TypeKeys(freq, "1e400",
+           [&](const std::string& Typed) { EXPECT_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 10) << Typed; });
+  EXPECT_EQ(Pushes, 0);
+  QTest::keyClick(freq, Qt::Key_Return);
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Formula line 1: Freq must be finite");
+  EXPECT_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 10);
+  EXPECT_EQ(freq->Position(), 10) << "the edit shows the value in force again";
+  EXPECT_EQ(Pushes, 0);
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  SaveTestPicture(w->grab().toImage(), "signal_gen_form_refused_prefix_" + scale + ".png");
+  QTest::mouseClick(w->OKButton, Qt::LeftButton);
+  EXPECT_EQ(Gen->Sounds()->Template()->Items(0).Params[0], 10);
+  EXPECT_TRUE(shown.empty()) << "no message box";
 }
 
 TEST_F(SignalGenFormTest, TheWindowShowsTheComputeMessageAfterEachUpdate) {

@@ -452,3 +452,30 @@ TEST_F(SignalWriteVersionsTest, AFailingCloseOfLinesKeepsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The destructor's last try: lines it cannot write whole stay beside the file, as far as they got,
+// and the file under the name stays as it was.
+TEST_F(SignalWriteVersionsTest, ADestructorThatCannotWriteTheLinesKeepsThemBeside) {
+  for (const char* file : {"gone.sfs", "gone.sgl"}) {
+    SCOPED_TRACE(file);
+    const std::string name = Temp.File(file);
+    Writing(name).Write({7, 8});
+    const std::string before = FileBytes(name);
+    auto w = std::make_unique<Writing>(name);
+    for (int k = 0; k < 10; ++k) w->Write(Ramp(100, 100 * k));
+    {
+      const FileSizeLimit limit(2000);
+      w.reset();
+    }
+    EXPECT_EQ(FileBytes(name), before);
+    const std::string kept = VersionBeside(name);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_GT(std::filesystem::file_size(kept), 1000u);
+    std::filesystem::remove(kept);
+    std::filesystem::remove(name);
+  }
+}
+
+}  // namespace

@@ -59,7 +59,7 @@ void Enter(QWidget* Edit, const std::string& Text) {
 }
 
 // Changes a control as a user would: a list to the item with the text Value, a check box to
-// Value "on"/"off", a numeric edit by typing Value.
+// Value "on"/"off", a numeric edit by typing Value and Enter.
 void Change(QWidget* W, const std::string& Value) {
   if (auto* box = dynamic_cast<QComboBox*>(W)) {
     const int item = box->findText(QString::fromStdString(Value));
@@ -68,7 +68,7 @@ void Change(QWidget* W, const std::string& Value) {
   } else if (auto* check = dynamic_cast<QCheckBox*>(W)) {
     check->setChecked(Value == "on");
   } else {
-    Type(W, Value);
+    Enter(W, Value);
   }
 }
 
@@ -261,7 +261,7 @@ TEST_F(SpectrumAnaFormTest, EveryControlLoadsItsSettingAndPushesItsChangeWhileLi
 TEST_F(SpectrumAnaFormTest, WithLiveOffAChangeIsStoredAtOnceAndPushedOnUpdate) {
   TSpectrumEditorForm* w = OpenAna();
   Change(w->WindowBox, "Hamming");
-  Type(w->ScaleFactorEdit, "44");
+  Enter(w->ScaleFactorEdit, "44");
   EXPECT_EQ(Ana->Window(), wtHamming);
   EXPECT_EQ(Ana->ScaleFactor(), 44);
   EXPECT_EQ(Pushes, 0);
@@ -497,25 +497,30 @@ TEST_F(SpectrumAnaFormTest, ABandEdgeThatIsNotFiniteIsRefusedInTheMessageLine) {
   w->close();
 }
 
-TEST_F(SpectrumAnaFormTest, WithLiveEveryBandEditPushesAndTheTypedTextStays) {
+TEST_F(SpectrumAnaFormTest, WithLiveEveryFinishedBandEditPushesOnce) {
   SetBands(*Ana, {Band(0, 0, 100, 100)});
   TSpectrumEditorForm* w = OpenAna(true);
   w->LineList->SelectLine(0);
   const TBandRecord& b = Ana->Bands()->Items(0);
   Type(w->EndEdit, "250");
+  EXPECT_DOUBLE_EQ(b.End, 100) << "typing is not finished";
+  EXPECT_EQ(Pushes, 0);
+  QTest::keyClick(w->EndEdit, Qt::Key_Return);
   EXPECT_DOUBLE_EQ(b.End, 250);
   EXPECT_DOUBLE_EQ(b.EndTrans, 250);
-  EXPECT_EQ(w->EndEdit->text(), "250") << "the edit being typed in is not reformatted";
-  EXPECT_EQ(Pushes, 3);
+  EXPECT_EQ(Pushes, 1);
+  w->EndEdit->StepUp();  // a spin step is finished at once
+  EXPECT_GT(b.End, 250);
+  EXPECT_EQ(Pushes, 2);
   Change(w->ReferenceBox, "Nyquist freq.");
   EXPECT_EQ(b.Reference, fnNyquist);
-  EXPECT_EQ(Pushes, 4);
+  EXPECT_EQ(Pushes, 3);
   w->BandsRMSBox->setChecked(false);
   EXPECT_FALSE(b.AdjustForSpectrumType);
-  EXPECT_EQ(Pushes, 5);
+  EXPECT_EQ(Pushes, 4);
   w->LineList->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   EXPECT_FALSE(b.Active);
-  EXPECT_EQ(Pushes, 6);
+  EXPECT_EQ(Pushes, 5);
   w->close();
 }
 
@@ -653,16 +658,16 @@ TEST_F(SpectrumAnaFormTest, ARefusedSettingShowsItsMessageAndLeavesWindowAndAnal
   EXPECT_EQ(Ana->Window(), wtHanning);
   EXPECT_EQ(Shown(w->WindowBox), "Hanning");
   EXPECT_FALSE(w->SidelobeAttBox->isEnabled());
-  Type(w->ScaleFactorEdit, "5000");
+  Enter(w->ScaleFactorEdit, "5000");
   EXPECT_EQ(shown.back(), "Scale factor too large");
-  EXPECT_EQ(Ana->ScaleFactor(), 500);
-  EXPECT_EQ(Shown(w->ScaleFactorEdit), "500");
+  EXPECT_EQ(Ana->ScaleFactor(), 1) << "the value from before the typing, not a prefix of the refused one";
+  EXPECT_EQ(Shown(w->ScaleFactorEdit), "1");
   w->close();
 }
 
 // A number typed with an exponent is taken whole. A number that is not finite is refused in the
 // message line and stores nothing. A number the analyzer clamps is stored clamped, the message line
-// says so, and Update shows the value in force in the edit.
+// says so, and Update shows the value in force in the edit. What is typed acts on Update.
 TEST_F(SpectrumAnaFormTest, TypedNumbersTakeTheirExponentAndUpdateShowsTheValuesInForce) {
   Ana->SetWindowType(wtKaiser);  // its sidelobe attenuation is clamped to 13 .. 300 dB
   std::vector<std::string> shown;
@@ -690,16 +695,20 @@ TEST_F(SpectrumAnaFormTest, TypedNumbersTakeTheirExponentAndUpdateShowsTheValues
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     auto* edit = dynamic_cast<TZundraFloatEdit*>(c.Edit);
-    if (c.Typed)
-      Type(edit, c.Text);
-    else
-      edit->setText(c.Text);
-    EXPECT_EQ(edit->text().toStdString(), c.Text);
-    EXPECT_DOUBLE_EQ(c.Setting(*Ana), c.InForce);
+    const double before = c.Setting(*Ana);
     const std::string message = c.Message ? c.Message : "";
-    EXPECT_EQ(w->MessageLine->text().toStdString(), message);
-    EXPECT_EQ(w->MessageLine->isHidden(), message.empty());
+    if (c.Typed) {
+      Type(edit, c.Text);
+      EXPECT_DOUBLE_EQ(c.Setting(*Ana), before) << "typing is not finished before Update";
+    } else {
+      edit->setText(c.Text);  // a text set whole is finished at once
+      EXPECT_DOUBLE_EQ(c.Setting(*Ana), c.InForce);
+      EXPECT_EQ(w->MessageLine->text().toStdString(), message);
+    }
+    EXPECT_EQ(edit->text().toStdString(), c.Text);
     QTest::mouseClick(w->ToolButton1, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(c.Setting(*Ana), c.InForce);
+    EXPECT_EQ(w->MessageLine->isHidden(), message.empty());
     EXPECT_DOUBLE_EQ(edit->Position(), c.InForce) << "the edit shows the value in force";
     if (c.ShownAfterUpdate) {
       EXPECT_EQ(edit->text().toStdString(), c.ShownAfterUpdate);
@@ -713,6 +722,47 @@ TEST_F(SpectrumAnaFormTest, TypedNumbersTakeTheirExponentAndUpdateShowsTheValues
     }
   }
   EXPECT_TRUE(shown.empty());
+  w->close();
+}
+
+// Typing a number stores nothing until it is finished, so no prefix of it is ever in force ("1e40"
+// on the way to "1e400", which the analyzer would clamp to 300); the refusal leaves the analyzer and
+// the edit at the value from before. A refusal's message goes with the next edit that succeeds.
+TEST_F(SpectrumAnaFormTest, ARefusalAfterAValidPrefixLeavesTheValueFromBeforeAndTheNextEditClearsIt) {
+  Ana->SetWindowType(wtKaiser);
+  Ana->SetSidelobeAtt(60);
+  Ana->SetLogarithmic(false);
+  Ana->SetAveraging(avLinear);  // the number of averages is enabled
+  std::vector<std::string> shown;
+  TDialogSeamsScope scope(MessagesInto(shown));
+  TSpectrumEditorForm* w = OpenAna(true);
+  auto* edit = dynamic_cast<TZundraFloatEdit*>(w->SidelobeAttBox);
+  edit->selectAll();
+  for (char c : std::string("1e400")) {
+    QTest::keyClicks(edit, QString(QChar(c)));
+    EXPECT_EQ(Ana->SidelobeAtt(), 60) << edit->text().toStdString();
+  }
+  EXPECT_EQ(Pushes, 0);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(Ana->SidelobeAtt(), 60);
+  EXPECT_EQ(edit->Position(), 60);
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Sidelobe atten.: 1e400 is not a finite number.");
+  EXPECT_EQ(Pushes, 0);
+  w->adjustSize();
+  QCoreApplication::processEvents();
+  const std::string scale = std::to_string(RoundToInt(w->devicePixelRatioF() * 100));
+  SaveTestPicture(w->grab().toImage(), "spectrum_form_refused_prefix_" + scale + ".png");
+  QTest::mouseClick(w->LogarithmicBox, Qt::LeftButton, {}, QPoint(4, w->LogarithmicBox->height() / 2));
+  EXPECT_TRUE(Ana->Logarithmic());
+  EXPECT_TRUE(w->MessageLine->isHidden()) << w->MessageLine->text().toStdString();
+  // A whole-number setting: an exponent that gives a whole number is taken, a fraction refused.
+  Enter(w->AveragesEdit, "1.5");
+  EXPECT_EQ(w->MessageLine->text().toStdString(), "Number of averages to take: 1.5 is not a whole number.");
+  EXPECT_EQ(Shown(w->AveragesEdit), std::to_string(Ana->Averages()));
+  Enter(w->AveragesEdit, "1e2");
+  EXPECT_EQ(Ana->Averages(), 100u);
+  EXPECT_TRUE(w->MessageLine->isHidden());
+  EXPECT_EQ(shown, std::vector<std::string>{});
   w->close();
 }
 

@@ -10,9 +10,12 @@
 #include "demo/CZTDemo.h"
 #include "demo/PeakMarkingBasic.h"
 #include "demo/RichEdit.h"
+#include "platform/chart/ChartEditor.h"
+#include "platform/gui/Dialogs.h"
 #include "tests/support/GuiTestHelpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -147,6 +150,75 @@ TEST_F(TDemoFrameTest, ANumberTakesItsExponentAndOneThatIsNotFiniteIsRefused) {
     EXPECT_EQ(demo.MessageLine->text().toStdString(),
               std::string("Count: ") + text + " is not a finite number. Count stays 1e2.");
   }
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// The tool bar's integer edits follow the rule of every whole-number edit: an exponent that gives
+// a whole number is taken, anything else is refused in the message line naming the edit, with the
+// value in force kept. A range set in the chart editor afterwards is a new view: it clears the line.
+TEST_F(TDemoFrameTest, IntegerEditsTakeWholeNumbersOnlyAndTheChartEditorClearsTheLine) {
+  auto& form = Open<TCZTDemoForm>("TCZTDemoForm", {1000, 700});
+  TSpectrumCZT& czt = *form.SpectrumAnalyzer->CZT();
+  TZundraFloatEdit& lines = *form.CZTLinesEdit;
+  struct TCase {
+    const char* Text;
+    int Lines;            // in force afterwards
+    const char* Message;  // nullptr: none
+  };
+  const TCase cases[] = {
+      {"1e2", 100, nullptr},
+      {"1.5", 100, "Lines: 1.5 is not a whole number. Lines stays 1e2."},
+      {"2.5E-3", 100, "Lines: 2.5E-3 is not a whole number. Lines stays 1e2."},
+      {"1e400", 100, "Lines: 1e400 is not a finite number. Lines stays 1e2."},
+      {"2.5e1", 25, nullptr},
+      {"12.5", 25, "Lines: 12.5 is not a whole number. Lines stays 2.5e1."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    Type(lines, c.Text);
+    QTest::keyClick(&lines, Qt::Key_Return);
+    EXPECT_NEAR(czt.FrequencyStep(), 1000.0 / c.Lines, 1e-12);
+    const std::string message = c.Message ? c.Message : "";
+    EXPECT_EQ(form.MessageLine->text().toStdString(), message);
+    EXPECT_EQ(form.MessageLine->isHidden(), message.empty());
+  }
+  Picture(*Main, "demo_frame_whole_number");
+  TDialogSeams seams = DialogSeams();
+  seams.ShowModal = [](TForm& F) {
+    auto& editor = dynamic_cast<TChartEditorForm&>(F);
+    editor.AutomaticBox[1]->setChecked(false);
+    editor.MinimumEdit[1]->setText("100");
+    editor.MaximumEdit[1]->setText("300");
+    Q_EMIT editor.MaximumEdit[1]->editingFinished();
+    return int(mrOk);
+  };
+  {
+    TDialogSeamsScope scope(std::move(seams));
+    form.ChartEditButton->click();
+  }
+  EXPECT_EQ(form.SpectrumChart->BottomAxis().Max(), 300);
+  EXPECT_TRUE(form.MessageLine->isHidden()) << form.MessageLine->text().toStdString();
+  EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// Peak marking: a message the left axis gave when it went automatic goes with the next view the
+// tool bar's check box chooses.
+TEST_F(TDemoFrameTest, ACheckBoxOfTheToolBarClearsTheMessageOfTheViewBefore) {
+  auto& form = Open<TPeakMarkingBasicForm>("TPeakMarkingBasicForm", {1000, 700});
+  {
+    TChartEditorForm editor(nullptr, form.SpectrumChart);
+    editor.AutomaticBox[0]->setChecked(false);
+    editor.MinimumEdit[0]->setText("-0.1");
+    editor.MaximumEdit[0]->setText("1.2");
+    Q_EMIT editor.MaximumEdit[0]->editingFinished();
+  }
+  form.PhaseBox->click();  // the phase: the range set for the amplitude goes, and the line says so
+  QApplication::processEvents();
+  ASSERT_NE(form.MessageLine->text().toStdString().find("The left axis is automatic again"), std::string::npos);
+  Picture(*Main, "demo_frame_axis_message");
+  form.PhaseBox->click();  // the amplitude again, on an automatic axis: nothing to say
+  QApplication::processEvents();
+  EXPECT_TRUE(form.MessageLine->isHidden()) << form.MessageLine->text().toStdString();
   EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
