@@ -1,6 +1,7 @@
 #include "platform/chart/PolarSeries.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -71,15 +72,60 @@ double TPolarSeries::GridRadius() const {
   return std::max(0.0, std::min({h->Max(), -h->Min(), v->Max(), -v->Min()}));
 }
 
+namespace {
+
+// The dashes of Pen's pattern along a curve of Length pixels whose point at arc length s is At(s),
+// laid as Qt lays them (a square cap adds half the width at both ends of a dash), appended to Out
+// as segments for a solid pen of Pen's width with flat caps.
+template <class Curve>
+void AppendDashes(const QPen& Pen, double Length, Curve At, std::vector<QLineF>& Out) {
+  const double width = Pen.widthF() > 0 ? Pen.widthF() : 1;
+  const double cap = Pen.capStyle() == Qt::SquareCap ? width / 2 : 0;
+  const QList<qreal> pattern = Pen.dashPattern();
+  double period = 0;
+  for (qreal v : pattern) period += v * width;
+  if (pattern.size() < 2 || !(period > 0) || !(Length > 0) || !std::isfinite(Length)) return;
+  double s = 0;
+  for (qsizetype k = 0; s < Length; k = (k + 1) % pattern.size()) {
+    const double next = s + pattern[k] * width;
+    if (k % 2 == 0) Out.emplace_back(At(s - cap), At(std::min(next, Length) + cap));
+    s = next;
+  }
+}
+
+}  // namespace
+
+// The dotted rings and spokes: where their pen is wider than a device pixel, their dashes are
+// stroked as plain segments, which Qt fills directly, instead of dashing the curves through its
+// general stroker.
 void TPolarSeries::DrawGrid(QPainter& Painter, const TMapping& M) {
   const double r = GridRadius();
   if (!(r > 0)) return;
   const QPointF centre(M.Cx, M.Cy);
   Painter.setBrush(Qt::NoBrush);
-  Painter.setPen(QPen(ToQColor(GridColor), 1, Qt::DotLine));
-  for (int k = 1; k < GridCircles; ++k)
-    Painter.drawEllipse(centre, r * k / GridCircles * M.Px, r * k / GridCircles * M.Py);
-  for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) Painter.drawLine(centre, ToPixel(M, a, r));
+  QPen dotted(ToQColor(GridColor), 1, Qt::DotLine);
+  if (OneDevicePixel(Painter, dotted) || M.Px != M.Py) {
+    Painter.setPen(dotted);
+    for (int k = 1; k < GridCircles; ++k)
+      Painter.drawEllipse(centre, r * k / GridCircles * M.Px, r * k / GridCircles * M.Py);
+    for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) Painter.drawLine(centre, ToPixel(M, a, r));
+  } else {
+    FDashes.clear();
+    for (int k = 1; k < GridCircles; ++k) {
+      const double ring = r * k / GridCircles * M.Px;
+      AppendDashes(dotted, 2 * std::numbers::pi * ring, [&](double s) {
+        return centre + ring * QPointF(std::cos(s / ring), -std::sin(s / ring));
+      }, FDashes);
+    }
+    for (double a = 0; a < 360 - 1e-9; a += FAngleIncrement) {
+      const QLineF spoke(centre, ToPixel(M, a, r));
+      AppendDashes(dotted, spoke.length(), [&](double s) { return spoke.pointAt(s / spoke.length()); }, FDashes);
+    }
+    dotted.setStyle(Qt::SolidLine);
+    dotted.setCapStyle(Qt::FlatCap);
+    Painter.setPen(dotted);
+    Painter.drawLines(FDashes.data(), static_cast<int>(FDashes.size()));
+  }
   Painter.setPen(MakePen(FCirclePen, FCirclePen.Color));
   Painter.drawEllipse(centre, r * M.Px, r * M.Py);
 }
@@ -133,14 +179,15 @@ void TPolarSeries::DrawPoints(QPainter& Painter, const TMapping& M) {
   const TSmoothDrawing smooth(Painter);
   QPen pen = MakePen(Pen(), SeriesColor());
   pen.setCapStyle(Qt::RoundCap);
-  Painter.setPen(pen);
-  QPolygonF points;
-  points.reserve(Count());
+  FPoints.clear();
+  FPoints.reserve(Count());
   const double* angle = XValues().Data().data();
   const double* radius = YValues().Data().data();
   for (int i = 0; i < Count(); ++i)
-    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) points.append(ToPixel(M, angle[i], radius[i]));
-  Painter.drawPoints(points);
+    if (std::isfinite(angle[i]) && std::isfinite(radius[i])) FPoints.append(ToPixel(M, angle[i], radius[i]));
+  if (pen.style() == Qt::NoPen || FDots.Draw(Painter, pen, FPoints)) return;
+  Painter.setPen(pen);
+  Painter.drawPoints(FPoints);
 }
 
 void TPolarSeries::Draw(QPainter& Painter) {
@@ -148,4 +195,56 @@ void TPolarSeries::Draw(QPainter& Painter) {
   DrawGrid(Painter, m);
   DrawAngleLabels(Painter, m);
   DrawPoints(Painter, m);
+}
+
+// ---- Dot stamps ----
+
+void TDotStamps::Prepare(const QColor& Color, double Width) {
+  if (Color == FColor && Width == FWidth) return;
+  FColor = Color;
+  FWidth = Width;
+  const int side = static_cast<int>(std::ceil(Width)) + 4;
+  FCentre = side / 2;
+  QPen pen(Color, Width);
+  pen.setCapStyle(Qt::RoundCap);
+  FStamps.clear();
+  for (int y = 0; y < Phases; ++y)
+    for (int x = 0; x < Phases; ++x) {
+      QImage& stamp = FStamps.emplace_back(side, side, QImage::Format_ARGB32_Premultiplied);
+      stamp.fill(Qt::transparent);
+      QPainter p(&stamp);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(pen);
+      p.drawPoint(QPointF(FCentre + static_cast<double>(x) / Phases, FCentre + static_cast<double>(y) / Phases));
+    }
+}
+
+bool TDotStamps::Draw(QPainter& Painter, const QPen& Pen, const QPolygonF& Points) {
+  const QPaintEngine* engine = Painter.paintEngine();
+  const QTransform t = Painter.deviceTransform();
+  if (!engine || engine->type() != QPaintEngine::Raster || t.type() > QTransform::TxScale || t.m11() != t.m22() ||
+      !(t.m11() > 0) || Pen.brush().style() != Qt::SolidPattern)
+    return false;
+  const double width = Pen.widthF() > 0 ? Pen.widthF() : 1;
+  Prepare(Pen.color(), Pen.isCosmetic() ? width : width * t.m11());
+  // Where a stamp goes: the whole device pixel and the phase of its top left corner.
+  auto place = [](double At, int& Pixel, int& Phase) {
+    const double corner = std::floor(At);
+    Phase = static_cast<int>(std::lround((At - corner) * Phases));
+    Pixel = static_cast<int>(corner) + Phase / Phases;
+    Phase %= Phases;
+  };
+  Painter.save();
+  Painter.setWorldTransform(t.inverted() * Painter.worldTransform());  // device pixels from here on
+  constexpr double Far = 1e7;  // device pixels: no stamp this far off shows, and its place fits an int
+  for (const QPointF& p : Points) {
+    const QPointF d = t.map(p) - QPointF(FCentre, FCentre);
+    if (!(std::abs(d.x()) < Far && std::abs(d.y()) < Far)) continue;
+    int x, y, px, py;
+    place(d.x(), x, px);
+    place(d.y(), y, py);
+    Painter.drawImage(QPoint(x, y), FStamps[static_cast<size_t>(py * Phases + px)]);
+  }
+  Painter.restore();
+  return true;
 }

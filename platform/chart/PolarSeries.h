@@ -16,11 +16,39 @@
 //   uses the smaller pixels per unit of the two axes with the origin at the plot's centre, should
 //   the ranges still differ (a first drawing, a held range). Otherwise each axis maps its own range.
 // - Points are dots without a connecting line: a scope shows a cloud, not a path. Every point is
-//   drawn (the angle list need not ascend, and its range is not the horizontal axis').
+//   drawn (the angle list need not ascend, and its range is not the horizontal axis'), stamped
+//   (TDotStamps) where the painter draws into pixels.
 // - The outermost circle is drawn with CirclePen (hide it to leave only the inner rings and the
 //   spokes); the inner circles and the spokes in a light dotted pen.
 
 #include "platform/chart/Series.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <vector>
+
+// Round dots of one pen stamped from pictures drawn once per quarter of a device pixel: a scope's
+// thousand dots cost a copy of a few pixels each, at device-pixel ratio 2 as at 1, where stroking
+// each one as a round cap goes through Qt's general stroker (its cost growing with the ratio).
+class TDotStamps {
+public:
+  // Draws a dot of Pen (its cap taken as round) at each of Points, as QPainter::drawPoints does,
+  // within an eighth of a device pixel of its place along each axis. Answers false, drawing nothing,
+  // where stamps do not serve: a painter that rotates, shears or stretches, or that draws other than
+  // into pixels (a picture, a printer).
+  bool Draw(QPainter& Painter, const QPen& Pen, const QPolygonF& Points);
+
+private:
+  static constexpr int Phases = 4;  // stamps per device pixel along each axis
+  // Draws the stamps of a dot of Width device pixels in Color unless they are drawn already.
+  void Prepare(const QColor& Color, double Width);
+
+  QColor FColor;
+  double FWidth = -1;
+  double FCentre = 0;           // the dot's centre in a stamp of phase 0, in device pixels
+  std::vector<QImage> FStamps;  // Phases x Phases, row by row: the dot shifted by (x, y) / Phases
+};
 
 // Published: Circled (false), AngleIncrement (45)
 class TPolarSeries : public TChartSeries {
@@ -74,6 +102,9 @@ private:
   QFont LabelFont() const;
   QRectF LabelBox(const TMapping& M, const QFontMetrics& Metrics, double Angle) const;
 
+  TDotStamps FDots;
+  QPolygonF FPoints;           // the points' pixels, kept between drawings
+  std::vector<QLineF> FDashes;  // the grid's dashes, likewise
   bool FCircled = false;
   double FAngleIncrement = 45;
   TChartPen FCirclePen{clGray, 1, psSolid, true};

@@ -200,21 +200,41 @@ bool HairlinePen(const QPen& Pen) {
 
 }  // namespace
 
+bool OneDevicePixel(const QPainter& Painter, const QPen& Pen) {
+  const double width = Pen.widthF() > 0 ? Pen.widthF() : 1;
+  if (Pen.isCosmetic()) return width <= 1;
+  const QTransform t = Painter.deviceTransform();
+  return width * std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())) <= 1;
+}
+
 void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
   const QPen pen = Painter.pen();
-  if (!HairlinePen(pen) || Line.size() < 3) return Painter.drawPolyline(Line);
+  if (!HairlinePen(pen) || Line.size() < 2) return Painter.drawPolyline(Line);
+  // A pen wider than a device pixel strokes the line as its segments, each one a quadrilateral that
+  // Qt fills directly; the joints between them lack only the bevel's corner, a fraction of a pixel.
+  const bool segments = !OneDevicePixel(Painter, pen);
+  if (!segments && Line.size() < 3) return Painter.drawPolyline(Line);
   QPainterPath& joints = Scratch.Joints;
+  std::vector<QLineF>& pieces = Scratch.Segments;
   std::vector<QRectF>& bars = Scratch.Bars;
   joints.clear();
+  pieces.clear();
   bars.clear();
   const qsizetype n = Line.size();
-  bool open = false;  // whether joints has a stretch to continue
-  auto to = [&](const QPointF& P) {
-    if (open)
-      joints.lineTo(P);
-    else
-      joints.moveTo(P);
+  bool open = false;  // whether the stretch stroked so far continues
+  QPointF at;         // where it ends
+  auto move = [&](const QPointF& P) {
+    if (!segments) joints.moveTo(P);
+    at = P;
     open = true;
+  };
+  auto to = [&](const QPointF& P) {
+    if (!open) return move(P);
+    if (segments)
+      pieces.emplace_back(at, P);
+    else
+      joints.lineTo(P);
+    at = P;
   };
   for (qsizetype i = 0; i < n;) {
     const double col = ColumnOf(Line[i].x());
@@ -229,16 +249,19 @@ void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch) {
       // takes the device pixels it covers more than half, as the strokes ink those rows more than
       // half: on a plain image exactly column col.
       bars.emplace_back(QPointF(col - 0.5, top), QPointF(col + 0.5, bottom));
-      if (open) joints.lineTo(Line[i]);  // the joint from the previous column ends at the first point
-      joints.moveTo(Line[j - 1]);        // and the next one starts at the last
-      open = true;
+      if (open) to(Line[i]);  // the joint from the previous column ends at the first point
+      move(Line[j - 1]);      // and the next one starts at the last
     } else {
       for (qsizetype k = i; k < j; ++k) to(Line[k]);
     }
     i = j;
   }
-  if (bars.empty()) return Painter.drawPolyline(Line);
-  Painter.strokePath(joints, pen);
+  if (segments)
+    Painter.drawLines(pieces.data(), static_cast<int>(pieces.size()));
+  else if (bars.empty())
+    return Painter.drawPolyline(Line);
+  else
+    Painter.strokePath(joints, pen);
   Painter.save();
   Painter.setRenderHint(QPainter::Antialiasing, false);  // the bars' edges are whole pixels
   const QColor color = pen.color();

@@ -14,6 +14,7 @@
 
 #include "platform/chart/Chart.h"
 
+#include <QLine>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -85,9 +86,10 @@ private:
 // What drawing a line needs besides its points, kept by a series between paintings so that a
 // painting allocates nothing.
 struct TLineScratch {
-  QPolygonF Line;            // the line's pixels
-  QPainterPath Joints;       // the stretches stroked anti-aliased
-  std::vector<QRectF> Bars;  // the crowded columns' bars
+  QPolygonF Line;                // the line's pixels
+  QPainterPath Joints;           // the stretches stroked anti-aliased
+  std::vector<QLineF> Segments;  // the same, as segments, for a pen wider than a device pixel
+  std::vector<QRectF> Bars;      // the crowded columns' bars
 };
 
 // Draws Line (pixels, under a TSmoothDrawing) with the painter's pen, anti-aliased. A pixel column
@@ -96,7 +98,14 @@ struct TLineScratch {
 // lowest point: the rows its strokes ink, with the exact edges of a whole pixel, at a fraction of
 // the cost of stroking its steep segments. The joints between such columns and the rest of the
 // line are stroked. A pen wider than a pixel or with a pattern strokes the whole line.
+// The cost follows the device's pixels, not its pixel ratio: where the one-pixel pen is wider than
+// a device pixel (ratio 2), the stretches are stroked as separate segments, at the same width.
 void DrawLine(QPainter& Painter, const QPolygonF& Line, TLineScratch& Scratch);
+
+// Whether Pen inks at most one device pixel across on Painter's device. Qt strokes such a pen along
+// its one-pixel path; a wider one (a one-pixel pen at device-pixel ratio 2) goes through its general
+// stroker, which costs tens of times as much over a long polyline or a dotted curve.
+bool OneDevicePixel(const QPainter& Painter, const QPen& Pen);
 
 enum THorizAxis { aBottomAxis, aTopAxis };
 enum TVertAxis { aLeftAxis, aRightAxis };

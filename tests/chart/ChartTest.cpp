@@ -271,6 +271,81 @@ TEST(ChartSeries, DenseLinesDrawTheSameColumnsAsTheFullPolyline) {
   }
 }
 
+// A one-pixel line inks what Qt's own stroke of all its points inks, at device-pixel ratio 1 and 2
+// (where it is two device pixels across): as much ink in all, whether the line is short, a live
+// frame of 4,096 noisy samples drawn through the reduction, and a smooth line on the
+// same rows with as much ink column by column. A line thinned to one device pixel at ratio 2 would
+// carry half the ink.
+TEST(ChartSeries, ALineInksWhatQtsStrokeInksAtRatioOneAndTwo) {
+  struct TCase {
+    const char* Name;
+    int Points;
+    double Noise;
+  };
+  for (const TCase& k : {TCase{"short sine", 100, 0}, TCase{"live frame", 4096, 0.3}})
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << k.Name << ", ratio " << scale);
+      TOneSeries<TFastLineSeries> f;
+      f.Chart->resize(450, 200);
+      f.Chart->BottomAxis().SetGridVisible(false);  // a white plot, as the reference's
+      f.Chart->LeftAxis().SetGridVisible(false);
+      std::mt19937 rng(static_cast<unsigned>(k.Points));
+      std::normal_distribution<double> noise(0, 1);
+      auto& x = f.Series->XValues().Data();
+      auto& y = f.Series->YValues().Data();
+      for (int i = 0; i < k.Points; ++i) {
+        x.push_back(i);
+        y.push_back(std::sin(i * 25.0 / k.Points) + k.Noise * noise(rng));
+      }
+      f.Series->RefreshSeries();
+      f.Chart->BottomAxis().SetMinMax(0, k.Points - 1);
+      f.Chart->ToImage();  // lays the chart out
+      auto render = [&](bool Reference) {
+        QImage image(f.Chart->size() * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        QPainter p(&image);
+        f.Chart->Draw(p, f.Chart->rect());
+        if (!Reference) return image;
+        const QRect plot = f.Chart->ChartRect();
+        p.fillRect(plot.adjusted(1, 1, -1, -1), Qt::white);
+        p.setClipRect(plot.adjusted(1, 1, -1, -1));
+        const TAxisScale sx = f.Chart->BottomAxis().Scale(), sy = f.Chart->LeftAxis().Scale();
+        QPolygonF all;
+        for (int i = 0; i < k.Points; ++i) all.append(QPointF(sx(x[i]), sy(y[i])));
+        const TSmoothDrawing smooth(p);
+        p.setPen(QPen(QColor(255, 0, 0), 1, Qt::SolidLine, Qt::FlatCap));
+        p.drawPolyline(all);
+        return image;
+      };
+      const QImage ours = render(false), full = render(true);
+      SaveTestPicture(ours, std::string("line_ink_") + std::to_string(k.Points) + "_x" + std::to_string(scale) + ".png");
+      // Red ink on white: how far the green channel fell.
+      auto ink = [](const QImage& Image, int X, int Top, int Bottom) {
+        double sum = 0;
+        for (int row = Top; row <= Bottom; ++row) sum += (255 - qGreen(Image.pixel(X, row))) / 255.0;
+        return sum;
+      };
+      const QRect plot = f.Chart->ChartRect();
+      const int top = (plot.top() + 2) * scale, bottom = (plot.bottom() - 1) * scale;
+      double oursAll = 0, fullAll = 0;
+      int columns = 0, unlike = 0;
+      for (int c = (plot.left() + 2) * scale; c < (plot.right() - 1) * scale; ++c, ++columns) {
+        const double a = ink(ours, c, top, bottom), b = ink(full, c, top, bottom);
+        oursAll += a;
+        fullAll += b;
+        const TColumnSpan sa = ColumnSpan(ours, c, top, bottom, clRed, SmoothInk);
+        const TColumnSpan sb = ColumnSpan(full, c, top, bottom, clRed, SmoothInk);
+        const bool sameRows = sa.Count > 0 && sb.Count > 0 && std::abs(sa.First - sb.First) <= scale &&
+                              std::abs(sa.Last - sb.Last) <= scale;
+        // (A noisy line's crowded columns are drawn as bars, whose ink and rows differ from those of
+        // the strokes piled there: DenseLinesDrawTheSameColumnsAsTheFullPolyline compares them.)
+        if (k.Noise == 0 && (!sameRows || std::abs(a - b) > 0.25 * b + 0.5)) ++unlike;
+      }
+      EXPECT_NEAR(oursAll / fullAll, 1, 0.1);
+      EXPECT_LE(unlike, columns / 20) << "of " << columns << " columns";
+    }
+}
+
 // The reduction takes a run's extremes from the block ranges inside it and reads only the run's
 // ends: the line is the one a scan of every value gives, for runs shorter and longer than a block,
 // on an axis either way round, with NaN and infinite values among them.

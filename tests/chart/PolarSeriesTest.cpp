@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QWidget>
 
 #include <cmath>
 
@@ -90,5 +92,67 @@ TEST(PolarSeries, AngleLabelsStayClearOfTheOuterCircle) {
       ASSERT_GT(std::hypot(at.x(), at.y()), 0.3 * radius);
       EXPECT_NEAR(std::remainder(std::atan2(-at.y(), at.x()) - a * M_PI / 180, 2 * M_PI), 0, 0.02);
     }
+  }
+}
+
+// Where the painter draws into pixels the dots are stamped from pictures drawn once: they ink what
+// Qt's round caps of the same pen ink, dot for dot, at device-pixel ratio 1 and 2.
+TEST(PolarSeries, StampedDotsInkWhatRoundCapsInk) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    TPolarChart f(true);
+    f.Series->Clear();
+    for (int i = 0; i < 300; ++i) f.Series->AddXY(i * 1.2, 1 + 0.2 * std::sin(i * 0.37));
+    auto render = [&](bool Dots, bool QtDots) {
+      QImage image(f.Chart->size() * scale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(scale);
+      QPainter p(&image);
+      f.Series->Pen().Visible = Dots;
+      f.Chart->Draw(p, f.Chart->rect());
+      f.Series->Pen().Visible = true;
+      if (QtDots) {
+        p.setClipRect(f.Chart->ChartRect().adjusted(0, 0, 1, 1));
+        const TSmoothDrawing smooth(p);
+        QPen pen(QColor(255, 0, 0), f.Series->Pen().Width);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        QPolygonF points;
+        for (int i = 0; i < f.Series->Count(); ++i) points.append(f.Series->PolarToPixel(f.Series->XValue(i), f.Series->YValue(i)));
+        p.drawPoints(points);
+      }
+      return image;
+    };
+    const QImage ours = render(true, false), qt = render(false, true), bare = render(false, false);
+    SaveTestPicture(ours, "polar_dots_x" + std::to_string(scale) + ".png");
+    // Red ink: how far green lies below red (the gray grid and labels have none).
+    auto ink = [](const QImage& Image) {
+      double sum = 0;
+      for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) sum += std::max(0, qRed(Image.pixel(x, y)) - qGreen(Image.pixel(x, y))) / 255.0;
+      return sum;
+    };
+    const double dots = ink(qt) - ink(bare);
+    ASSERT_GT(dots, 300 * 4 * scale * scale);  // every dot inks its pixels
+    EXPECT_NEAR(ink(ours) - ink(bare), dots, 0.03 * dots);
+    int apart = 0;  // pixels whose colour differs by more than a quarter
+    for (int y = 0; y < ours.height(); ++y)
+      for (int x = 0; x < ours.width(); ++x) {
+        const QRgb a = ours.pixel(x, y), b = qt.pixel(x, y);
+        apart += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 64;
+      }
+    EXPECT_LE(apart, dots / 50);
+
+    // Inside a window, away from its corner, the dots land where they do in the chart's own picture.
+    QWidget window;
+    window.resize(f.Chart->width() + 60, f.Chart->height() + 40);
+    f.Chart->setParent(&window);
+    f.Chart->move(37, 21);
+    f.Chart->show();
+    QImage framed(window.size() * scale, QImage::Format_RGB32);
+    framed.setDevicePixelRatio(scale);
+    window.render(&framed);
+    f.Chart->setParent(nullptr);  // the chart's owner frees it
+    const QImage inWindow = framed.copy(QRect(QPoint(37, 21) * scale, f.Chart->size() * scale));
+    EXPECT_NEAR(ink(inWindow), ink(ours), 0.01 * dots);
   }
 }
