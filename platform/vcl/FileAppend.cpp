@@ -1,7 +1,8 @@
 #include "platform/vcl/FileAppend.h"
 
+#include "platform/vcl/FileReplacement.h"
+
 #include <cerrno>
-#include <filesystem>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -135,12 +136,7 @@ std::unique_ptr<TFileStream> TFileAppend::Stream() const {
 void TFileAppend::Commit() {
   if (!FNewFile) return;
   if (::fsync(FHandle) != 0) throw EWriteError(FileErrorMessage("Cannot write file", FFileName, errno));
-  // The folder's new entry; a folder that refuses the flush loses nothing written.
-  std::filesystem::path folder = std::filesystem::path(FFileName).parent_path();
-  const int handle = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle >= 0 && ::fsync(handle) != 0) {
-  }
-  Close(handle);
+  FlushFolderOf(FFileName);  // the folder's new entry
 }
 
 void TFileAppend::Discard() {

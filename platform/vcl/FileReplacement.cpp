@@ -99,6 +99,17 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The target's owner, group and mode for Handle, the target's state going into Now; a target that
+// went meanwhile is made anew, with the mode a new file gets. Answers whether the target is there.
+bool TakeModeOfTarget(int Handle, const std::string& Target, struct stat& Now) {
+  if (::stat(Target.c_str(), &Now) == 0) {
+    TakeOwnerAndMode(Handle, Now);
+    return true;
+  }
+  (void)::fchmod(Handle, NewFileMode());
+  return false;
+}
+
 // Writes Size bytes at Offset (or at the handle's position for a device or a FIFO, Offset < 0);
 // Done counts what arrived. Answers 0 or the system's error.
 int WriteOut(int Handle, const uint8_t* Data, int64_t Size, int64_t Offset, int64_t& Done) {
@@ -273,9 +284,7 @@ std::string TFileReplacement::Keep() {
     return FTarget;
   }
   struct stat old {};
-  if (::stat(FTarget.c_str(), &old) == 0) TakeOwnerAndMode(FHandle, old);
-  else if (::fchmod(FHandle, NewFileMode()) != 0) {
-  }
+  TakeModeOfTarget(FHandle, FTarget, old);
   (void)::fsync(FHandle);  // the version stays where it is whatever the flush answers
   Close();
   FPending = false;
@@ -362,11 +371,7 @@ void TFileReplacement::Commit() {
     return;
   }
   struct stat now {};
-  const bool named = ::stat(FTarget.c_str(), &now) == 0;
-  // A file that went meanwhile is made anew, with the mode a new file gets.
-  if (named) TakeOwnerAndMode(FHandle, now);
-  else if (::fchmod(FHandle, NewFileMode()) != 0) {
-  }
+  const bool named = TakeModeOfTarget(FHandle, FTarget, now);
   int error = ::fsync(FHandle) == 0 ? 0 : errno;
   if (::close(FHandle) != 0 && error == 0) error = errno;
   FHandle = -1;
@@ -397,6 +402,8 @@ void TFileReplacement::Commit() {
   FPending = false;
   FlushFolder(FolderOf(FTarget));
 }
+
+void FlushFolderOf(const std::string& FileName) { FlushFolder(FolderOf(FileName)); }
 
 void ReplaceFile(const std::string& FileName, const std::function<void(TStream&)>& Write) {
   // Made whole first: a version that fails while it is made touches no file.

@@ -161,6 +161,10 @@ private:
 // new file is left; a device or FIFO keeps what reached it.
 void ReplaceFile(const std::string& FileName, const std::function<void(TStream&)>& Write);
 
+// Flushes to the disk the folder that holds FileName's entry; a file system that refuses to flush a
+// folder is no failure (the entry is made by then).
+void FlushFolderOf(const std::string& FileName);
+
 // The name a temporary file ".<name>.partial-<pid>-<n>" stands for ("<folder>/<name>"); FileName
 // itself when it is no such name. Lets readers take the format of a left-over version.
 std::string TemporaryFileOf(const std::string& FileName);
